@@ -1,0 +1,91 @@
+// Paths and files. Inside the system paths keep their Windows form (drive
+// letter, '\'); every file-system call maps them to the host here.
+//
+// Mapping: drive "X:" maps to the host folder given by the environment variable
+// KVX_DRIVE_X (e.g. KVX_DRIVE_C=/tmp/t1); drive C defaults to the host root "/",
+// other unmapped drives to "/mnt/<letter>". "C:\data\a.xml" -> "/data/a.xml".
+// Host paths coming back (module paths, special folders) map to the drive
+// whose host folder is the longest prefix; otherwise under C:.
+// UNC paths ("\\server\share") are refused: toHostPath returns "" and every
+// file call on them fails.
+// Narrow paths are GBK; host paths are UTF-8.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::base {
+
+// ---- mapping ----
+std::string toHostPath(std::wstring_view windowsPath);
+std::string toHostPathA(std::string_view gbkWindowsPath);
+std::wstring fromHostPath(std::string_view hostPath);
+std::string fromHostPathA(std::string_view hostPath);   // GBK Windows form
+// Test hook: maps a drive to a host folder for this process (overrides env).
+void setDriveRoot(wchar_t drive, const std::string& hostFolder);
+
+// GetFullPathName: makes a path absolute against the current folder and
+// folds "." and "..", in Windows form.
+std::wstring fullPath(std::wstring_view path);
+
+// ---- attributes (Windows values) ----
+constexpr uint32_t kInvalidFileAttributes = 0xFFFFFFFFu;
+constexpr uint32_t kAttrReadOnly = 0x01;
+constexpr uint32_t kAttrHidden = 0x02;
+constexpr uint32_t kAttrSystem = 0x04;
+constexpr uint32_t kAttrDirectory = 0x10;
+constexpr uint32_t kAttrArchive = 0x20;
+constexpr uint32_t kAttrNormal = 0x80;
+
+uint32_t getFileAttributes(std::wstring_view path);      // kInvalidFileAttributes if missing
+bool setFileAttributes(std::wstring_view path, uint32_t attributes); // read-only maps to mode bits
+bool pathExists(std::wstring_view path);
+bool isFolder(std::wstring_view path);
+bool fileExists(std::wstring_view path);                   // exists and is not a folder
+
+// ---- folders and files ----
+bool createFolder(std::wstring_view path);                 // parent must exist; false if it exists
+bool createFolderTree(std::wstring_view path);             // all parents; true if it exists already
+bool removeFolder(std::wstring_view path);                 // empty folder only
+bool deleteFile(std::wstring_view path);
+bool copyFile(std::wstring_view from, std::wstring_view to, bool failIfExists);
+bool moveFile(std::wstring_view from, std::wstring_view to, bool replaceExisting = false);
+
+struct FindEntry {
+  std::wstring name;       // file name only
+  uint32_t attributes = 0;
+  uint64_t size = 0;
+  uint64_t lastWriteTime = 0;  // FILETIME, UTC
+  bool isFolder() const { return (attributes & kAttrDirectory) != 0; }
+};
+// FindFirstFile/FindNextFile over "folder\pattern" ('*' and '?' wildcards,
+// case-insensitive); "." and ".." are not listed. Sorted by name.
+std::vector<FindEntry> findFiles(std::wstring_view folder, std::wstring_view pattern = L"*");
+
+// fopen on the mapped path.
+FILE* openFile(std::wstring_view path, const char* mode);
+bool readFile(std::wstring_view path, std::string& bytes);
+// Writes to a temporary file beside the target and renames it over the target,
+// so an interrupted write never leaves a half file.
+bool writeFileAtomically(std::wstring_view path, std::string_view bytes);
+
+// ---- times: FILETIME = 100 ns units since 1601-01-01 ----
+bool getLastWriteTime(std::wstring_view path, uint64_t& fileTimeUtc);
+bool setLastWriteTime(std::wstring_view path, uint64_t fileTimeUtc);
+uint64_t fileTimeFromUnix(int64_t seconds, uint32_t nanoseconds = 0);
+int64_t unixFromFileTime(uint64_t fileTime);
+// DosDateTimeToFileTime / FileTimeToDosDateTime (local time, 2-second steps).
+bool dosDateTimeToFileTime(uint16_t dosDate, uint16_t dosTime, uint64_t& localFileTime);
+bool fileTimeToDosDateTime(uint64_t localFileTime, uint16_t& dosDate, uint16_t& dosTime);
+// LocalFileTimeToFileTime / FileTimeToLocalFileTime through the host time zone.
+uint64_t localFileTimeToFileTime(uint64_t localFileTime);
+uint64_t fileTimeToLocalFileTime(uint64_t fileTimeUtc);
+
+// ---- path text helpers (Windows form) ----
+std::wstring joinPath(std::wstring_view folder, std::wstring_view name);  // one '\' between
+std::wstring parentFolder(std::wstring_view path);                        // "" at the root
+std::wstring fileNameOf(std::wstring_view path);
+
+}  // namespace platform::base

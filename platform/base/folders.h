@@ -1,0 +1,21 @@
+// Special folders in Windows form (SHGetSpecialFolderPath).
+//   application data         KVX_APPDATA        default $XDG_DATA_HOME or ~/.local/share
+//   common application data KVX_COMMON_APPDATA default $XDG_DATA_HOME/common or ~/.local/share/common
+//   temporary folder         KVX_TEMP           default $TMPDIR or /tmp
+//   runtime folder           KVX_RUNTIME_DIR    default $XDG_RUNTIME_DIR/vantor or /tmp/vantor-<uid>
+// Environment values are host paths. The folders are created on first use
+// except the application-data ones, which the system creates itself.
+#pragma once
+#include <string>
+
+namespace platform::base {
+
+std::wstring appDataFolder();
+std::wstring commonAppDataFolder();
+std::wstring tempFolder();          // ends without '\'
+std::string runtimeFolderHost();    // host path, created (0700) on first use
+
+// Test hook: overrides for this process (empty string restores the default).
+void setFolderOverride(const char* envName, const std::string& hostPath);
+
+}  // namespace platform::base

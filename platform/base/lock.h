@@ -1,0 +1,30 @@
+// Named locks for single-instance objects (CreateMutex with a name). The name
+// becomes a lock file in the runtime folder held with flock, so the lock is
+// released when the process ends, however it ends.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform::base {
+
+class NamedLock {
+ public:
+  // Creates or opens the named object. alreadyExists() tells whether another
+  // holder (this or another process) had it; only when this call acquired it
+  // (alreadyExists() false) does the object hold it, until destruction.
+  explicit NamedLock(std::wstring_view name);
+  ~NamedLock();
+  NamedLock(const NamedLock&) = delete;
+  NamedLock& operator=(const NamedLock&) = delete;
+
+  bool valid() const;          // false if the lock file could not be made
+  bool alreadyExists() const;  // GetLastError() == ERROR_ALREADY_EXISTS
+
+ private:
+  int fd_ = -1;
+  bool exists_ = false;
+  std::string key_;
+};
+
+}  // namespace platform::base

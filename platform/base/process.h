@@ -1,0 +1,39 @@
+// Processes: start from a Windows command line, wait, kill, shell open,
+// and the module paths of running processes.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::base {
+
+// CommandLineToArgvW quoting rules (backslashes before quotes, "" inside quotes).
+std::vector<std::wstring> splitCommandLine(std::wstring_view commandLine);
+
+// CreateProcess: argv[0] is a Windows-form program path; "x.exe" that does not
+// exist on the host is tried without ".exe". Arguments pass as host UTF-8.
+// Returns 0 on failure, else the process id.
+int startProcess(std::wstring_view commandLine, std::wstring_view workingFolder = {});
+// WaitForSingleObject on a started process: true when it ended within the
+// time limit (ms; 0xFFFFFFFF waits forever); exitCode set then.
+bool waitProcess(int pid, uint32_t timeoutMs, int* exitCode = nullptr);
+bool killProcess(int pid);   // TerminateProcess; reaps the child
+
+// ShellExecuteEx "open": an executable file is started with the parameters;
+// another file is handed to the desktop's opener ($KVX_OPENER or xdg-open).
+// Every call is recorded (in-process list, and appended as a UTF-8 line
+// "file\tparameters" to $KVX_SHELL_LOG when set); with KVX_SHELL_RECORD_ONLY=1
+// nothing is run. Returns the process id started (or 1 when only recorded), 0 on failure.
+int shellOpen(std::wstring_view file, std::wstring_view parameters = {},
+              std::wstring_view folder = {});
+struct ShellOpenRecord { std::wstring file, parameters, folder; };
+std::vector<ShellOpenRecord> shellOpenRecords();
+void clearShellOpenRecords();
+
+// Module (program) paths of running processes, in Windows form, from /proc.
+struct RunningProcess { int pid; std::wstring path; };
+std::vector<RunningProcess> runningProcesses();
+int currentProcessId();
+
+}  // namespace platform::base

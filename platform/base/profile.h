@@ -1,0 +1,35 @@
+// Private-profile (INI) files with the Windows semantics the system relies on:
+// section and key names are case-insensitive, content is GBK, a missing key
+// gives the default, a value longer than the buffer is cut to size-1 chars,
+// writing creates the file and the section. Values are trimmed of blanks;
+// surrounding double quotes are removed on reading.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace platform::base {
+
+// GetPrivateProfileStringW: copies into buffer (always terminated), returns
+// the number of characters copied without the terminator.
+unsigned getProfileString(std::wstring_view section, std::wstring_view key,
+                          std::wstring_view defaultValue, wchar_t* buffer, unsigned size,
+                          std::wstring_view file);
+std::wstring getProfileString(std::wstring_view section, std::wstring_view key,
+                              std::wstring_view defaultValue, std::wstring_view file);
+int getProfileInt(std::wstring_view section, std::wstring_view key, int defaultValue,
+                  std::wstring_view file);
+bool writeProfileString(std::wstring_view section, std::wstring_view key,
+                        std::wstring_view value, std::wstring_view file);
+
+// Narrow (GBK) forms.
+unsigned getProfileStringA(std::string_view section, std::string_view key,
+                           std::string_view defaultValue, char* buffer, unsigned size,
+                           std::string_view file);
+std::string getProfileStringA(std::string_view section, std::string_view key,
+                              std::string_view defaultValue, std::string_view file);
+int getProfileIntA(std::string_view section, std::string_view key, int defaultValue,
+                   std::string_view file);
+bool writeProfileStringA(std::string_view section, std::string_view key,
+                         std::string_view value, std::string_view file);
+
+}  // namespace platform::base

@@ -1,0 +1,23 @@
+// Built-in values that the system shares between deliverables. Each has the
+// system's default; an environment variable or the settings file
+// ($KVX_SETTINGS_FILE, "key=value" lines) overrides it. Values are never logged.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace platform::base {
+
+// The password of every client-configuration and insert-job file.
+// Environment KVX_SETTINGS_PASSWORD, settings key "settings_password".
+std::string settingsPassword();
+std::wstring settingsPasswordW();
+
+// The fixed 10-character salt of the encrypted-file container's tag digits:
+// "kvx#9Tq2Lm". Every reader and writer of containers takes it from here.
+std::string containerTagSalt();
+
+// Any setting by key: environment KVX_<KEY upper-cased>, then the settings file,
+// then the default.
+std::string setting(std::string_view key, std::string_view defaultValue);
+
+}  // namespace platform::base

@@ -1,0 +1,43 @@
+// Text conversions. Narrow text is in the ANSI code page, which is 936 (GBK)
+// as on the Windows the system was made for; wide text is wchar_t (UTF-32 here).
+// Conversions go through iconv and never touch the process locale.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace platform::base {
+
+constexpr unsigned CP_ACP_ = 0;        // "the ANSI code page"
+constexpr unsigned CP_GBK = 936;
+constexpr unsigned CP_UTF8_ = 65001;
+
+// GetACP(): always 936.
+unsigned ansiCodePage();
+
+// MultiByteToWideChar / WideCharToMultiByte semantics: an undecodable byte
+// becomes '?' on the wide side; an unmappable wide character becomes the
+// default character '?' on the narrow side (usedDefaultChar tells).
+// codePage 0 means the ANSI code page (936).
+std::wstring toWide(std::string_view text, unsigned codePage = CP_ACP_);
+std::string fromWide(std::wstring_view text, unsigned codePage = CP_ACP_,
+                     bool* usedDefaultChar = nullptr);
+
+// Shorthands.
+std::wstring gbkToWide(std::string_view gbk);
+std::string wideToGbk(std::wstring_view wide);
+std::wstring utf8ToWide(std::string_view utf8);
+std::string wideToUtf8(std::wstring_view wide);
+std::string gbkToUtf8(std::string_view gbk);
+std::string utf8ToGbk(std::string_view utf8);
+
+// UTF-16 where its bytes are part of a result (digests, SQLite's 16-bit calls).
+std::u16string wideToUtf16(std::wstring_view wide);
+std::wstring utf16ToWide(std::u16string_view utf16);
+
+// IsDBCSLeadByte for code page 936: 0x81..0xFE.
+bool isGbkLeadByte(unsigned char c);
+
+// Case-insensitive compare of wide text (ASCII and Latin letters), as lstrcmpiW.
+int compareNoCase(std::wstring_view a, std::wstring_view b);
+
+}  // namespace platform::base

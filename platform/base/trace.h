@@ -1,0 +1,17 @@
+// Debugger trace (OutputDebugString). Off by default; KVX_TRACE=stderr or
+// KVX_TRACE=<host file> turns it on; tests capture it with a sink.
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace platform::base {
+
+void trace(std::wstring_view text);
+void traceA(std::string_view gbkText);
+void tracef(const char* format, ...) __attribute__((format(printf, 1, 2)));  // GBK/ASCII
+
+using TraceSink = std::function<void(const std::string& utf8Line)>;
+void setTraceSink(TraceSink sink);   // replaces the environment's sink; empty restores it
+
+}  // namespace platform::base
