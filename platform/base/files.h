@@ -9,6 +9,11 @@
 // UNC paths ("\\server\share") are refused: toHostPath returns "" and every
 // file call on them fails.
 // Narrow paths are GBK; host paths are UTF-8.
+// "." and ".." fold on the Windows side and ".." stops at the drive's root, so
+// a path never leaves the host folder of its drive. "\\?\C:\..." is "C:\...";
+// "\name" is on drive C; a relative path stays relative to the current folder.
+// A path that begins with a single '/' is already a host path and passes as it
+// is (Windows would read it as "C:\..." which is the same with the default C:).
 #pragma once
 #include <cstdint>
 #include <cstdio>

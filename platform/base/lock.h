@@ -1,6 +1,9 @@
 // Named locks for single-instance objects (CreateMutex with a name). The name
 // becomes a lock file in the runtime folder held with flock, so the lock is
-// released when the process ends, however it ends.
+// released when the process ends, however it ends. The file name keeps
+// letters, digits and "-_.{}" of the name and writes every other byte as %XX
+// (so distinct names stay distinct); a "Global\" or "Local\" prefix is dropped.
+// Programs started by the system do not inherit the lock.
 #pragma once
 #include <memory>
 #include <string>

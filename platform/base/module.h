@@ -13,6 +13,8 @@ std::wstring programPath();
 
 // "featstore.dll" -> "libfeatstore.so", "shapeforge.dll" -> "libshapeforge.so",
 // a name already in host form is kept. Folders in the name are kept (Windows form).
+// A name without extension gets ".dll" first, as LoadLibrary does; a name with
+// another extension (".arx") is kept as it is. Libraries load with RTLD_NOW.
 std::wstring libraryFileName(std::wstring_view windowsName);
 
 // LoadLibrary: a bare name is looked up in the folder of the platform base

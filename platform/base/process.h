@@ -13,10 +13,15 @@ std::vector<std::wstring> splitCommandLine(std::wstring_view commandLine);
 
 // CreateProcess: argv[0] is a Windows-form program path; "x.exe" that does not
 // exist on the host is tried without ".exe". Arguments pass as host UTF-8.
+// No shell is involved. A bare program name is looked up beside this program,
+// then on PATH. The child inherits no descriptor that platform/base opened.
 // Returns 0 on failure, else the process id.
 int startProcess(std::wstring_view commandLine, std::wstring_view workingFolder = {});
 // WaitForSingleObject on a started process: true when it ended within the
-// time limit (ms; 0xFFFFFFFF waits forever); exitCode set then.
+// time limit (real ms, not scaled by the clock; 0xFFFFFFFF waits forever);
+// exitCode set then (128 + signal for a process ended by a signal, so 137 after
+// killProcess). A process that is not a child of this one is waited for too
+// (its exit code reads 0). Waiting again on an ended child repeats its code.
 bool waitProcess(int pid, uint32_t timeoutMs, int* exitCode = nullptr);
 bool killProcess(int pid);   // TerminateProcess; reaps the child
 

@@ -2,7 +2,15 @@
 // section and key names are case-insensitive, content is GBK, a missing key
 // gives the default, a value longer than the buffer is cut to size-1 chars,
 // writing creates the file and the section. Values are trimmed of blanks;
-// surrounding double quotes are removed on reading.
+// surrounding double (or single) quotes are removed on reading. A missing
+// default's trailing blanks are dropped. Lines beginning with ';' are comments.
+// Writing changes only the line concerned (other bytes stay as they were),
+// keeps the file's line ends (CRLF for a new file) and replaces the file
+// atomically. As with WritePrivateProfileString, a null value (a string_view
+// whose data() is nullptr, e.g. {}) removes the key and a null key removes the
+// section. getProfileInt reads like GetPrivateProfileInt: an empty value gives
+// the default, otherwise a sign, "0x" hex, the digits up to the first other
+// character (none: 0).
 #pragma once
 #include <string>
 #include <string_view>

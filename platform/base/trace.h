@@ -1,5 +1,6 @@
 // Debugger trace (OutputDebugString). Off by default; KVX_TRACE=stderr or
 // KVX_TRACE=<host file> turns it on; tests capture it with a sink.
+// Each call is one line (UTF-8, trailing line ends dropped); the file is appended to.
 #pragma once
 #include <functional>
 #include <string>

@@ -1,0 +1,662 @@
+// Paths and files: Windows-form paths mapped to the host at every call.
+#include "platform/base/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include "platform/base/text.h"
+
+namespace platform::base {
+namespace {
+
+bool isSep(wchar_t c) { return c == L'\\' || c == L'/'; }
+bool isDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+wchar_t upperDrive(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 0x20) : c; }
+
+std::mutex& driveMutex() {
+  static std::mutex m;
+  return m;
+}
+std::map<wchar_t, std::string>& driveOverrides() {
+  static std::map<wchar_t, std::string> m;
+  return m;
+}
+
+// The host folder of a drive given explicitly (test hook or environment), or "".
+std::string explicitDriveRoot(wchar_t drive) {
+  {
+    std::lock_guard<std::mutex> lock(driveMutex());
+    auto it = driveOverrides().find(drive);
+    if (it != driveOverrides().end()) return it->second;
+  }
+  char name[] = "KVX_DRIVE_X";
+  name[10] = static_cast<char>(drive);
+  const char* value = std::getenv(name);
+  return value ? std::string(value) : std::string();
+}
+
+std::string driveRoot(wchar_t drive) {
+  std::string root = explicitDriveRoot(drive);
+  if (!root.empty()) return root;
+  if (drive == L'C') return "/";
+  return std::string("/mnt/") + static_cast<char>(drive - L'A' + 'a');
+}
+
+// Splits on both separators and folds "." and ".."; ".." never climbs above
+// the root, as on Windows.
+std::vector<std::wstring> foldComponents(std::wstring_view rest) {
+  std::vector<std::wstring> parts;
+  size_t i = 0;
+  while (i <= rest.size()) {
+    size_t j = i;
+    while (j < rest.size() && !isSep(rest[j])) ++j;
+    std::wstring_view part = rest.substr(i, j - i);
+    if (part == L"..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != L".") {
+      parts.emplace_back(part);
+    }
+    i = j + 1;
+  }
+  return parts;
+}
+
+// Classifies a Windows path: strips the "\\?\" prefix and tells UNC apart.
+struct ParsedPath {
+  bool unc = false;
+  bool hostAbsolute = false;  // begins with a single '/': already a host path
+  wchar_t drive = 0;          // 0: no drive
+  bool rooted = false;        // drive-absolute (or "\..." on the current drive)
+  std::wstring_view rest;
+};
+
+ParsedPath parse(std::wstring_view p) {
+  ParsedPath r;
+  if (p.size() >= 4 && isSep(p[0]) && isSep(p[1]) && (p[2] == L'?' || p[2] == L'.') && isSep(p[3])) {
+    p.remove_prefix(4);
+    if (p.size() >= 3 && (p.substr(0, 3) == L"UNC" || p.substr(0, 3) == L"unc")) {
+      r.unc = true;
+      return r;
+    }
+  }
+  if (p.size() >= 2 && isSep(p[0]) && isSep(p[1])) {
+    r.unc = true;
+    return r;
+  }
+  if (!p.empty() && p[0] == L'/') {
+    r.hostAbsolute = true;
+    r.rest = p;
+    return r;
+  }
+  if (p.size() >= 2 && p[1] == L':' && isDriveLetter(p[0])) {
+    r.drive = upperDrive(p[0]);
+    r.rooted = true;  // "C:name" counts from the drive's root
+    r.rest = p.substr(2);
+    return r;
+  }
+  if (!p.empty() && p[0] == L'\\') {
+    r.drive = L'C';
+    r.rooted = true;
+    r.rest = p;
+    return r;
+  }
+  r.rest = p;
+  return r;
+}
+
+std::string joinHost(std::string root, const std::vector<std::wstring>& parts) {
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  std::string out = root;
+  for (const auto& part : parts) {
+    if (out.empty() || out.back() != '/') out += '/';
+    out += wideToUtf8(part);
+  }
+  return out;
+}
+
+uint32_t attributesOf(const struct stat& st) {
+  uint32_t attributes = S_ISDIR(st.st_mode) ? kAttrDirectory : kAttrArchive;
+  if ((st.st_mode & 0222) == 0) attributes |= kAttrReadOnly;
+  return attributes;
+}
+
+bool statPath(std::wstring_view path, struct stat& st) {
+  std::string host = toHostPath(path);
+  return !host.empty() && ::stat(host.c_str(), &st) == 0;
+}
+
+bool wildcardMatch(std::wstring_view pattern, std::wstring_view name) {
+  auto same = [](wchar_t a, wchar_t b) { return compareNoCase({&a, 1}, {&b, 1}) == 0; };
+  size_t p = 0, n = 0, starP = std::wstring_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == L'?' || (pattern[p] != L'*' && same(pattern[p], name[n])))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == L'*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::wstring_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == L'*') ++p;
+  return p == pattern.size();
+}
+
+mode_t processUmask() {
+  static const mode_t mask = [] {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    }
+    return static_cast<mode_t>(022);
+  }();
+  return mask;
+}
+
+bool writeAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+constexpr int64_t kEpochDelta = 11644473600LL;  // seconds from 1601-01-01 to 1970-01-01
+constexpr uint64_t kTicksPerSecond = 10000000ULL;
+
+// Days since 1970-01-01 of a civil date, and back.
+int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+void civilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  y = static_cast<int64_t>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y += m <= 2;
+}
+unsigned daysInMonth(int64_t y, unsigned m) {
+  static const unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return m == 2 && leap ? 29 : days[m - 1];
+}
+
+}  // namespace
+
+// ---- mapping ----
+
+std::string toHostPath(std::wstring_view windowsPath) {
+  if (windowsPath.empty()) return {};
+  ParsedPath p = parse(windowsPath);
+  if (p.unc) return {};
+  if (p.hostAbsolute) return wideToUtf8(p.rest);
+  if (p.drive) return joinHost(driveRoot(p.drive), foldComponents(p.rest));
+  // Relative: stays relative to the current folder.
+  std::wstring relative(p.rest);
+  std::replace(relative.begin(), relative.end(), L'\\', L'/');
+  return wideToUtf8(relative);
+}
+
+std::string toHostPathA(std::string_view gbkWindowsPath) { return toHostPath(gbkToWide(gbkWindowsPath)); }
+
+std::wstring fromHostPath(std::string_view hostPath) {
+  if (hostPath.empty()) return {};
+  std::wstring wide = utf8ToWide(hostPath);
+  if (wide[0] != L'/') {
+    std::replace(wide.begin(), wide.end(), L'/', L'\\');
+    return wide;
+  }
+  // The drive whose host folder is the longest prefix; C: (the root by default) otherwise.
+  wchar_t bestDrive = L'C';
+  std::wstring bestRoot;
+  for (wchar_t drive = L'A'; drive <= L'Z'; ++drive) {
+    std::string root = drive == L'C' ? driveRoot(drive) : explicitDriveRoot(drive);
+    if (root.empty() || root[0] != '/') continue;
+    std::wstring wroot = utf8ToWide(root);
+    while (!wroot.empty() && wroot.back() == L'/') wroot.pop_back();
+    bool under = wide.size() == wroot.size() ? wide == wroot
+                                              : wide.size() > wroot.size() && wide.compare(0, wroot.size(), wroot) == 0 &&
+                                                    wide[wroot.size()] == L'/';
+    if (under && (wroot.size() > bestRoot.size() || (bestRoot.empty() && drive == L'C'))) {
+      bestDrive = drive;
+      bestRoot = wroot;
+    }
+  }
+  std::wstring rest = bestRoot.size() <= wide.size() &&
+                              wide.compare(0, bestRoot.size(), bestRoot) == 0
+                          ? wide.substr(bestRoot.size())
+                          : wide;
+  std::wstring out;
+  out += bestDrive;
+  out += L":\\";
+  auto parts = foldComponents(rest);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += L'\\';
+    out += parts[i];
+  }
+  return out;
+}
+
+std::string fromHostPathA(std::string_view hostPath) { return wideToGbk(fromHostPath(hostPath)); }
+
+void setDriveRoot(wchar_t drive, const std::string& hostFolder) {
+  if (!isDriveLetter(drive)) return;
+  std::lock_guard<std::mutex> lock(driveMutex());
+  if (hostFolder.empty()) driveOverrides().erase(upperDrive(drive));
+  else driveOverrides()[upperDrive(drive)] = hostFolder;
+}
+
+std::wstring fullPath(std::wstring_view path) {
+  ParsedPath p = parse(path);
+  if (p.unc) {
+    std::wstring same(path);
+    std::replace(same.begin(), same.end(), L'/', L'\\');
+    return same;
+  }
+  if (p.hostAbsolute) return fromHostPath(wideToUtf8(path));
+  bool trailing = !path.empty() && isSep(path.back());
+  std::wstring base;
+  std::wstring_view rest = p.rest;
+  wchar_t drive = p.drive;
+  std::wstring joined;
+  if (!p.rooted) {
+    char* cwd = ::getcwd(nullptr, 0);
+    std::wstring current = cwd ? fromHostPath(cwd) : std::wstring(L"C:\\");
+    std::free(cwd);
+    drive = current[0];
+    joined = current.substr(2) + L"\\" + std::wstring(rest);
+    rest = joined;
+  } else if (path[0] == L'\\') {
+    char* cwd = ::getcwd(nullptr, 0);
+    std::wstring current = cwd ? fromHostPath(cwd) : std::wstring(L"C:\\");
+    std::free(cwd);
+    drive = current[0];
+  }
+  std::wstring out;
+  out += drive;
+  out += L":\\";
+  auto parts = foldComponents(rest);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += L'\\';
+    out += parts[i];
+  }
+  if (trailing && !parts.empty()) out += L'\\';
+  return out;
+}
+
+// ---- attributes ----
+
+uint32_t getFileAttributes(std::wstring_view path) {
+  struct stat st;
+  return statPath(path, st) ? attributesOf(st) : kInvalidFileAttributes;
+}
+
+bool setFileAttributes(std::wstring_view path, uint32_t attributes) {
+  std::string host = toHostPath(path);
+  struct stat st;
+  if (host.empty() || ::stat(host.c_str(), &st) != 0) return false;
+  mode_t mode = st.st_mode & 07777;
+  if (attributes & kAttrReadOnly) {
+    mode &= ~static_cast<mode_t>(0222);
+  } else if ((mode & 0222) == 0) {
+    mode |= 0200 | (0022 & ~processUmask());
+  }
+  return mode == (st.st_mode & 07777) || ::chmod(host.c_str(), mode) == 0;
+}
+
+bool pathExists(std::wstring_view path) {
+  struct stat st;
+  return statPath(path, st);
+}
+
+bool isFolder(std::wstring_view path) {
+  struct stat st;
+  return statPath(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool fileExists(std::wstring_view path) {
+  struct stat st;
+  return statPath(path, st) && !S_ISDIR(st.st_mode);
+}
+
+// ---- folders and files ----
+
+bool createFolder(std::wstring_view path) {
+  std::string host = toHostPath(path);
+  return !host.empty() && ::mkdir(host.c_str(), 0777) == 0;
+}
+
+bool createFolderTree(std::wstring_view path) {
+  std::string host = toHostPath(path);
+  if (host.empty()) return false;
+  for (size_t i = 1; i <= host.size(); ++i) {
+    if (i == host.size() || host[i] == '/') {
+      std::string prefix = host.substr(0, i);
+      if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
+        struct stat st;
+        if (::stat(prefix.c_str(), &st) != 0) return false;
+      }
+    }
+  }
+  struct stat st;
+  return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool removeFolder(std::wstring_view path) {
+  std::string host = toHostPath(path);
+  return !host.empty() && ::rmdir(host.c_str()) == 0;
+}
+
+bool deleteFile(std::wstring_view path) {
+  std::string host = toHostPath(path);
+  struct stat st;
+  if (host.empty() || ::lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  return ::unlink(host.c_str()) == 0;
+}
+
+bool copyFile(std::wstring_view from, std::wstring_view to, bool failIfExists) {
+  std::string src = toHostPath(from), dst = toHostPath(to);
+  if (src.empty() || dst.empty()) return false;
+  int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat st;
+  if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(in);
+    return false;
+  }
+  // Copying a file over itself would truncate it before reading.
+  struct stat dstSt;
+  bool existed = ::stat(dst.c_str(), &dstSt) == 0;
+  if (existed && dstSt.st_dev == st.st_dev && dstSt.st_ino == st.st_ino) {
+    ::close(in);
+    return false;
+  }
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
+  int out = ::open(dst.c_str(), flags, st.st_mode & 0777);
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  bool ok = true;
+  char buffer[65536];
+  while (true) {
+    ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    if (!writeAll(out, buffer, static_cast<size_t>(n))) {
+      ok = false;
+      break;
+    }
+  }
+  if (ok) {
+    // CopyFile keeps the attributes and the last write time.
+    ::fchmod(out, st.st_mode & 07777);
+    struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    ::futimens(out, times);
+  }
+  ok = (::close(out) == 0) && ok;
+  ::close(in);
+  if (!ok && !existed) ::unlink(dst.c_str());
+  return ok;
+}
+
+bool moveFile(std::wstring_view from, std::wstring_view to, bool replaceExisting) {
+  std::string src = toHostPath(from), dst = toHostPath(to);
+  if (src.empty() || dst.empty()) return false;
+  struct stat st;
+  if (::lstat(src.c_str(), &st) != 0) return false;
+  int rc;
+  if (replaceExisting) {
+    rc = ::rename(src.c_str(), dst.c_str());
+  } else {
+    rc = static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), 1u /*RENAME_NOREPLACE*/));
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      struct stat existing;
+      if (::lstat(dst.c_str(), &existing) == 0) {
+        errno = EEXIST;
+        return false;
+      }
+      rc = ::rename(src.c_str(), dst.c_str());
+    }
+  }
+  if (rc == 0) return true;
+  if (errno == EXDEV && S_ISREG(st.st_mode)) {
+    // Another volume: a file moves by copy and delete, as MoveFile does.
+    return copyFile(from, to, !replaceExisting) && ::unlink(src.c_str()) == 0;
+  }
+  return false;
+}
+
+std::vector<FindEntry> findFiles(std::wstring_view folder, std::wstring_view pattern) {
+  std::vector<FindEntry> entries;
+  std::string host = toHostPath(folder.empty() ? std::wstring_view(L".") : folder);
+  if (host.empty()) return entries;
+  DIR* dir = ::opendir(host.c_str());
+  if (!dir) return entries;
+  bool all = pattern.empty() || pattern == L"*" || pattern == L"*.*";
+  while (struct dirent* e = ::readdir(dir)) {
+    std::string_view name(e->d_name);
+    if (name == "." || name == "..") continue;
+    std::wstring wname = utf8ToWide(name);
+    if (!all && !wildcardMatch(pattern, wname)) continue;
+    std::string full = host + (host.back() == '/' ? "" : "/") + std::string(name);
+    struct stat st;
+    if (::stat(full.c_str(), &st) != 0) continue;
+    FindEntry entry;
+    entry.name = std::move(wname);
+    entry.attributes = attributesOf(st);
+    entry.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+    entry.lastWriteTime = fileTimeFromUnix(st.st_mtim.tv_sec, static_cast<uint32_t>(st.st_mtim.tv_nsec));
+    entries.push_back(std::move(entry));
+  }
+  ::closedir(dir);
+  std::sort(entries.begin(), entries.end(), [](const FindEntry& a, const FindEntry& b) {
+    int c = compareNoCase(a.name, b.name);
+    return c != 0 ? c < 0 : a.name < b.name;
+  });
+  return entries;
+}
+
+FILE* openFile(std::wstring_view path, const char* mode) {
+  std::string host = toHostPath(path);
+  if (host.empty() || !mode) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  // Text mode ('t') is the same as binary here; 'e' keeps the file out of
+  // programs that the system starts.
+  std::string hostMode;
+  for (const char* m = mode; *m; ++m) {
+    if (*m == ',') {
+      hostMode += m;
+      break;
+    }
+    if (*m != 't') hostMode += *m;
+  }
+  size_t comma = hostMode.find(',');
+  hostMode.insert(comma == std::string::npos ? hostMode.size() : comma, "e");
+  return std::fopen(host.c_str(), hostMode.c_str());
+}
+
+bool readFile(std::wstring_view path, std::string& bytes) {
+  bytes.clear();
+  std::string host = toHostPath(path);
+  if (host.empty()) return false;
+  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  char buffer[65536];
+  bool ok = true;
+  while (true) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return ok;
+}
+
+bool writeFileAtomically(std::wstring_view path, std::string_view bytes) {
+  std::string host = toHostPath(path);
+  if (host.empty()) return false;
+  std::string temp = host + ".XXXXXX";
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  mode_t mode = ::stat(host.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~processUmask());
+  bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok && ::rename(temp.c_str(), host.c_str()) == 0) return true;
+  ::unlink(temp.c_str());
+  return false;
+}
+
+// ---- times ----
+
+bool getLastWriteTime(std::wstring_view path, uint64_t& fileTimeUtc) {
+  struct stat st;
+  if (!statPath(path, st)) return false;
+  fileTimeUtc = fileTimeFromUnix(st.st_mtim.tv_sec, static_cast<uint32_t>(st.st_mtim.tv_nsec));
+  return true;
+}
+
+bool setLastWriteTime(std::wstring_view path, uint64_t fileTimeUtc) {
+  std::string host = toHostPath(path);
+  if (host.empty()) return false;
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = unixFromFileTime(fileTimeUtc);
+  times[1].tv_nsec = static_cast<long>((fileTimeUtc % kTicksPerSecond) * 100);
+  return ::utimensat(AT_FDCWD, host.c_str(), times, 0) == 0;
+}
+
+uint64_t fileTimeFromUnix(int64_t seconds, uint32_t nanoseconds) {
+  int64_t since1601 = seconds + kEpochDelta;
+  if (since1601 < 0) return 0;
+  return static_cast<uint64_t>(since1601) * kTicksPerSecond + nanoseconds / 100;
+}
+
+int64_t unixFromFileTime(uint64_t fileTime) {
+  return static_cast<int64_t>(fileTime / kTicksPerSecond) - kEpochDelta;
+}
+
+bool dosDateTimeToFileTime(uint16_t dosDate, uint16_t dosTime, uint64_t& localFileTime) {
+  unsigned day = dosDate & 0x1F, month = (dosDate >> 5) & 0x0F;
+  int64_t year = 1980 + (dosDate >> 9);
+  unsigned second = (dosTime & 0x1F) * 2, minute = (dosTime >> 5) & 0x3F, hour = dosTime >> 11;
+  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 ||
+      minute > 59 || second > 59) {
+    return false;
+  }
+  int64_t seconds = daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+  localFileTime = fileTimeFromUnix(seconds);
+  return true;
+}
+
+bool fileTimeToDosDateTime(uint64_t localFileTime, uint16_t& dosDate, uint16_t& dosTime) {
+  int64_t seconds = unixFromFileTime(localFileTime);
+  int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+  int64_t secondOfDay = seconds - days * 86400;
+  int64_t year;
+  unsigned month, day;
+  civilFromDays(days, year, month, day);
+  if (year < 1980 || year > 2107) return false;
+  dosDate = static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day);
+  auto hour = static_cast<unsigned>(secondOfDay / 3600);
+  auto minute = static_cast<unsigned>((secondOfDay / 60) % 60);
+  auto second = static_cast<unsigned>(secondOfDay % 60);
+  dosTime = static_cast<uint16_t>((hour << 11) | (minute << 5) | (second / 2));
+  return true;
+}
+
+uint64_t localFileTimeToFileTime(uint64_t localFileTime) {
+  time_t naive = static_cast<time_t>(unixFromFileTime(localFileTime));
+  struct tm fields;
+  if (!::gmtime_r(&naive, &fields)) return localFileTime;
+  fields.tm_isdst = -1;
+  time_t utc = ::mktime(&fields);
+  if (utc == static_cast<time_t>(-1)) return localFileTime;
+  int64_t offset = static_cast<int64_t>(naive) - static_cast<int64_t>(utc);
+  int64_t result = static_cast<int64_t>(localFileTime) - offset * static_cast<int64_t>(kTicksPerSecond);
+  return result < 0 ? 0 : static_cast<uint64_t>(result);
+}
+
+uint64_t fileTimeToLocalFileTime(uint64_t fileTimeUtc) {
+  time_t utc = static_cast<time_t>(unixFromFileTime(fileTimeUtc));
+  struct tm fields;
+  if (!::localtime_r(&utc, &fields)) return fileTimeUtc;
+  int64_t result = static_cast<int64_t>(fileTimeUtc) + fields.tm_gmtoff * static_cast<int64_t>(kTicksPerSecond);
+  return result < 0 ? 0 : static_cast<uint64_t>(result);
+}
+
+// ---- path text helpers ----
+
+std::wstring joinPath(std::wstring_view folder, std::wstring_view name) {
+  while (!name.empty() && isSep(name.front())) name.remove_prefix(1);
+  if (folder.empty()) return std::wstring(name);
+  std::wstring out(folder);
+  while (!out.empty() && isSep(out.back())) out.pop_back();
+  out += L'\\';
+  out += name;
+  return out;
+}
+
+std::wstring parentFolder(std::wstring_view path) {
+  while (path.size() > 1 && isSep(path.back()) && !(path.size() == 3 && path[1] == L':')) path.remove_suffix(1);
+  size_t cut = path.find_last_of(L"\\/");
+  if (cut == std::wstring_view::npos) return {};
+  // The root has no parent.
+  if (cut + 1 == path.size()) return {};
+  // "C:\name" -> "C:\" and "\name" -> "\".
+  if ((cut == 2 && path[1] == L':') || cut == 0) return std::wstring(path.substr(0, cut + 1));
+  return std::wstring(path.substr(0, cut));
+}
+
+std::wstring fileNameOf(std::wstring_view path) {
+  size_t cut = path.find_last_of(L"\\/");
+  std::wstring_view name = cut == std::wstring_view::npos ? path : path.substr(cut + 1);
+  if (cut == std::wstring_view::npos && name.size() >= 2 && name[1] == L':') name.remove_prefix(2);
+  return std::wstring(name);
+}
+
+}  // namespace platform::base
