@@ -1,0 +1,29 @@
+// COM initialisation of a thread (CoInitialize / CoUninitialize), counted per
+// thread: the first call answers S_OK, each further one S_FALSE, and COM stays
+// initialised on the thread until as many uninitialisations have run.
+#pragma once
+#include "platform/com/hresult.h"
+
+namespace platform::com {
+
+HRESULT initialize();
+void uninitialize();          // a call without a matching initialize does nothing
+bool isInitialized();         // on the calling thread
+int initializeCount();        // on the calling thread
+
+// initialize() for a scope.
+class ScopedInitialize {
+ public:
+  ScopedInitialize() : hr_(initialize()) {}
+  ~ScopedInitialize() {
+    if (succeeded(hr_)) uninitialize();
+  }
+  ScopedInitialize(const ScopedInitialize&) = delete;
+  ScopedInitialize& operator=(const ScopedInitialize&) = delete;
+  HRESULT result() const { return hr_; }
+
+ private:
+  HRESULT hr_;
+};
+
+}  // namespace platform::com
