@@ -1,0 +1,205 @@
+#include "cad/drivers/unzipper/unzipper.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cad/drivers/unzipper/tests/zip_writer.h"
+#include "tests/support/testsupport.h"
+
+namespace fs = std::filesystem;
+using kvxtest::ZipItem;
+
+namespace {
+
+std::string win(const fs::path& p) {
+  std::string s = "C:" + p.string();
+  for (char& c : s)
+    if (c == '/') c = '\\';
+  return s;
+}
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+time_t modificationTime(const fs::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+  return st.st_mtime;
+}
+
+time_t localTime(int y, int mo, int d, int h, int mi, int s) {
+  std::tm tm{};
+  tm.tm_year = y - 1900;
+  tm.tm_mon = mo - 1;
+  tm.tm_mday = d;
+  tm.tm_hour = h;
+  tm.tm_min = mi;
+  tm.tm_sec = s;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
+bool isReadOnly(const fs::path& p) {
+  return (fs::status(p).permissions() & fs::perms::owner_write) == fs::perms::none;
+}
+
+class UnzipperTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    // Read-only files made by the tests must be removable.
+    std::error_code ec;
+    for (auto& e : fs::recursive_directory_iterator(dir.path(), ec))
+      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  }
+  kvxtest::TempDir dir;
+};
+
+TEST_F(UnzipperTest, ExtractsNestedEntriesWithTheirTimeFoldersAndAttributes) {
+  const auto zip = dir.path() / "pkg.zip";
+  const uint32_t stamp = kvxtest::dosDateTime(2013, 4, 11, 10, 20, 30);
+  kvxtest::writeZip(zip.string(), {
+      {"top.txt", "top", kvxtest::dosDateTime(2001, 2, 3, 4, 5, 6)},
+      {"a/b/deep.txt", std::string(10000, 'd'), stamp},
+      {"empty/", "", stamp, 0x10},
+      {"a/ro.txt", "read only", stamp, 0x21, 0},
+  });
+
+  Unzipper unzipper;
+  ASSERT_TRUE(unzipper.Open(win(zip).c_str()));
+  EXPECT_EQ(unzipper.GetDefaultFolder(), win(dir.path() / "pkg"));
+
+  ASSERT_TRUE(unzipper.GotoFirstEntry());
+  UnzipEntryInfo info;
+  ASSERT_TRUE(unzipper.GetEntryInfo(info));
+  EXPECT_STREQ(info.name, "top.txt");
+  EXPECT_EQ(info.dosDateTime, kvxtest::dosDateTime(2001, 2, 3, 4, 5, 6));
+  EXPECT_EQ(info.uncompressedSize, 3u);
+  EXPECT_FALSE(info.isFolder);
+
+  const auto out = dir.path() / "out";
+  ASSERT_TRUE(unzipper.ExtractAll(win(out).c_str()));
+  EXPECT_EQ(readFile(out / "top.txt"), "top");
+  EXPECT_EQ(readFile(out / "a" / "b" / "deep.txt"), std::string(10000, 'd'));
+  EXPECT_TRUE(fs::is_directory(out / "empty"));
+  EXPECT_EQ(modificationTime(out / "a" / "b" / "deep.txt"), localTime(2013, 4, 11, 10, 20, 30));
+  EXPECT_EQ(modificationTime(out / "top.txt"), localTime(2001, 2, 3, 4, 5, 6));
+  EXPECT_EQ(readFile(out / "a" / "ro.txt"), "read only");
+  EXPECT_TRUE(isReadOnly(out / "a" / "ro.txt"));
+  EXPECT_FALSE(isReadOnly(out / "top.txt"));
+
+  // A second extraction into the same folder stops at the read-only file.
+  fs::remove(out / "top.txt");
+  EXPECT_FALSE(unzipper.ExtractAll(win(out).c_str()));
+  EXPECT_TRUE(fs::exists(out / "top.txt"));  // entries before it were written again
+
+  // The default folder is a folder named like the archive, beside it.
+  ASSERT_TRUE(unzipper.ExtractAll(nullptr));
+  EXPECT_EQ(readFile(dir.path() / "pkg" / "a" / "b" / "deep.txt"), std::string(10000, 'd'));
+  EXPECT_TRUE(unzipper.Close());
+  EXPECT_FALSE(unzipper.IsOpen());
+  EXPECT_EQ(unzipper.GetDefaultFolder(), "");
+  EXPECT_FALSE(unzipper.ExtractAll(win(out).c_str()));
+}
+
+TEST_F(UnzipperTest, EmptyArchiveAndNoArchiveExtractNothing) {
+  const auto zip = dir.path() / "empty.zip";
+  kvxtest::writeZip(zip.string(), {});
+  // (minizip's reader does not even open an archive without entries.)
+  EXPECT_FALSE(Unzipper::UnzipToFolder(win(zip).c_str(), win(dir.path() / "out").c_str()));
+  EXPECT_FALSE(fs::exists(dir.path() / "out"));
+  Unzipper unzipper;
+
+  const auto notZip = dir.path() / "plain.zip";
+  std::ofstream(notZip) << "not an archive";
+  EXPECT_FALSE(Unzipper::UnzipToFolder(win(notZip).c_str(), win(dir.path() / "o2").c_str()));
+  EXPECT_FALSE(fs::exists(dir.path() / "o2"));
+  EXPECT_FALSE(unzipper.Open(nullptr));
+  EXPECT_FALSE(unzipper.Open(""));
+  EXPECT_FALSE(unzipper.IsOpen());
+}
+
+TEST_F(UnzipperTest, EntriesThatLeaveTheFolderAreRefused) {
+  for (const char* name : {"../x.txt", "a/../../x.txt", "a/..", "/abs.txt", "\\abs.txt",
+                           "C:\\x.txt", "C:/x.txt", "sub\\..\\..\\x.txt"}) {
+    SCOPED_TRACE(name);
+    const auto zip = dir.path() / "evil.zip";
+    kvxtest::writeZip(zip.string(), {{"ok.txt", "fine"}, {name, "evil"}});
+    const auto out = dir.path() / "deep" / "out";
+    EXPECT_FALSE(Unzipper::UnzipToFolder(win(zip).c_str(), win(out).c_str()));
+    EXPECT_EQ(readFile(out / "ok.txt"), "fine");
+    EXPECT_FALSE(fs::exists(dir.path() / "deep" / "x.txt"));
+    EXPECT_FALSE(fs::exists(dir.path() / "x.txt"));
+    EXPECT_FALSE(fs::exists("/abs.txt"));
+    fs::remove_all(dir.path() / "deep");
+  }
+  // Names that only look alike stay inside.
+  const auto zip = dir.path() / "fine.zip";
+  kvxtest::writeZip(zip.string(), {{"..a/b..c/x.txt", "x"}});
+  ASSERT_TRUE(Unzipper::UnzipToFolder(win(zip).c_str(), win(dir.path() / "o").c_str()));
+  EXPECT_EQ(readFile(dir.path() / "o" / "..a" / "b..c" / "x.txt"), "x");
+}
+
+TEST_F(UnzipperTest, DataWithAWrongCrcFails) {
+  const auto zip = dir.path() / "crc.zip";
+  const std::string data = "PAYLOAD-PAYLOAD-PAYLOAD";
+  kvxtest::writeZip(zip.string(), {{"f.txt", data, 0, 0x20, 0}});  // stored
+  std::string bytes = readFile(zip);
+  const size_t at = bytes.find(data);
+  ASSERT_NE(at, std::string::npos);
+  bytes[at + 3] = 'X';
+  std::ofstream(zip, std::ios::binary | std::ios::trunc) << bytes;
+  EXPECT_FALSE(Unzipper::UnzipToFolder(win(zip).c_str(), win(dir.path() / "o").c_str()));
+}
+
+TEST_F(UnzipperTest, UnixPermissionBitsAreKept) {
+  const auto zip = dir.path() / "prog.zip";
+  ZipItem exe{"bin/run", "#!/bin/sh\n", 0, (0100755u << 16) | 0x20, Z_DEFLATED, (3u << 8) | 20};
+  kvxtest::writeZip(zip.string(), {exe});
+  ASSERT_TRUE(Unzipper::UnzipToFolder(win(zip).c_str(), win(dir.path() / "o").c_str()));
+  const auto perms = fs::status(dir.path() / "o" / "bin" / "run").permissions();
+  EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none);
+}
+
+TEST_F(UnzipperTest, TheTwoFolderRules) {
+  const std::string base = win(dir.path());
+  std::ofstream(dir.path() / "taken") << "a file";
+
+  // Any-path rule: trailing blanks and backslashes are cut, a file name fails.
+  EXPECT_TRUE(Unzipper::MakeFolderPath((base + "\\x\\y\\\\  ").c_str()));
+  EXPECT_TRUE(fs::is_directory(dir.path() / "x" / "y"));
+  EXPECT_FALSE(Unzipper::MakeFolderPath((base + "\\taken").c_str()));
+  EXPECT_FALSE(Unzipper::MakeFolderPath((base + "\\taken\\sub").c_str()));
+  EXPECT_TRUE(Unzipper::MakeFolderPath("relative-name"));  // nothing to make
+  EXPECT_FALSE(Unzipper::MakeFolderPath(""));
+  EXPECT_FALSE(Unzipper::MakeFolderPath(nullptr));
+
+  // Drive rule: a drive letter is needed, an existing file counts as made.
+  EXPECT_EQ(Unzipper::MakeDriveFolderPath((base + "\\p\\q").c_str()), 0);
+  EXPECT_TRUE(fs::is_directory(dir.path() / "p" / "q"));
+  EXPECT_EQ(Unzipper::MakeDriveFolderPath((base + "\\taken").c_str()), 0);
+  EXPECT_EQ(Unzipper::MakeDriveFolderPath("\\\\server\\share\\x"), -100);
+  EXPECT_EQ(Unzipper::MakeDriveFolderPath("relative\\x"), -100);
+  EXPECT_EQ(Unzipper::MakeDriveFolderPath(nullptr), -100);
+  EXPECT_FALSE(Unzipper::MakeFolderTree("nofolder"));
+
+  // The partdesk build extracts through the drive rule.
+  const auto zip = dir.path() / "v.zip";
+  kvxtest::writeZip(zip.string(), {{"d/e.txt", "e"}});
+  Unzipper drive(Unzipper::FolderRule::DrivePath);
+  ASSERT_TRUE(drive.Open(win(zip).c_str()));
+  EXPECT_FALSE(drive.ExtractAll("relative\\out"));
+  ASSERT_TRUE(drive.ExtractAll((base + "\\pk").c_str()));
+  EXPECT_EQ(readFile(dir.path() / "pk" / "d" / "e.txt"), "e");
+  EXPECT_TRUE(drive.Close());
+}
+
+}  // namespace

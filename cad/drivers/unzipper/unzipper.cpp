@@ -1,0 +1,261 @@
+#include "cad/drivers/unzipper/unzipper.h"
+
+#include <sys/stat.h>
+#include <unzip.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/base/files.h"
+#include "platform/base/text.h"
+#include "platform/base/trace.h"
+
+namespace pb = platform::base;
+
+namespace {
+
+constexpr size_t kMaxPath = 260;
+constexpr size_t kCopyPiece = 2048;
+
+std::wstring wide(const std::string& gbk) { return pb::gbkToWide(gbk); }
+
+// The folder joined with a name, with one '\' between them.
+std::string joinFolder(const std::string& folder, const std::string& name) {
+  if (!folder.empty() && folder.back() == '\\') return folder + name;
+  return folder + "\\" + name;
+}
+
+}  // namespace
+
+Unzipper::Unzipper(FolderRule rule) : rule_(rule) { Open(nullptr); }
+
+Unzipper::~Unzipper() { CloseArchive(); }
+
+void Unzipper::CloseArchive() {
+  if (archive_) {
+    unzCloseCurrentFile(archive_);
+    unzClose(archive_);
+  }
+  archive_ = nullptr;
+  defaultFolder_.clear();
+}
+
+bool Unzipper::Close() {
+  bool closed = false;
+  if (archive_) {
+    unzCloseCurrentFile(archive_);
+    closed = unzClose(archive_) == UNZ_OK;
+  }
+  archive_ = nullptr;
+  defaultFolder_.clear();
+  return closed;
+}
+
+bool Unzipper::Open(const char* path) {
+  CloseArchive();
+  if (path == nullptr || *path == 0) return false;
+  const std::wstring full = pb::fullPath(wide(path));
+  if (full.empty() || full.size() >= kMaxPath) return false;
+  const std::string host = pb::toHostPath(full);
+  if (host.empty()) return false;
+  archive_ = unzOpen(host.c_str());
+  if (archive_) {
+    // Drive, folder and file name without the extension.
+    std::wstring folder = full;
+    const size_t slash = folder.find_last_of(L'\\');
+    const size_t dot = folder.find_last_of(L'.');
+    if (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash))
+      folder.erase(dot);
+    defaultFolder_ = pb::wideToGbk(folder);
+  }
+  return archive_ != nullptr;
+}
+
+bool Unzipper::GotoFirstEntry() {
+  return archive_ != nullptr && unzGoToFirstFile(archive_) == UNZ_OK;
+}
+
+bool Unzipper::GetEntryInfo(UnzipEntryInfo& info) {
+  if (!archive_) return false;
+  info = UnzipEntryInfo{};
+  unz_file_info fi{};
+  // One byte less than the buffers, so that the texts stay terminated.
+  if (unzGetCurrentFileInfo(archive_, &fi, info.name, sizeof(info.name) - 1, nullptr, 0,
+                            info.comment, sizeof(info.comment) - 1) != UNZ_OK)
+    return false;
+  if (fi.size_filename >= sizeof(info.name)) {  // longer than a path may be
+    info = UnzipEntryInfo{};
+    return false;
+  }
+  info.version = static_cast<uint32_t>(fi.version);
+  info.versionNeeded = static_cast<uint32_t>(fi.version_needed);
+  info.flags = static_cast<uint32_t>(fi.flag);
+  info.compressionMethod = static_cast<uint32_t>(fi.compression_method);
+  info.dosDateTime = static_cast<uint32_t>(fi.dosDate);
+  info.crc = static_cast<uint32_t>(fi.crc);
+  info.compressedSize = static_cast<uint32_t>(fi.compressed_size);
+  info.uncompressedSize = static_cast<uint32_t>(fi.uncompressed_size);
+  info.internalAttributes = static_cast<uint32_t>(fi.internal_fa);
+  info.externalAttributes = static_cast<uint32_t>(fi.external_fa);
+  for (char* p = info.name; *p; ++p)
+    if (*p == '/') *p = '\\';
+  info.isFolder = (info.externalAttributes & pb::kAttrDirectory) != 0;
+  return true;
+}
+
+bool Unzipper::IsSafeEntryName(const std::string& name) {
+  const std::wstring w = wide(name);
+  if (w.empty()) return false;
+  if (w[0] == L'\\' || w[0] == L'/') return false;            // absolute
+  if (w.size() >= 2 && w[1] == L':') return false;             // drive letter
+  size_t start = 0;
+  while (start <= w.size()) {
+    size_t end = w.find_first_of(L"\\/", start);
+    if (end == std::wstring::npos) end = w.size();
+    if (w.compare(start, end - start, L"..") == 0) return false;  // leaves the folder
+    start = end + 1;
+  }
+  return true;
+}
+
+bool Unzipper::MakeFolder(const char* path) const {
+  return rule_ == FolderRule::DrivePath ? MakeDriveFolderPath(path) == 0 : MakeFolderPath(path);
+}
+
+bool Unzipper::ExtractEntry(const char* folder) {
+  if (!archive_) return false;
+  const std::string outFolder = folder ? std::string(folder) : defaultFolder_;
+  if (!MakeFolder(outFolder.c_str())) return false;
+
+  UnzipEntryInfo info;
+  if (!GetEntryInfo(info)) return false;
+  if (!IsSafeEntryName(info.name)) {
+    pb::tracef("unzip: entry refused, it would leave the output folder: %s", info.name);
+    return false;
+  }
+  const std::string target = joinFolder(outFolder, info.name);
+  if (info.isFolder) return MakeFolder(target.c_str());
+
+  if (!MakeParentFolder(target.c_str())) return false;
+  const std::wstring wideTarget = wide(target);
+  // The file is made anew; a read-only file in the way cannot be replaced.
+  const uint32_t existing = pb::getFileAttributes(wideTarget);
+  if (existing != pb::kInvalidFileAttributes &&
+      (existing & (pb::kAttrReadOnly | pb::kAttrDirectory)) != 0)
+    return false;
+  FILE* file = pb::openFile(wideTarget, "wb");
+  if (!file) return false;
+  if (unzOpenCurrentFile(archive_) != UNZ_OK) {
+    std::fclose(file);
+    return false;
+  }
+  std::vector<char> buffer(kCopyPiece);
+  bool complete = false;
+  for (;;) {
+    const int n = unzReadCurrentFile(archive_, buffer.data(), static_cast<unsigned>(buffer.size()));
+    if (n == 0) {
+      complete = true;
+      break;
+    }
+    if (n < 0) break;
+    if (std::fwrite(buffer.data(), 1, static_cast<size_t>(n), file) != static_cast<size_t>(n))
+      break;
+  }
+  if (std::fclose(file) != 0) complete = false;
+  // Closing the entry checks its CRC: data that does not match is a failure.
+  if (unzCloseCurrentFile(archive_) != UNZ_OK) complete = false;
+  if (!complete) return false;
+
+  SetFileTimeFromDos(target.c_str(), info.dosDateTime);
+  pb::setFileAttributes(wideTarget, info.externalAttributes);
+  // Entries made on a Unix system carry their permission bits in the high
+  // half of the external attributes; keep them (the executable bit above all,
+  // which a program in the archive needs to be started here).
+  const uint32_t unixMode = info.externalAttributes >> 16;
+  if ((info.version >> 8) == 3 && unixMode != 0) {
+    mode_t mode = unixMode & 0777;
+    if (info.externalAttributes & pb::kAttrReadOnly) mode &= ~mode_t(0222);
+    ::chmod(pb::toHostPath(wideTarget).c_str(), mode);
+  }
+  return true;
+}
+
+bool Unzipper::ExtractAll(const char* folder) {
+  if (!archive_) return false;
+  unz_global_info global{};
+  if (unzGetGlobalInfo(archive_, &global) != UNZ_OK || global.number_entry == 0) return false;
+  if (!GotoFirstEntry()) return false;
+  const std::string outFolder = folder ? std::string(folder) : defaultFolder_;
+  if (!MakeFolder(outFolder.c_str())) return false;
+  for (;;) {
+    if (!ExtractEntry(outFolder.c_str())) return false;
+    if (unzGoToNextFile(archive_) != UNZ_OK) return true;
+  }
+}
+
+bool Unzipper::UnzipToFolder(const char* archive, const char* folder) {
+  Unzipper unzipper;
+  if (!unzipper.Open(archive)) {
+    unzipper.Close();
+    return false;
+  }
+  const bool extracted = unzipper.ExtractAll(folder);
+  unzipper.Close();
+  return extracted;
+}
+
+bool Unzipper::MakeFolderPath(const char* path) {
+  if (path == nullptr) return false;
+  std::string p(path);
+  if (p.size() >= kMaxPath) return false;
+  while (!p.empty() && p.back() == ' ') p.pop_back();
+  while (!p.empty() && p.back() == '\\') p.pop_back();
+  if (p.empty()) return false;
+  const std::wstring w = wide(p);
+  const uint32_t attributes = pb::getFileAttributes(w);
+  if (attributes != pb::kInvalidFileAttributes) return (attributes & pb::kAttrDirectory) != 0;
+  const size_t slash = p.find_last_of('\\');
+  if (slash == std::string::npos) return true;
+  if (!MakeFolderPath(p.substr(0, slash).c_str())) return false;
+  return pb::createFolder(w);
+}
+
+int Unzipper::MakeDriveFolderPath(const char* path) {
+  if (path == nullptr) return -100;
+  if (std::strlen(path) > 2 && path[1] != ':') return -100;
+  return MakeFolderTree(path) ? 0 : -100;
+}
+
+bool Unzipper::MakeFolderTree(const char* path) {
+  if (path == nullptr) return false;
+  std::string p(path);
+  if (p.empty()) return false;
+  if (pb::getFileAttributes(wide(p)) != pb::kInvalidFileAttributes) return true;
+  while (!p.empty() && p.back() == '\\') p.pop_back();
+  const size_t slash = p.find_last_of('\\');
+  if (slash == std::string::npos) return false;
+  if (!MakeFolderTree(p.substr(0, slash).c_str())) return false;
+  return pb::createFolder(wide(p));
+}
+
+bool Unzipper::MakeParentFolder(const char* path) const {
+  if (path == nullptr) return false;
+  const std::string p(path);
+  const size_t slash = p.find_last_of('\\');
+  if (slash == std::string::npos) return false;
+  return MakeFolder(p.substr(0, slash).c_str());
+}
+
+bool Unzipper::SetFileTimeFromDos(const char* path, uint32_t dosDateTime) {
+  if (path == nullptr) return false;
+  const std::wstring w = wide(path);
+  FILE* file = pb::openFile(w, "r+b");  // the existing file, for reading and writing
+  if (!file) return false;
+  std::fclose(file);
+  uint64_t local = 0;
+  if (!pb::dosDateTimeToFileTime(static_cast<uint16_t>(dosDateTime >> 16),
+                                 static_cast<uint16_t>(dosDateTime & 0xFFFF), local))
+    return false;
+  return pb::setLastWriteTime(w, pb::localFileTimeToFileTime(local));
+}

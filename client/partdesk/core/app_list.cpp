@@ -1,0 +1,205 @@
+#include "client/partdesk/core/app_list.h"
+
+#include <tinyxml.h>
+
+#include <cstdlib>
+#include <memory>
+#include <set>
+
+#include "client/partdesk/core/app_task_pool.h"
+#include "client/partdesk/core/client_config.h"
+#include "client/partdesk/core/client_folders.h"
+#include "client/partdesk/core/main_window_link.h"
+#include "client/partdesk/core/xml_files.h"
+#include "client/request/request_client.h"
+#include "platform/base/files.h"
+#include "platform/base/text.h"
+
+namespace pb = platform::base;
+
+namespace {
+
+constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>";
+constexpr int kServiceNumber = 4;
+
+std::string envelope(int operation, const char* tail) {
+  return std::string(kDeclaration) + "<Request><SvcId>" + std::to_string(kServiceNumber) +
+         "</SvcId><Type>xml</Type><Data RequestId\t\t\t\t  =\"" + std::to_string(operation) +
+         "\">" + tail + "</Data></Request>";
+}
+
+std::string narrow(const std::wstring& text) { return pb::wideToGbk(text); }
+std::wstring wideOf(const char* gbk) { return gbk ? pb::gbkToWide(gbk) : std::wstring(); }
+
+// "http://%s:%d/%s/%s/%s" with the configured server.
+std::string serverUrl(const std::wstring& a, const std::wstring& b, const std::wstring& c) {
+  return "http://" + narrow(GetServerIp()) + ":" + std::to_string(TheClientConfig().port.load()) +
+         "/" + narrow(a) + "/" + narrow(b) + "/" + narrow(c);
+}
+
+int requestText(const std::string& document, const std::string& service, std::wstring& reply) {
+  RequestClient client(GetServerIp(), TheClientConfig().port.load());
+  char* buffer = nullptr;
+  int length = 0;
+  const int result = client.Request(document, buffer, length, service);
+  if (result == 0 && length >= 1) {
+    buffer[length] = 0;
+    reply = pb::gbkToWide(std::string_view(buffer, static_cast<size_t>(length)));
+  }
+  std::free(buffer);
+  return result;
+}
+
+}  // namespace
+
+std::string MakeAppListRequest() { return envelope(2000, "<App appId=\"0\" />"); }
+std::string MakeViewerInfoRequest() { return envelope(2002, ""); }
+
+int RequestAppList(std::wstring& reply) {
+  return requestText(MakeAppListRequest(), kAppListService, reply);
+}
+
+int RequestViewerInfo(const std::wstring& service, std::wstring& reply) {
+  return requestText(MakeViewerInfoRequest(), narrow(service), reply);
+}
+
+int DownloadToFile(const std::string& url, const std::string& filePath, std::stop_token running) {
+  RequestClient client(GetServerIp(), TheClientConfig().port.load());
+  std::stop_callback cancelOnStop(running, [&client] { client.Cancel(); });
+  return client.Download(url, filePath);
+}
+
+std::wstring ReadMainId(const TiXmlElement* root) {
+  if (!root) return L"";
+  const TiXmlNode* node = root->FirstChild("MainID");
+  const TiXmlElement* element = node ? node->ToElement() : nullptr;
+  return element ? wideOf(element->GetText()) : L"";
+}
+
+int FetchAppInfoFile(AppEntry& entry) {
+  const ClientFolders folders = GetClientFolders();
+  const std::string url = serverUrl(entry.appId, L"xml", L"appInfo.xml");
+  const std::wstring path = folders.appInfo + L"\\appinfo_" + entry.appId + L".xml";
+  DownloadToFile(url, narrow(path));  // an older copy is read when this fails
+  TiXmlDocument doc;
+  if (!LoadXmlFile(doc, path)) return -1;
+  entry.mainId = ReadMainId(doc.FirstChildElement());
+  return 0;
+}
+
+int ReadViewerInfo(const std::wstring& reply, std::wstring& viewerVersion,
+                   std::wstring& viewerName, std::wstring& viewerPath) {
+  TiXmlDocument doc;
+  const std::string text = narrow(reply);
+  doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+  if (doc.Error()) return -1;
+  const TiXmlElement* root = doc.FirstChildElement();
+  if (!root) return 0;
+  if (const char* v = root->Attribute("version")) viewerVersion = wideOf(v);
+  if (const char* v = root->Attribute("name")) viewerName = wideOf(v);
+  if (const char* v = root->Attribute("path")) viewerPath = wideOf(v);
+  return 0;
+}
+
+int DownloadAppIcon(const AppEntry& entry) {
+  const ClientFolders folders = GetClientFolders();
+  const std::wstring file = entry.appId + L".ico";
+  return DownloadToFile(serverUrl(entry.appId, L"icon", file), narrow(folders.icon + file));
+}
+
+int ParseAppList(const std::wstring& reply, AppTaskPool& pool, std::stop_token running) {
+  (void)pool;
+  TiXmlDocument doc;
+  const std::string text = narrow(reply);
+  doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+  if (doc.Error()) return -1;
+  const ClientFolders folders = GetClientFolders();
+  if (!pb::isFolder(folders.icon)) pb::createFolder(folders.icon);
+
+  // Ids already taken from this reply; a repeated id is skipped.
+  std::set<std::wstring> knownIds;
+  TiXmlElement* root = doc.RootElement();
+  for (TiXmlElement* e = root ? root->FirstChildElement() : nullptr; e;
+       e = e->NextSiblingElement()) {
+    if (running.stop_requested()) break;
+    auto entry = std::make_unique<AppEntry>();
+    const char* appId = e->Attribute("appId");
+    const char* name = e->Attribute("name");
+    if (!appId || !name) continue;
+    entry->appId = wideOf(appId);
+    entry->name = wideOf(name);
+    // The id names local files: only a single path component is accepted.
+    if (!IsSinglePathComponent(entry->appId)) continue;
+    entry->iconFile = entry->appId + L".ico";
+    if (!knownIds.insert(entry->appId).second) continue;
+
+    FetchAppInfoFile(*entry);
+    std::wstring viewerReply;
+    if (RequestViewerInfo(entry->mainId, viewerReply) == 0 && !viewerReply.empty()) {
+      try {
+        ReadViewerInfo(viewerReply, entry->viewerVersion, entry->viewerName, entry->viewerPath);
+      } catch (const std::exception&) {
+        continue;
+      }
+      DownloadAppIcon(*entry);
+      e->SetAttribute("eBinderName", narrow(entry->viewerName).c_str());
+      e->SetAttribute("eBinderVersion", narrow(entry->viewerVersion).c_str());
+      PostAppEntry(std::move(entry));
+    } else {
+      e->SetAttribute("eBinderName", "");
+      e->SetAttribute("eBinderVersion", "");
+    }
+  }
+  const std::wstring listFile = folders.program + L"appInfo.xml";
+  pb::deleteFile(listFile);
+  SaveXmlFile(doc, listFile);
+  return 0;
+}
+
+int LoadCachedAppList() {
+  TiXmlDocument doc;
+  if (!LoadXmlFile(doc, GetClientFolders().program + L"appInfo.xml")) return -1;
+  const TiXmlElement* root = doc.RootElement();
+  for (const TiXmlElement* e = root ? root->FirstChildElement() : nullptr; e;
+       e = e->NextSiblingElement()) {
+    auto entry = std::make_unique<AppEntry>();
+    const char* appId = e->Attribute("appId");
+    const char* name = e->Attribute("name");
+    const char* viewerName = e->Attribute("eBinderName");
+    const char* viewerVersion = e->Attribute("eBinderVersion");
+    if (appId && name && viewerName && viewerVersion) {
+      entry->appId = wideOf(appId);
+      entry->name = wideOf(name);
+      entry->iconFile = entry->appId + L".ico";
+      entry->viewerName = wideOf(viewerName);
+      entry->viewerVersion = wideOf(viewerVersion);
+    }
+    PostAppEntry(std::move(entry));
+  }
+  return 0;
+}
+
+int LoadAssignedApps() {
+  const ClientFolders folders = GetClientFolders();
+  const std::wstring folder = folders.assigned;
+  TiXmlDocument doc;
+  if (!LoadXmlFile(doc, folder + L"\\AssignApp.xml")) return -1;
+  const TiXmlElement* root = doc.RootElement();
+  if (!root) return 0;
+  const char* isShow = root->Attribute("IsShow");
+  if (isShow && std::string(isShow) == "0") return 0;
+  for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+    auto entry = std::make_unique<AppEntry>();
+    const std::wstring base = folder + wideOf(e->Attribute("Path"));
+    const std::wstring icon = wideOf(e->Attribute("Icon"));
+    const size_t first = icon.find(L'\\');
+    const size_t last = icon.rfind(L'\\');
+    const std::wstring copiedName = first == std::wstring::npos ? icon : icon.substr(first + 1);
+    pb::copyFile(base + icon, folders.icon + copiedName, false);  // a failed copy is ignored
+    entry->iconFile = last == std::wstring::npos ? icon : icon.substr(last + 1);
+    entry->name = wideOf(e->Attribute("name"));
+    entry->link = base + wideOf(e->Attribute("Link"));
+    if (IsMainWindowSet()) PostAppEntry(std::move(entry));
+  }
+  return 0;
+}

@@ -1,0 +1,23 @@
+// partdesk's folders, all below the program folder (the folder of the
+// running program, written with a trailing '\').
+#pragma once
+#include <string>
+
+struct ClientFolders {
+  std::wstring program;   // ends in '\'
+  std::wstring icon;      // program + "appIcon\"
+  std::wstring cache;     // program + "Cache\"
+  std::wstring viewer;    // program + "program"
+  std::wstring handOff;   // cache + "eBinderXml"
+  std::wstring appInfo;   // cache + "appInfo"
+  std::wstring assigned;  // program + "KVXAssign"
+};
+
+// The folders derived from the program folder.
+ClientFolders GetClientFolders();
+// Places the program folder elsewhere than the running program's folder (a
+// host program of the client core, or a test). Empty restores the default.
+void SetProgramFolder(const std::wstring& folder);
+// Creates the icon, cache, viewer, hand-off and application-information
+// folders, in this order, each with its parents; results are ignored.
+void MakeClientFolders();

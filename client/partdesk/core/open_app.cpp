@@ -1,0 +1,229 @@
+#include "client/partdesk/core/open_app.h"
+
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netdb.h>
+#include <netpacket/packet.h>
+#include <arpa/inet.h>
+#include <tinyxml.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "cad/drivers/unzipper/unzipper.h"
+#include "client/partdesk/core/app_list.h"
+#include "client/partdesk/core/app_task_pool.h"
+#include "client/partdesk/core/client_config.h"
+#include "client/partdesk/core/client_folders.h"
+#include "client/partdesk/core/main_window_link.h"
+#include "client/partdesk/core/notices.h"
+#include "client/partdesk/core/xml_files.h"
+#include "platform/base/files.h"
+#include "platform/base/process.h"
+#include "platform/base/text.h"
+#include "platform/base/trace.h"
+
+namespace pb = platform::base;
+
+namespace {
+
+std::string narrow(const std::wstring& text) { return pb::wideToGbk(text); }
+
+void addText(TiXmlElement* parent, const char* name, const std::wstring& value) {
+  auto* element = new TiXmlElement(name);
+  if (!value.empty()) element->LinkEndChild(new TiXmlText(narrow(value).c_str()));
+  parent->LinkEndChild(element);
+}
+
+// The first hand-off file: which application to show and where its server is.
+bool WriteFirstHandOff(const AppEntry& entry, const std::wstring& path) {
+  TiXmlDocument doc;
+  doc.LinkEndChild(new TiXmlDeclaration("1.0", "GB2312", "yes"));
+  auto* app = new TiXmlElement("App");
+  const std::wstring port = std::to_wstring(TheClientConfig().port.load());
+  const std::pair<const char*, std::wstring> attributes[] = {
+      {"appId", entry.appId},
+      {"appName", entry.name},
+      {"dataServerAddr", GetServerIp()},
+      {"port", port},
+      {"dataPath", entry.mainId},
+      {"programName", entry.viewerName},
+      {"programVersion", entry.viewerVersion},
+      {"installTypeId", L"0"},
+      {"appType", L"0"},
+      {"programPath", L""},
+      {"mainProg", L""},
+      {"publishTime", L""},
+      {"author", L""},
+      {"userId", L""},
+  };
+  for (const auto& [name, value] : attributes) app->SetAttribute(name, narrow(value).c_str());
+  doc.LinkEndChild(app);
+  return SaveXmlFile(doc, path);
+}
+
+// The second hand-off file: the client machine and the server again.
+bool WriteSecondHandOff(const AppEntry& entry, const std::wstring& path) {
+  const std::wstring mac = GetLocalMac();
+  const std::wstring ip = GetLocalIp();
+  const ClientFolders folders = GetClientFolders();
+  TiXmlDocument doc;
+  doc.LinkEndChild(new TiXmlDeclaration("1.0", "GB2312", "yes"));
+  auto* conf = new TiXmlElement("ProgramConf");
+  conf->SetAttribute("name", "");
+  conf->SetAttribute("linkAddr", "");
+  auto* adv = new TiXmlElement("AdvURLs");
+  adv->SetAttribute("timeInterval", "4");
+  adv->SetAttribute("advFlag", "0");
+  conf->LinkEndChild(adv);
+  addText(conf, "AdvSetup", L"");
+  addText(conf, "Icon", folders.icon + entry.iconFile);
+  addText(conf, "LocalIp", ip);
+  addText(conf, "LocalMAC", mac);
+  addText(conf, "userId", L"");
+  addText(conf, "SvcAddr", GetServerIp());
+  addText(conf, "SvcPort", std::to_wstring(TheClientConfig().port.load()));
+  addText(conf, "appId", entry.appId);
+  addText(conf, "applyFlag", L"0");
+  addText(conf, "applyUrl", L"");
+  doc.LinkEndChild(conf);
+  return SaveXmlFile(doc, path);
+}
+
+}  // namespace
+
+std::wstring PackageFolderOf(const AppEntry& entry) {
+  return GetClientFolders().viewer + L"\\" + entry.viewerName + entry.viewerVersion;
+}
+
+std::wstring HandOffPath(const AppEntry& entry, int number) {
+  return GetClientFolders().handOff + L"\\" + entry.appId + L"_" + std::to_wstring(number) +
+         L".xml";
+}
+
+std::wstring ViewerParameter(const std::wstring& first, const std::wstring& second) {
+  return L"\"" + first + L"###" + second + L"\"";
+}
+
+std::wstring GetLocalIp() {
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) return L"";
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  addrinfo* result = nullptr;
+  if (::getaddrinfo(host, nullptr, &hints, &result) != 0 || !result) return L"";
+  char text[INET_ADDRSTRLEN] = {};
+  const auto* address = reinterpret_cast<const sockaddr_in*>(result->ai_addr);
+  const bool ok = ::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr;
+  ::freeaddrinfo(result);
+  return ok ? pb::utf8ToWide(text) : L"";
+}
+
+std::wstring GetLocalMac() {
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return L"";
+  std::wstring mac;
+  for (const ifaddrs* a = list; a; a = a->ifa_next) {
+    if (!a->ifa_addr || a->ifa_addr->sa_family != AF_PACKET || (a->ifa_flags & IFF_LOOPBACK))
+      continue;
+    const auto* ll = reinterpret_cast<const sockaddr_ll*>(a->ifa_addr);
+    if (ll->sll_halen != 6) continue;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02X-%02X-%02X-%02X-%02X-%02X", ll->sll_addr[0],
+                  ll->sll_addr[1], ll->sll_addr[2], ll->sll_addr[3], ll->sll_addr[4],
+                  ll->sll_addr[5]);
+    mac = pb::utf8ToWide(text);
+    break;
+  }
+  ::freeifaddrs(list);
+  return mac;
+}
+
+int LaunchViewer(const AppEntry& entry) {
+  // The id names the hand-off files: only a single path component is accepted.
+  if (!IsSinglePathComponent(entry.appId)) return -1;
+  const std::wstring first = HandOffPath(entry, 1);
+  const std::wstring second = HandOffPath(entry, 2);
+  if (pb::fileExists(first)) pb::deleteFile(first);
+  const bool firstWritten = WriteFirstHandOff(entry, first);
+  if (pb::fileExists(second)) pb::deleteFile(second);
+  const bool secondWritten = WriteSecondHandOff(entry, second);
+  if (!firstWritten || !secondWritten) {
+    pb::traceA("partdesk: a hand-off file was not written; the viewer is not started");
+    return -1;
+  }
+  const std::wstring folder = PackageFolderOf(entry);
+  const std::wstring viewer = folder + L"\\" + kViewerProgram;
+  return pb::shellOpen(viewer, ViewerParameter(first, second), folder) != 0 ? 0 : -1;
+}
+
+int OpenApp(AppTaskPool& pool, const AppEntry& entry, std::stop_token running) {
+  if (!entry.link.empty()) {
+    pb::shellOpen(entry.link);
+    return 0;
+  }
+  // Server values that name local folders and files must each be one path
+  // component; a package that cannot be placed counts as not downloaded.
+  if (!IsSinglePathComponent(entry.viewerName + entry.viewerVersion) ||
+      !IsSinglePathComponent(entry.viewerPath)) {
+    ShowClientNotice(kNoticeInfo, IDS_VIEWER_DOWNLOAD_FAILED);
+    return 0;
+  }
+  const std::wstring appId = entry.appId;  // the posted messages point to this copy
+  const intptr_t appIdParam = reinterpret_cast<intptr_t>(&appId);
+  const std::wstring packageFolder = PackageFolderOf(entry);
+  const std::wstring viewer = packageFolder + L"\\" + kViewerProgram;
+
+  if (!pb::fileExists(viewer)) {
+    if (!pool.BeginDownload(entry.viewerPath, entry.viewerName)) {
+      // Another worker downloads this package: wait for it.
+      PostToMainWindow(WM_CLIENT_DOWNLOADBEGIN, 0, appIdParam);
+      while (!running.stop_requested() && pool.IsDownloading(entry.viewerPath))
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (running.stop_requested()) return 0;
+      PostToMainWindow(WM_CLIENT_DOWNLOADEND, 0, appIdParam);
+    } else {
+      const std::string url = "http://" + narrow(GetServerIp()) + ":" +
+                              std::to_string(TheClientConfig().port.load()) +
+                              "/downloadclientprog/" + narrow(entry.viewerPath);
+      const std::wstring packageFile = packageFolder + L"\\" + entry.viewerPath;
+      if (!pb::isFolder(packageFolder)) pb::createFolder(packageFolder);
+      if (running.stop_requested()) {
+        pool.EndDownload(entry.viewerPath);
+        return 0;
+      }
+      PostToMainWindow(WM_CLIENT_DOWNLOADBEGIN, 0, appIdParam);
+      bool downloaded = false;
+      // Up to three attempts in a row; a stop of the worker cancels the
+      // running one and makes no further attempt.
+      for (int attempt = 0; attempt < 3 && !downloaded && !running.stop_requested(); ++attempt)
+        downloaded = DownloadToFile(url, narrow(packageFile), running) == 0;
+      if (!downloaded && !running.stop_requested())
+        ShowClientNotice(kNoticeInfo, IDS_VIEWER_DOWNLOAD_FAILED);
+      PostToMainWindow(WM_CLIENT_DOWNLOADEND, 0, appIdParam);
+      if (running.stop_requested()) {
+        pool.EndDownload(entry.viewerPath);
+        return 0;
+      }
+      if (downloaded) {
+        if (!pb::fileExists(packageFile)) {
+          pool.EndDownload(entry.viewerPath);
+          return -1;
+        }
+        Unzipper unzipper(Unzipper::FolderRule::DrivePath);
+        const std::string archive = narrow(packageFile);
+        const std::string target = narrow(packageFolder);
+        unzipper.Open(archive.c_str());
+        unzipper.ExtractAll(target.c_str());
+        unzipper.Close();
+        pb::deleteFile(packageFile);
+      }
+      pool.EndDownload(entry.viewerPath);
+      if (!downloaded) return 0;
+    }
+  }
+  if (!running.stop_requested()) LaunchViewer(entry);
+  return 0;
+}

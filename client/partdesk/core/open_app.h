@@ -1,0 +1,30 @@
+// Opening a catalogue application: through the shell for a link, otherwise
+// in the catalogue viewer, whose package is downloaded from the server,
+// unpacked into a folder of its own and started with two hand-off files.
+#pragma once
+#include <stop_token>
+#include <string>
+
+#include "client/partdesk/core/app_entry.h"
+
+class AppTaskPool;
+
+// The viewer program inside a package folder.
+constexpr const wchar_t* kViewerProgram = L"eBinder Viewer.exe";
+
+// 0, also when nothing could be started; -1 when the downloaded package file
+// is missing. `running` is the worker's running flag.
+int OpenApp(AppTaskPool& pool, const AppEntry& entry, std::stop_token running = {});
+// Writes both hand-off files and starts the viewer: 0 when it was started,
+// -1 otherwise (also when a hand-off file could not be written).
+int LaunchViewer(const AppEntry& entry);
+
+// Folder of an entry's viewer package: viewer folder + "\" + name + version.
+std::wstring PackageFolderOf(const AppEntry& entry);
+// "%s\%s_1.xml" and "%s\%s_2.xml" with the hand-off folder and the id.
+std::wstring HandOffPath(const AppEntry& entry, int number);
+// The parameter of the viewer start: "\"%s###%s\"".
+std::wstring ViewerParameter(const std::wstring& first, const std::wstring& second);
+
+std::wstring GetLocalIp();
+std::wstring GetLocalMac();

@@ -1,0 +1,9 @@
+// TinyXML documents read from and written to files in Windows form. The
+// bytes pass unchanged (GBK); a written file replaces the old one at once.
+#pragma once
+#include <string>
+
+class TiXmlDocument;
+
+bool LoadXmlFile(TiXmlDocument& doc, const std::wstring& path);
+bool SaveXmlFile(const TiXmlDocument& doc, const std::wstring& path);

@@ -1,0 +1,433 @@
+// The road of catalogue applications against a request service of our own:
+// the list, the description files and icons, the cached and assigned lists,
+// the viewer package download, unpacking, and the start of the stand-in
+// viewer with its hand-off files.
+#include <tinyxml.h>
+
+#include <atomic>
+#include <map>
+
+#include "cad/drivers/unzipper/tests/zip_writer.h"
+#include "client/partdesk/core/app_list.h"
+#include "client/partdesk/core/app_task_pool.h"
+#include "client/partdesk/core/open_app.h"
+#include "client/partdesk/tests/partdesk_fixture.h"
+#include "client/request/tests/test_http_server.h"
+#include "platform/base/text.h"
+
+namespace {
+
+using namespace pdtest;
+using kvxtest::HttpReply;
+namespace pb = platform::base;
+
+std::string base64Decode(const std::string& in) {
+  static const std::string alphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  uint32_t bits = 0;
+  int count = 0;
+  for (char c : in) {
+    if (c == '=') break;
+    const size_t v = alphabet.find(c);
+    if (v == std::string::npos) return "<bad base64>";
+    bits = (bits << 6) | static_cast<uint32_t>(v);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      out += static_cast<char>((bits >> count) & 0xFF);
+    }
+  }
+  return out;
+}
+
+std::string gbk(const std::wstring& w) { return pb::wideToGbk(w); }
+
+// The request service and file server of a catalogue server.
+struct CatalogueServer {
+  int listStatus = 200;
+  std::string listReply;
+  std::map<std::string, std::string> viewerReplies;  // by service name (mainId)
+  std::string package;
+  int packageStatus = 200;
+  size_t slowPiece = 0;
+  std::atomic<int> packageRequests{0};
+  std::atomic<int> badRequests{0};
+
+  HttpReply handle(const std::string& path) {
+    static const std::string kPrefix = "/kvx_requests/";
+    if (path.rfind(kPrefix, 0) == 0) {
+      const std::string rest = path.substr(kPrefix.size());
+      const size_t star = rest.find('*');
+      if (star == std::string::npos) return bad();
+      const std::string service = base64Decode(rest.substr(0, star));
+      const std::string document = base64Decode(rest.substr(star + 1));
+      if (service == "ebinder_server_list_show") {
+        if (document != MakeAppListRequest()) return bad();
+        HttpReply r = HttpReply::ok(listReply);
+        r.status = listStatus;
+        return r;
+      }
+      if (document != MakeViewerInfoRequest()) return bad();
+      auto it = viewerReplies.find(service);
+      return it == viewerReplies.end() ? HttpReply::withStatus(500) : HttpReply::ok(it->second);
+    }
+    if (path == "/downloadclientprog/viewer.zip") {
+      ++packageRequests;
+      if (packageStatus != 200) return HttpReply::withStatus(packageStatus);
+      HttpReply r = HttpReply::ok(package);
+      if (slowPiece) {
+        r.slowPiece = slowPiece;
+        r.slowDelayMs = 20;
+      }
+      return r;
+    }
+    // "/<id>/xml/appInfo.xml" and "/<id>/icon/<id>.ico"
+    const size_t slash = path.find('/', 1);
+    const std::string id = slash == std::string::npos ? "" : path.substr(1, slash - 1);
+    if (path == "/" + id + "/xml/appInfo.xml")
+      return HttpReply::ok("<AppInfo><Other>x</Other><MainID>main_" + id + "</MainID></AppInfo>");
+    if (path == "/" + id + "/icon/" + id + ".ico") return HttpReply::ok("ICON-" + id);
+    return HttpReply::withStatus(404);
+  }
+  HttpReply bad() {
+    ++badRequests;
+    return HttpReply::withStatus(400);
+  }
+};
+
+std::string viewerPackage() {
+  const fs::path viewer = fs::canonical("/proc/self/exe").parent_path() / "ebinder_viewer";
+  kvxtest::TempDir tmp;
+  const fs::path zip = tmp.path() / "viewer.zip";
+  kvxtest::ZipItem item;
+  item.name = "eBinder Viewer.exe";
+  item.data = readFile(viewer);
+  item.external = (0100755u << 16) | 0x20;
+  item.versionMadeBy = (3u << 8) | 20;  // made on Unix: keeps the program runnable
+  kvxtest::ZipItem readme{"doc/readme.txt", "viewer", kvxtest::dosDateTime(2013, 4, 11, 9, 0, 0)};
+  kvxtest::writeZip(zip.string(), {item, readme});
+  return readFile(zip);
+}
+
+struct ViewerStart {
+  std::string argument;  // the single argument
+  std::string cwd;
+  std::string first, second;  // copies of the hand-off files
+};
+
+class AppRoadTest : public ClientFixture {
+ protected:
+  void SetUp() override {
+    ClientFixture::SetUp();
+    records = dir.path() / "records";
+    fs::create_directories(records);
+    recordEnv = std::make_unique<kvxtest::ScopedEnv>("KVX_VIEWER_RECORD", records.string());
+    server = std::make_unique<kvxtest::TestHttpServer>(
+        [this](const std::string& path) { return catalogue.handle(path); });
+    SetServerIp(L"127.0.0.1");
+    TheClientConfig().port = static_cast<uint16_t>(server->port());
+  }
+  void TearDown() override {
+    server->stop();
+    ClientFixture::TearDown();
+  }
+
+  std::vector<ViewerStart> viewerStarts() {
+    std::vector<ViewerStart> v;
+    for (const auto& e : fs::directory_iterator(records)) {
+      if (e.path().extension() != ".txt") continue;
+      ViewerStart s;
+      std::istringstream in(readFile(e.path()));
+      std::string line;
+      while (std::getline(in, line)) {
+        if (line.rfind("arg\t", 0) == 0) s.argument = line.substr(4);
+        if (line.rfind("cwd\t", 0) == 0) s.cwd = line.substr(4);
+      }
+      const std::string stem = e.path().stem().string();
+      s.first = readFile(records / (stem + "_1.xml"));
+      s.second = readFile(records / (stem + "_2.xml"));
+      v.push_back(s);
+    }
+    return v;
+  }
+
+  void runRequestThread(AppTaskPool& pool) {
+    ASSERT_EQ(pool.StartRequestThread(), 0);
+    ASSERT_TRUE(waitFor([&] { return !pool.IsRequestRunning(); }));
+  }
+
+  void writeAssigned(const std::string& isShowAttribute) {
+    writeFile(dir.path() / "KVXAssign" / "AssignApp.xml",
+              "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<Apps" + isShowAttribute +
+                  ">\n<Item Path=\"\\Tools\" Icon=\"\\a.ico\" name=\"tool\" Link=\"\\start.exe\" />\n</Apps>\n");
+    writeFile(dir.path() / "KVXAssign" / "Tools" / "a.ico", "ASSIGNED-ICON");
+  }
+
+  CatalogueServer catalogue;
+  std::unique_ptr<kvxtest::TestHttpServer> server;
+  fs::path records;
+  std::unique_ptr<kvxtest::ScopedEnv> recordEnv;
+};
+
+const char* kListReply =
+    "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<Apps>\n"
+    "<App appId=\"A1\" name=\"NAME1\" extra=\"keep\" />\n"
+    "<App appId=\"A1\" name=\"repeated\" />\n"
+    "<App appId=\"A2\" />\n"
+    "<App appId=\"A3\" name=\"no viewer\" />\n"
+    "<App appId=\"..\\evil\" name=\"evil\" />\n"
+    "<App appId=\"A5\" name=\"same package\" />\n"
+    "</Apps>\n";
+
+const char* kViewerReply = "<Viewer version=\"1.0\" name=\"Viewer\" path=\"viewer.zip\" />";
+
+TEST_F(AppRoadTest, ListLoadsThenTheViewerStartsWithBothHandOffFiles) {
+  std::string list = kListReply;
+  list.replace(list.find("NAME1"), 5, gbk(L"齿轮库"));
+  catalogue.listReply = list;
+  catalogue.viewerReplies = {{"main_A1", kViewerReply}, {"main_A5", kViewerReply}};
+  catalogue.package = viewerPackage();
+  writeAssigned(" IsShow=\"1\"");
+
+  AppTaskPool pool;
+  runRequestThread(pool);
+  EXPECT_EQ(catalogue.badRequests.load(), 0);
+
+  // One record per usable application, then the assigned application.
+  const auto entries = window.entries();
+  ASSERT_EQ(entries.size(), 3u);
+  const AppEntry& a1 = entries[0];
+  EXPECT_EQ(a1.appId, L"A1");
+  EXPECT_EQ(a1.name, L"齿轮库");
+  EXPECT_EQ(a1.iconFile, L"A1.ico");
+  EXPECT_EQ(a1.mainId, L"main_A1");
+  EXPECT_EQ(a1.viewerName, L"Viewer");
+  EXPECT_EQ(a1.viewerPath, L"viewer.zip");
+  EXPECT_EQ(a1.viewerVersion, L"1.0");
+  EXPECT_EQ(a1.link, L"");
+  EXPECT_EQ(entries[1].appId, L"A5");
+  const AppEntry& tool = entries[2];
+  EXPECT_EQ(tool.name, L"tool");
+  EXPECT_EQ(tool.iconFile, L"a.ico");
+  EXPECT_EQ(tool.link, win(dir.path()) + L"\\KVXAssign\\Tools\\start.exe");
+  EXPECT_EQ(readFile(dir.path() / "appIcon" / "a.ico"), "ASSIGNED-ICON");
+  EXPECT_EQ(window.count(WM_CLIENT_APPITEM), 3u);  // and no failure message
+
+  EXPECT_EQ(readFile(dir.path() / "appIcon" / "A1.ico"), "ICON-A1");
+  EXPECT_TRUE(fs::exists(dir.path() / "Cache" / "appInfo" / "appinfo_A1.xml"));
+  EXPECT_FALSE(fs::exists(dir.path() / "evil.ico"));
+
+  // The cached list: the reply as received, processed elements marked.
+  TiXmlDocument cached;
+  ASSERT_TRUE(cached.LoadFile((dir.path() / "appInfo.xml").c_str(), TIXML_ENCODING_LEGACY));
+  std::vector<const TiXmlElement*> apps;
+  for (auto* e = cached.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement())
+    apps.push_back(e);
+  ASSERT_EQ(apps.size(), 6u);
+  auto attr = [](const TiXmlElement* e, const char* n) {
+    const char* v = e->Attribute(n);
+    return v ? std::string(v) : std::string("<none>");
+  };
+  EXPECT_EQ(attr(apps[0], "eBinderName"), "Viewer");
+  EXPECT_EQ(attr(apps[0], "eBinderVersion"), "1.0");
+  EXPECT_EQ(attr(apps[0], "extra"), "keep");
+  EXPECT_EQ(attr(apps[0], "name"), gbk(L"齿轮库"));
+  EXPECT_EQ(attr(apps[1], "eBinderName"), "<none>");  // repeated id
+  EXPECT_EQ(attr(apps[2], "eBinderName"), "<none>");  // no name
+  EXPECT_EQ(attr(apps[3], "eBinderName"), "");        // no viewer information
+  EXPECT_EQ(attr(apps[3], "eBinderVersion"), "");
+  EXPECT_EQ(attr(apps[4], "eBinderName"), "<none>");  // id that is no single path component
+  EXPECT_EQ(attr(apps[5], "eBinderName"), "Viewer");
+
+  // Two applications of the same package opened together: one download.
+  ASSERT_EQ(pool.StartWorkers(2), 0);
+  ASSERT_EQ(pool.QueueOpen(entries[0]), 0);
+  ASSERT_EQ(pool.QueueOpen(entries[1]), 0);
+  ASSERT_TRUE(waitFor([&] { return viewerStarts().size() == 2; }));
+  EXPECT_EQ(catalogue.packageRequests.load(), 1);
+  const fs::path packageFolder = dir.path() / "program" / "Viewer1.0";
+  EXPECT_TRUE(fs::exists(packageFolder / "eBinder Viewer.exe"));
+  EXPECT_EQ(readFile(packageFolder / "doc" / "readme.txt"), "viewer");
+  EXPECT_FALSE(fs::exists(packageFolder / "viewer.zip"));  // deleted after unpacking
+  EXPECT_GE(window.count(WM_CLIENT_DOWNLOADBEGIN), 1u);
+  EXPECT_TRUE(waitFor([&] {
+    return window.count(WM_CLIENT_DOWNLOADBEGIN) == window.count(WM_CLIENT_DOWNLOADEND);
+  }));
+
+  const std::string handOff = pb::wideToUtf8(win(dir.path()) + L"\\Cache\\eBinderXml\\");
+  ViewerStart start;
+  for (const auto& s : viewerStarts())
+    if (s.argument.find("A1_1.xml") != std::string::npos) start = s;
+  EXPECT_EQ(start.argument, handOff + "A1_1.xml###" + handOff + "A1_2.xml");
+  EXPECT_EQ(start.cwd, packageFolder.string());
+
+  // First hand-off file: the declaration and App with its attributes in order.
+  const std::string declaration = "<?xml version=\"1.0\" encoding=\"GB2312\" standalone=\"yes\" ?>";
+  EXPECT_EQ(start.first.rfind(declaration, 0), 0u);
+  TiXmlDocument first;
+  first.Parse(start.first.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+  ASSERT_FALSE(first.Error());
+  const TiXmlElement* app = first.RootElement();
+  ASSERT_STREQ(app->Value(), "App");
+  std::vector<std::pair<std::string, std::string>> attributes;
+  for (auto* a = app->FirstAttribute(); a; a = a->Next()) attributes.emplace_back(a->Name(), a->Value());
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"appId", "A1"}, {"appName", gbk(L"齿轮库")}, {"dataServerAddr", "127.0.0.1"},
+      {"port", std::to_string(server->port())}, {"dataPath", "main_A1"},
+      {"programName", "Viewer"}, {"programVersion", "1.0"}, {"installTypeId", "0"},
+      {"appType", "0"}, {"programPath", ""}, {"mainProg", ""}, {"publishTime", ""},
+      {"author", ""}, {"userId", ""}};
+  EXPECT_EQ(attributes, expected);
+  EXPECT_EQ(app->FirstChild(), nullptr);
+
+  // Second hand-off file.
+  EXPECT_EQ(start.second.rfind(declaration, 0), 0u);
+  TiXmlDocument second;
+  second.Parse(start.second.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+  ASSERT_FALSE(second.Error());
+  const TiXmlElement* conf = second.RootElement();
+  ASSERT_STREQ(conf->Value(), "ProgramConf");
+  EXPECT_STREQ(conf->Attribute("name"), "");
+  EXPECT_STREQ(conf->Attribute("linkAddr"), "");
+  std::vector<std::pair<std::string, std::string>> children;
+  for (auto* e = conf->FirstChildElement(); e; e = e->NextSiblingElement())
+    children.emplace_back(e->Value(), e->GetText() ? e->GetText() : "");
+  ASSERT_EQ(children.size(), 11u);
+  const char* names[] = {"AdvURLs", "AdvSetup", "Icon", "LocalIp", "LocalMAC", "userId",
+                         "SvcAddr", "SvcPort", "appId", "applyFlag", "applyUrl"};
+  for (size_t i = 0; i < 11; ++i) EXPECT_EQ(children[i].first, names[i]);
+  EXPECT_EQ(children[0].second, "");
+  EXPECT_STREQ(conf->FirstChildElement("AdvURLs")->Attribute("timeInterval"), "4");
+  EXPECT_STREQ(conf->FirstChildElement("AdvURLs")->Attribute("advFlag"), "0");
+  EXPECT_EQ(children[2].second, gbk(win(dir.path()) + L"\\appIcon\\A1.ico"));
+  EXPECT_EQ(children[3].second, gbk(GetLocalIp()));
+  EXPECT_EQ(children[4].second, gbk(GetLocalMac()));
+  EXPECT_EQ(children[6].second, "127.0.0.1");
+  EXPECT_EQ(children[7].second, std::to_string(server->port()));
+  EXPECT_EQ(children[8].second, "A1");
+  EXPECT_EQ(children[9].second, "0");
+  EXPECT_EQ(children[10].second, "");
+
+  // A second open reuses the unpacked package.
+  ASSERT_EQ(pool.QueueOpen(entries[0]), 0);
+  ASSERT_TRUE(waitFor([&] { return viewerStarts().size() == 3; }));
+  EXPECT_EQ(catalogue.packageRequests.load(), 1);
+
+  // Values are escaped in the hand-off files, so any name is handed over.
+  AppEntry odd = entries[0];
+  odd.appId = L"A9";
+  odd.name = L"a\"b<c>&d'e";
+  ASSERT_EQ(LaunchViewer(odd), 0);
+  ASSERT_TRUE(waitFor([&] { return viewerStarts().size() == 4; }));
+  TiXmlDocument oddDoc;
+  ASSERT_TRUE(oddDoc.LoadFile((dir.path() / "Cache" / "eBinderXml" / "A9_1.xml").c_str(),
+                              TIXML_ENCODING_LEGACY));
+  EXPECT_STREQ(oddDoc.RootElement()->Attribute("appName"), "a\"b<c>&d'e");
+
+  // An id that is no single path component writes nothing and starts nothing.
+  odd.appId = L"..\\..\\x";
+  EXPECT_EQ(LaunchViewer(odd), -1);
+  // Without the hand-off files the viewer is not started.
+  fs::remove_all(dir.path() / "Cache" / "eBinderXml");
+  odd.appId = L"A10";
+  EXPECT_EQ(LaunchViewer(odd), -1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(viewerStarts().size(), 4u);
+}
+
+TEST_F(AppRoadTest, FailedListPostsAssignedAppsThenAsksForTheCachedList) {
+  catalogue.listStatus = 500;
+  writeAssigned("");
+  writeFile(dir.path() / "appInfo.xml",
+            "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<Apps>\n"
+            "<App appId=\"C1\" name=\"cached\" eBinderName=\"Viewer\" eBinderVersion=\"2.0\" />\n"
+            "<App appId=\"C2\" name=\"incomplete\" />\n</Apps>\n");
+  AppTaskPool pool;
+  runRequestThread(pool);
+  auto posted = window.posted();
+  ASSERT_EQ(posted.size(), 2u);
+  ASSERT_TRUE(posted[0].entry);
+  EXPECT_EQ(posted[0].entry->name, L"tool");
+  EXPECT_EQ(posted[1].message, WM_CLIENT_APPITEM);
+  EXPECT_EQ(posted[1].wparam, -1);
+  EXPECT_FALSE(posted[1].entry);
+
+  // What the window then does on the UI thread.
+  ASSERT_EQ(LoadCachedAppList(), 0);
+  const auto entries = window.entries();
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[1].appId, L"C1");
+  EXPECT_EQ(entries[1].iconFile, L"C1.ico");
+  EXPECT_EQ(entries[1].viewerName, L"Viewer");
+  EXPECT_EQ(entries[1].viewerVersion, L"2.0");
+  EXPECT_FALSE(entries[1].CanOpen());      // no viewer path: refused at a click
+  EXPECT_EQ(entries[2].appId, L"");        // lacks attributes: an empty row
+  EXPECT_EQ(entries[2].name, L"");
+
+  fs::remove(dir.path() / "appInfo.xml");
+  EXPECT_EQ(LoadCachedAppList(), -1);
+}
+
+TEST_F(AppRoadTest, HiddenAssignedAppsAndAnUnreadableReply) {
+  catalogue.listReply = "this is no XML <";
+  writeAssigned(" IsShow=\"0\"");
+  AppTaskPool pool;
+  runRequestThread(pool);
+  auto posted = window.posted();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].wparam, -1);
+  EXPECT_FALSE(fs::exists(dir.path() / "appInfo.xml"));
+}
+
+TEST_F(AppRoadTest, ThreeFailedDownloadsShowTheNoticeAndStartNothing) {
+  catalogue.packageStatus = 500;
+  AppTaskPool pool;
+  AppEntry entry;
+  entry.appId = L"A1";
+  entry.viewerName = L"Viewer";
+  entry.viewerPath = L"viewer.zip";
+  entry.viewerVersion = L"1.0";
+  EXPECT_EQ(OpenApp(pool, entry), 0);
+  EXPECT_EQ(catalogue.packageRequests.load(), 3);
+  const auto shown = noticesShown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].second, L"关联程序——产品目录阅读器下载失败");
+  EXPECT_EQ(window.count(WM_CLIENT_DOWNLOADBEGIN), 1u);
+  EXPECT_EQ(window.count(WM_CLIENT_DOWNLOADEND), 1u);
+  EXPECT_FALSE(pool.IsDownloading(L"viewer.zip"));
+  EXPECT_TRUE(viewerStarts().empty());
+
+  // A package path with folder parts is refused before anything is fetched.
+  entry.viewerPath = L"..\\..\\viewer.zip";
+  EXPECT_EQ(OpenApp(pool, entry), 0);
+  EXPECT_EQ(catalogue.packageRequests.load(), 3);
+  EXPECT_EQ(noticesShown().size(), 2u);
+}
+
+TEST_F(AppRoadTest, StoppingThePoolCancelsARunningDownload) {
+  catalogue.package = std::string(4 << 20, 'p');
+  catalogue.slowPiece = 1024;  // about 80 seconds for the whole package
+  AppEntry entry;
+  entry.appId = L"A1";
+  entry.viewerName = L"Viewer";
+  entry.viewerPath = L"viewer.zip";
+  entry.viewerVersion = L"1.0";
+  const fs::path packageFile = dir.path() / "program" / "Viewer1.0" / "viewer.zip";
+  auto pool = std::make_unique<AppTaskPool>();
+  ASSERT_EQ(pool->StartWorkers(1), 0);
+  ASSERT_EQ(pool->QueueOpen(entry), 0);
+  ASSERT_TRUE(waitFor([&] {
+    std::error_code ec;
+    return fs::file_size(packageFile, ec) > 4096 && !ec;
+  }));
+  const auto begin = std::chrono::steady_clock::now();
+  pool.reset();  // stops the worker and waits for it
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+  EXPECT_LT(fs::file_size(packageFile), catalogue.package.size());
+  EXPECT_EQ(catalogue.packageRequests.load(), 1);  // no further attempt after the stop
+  EXPECT_TRUE(noticesShown().empty());
+  EXPECT_TRUE(viewerStarts().empty());
+}
+
+}  // namespace

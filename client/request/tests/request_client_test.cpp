@@ -1,0 +1,256 @@
+#include "client/request/request_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "client/request/tests/test_http_server.h"
+#include "platform/base/files.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using kvxtest::HttpReply;
+using kvxtest::TestHttpServer;
+
+std::string readHostFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Windows form of a host path (drive C: is the host root).
+std::string windowsPath(const std::filesystem::path& p) {
+  std::string s = "C:" + p.string();
+  for (char& c : s)
+    if (c == '/') c = '\\';
+  return s;
+}
+
+TEST(Base64Encode, EncodesGroupsAndPadding) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"", ""},          {"f", "Zg=="},          {"fo", "Zm8="},
+      {"foo", "Zm9v"},   {"foobar", "Zm9vYmFy"}, {"\xfb\xff", "+/8="},
+      {std::string("\0\0\0", 3), "AAAA"},
+  };
+  for (const auto& c : cases) {
+    std::string out = "old content";
+    const int n = Base64Encode(reinterpret_cast<const unsigned char*>(c.in.data()), c.in.size(), out);
+    EXPECT_EQ(out, c.out) << "input of " << c.in.size() << " bytes";
+    EXPECT_EQ(n, static_cast<int>(c.out.size()));
+  }
+}
+
+TEST(RequestClient, BaseUrlAndRequestUrlCarryBase64Unescaped) {
+  RequestClient client(L"example.host", 8080);
+  EXPECT_EQ(client.GetBaseUrl(), L"http://example.host:8080/kvx_requests/");
+  // "svc" -> "c3Zj"; the bytes FB FF -> "+/8=": plus, slash and padding stay.
+  EXPECT_EQ(client.MakeRequestUrl("\xfb\xff", "svc"),
+            "http://example.host:8080/kvx_requests/c3Zj*+/8=");
+  EXPECT_EQ(client.MakeRequestUrl("foo", ""), "http://example.host:8080/kvx_requests/*Zm9v");
+  client.SetServer(L"10.0.0.1", 80);
+  EXPECT_EQ(client.GetBaseUrl(), L"http://10.0.0.1:80/kvx_requests/");
+}
+
+TEST(RequestClient, RequestSendsTheUrlAsGivenAndHandsOutTheBody) {
+  TestHttpServer server([](const std::string&) { return HttpReply::ok("<Reply>yes</Reply>"); });
+  RequestClient client(L"127.0.0.1", server.port());
+  char* reply = nullptr;
+  int length = -5;
+  ASSERT_EQ(client.Request("\xfb\xff", reply, length, "svc"), 0);
+  ASSERT_NE(reply, nullptr);
+  ASSERT_EQ(length, 18);
+  reply[length] = 0;  // the caller's terminator goes into the extra byte
+  EXPECT_STREQ(reply, "<Reply>yes</Reply>");
+  std::free(reply);
+  ASSERT_EQ(server.paths().size(), 1u);
+  EXPECT_EQ(server.paths()[0], "/kvx_requests/c3Zj*+/8=");
+  EXPECT_NE(server.rawRequests()[0].find("User-Agent: kvx_http_session1\r\n"), std::string::npos);
+}
+
+// Each misbehaviour of the server, with what Request and Download give.
+struct Misbehaviour {
+  const char* what;
+  HttpReply reply;
+  int requestResult;
+  int downloadResult;
+};
+
+std::vector<Misbehaviour> misbehaviours() {
+  std::vector<Misbehaviour> v;
+  auto add = [&](const char* what, HttpReply r, int req, int dl) { v.push_back({what, r, req, dl}); };
+  add("404", HttpReply::withStatus(404), -1, -1);
+  add("500", HttpReply::withStatus(500), -1, -1);
+  add("empty body with length 0", HttpReply::ok(""), 0, 0);
+  {
+    HttpReply r = HttpReply::ok("abcdef");
+    r.contentLength = "7";  // one byte more announced than sent
+    add("body one byte short", r, -1, -1);
+  }
+  {
+    HttpReply r = HttpReply::ok("abc");
+    r.omitContentLength = true;
+    add("no Content-Length, body", r, -1, -1);
+  }
+  {
+    HttpReply r = HttpReply::ok("");
+    r.omitContentLength = true;
+    add("no Content-Length, empty body", r, -1, -1);
+  }
+  for (const char* bad : {"-5", "abc", "99999999999", "2147483648"}) {
+    HttpReply r = HttpReply::ok("abc");
+    r.contentLength = bad;
+    add("unusable Content-Length", r, -1, -1);
+  }
+  {
+    HttpReply r = HttpReply::ok(std::string(5000, 'x'));
+    r.contentLength = "10";
+    r.chunked = true;  // the framing carries far more than announced
+    add("body longer than Content-Length", r, -1, -1);
+  }
+  {
+    HttpReply r = HttpReply::ok(std::string(4000, 'y'));
+    r.cutAfter = 1500;
+    add("connection cut in the body", r, -1, -1);
+  }
+  return v;
+}
+
+TEST(RequestClient, EachMisbehaviourOfTheServerGivesItsResult) {
+  kvxtest::TempDir dir;
+  for (const auto& m : misbehaviours()) {
+    SCOPED_TRACE(m.what);
+    TestHttpServer server([&](const std::string&) { return m.reply; });
+    RequestClient client(L"127.0.0.1", server.port());
+    char* reply = reinterpret_cast<char*>(1);
+    int length = 0;
+    const int r = client.Request("<x/>", reply, length, "svc");
+    EXPECT_EQ(r, m.requestResult);
+    if (r == 0) {
+      ASSERT_NE(reply, nullptr);
+      EXPECT_EQ(length, 0);
+      std::free(reply);
+    } else {
+      EXPECT_EQ(reply, nullptr);
+    }
+    const auto file = dir.path() / "out.bin";
+    EXPECT_EQ(client.Download("http://127.0.0.1:" + std::to_string(server.port()) + "/f",
+                              windowsPath(file)),
+              m.downloadResult);
+    EXPECT_TRUE(std::filesystem::exists(file));  // a failed download leaves its file
+    EXPECT_FALSE(client.IsBusy());
+  }
+}
+
+TEST(RequestClient, ShorterContentLengthEndsTheBodyThere) {
+  // HTTP framing: the bytes past Content-Length are not part of the reply.
+  HttpReply r = HttpReply::ok("0123456789");
+  r.contentLength = "4";
+  TestHttpServer server([&](const std::string&) { return r; });
+  RequestClient client(L"127.0.0.1", server.port());
+  char* reply = nullptr;
+  int length = 0;
+  ASSERT_EQ(client.Request("d", reply, length, "s"), 0);
+  ASSERT_EQ(length, 4);
+  EXPECT_EQ(std::string(reply, 4), "0123");
+  std::free(reply);
+}
+
+TEST(RequestClient, UnreachableServerFails) {
+  int port;
+  {
+    TestHttpServer server([](const std::string&) { return HttpReply::ok(""); });
+    port = server.port();
+  }
+  kvxtest::TempDir dir;
+  RequestClient client(L"127.0.0.1", port);
+  char* reply = nullptr;
+  int length = 0;
+  EXPECT_EQ(client.Request("d", reply, length, "s"), -1);
+  EXPECT_EQ(reply, nullptr);
+  EXPECT_EQ(client.Download("http://127.0.0.1:" + std::to_string(port) + "/x",
+                            windowsPath(dir.path() / "x")),
+            -1);
+  EXPECT_EQ(client.GetTotalLength(), 0);
+  EXPECT_EQ(client.GetReceivedLength(), 0);
+}
+
+TEST(RequestClient, DownloadWritesTheBodyAndCountsIt) {
+  std::string body;
+  for (int i = 0; i < 300000; ++i) body += static_cast<char>(i * 7);
+  TestHttpServer server([&](const std::string& path) {
+    return path == "/dir/sub/file.bin" ? HttpReply::ok(body) : HttpReply::withStatus(404);
+  });
+  kvxtest::TempDir dir;
+  RequestClient client(L"127.0.0.1", server.port());
+  const auto file = dir.path() / "file.bin";
+  // Backslashes of the URL are sent as slashes.
+  ASSERT_EQ(client.Download("http://127.0.0.1:" + std::to_string(server.port()) +
+                                "\\dir\\sub/file.bin",
+                            windowsPath(file)),
+            0);
+  EXPECT_EQ(readHostFile(file), body);
+  EXPECT_EQ(client.GetTotalLength(), 300000);
+  EXPECT_EQ(client.GetReceivedLength(), 300000);
+  EXPECT_FALSE(client.IsBusy());
+  EXPECT_NE(server.rawRequests()[0].find("User-Agent: kvx_http_session2\r\n"), std::string::npos);
+}
+
+TEST(RequestClient, DownloadIntoMissingFolderLeavesFlagsAlone) {
+  kvxtest::TempDir dir;
+  RequestClient client(L"127.0.0.1", 1);
+  client.Cancel();
+  EXPECT_EQ(client.Download("http://127.0.0.1:1/x", windowsPath(dir.path() / "no" / "x")), -3);
+  EXPECT_TRUE(client.IsCancelSet());
+}
+
+TEST(RequestClient, CancelStopsADownload) {
+  HttpReply slow = HttpReply::ok(std::string(200000, 'z'));
+  slow.slowPiece = 2048;
+  slow.slowDelayMs = 5;
+  TestHttpServer server([&](const std::string&) { return slow; });
+  kvxtest::TempDir dir;
+  const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/slow";
+
+  {  // cancel set before the first read: nothing written
+    RequestClient client(L"127.0.0.1", server.port());
+    client.Cancel();
+    const auto file = dir.path() / "before.bin";
+    EXPECT_EQ(client.Download(url, windowsPath(file)), -2);
+    EXPECT_EQ(std::filesystem::file_size(file), 0u);
+    EXPECT_FALSE(client.IsCancelSet());
+  }
+  {  // cancel from another thread while the body arrives
+    RequestClient client(L"127.0.0.1", server.port());
+    const auto file = dir.path() / "during.bin";
+    bool sawBusy = false;
+    int32_t sawTotal = 0;
+    std::thread watcher([&] {
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (client.GetReceivedLength() < 10000 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      sawBusy = client.IsBusy();
+      sawTotal = client.GetTotalLength();
+      client.Cancel();
+    });
+    const int r = client.Download(url, windowsPath(file));
+    watcher.join();
+    EXPECT_EQ(r, -2);
+    EXPECT_TRUE(sawBusy);
+    EXPECT_EQ(sawTotal, 200000);
+    EXPECT_LT(client.GetReceivedLength(), 200000);
+    EXPECT_EQ(std::filesystem::file_size(file), static_cast<uintmax_t>(client.GetReceivedLength()));
+    EXPECT_FALSE(client.IsCancelSet());
+    EXPECT_FALSE(client.IsBusy());
+  }
+}
+
+}  // namespace
