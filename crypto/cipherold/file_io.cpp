@@ -1,0 +1,77 @@
+#include "crypto/cipherold/file_io.h"
+
+#include <sys/stat.h>
+
+#include <atomic>
+
+#include "platform/base/files.h"
+#include "platform/base/process.h"
+#include "platform/base/text.h"
+
+namespace pb = platform::base;
+
+namespace cipherold {
+
+std::wstring widePath(const char* ansiPath) { return pb::gbkToWide(ansiPath ? ansiPath : ""); }
+
+File openForReading(const char* ansiPath) {
+  if (!ansiPath || !*ansiPath) return File();
+  return File(pb::openFile(widePath(ansiPath), "rb"));
+}
+
+int64_t sizeOf(FILE* file) {
+  struct stat st {};
+  if (!file || ::fstat(::fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+bool readExactly(FILE* file, void* buffer, size_t bytes) {
+  return bytes == 0 || std::fread(buffer, 1, bytes, file) == bytes;
+}
+
+ReplacingWriter::ReplacingWriter(const char* ansiDestination)
+    : m_destination(widePath(ansiDestination)) {}
+
+ReplacingWriter::~ReplacingWriter() { discard(); }
+
+bool ReplacingWriter::open() {
+  if (m_destination.empty() || m_file) return false;
+  static std::atomic<unsigned> counter{0};
+  m_temporary = m_destination + L".~" + std::to_wstring(pb::currentProcessId()) + L"-" +
+                std::to_wstring(counter.fetch_add(1)) + L".tmp";
+  m_file = pb::openFile(m_temporary, "wb");
+  if (!m_file) m_temporary.clear();
+  return m_file != nullptr;
+}
+
+bool ReplacingWriter::write(const void* data, size_t bytes) {
+  if (!m_file) return false;
+  if (bytes && std::fwrite(data, 1, bytes, m_file) != bytes) m_ok = false;
+  return m_ok;
+}
+
+bool ReplacingWriter::commit() {
+  if (!m_file) return false;
+  const bool healthy = std::ferror(m_file) == 0;
+  const bool closed = std::fclose(m_file) == 0 && healthy;
+  m_file = nullptr;
+  if (!closed || !m_ok || !pb::moveFile(m_temporary, m_destination, true)) {
+    discard();
+    return false;
+  }
+  m_temporary.clear();
+  return true;
+}
+
+void ReplacingWriter::discard() {
+  if (m_file) {
+    std::fclose(m_file);
+    m_file = nullptr;
+  }
+  if (!m_temporary.empty()) {
+    pb::deleteFile(m_temporary);
+    m_temporary.clear();
+  }
+}
+
+}  // namespace cipherold

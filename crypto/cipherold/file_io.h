@@ -1,0 +1,53 @@
+// File access of cipherold's file functions. Paths are narrow Windows paths in
+// the ANSI code page; platform/base maps them to the host.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace cipherold {
+
+struct FileCloser {
+  void operator()(FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+std::wstring widePath(const char* ansiPath);
+File openForReading(const char* ansiPath);
+// Size of an open file; -1 when it cannot be told.
+int64_t sizeOf(FILE* file);
+bool readExactly(FILE* file, void* buffer, size_t bytes);
+
+// The output of a file operation. The bytes go to a temporary file beside the
+// destination, which commit() renames over the destination. Until then the
+// destination is untouched, so a failed operation never leaves a half-written
+// file, and a source that is also the destination is read whole before it is
+// replaced. A writer destroyed without commit() removes its temporary file.
+class ReplacingWriter {
+ public:
+  explicit ReplacingWriter(const char* ansiDestination);
+  ~ReplacingWriter();
+  ReplacingWriter(const ReplacingWriter&) = delete;
+  ReplacingWriter& operator=(const ReplacingWriter&) = delete;
+
+  // Creates the temporary file; false when it cannot be created.
+  bool open();
+  FILE* file() const { return m_file; }
+  bool write(const void* data, size_t bytes);
+  // Closes the temporary file and renames it over the destination.
+  bool commit();
+  const std::wstring& temporaryPath() const { return m_temporary; }
+
+ private:
+  void discard();
+
+  std::wstring m_destination;
+  std::wstring m_temporary;
+  FILE* m_file = nullptr;
+  bool m_ok = true;
+};
+
+}  // namespace cipherold
