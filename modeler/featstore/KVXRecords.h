@@ -1,0 +1,17 @@
+// The feature records of the model data.
+#pragma once
+#include "modeler/featstore/KVXBaseData.h"
+#include "modeler/featstore/KVXChamferData.h"
+#include "modeler/featstore/KVXCirPatternData.h"
+#include "modeler/featstore/KVXExtrudeData.h"
+#include "modeler/featstore/KVXFilletData.h"
+#include "modeler/featstore/KVXLPatternData.h"
+#include "modeler/featstore/KVXLoftData.h"
+#include "modeler/featstore/KVXMirrorData.h"
+#include "modeler/featstore/KVXMoveCopyData.h"
+#include "modeler/featstore/KVXRevolveData.h"
+#include "modeler/featstore/KVXRibData.h"
+#include "modeler/featstore/KVXShellData.h"
+#include "modeler/featstore/KVXSweepData.h"
+#include "modeler/featstore/KVXThickenData.h"
+#include "modeler/featstore/KVXWrapData.h"
