@@ -1,0 +1,34 @@
+// Dialog units: a template's coordinates are in quarters of the average
+// character width and eighths of the character height of the template's font.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include <QFont>
+#include <QRect>
+#include <QSize>
+
+namespace platform::ui {
+
+// MulDiv: a * b / c rounded to the nearest integer, halves away from zero;
+// -1 when c is 0.
+int MulDiv(int a, int b, int c);
+
+struct DialogFont {
+  std::wstring face = L"MS Shell Dlg";
+  int pointSize = 8;
+};
+
+// The logical pixels per inch of the screen (LOGPIXELSX / LOGPIXELSY).
+constexpr int kLogPixels = 96;
+
+// The font of a template: the face at pointSize on a 96 DPI screen.
+QFont dialogFont(const DialogFont& font);
+// Base units of a font (GetDialogBaseUnits for that font): x is the average
+// width of the 52 Latin letters, rounded as Windows does, y the text height.
+QSize dialogBaseUnits(const QFont& font);
+// MapDialogRect: dialog units to pixels.
+QRect mapDialogRect(const QRect& dialogUnits, QSize baseUnits);
+QSize mapDialogSize(const QSize& dialogUnits, QSize baseUnits);
+
+}  // namespace platform::ui

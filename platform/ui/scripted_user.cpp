@@ -1,0 +1,339 @@
+#include "platform/ui/scripted_user.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPointer>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/text.h"
+#include "platform/ui/dialog.h"
+#include "platform/win/gui_thread.h"
+
+namespace platform::ui {
+namespace {
+
+using nlohmann::json;
+
+struct State {
+  std::mutex mutex;
+  bool loaded = false;
+  bool active = false;
+  unsigned dialogTimeoutMs = 10000;
+  std::string logPath;
+  std::deque<DialogAnswer> dialogAnswers;
+  std::deque<int> messageBoxAnswers;
+  std::deque<std::wstring> paths;
+  std::vector<MessageBoxRecord> messageBoxes;
+  std::vector<PickerRecord> pickers;
+  std::vector<DialogRecord> dialogs;
+  int beeps = 0;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+std::string utf8(const std::wstring& w) { return platform::base::wideToUtf8(w); }
+std::wstring wide(const std::string& s) { return platform::base::utf8ToWide(s); }
+
+DialogAction actionFromJson(const json& a) {
+  if (a.contains("press")) return DialogAction::press(a["press"].get<int>());
+  if (a.contains("type")) return DialogAction::type(a["type"].get<int>(), wide(a.value("text", "")));
+  if (a.contains("pick")) return DialogAction::pickRadio(a["pick"].get<int>());
+  if (a.contains("check")) return DialogAction::check(a["check"].get<int>(), a.value("value", true));
+  if (a.contains("select")) return DialogAction::select(a["select"].get<int>(), a.value("index", 0));
+  if (a.contains("end")) return DialogAction::end(a["end"].get<int>());
+  throw std::runtime_error("unknown scripted action");
+}
+
+// Reads the script file named by KVX_SCRIPTED_USER once. Caller holds the lock.
+void loadLocked(State& s) {
+  if (s.loaded) return;
+  s.loaded = true;
+  if (const char* log = std::getenv("KVX_SCRIPTED_USER_LOG"); log && *log) s.logPath = log;
+  const char* file = std::getenv("KVX_SCRIPTED_USER");
+  if (!file || !*file) return;
+  s.active = true;
+  std::ifstream in(file);
+  if (!in) return;
+  try {
+    json script = json::parse(in);
+    for (const json& d : script.value("dialogs", json::array())) {
+      DialogAnswer answer;
+      answer.templateId = d.value("id", 0);
+      answer.className = d.value("class", "");
+      for (const json& a : d.value("actions", json::array())) answer.actions.push_back(actionFromJson(a));
+      s.dialogAnswers.push_back(std::move(answer));
+    }
+    for (const json& m : script.value("messageBoxes", json::array())) s.messageBoxAnswers.push_back(m.get<int>());
+    for (const json& p : script.value("paths", json::array())) s.paths.push_back(wide(p.get<std::string>()));
+    s.dialogTimeoutMs = script.value("dialogTimeoutMs", s.dialogTimeoutMs);
+    if (script.contains("log")) s.logPath = script["log"].get<std::string>();
+  } catch (const std::exception&) {
+    // A broken script answers nothing; the scripted user stays active so
+    // that nothing waits for a person.
+  }
+}
+
+State& loaded() {
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  loadLocked(s);
+  return s;
+}
+
+void appendLog(State& s, const json& line) {
+  if (s.logPath.empty()) return;
+  std::ofstream out(s.logPath, std::ios::app);
+  out << line.dump() << '\n';
+}
+
+bool clickAt(QWidget* w) {
+  const QPointF local(w->width() / 2.0, w->height() / 2.0);
+  const QPointF global = w->mapToGlobal(local);
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QPointer<QWidget> guard(w);
+  QApplication::sendEvent(w, &press);
+  if (guard) QApplication::sendEvent(w, &release);
+  return true;
+}
+
+}  // namespace
+
+void ScriptedUser::answerDialog(DialogAnswer answer) {
+  State& s = loaded();
+  std::lock_guard lock(s.mutex);
+  s.active = true;
+  s.dialogAnswers.push_back(std::move(answer));
+}
+
+void ScriptedUser::queueMessageBoxAnswer(int answer) {
+  State& s = loaded();
+  std::lock_guard lock(s.mutex);
+  s.active = true;
+  s.messageBoxAnswers.push_back(answer);
+}
+
+void ScriptedUser::queuePickedPath(std::wstring path) {
+  State& s = loaded();
+  std::lock_guard lock(s.mutex);
+  s.active = true;
+  s.paths.push_back(std::move(path));
+}
+
+void ScriptedUser::setDialogTimeout(unsigned ms) {
+  State& s = loaded();
+  std::lock_guard lock(s.mutex);
+  s.dialogTimeoutMs = ms;
+}
+
+void ScriptedUser::activate() {
+  State& s = loaded();
+  std::lock_guard lock(s.mutex);
+  s.active = true;
+}
+
+void ScriptedUser::reset() {
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  s.loaded = true;  // a reset also drops the environment's script
+  s.active = false;
+  s.dialogTimeoutMs = 10000;
+  s.dialogAnswers.clear();
+  s.messageBoxAnswers.clear();
+  s.paths.clear();
+  s.messageBoxes.clear();
+  s.pickers.clear();
+  s.dialogs.clear();
+  s.beeps = 0;
+}
+
+bool ScriptedUser::active() {
+  State& s = loaded();
+  std::lock_guard lock(s.mutex);
+  return s.active;
+}
+
+unsigned ScriptedUser::dialogTimeout() {
+  State& s = loaded();
+  std::lock_guard lock(s.mutex);
+  return s.dialogTimeoutMs;
+}
+
+std::optional<DialogAnswer> ScriptedUser::takeDialogAnswer(int templateId, const std::string& className) {
+  State& s = loaded();
+  std::lock_guard lock(s.mutex);
+  for (auto it = s.dialogAnswers.begin(); it != s.dialogAnswers.end(); ++it) {
+    const bool idMatches = it->templateId == 0 || it->templateId == templateId;
+    const bool classMatches = it->className.empty() || it->className == className;
+    if (idMatches && classMatches) {
+      DialogAnswer answer = std::move(*it);
+      s.dialogAnswers.erase(it);
+      return answer;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<int> ScriptedUser::takeMessageBoxAnswer() {
+  State& s = loaded();
+  std::lock_guard lock(s.mutex);
+  if (s.messageBoxAnswers.empty()) return std::nullopt;
+  int answer = s.messageBoxAnswers.front();
+  s.messageBoxAnswers.pop_front();
+  return answer;
+}
+
+std::optional<std::wstring> ScriptedUser::takePickedPath() {
+  State& s = loaded();
+  std::lock_guard lock(s.mutex);
+  if (s.paths.empty()) return std::nullopt;
+  std::wstring path = std::move(s.paths.front());
+  s.paths.pop_front();
+  return path;
+}
+
+void ScriptedUser::record(const MessageBoxRecord& r) {
+  State& s = loaded();
+  std::lock_guard lock(s.mutex);
+  s.messageBoxes.push_back(r);
+  appendLog(s, {{"event", "messageBox"}, {"text", utf8(r.text)}, {"caption", utf8(r.caption)},
+                {"type", r.type}, {"answer", r.answer}});
+}
+
+void ScriptedUser::record(const PickerRecord& r) {
+  State& s = loaded();
+  std::lock_guard lock(s.mutex);
+  s.pickers.push_back(r);
+  appendLog(s, {{"event", "picker"}, {"kind", r.kind}, {"title", utf8(r.title)},
+                {"initial", utf8(r.initial)}, {"answer", utf8(r.answer)}, {"picked", r.picked}});
+}
+
+void ScriptedUser::record(const DialogRecord& r) {
+  State& s = loaded();
+  std::lock_guard lock(s.mutex);
+  s.dialogs.push_back(r);
+  appendLog(s, {{"event", "dialog"}, {"id", r.templateId}, {"class", r.className},
+                {"result", r.result}, {"answered", r.answered}});
+}
+
+void ScriptedUser::recordBeep(unsigned type) {
+  State& s = loaded();
+  std::lock_guard lock(s.mutex);
+  ++s.beeps;
+  appendLog(s, {{"event", "beep"}, {"type", type}});
+}
+
+std::vector<MessageBoxRecord> ScriptedUser::messageBoxes() {
+  State& s = loaded();
+  std::lock_guard lock(s.mutex);
+  return s.messageBoxes;
+}
+
+std::vector<PickerRecord> ScriptedUser::pickers() {
+  State& s = loaded();
+  std::lock_guard lock(s.mutex);
+  return s.pickers;
+}
+
+std::vector<DialogRecord> ScriptedUser::dialogs() {
+  State& s = loaded();
+  std::lock_guard lock(s.mutex);
+  return s.dialogs;
+}
+
+int ScriptedUser::beeps() {
+  State& s = loaded();
+  std::lock_guard lock(s.mutex);
+  return s.beeps;
+}
+
+bool ScriptedUser::waitForDialog(int templateId, unsigned timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    bool open = platform::win::callOnGuiThread<bool>([templateId] {
+      for (Dialog* d : Dialog::openDialogs())
+        if (templateId == 0 || d->templateId() == templateId) return true;
+      return false;
+    });
+    if (open) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (platform::win::isGuiThread()) platform::win::pumpEvents(5);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+bool ScriptedUser::act(int templateId, const DialogAction& action) {
+  return platform::win::callOnGuiThread<bool>([templateId, &action] {
+    auto open = Dialog::openDialogs();
+    for (auto it = open.rbegin(); it != open.rend(); ++it)
+      if (templateId == 0 || (*it)->templateId() == templateId) return apply(**it, action);
+    return false;
+  });
+}
+
+bool ScriptedUser::apply(Dialog& dialog, const DialogAction& action) {
+  if (action.kind == DialogAction::Kind::End) {
+    dialog.endDialog(action.value);
+    return true;
+  }
+  QWidget* w = dialog.control(action.control);
+  switch (action.kind) {
+    case DialogAction::Kind::Press:
+      if (!w) {
+        // IDOK and IDCANCEL reach a dialog without such buttons (Enter, Esc).
+        if (action.control != IDOK && action.control != IDCANCEL) return false;
+        sendMessage(&dialog, WM_COMMAND, static_cast<WPARAM>(action.control));
+        return true;
+      }
+      if (!w->isEnabled()) return false;
+      if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        button->click();
+        return true;
+      }
+      return clickAt(w);
+    case DialogAction::Kind::Type:
+      if (!w || !w->isEnabled()) return false;
+      setWindowText(w, action.text);
+      return true;
+    case DialogAction::Kind::PickRadio:
+    case DialogAction::Kind::Check: {
+      auto* button = qobject_cast<QAbstractButton*>(w);
+      if (!button || !button->isEnabled()) return false;
+      const bool wanted = action.kind == DialogAction::Kind::PickRadio || action.value != 0;
+      if (button->isChecked() != wanted) button->click();  // the user's click: checks and notifies
+      return button->isChecked() == wanted;
+    }
+    case DialogAction::Kind::Select:
+      if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        if (action.value < 0 || action.value >= combo->count()) return false;
+        combo->setCurrentIndex(action.value);
+        emit combo->activated(action.value);
+        return true;
+      }
+      if (auto* list = qobject_cast<QListWidget*>(w)) {
+        if (action.value < 0 || action.value >= list->count()) return false;
+        list->setCurrentRow(action.value);
+        return true;
+      }
+      return false;
+    case DialogAction::Kind::End:
+      break;
+  }
+  return false;
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,230 @@
+// The scripted user: answers to modal dialogs (queued, live from another
+// thread, and in a second process through the script file), message boxes
+// and pickers from queues, and the records of every call.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <QLineEdit>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/ui/file_pickers.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/scripted_user.h"
+#include "platform/win/gui_thread.h"
+#include "scripted_dialog.h"
+#include "tests/support/testsupport.h"
+
+extern char** environ;
+
+using namespace platform::ui;
+using kvxtest::kFirstRadio;
+using kvxtest::kNameEdit;
+using kvxtest::kScriptedDialogId;
+using kvxtest::kSecondRadio;
+
+namespace {
+
+class ScriptedUserTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ScriptedUser::reset(); }
+  void TearDown() override { ScriptedUser::reset(); }
+};
+
+}  // namespace
+
+TEST_F(ScriptedUserTest, QueuedAnswerPlaysItsActionsByTemplateIdOrClass) {
+  struct Case {
+    DialogAnswer answer;
+    int result;
+    std::wstring name;
+    int radio;
+  };
+  const Case cases[] = {
+      {{kScriptedDialogId, "", {DialogAction::type(kNameEdit, L"零件A"), DialogAction::pickRadio(kSecondRadio),
+                                DialogAction::press(IDOK)}},
+       IDOK, L"零件A", 1},
+      {{0, "CScriptedDlg", {DialogAction::pickRadio(kFirstRadio), DialogAction::press(IDCANCEL)}}, IDCANCEL, L"", 0},
+      {{kScriptedDialogId, "", {DialogAction::end(77)}}, 77, L"", -1},
+      // Both keys must match when both are given.
+      {{kScriptedDialogId, "CScriptedDlg", {DialogAction::type(kNameEdit, L"x"), DialogAction::press(IDOK)}},
+       IDOK, L"x", -1},
+  };
+  for (const Case& c : cases) {
+    ScriptedUser::answerDialog(c.answer);
+    Dialog dialog(kvxtest::scriptedDialogTemplate(), "CScriptedDlg");
+    EXPECT_EQ(dialog.exec(), c.result);
+    EXPECT_EQ(dialog.itemText(kNameEdit), c.name);
+    EXPECT_EQ(dialog.radioValue(kFirstRadio), c.radio);
+  }
+  const auto records = ScriptedUser::dialogs();
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[0].templateId, kScriptedDialogId);
+  EXPECT_EQ(records[0].className, "CScriptedDlg");
+  EXPECT_TRUE(records[0].answered);
+  EXPECT_EQ(records[2].result, 77);
+}
+
+TEST_F(ScriptedUserTest, AnswerForAnotherDialogIsKeptAndUnansweredDialogTimesOut) {
+  ScriptedUser::answerDialog({9999, "", {DialogAction::press(IDOK)}});
+  ScriptedUser::setDialogTimeout(100);
+  Dialog dialog(kvxtest::scriptedDialogTemplate(), "CScriptedDlg");
+  EXPECT_EQ(dialog.exec(), IDCANCEL);
+  ASSERT_EQ(ScriptedUser::dialogs().size(), 1u);
+  EXPECT_FALSE(ScriptedUser::dialogs()[0].answered);
+  EXPECT_TRUE(ScriptedUser::takeDialogAnswer(9999, "").has_value());
+}
+
+TEST_F(ScriptedUserTest, ActionsOnMissingOrDisabledControlsFail) {
+  Dialog dialog(kvxtest::scriptedDialogTemplate());
+  dialog.control(kNameEdit)->setEnabled(false);
+  EXPECT_FALSE(ScriptedUser::apply(dialog, DialogAction::type(kNameEdit, L"no")));
+  EXPECT_FALSE(ScriptedUser::apply(dialog, DialogAction::press(4242)));
+  EXPECT_FALSE(ScriptedUser::apply(dialog, DialogAction::select(kNameEdit, 0)));
+  EXPECT_TRUE(ScriptedUser::apply(dialog, DialogAction::check(kSecondRadio, true)));
+  EXPECT_EQ(dialog.radioValue(kFirstRadio), 1);
+
+  // IDOK and IDCANCEL reach a dialog that has no such buttons (Enter, Esc).
+  DialogTemplate bare;
+  bare.id = 7002;
+  bare.cx = bare.cy = 50;
+  Dialog plain(bare);
+  plain.show();
+  EXPECT_TRUE(ScriptedUser::apply(plain, DialogAction::press(IDOK)));
+  EXPECT_FALSE(plain.isVisible());
+  EXPECT_EQ(plain.result(), IDOK);
+}
+
+TEST_F(ScriptedUserTest, AnotherThreadAnswersADialogOpenOnTheGuiThread) {
+  ScriptedUser::activate();
+  bool typed = false, pressed = false, waited = false;
+  std::thread user([&] {
+    waited = ScriptedUser::waitForDialog(kScriptedDialogId, 5000);
+    typed = ScriptedUser::act(kScriptedDialogId, DialogAction::type(kNameEdit, L"从别的线程"));
+    pressed = ScriptedUser::act(kScriptedDialogId, DialogAction::press(IDOK));
+  });
+  Dialog dialog(kvxtest::scriptedDialogTemplate());
+  const int result = dialog.exec();
+  user.join();
+  EXPECT_TRUE(waited);
+  EXPECT_TRUE(typed);
+  EXPECT_TRUE(pressed);
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(dialog.itemText(kNameEdit), L"从别的线程");
+  EXPECT_FALSE(ScriptedUser::waitForDialog(kScriptedDialogId, 20));
+}
+
+TEST_F(ScriptedUserTest, ModalRunFromAnotherThreadIsCarriedToTheGuiThread) {
+  ScriptedUser::answerDialog({kScriptedDialogId, "", {DialogAction::type(kNameEdit, L"w"), DialogAction::press(IDOK)}});
+  Dialog dialog(kvxtest::scriptedDialogTemplate());
+  int result = 0;
+  std::thread worker([&] { result = dialog.exec(); });
+  // The GUI thread keeps processing events while the worker waits.
+  while (ScriptedUser::dialogs().empty()) platform::win::pumpEvents(2);
+  worker.join();
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(dialog.itemText(kNameEdit), L"w");
+}
+
+TEST_F(ScriptedUserTest, MessageBoxesAnswerFromTheQueueAndAreRecorded) {
+  ScriptedUser::queueMessageBoxAnswer(IDCANCEL);
+  ScriptedUser::queueMessageBoxAnswer(IDCANCEL);
+  EXPECT_EQ(messageBox(nullptr, L"保存吗？", L"Vantor", MB_OKCANCEL), IDCANCEL);
+  // An OK box has only OK.
+  EXPECT_EQ(messageBox(nullptr, L"完成", L"Vantor", MB_OK), IDOK);
+  // Nothing queued: the default button.
+  EXPECT_EQ(messageBox(nullptr, L"再来", L"管理工具", MB_OKCANCEL | MB_ICONQUESTION), IDOK);
+  messageBeep(MB_OK);
+  const auto records = ScriptedUser::messageBoxes();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].text, L"保存吗？");
+  EXPECT_EQ(records[0].caption, L"Vantor");
+  EXPECT_EQ(records[0].type, MB_OKCANCEL);
+  EXPECT_EQ(records[1].answer, IDOK);
+  EXPECT_EQ(records[2].caption, L"管理工具");
+  EXPECT_EQ(ScriptedUser::beeps(), 1);
+}
+
+TEST_F(ScriptedUserTest, PickersAnswerFromTheQueueAndAreRecorded) {
+  ScriptedUser::queuePickedPath(L"D:\\模型");
+  ScriptedUser::queuePickedPath(L"C:\\out\\a.xml");
+  std::wstring folder = L"C:\\old";
+  EXPECT_TRUE(browseForFolder(nullptr, L"选择保存目录", folder));
+  EXPECT_EQ(folder, L"D:\\模型");
+  std::wstring file;
+  EXPECT_TRUE(pickOpenFile(nullptr, L"XML (*.xml)|*.xml||", file));
+  EXPECT_EQ(file, L"C:\\out\\a.xml");
+  std::wstring kept = L"C:\\keep";
+  EXPECT_FALSE(pickSaveFile(nullptr, L"", L"xml", kept));  // nothing queued: cancelled
+  EXPECT_EQ(kept, L"C:\\keep");
+  const auto records = ScriptedUser::pickers();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].kind, "folder");
+  EXPECT_EQ(records[0].title, L"选择保存目录");
+  EXPECT_EQ(records[0].initial, L"C:\\old");
+  EXPECT_TRUE(records[0].picked);
+  EXPECT_EQ(records[2].kind, "save");
+  EXPECT_FALSE(records[2].picked);
+}
+
+TEST_F(ScriptedUserTest, SecondProcessIsAnsweredThroughTheScriptFile) {
+  kvxtest::TempDir dir;
+  const std::string script = dir.str() + "/script.json";
+  const std::string log = dir.str() + "/records.jsonl";
+  const std::string out = dir.str() + "/out.txt";
+  {
+    nlohmann::json j = {
+        {"dialogs",
+         {{{"id", kScriptedDialogId},
+           {"class", "CScriptedDlg"},
+           {"actions",
+            {{{"type", kNameEdit}, {"text", "另一个进程"}},
+             {{"pick", kSecondRadio}},
+             {{"press", kvxtest::kAskButton}},
+             {{"press", IDOK}}}}}}},
+        {"messageBoxes", {IDCANCEL}},
+        {"paths", {"E:\\共享"}},
+        {"log", log}};
+    std::ofstream(script) << j.dump();
+  }
+  kvxtest::ScopedEnv env("KVX_SCRIPTED_USER", script);
+  const std::string program = "./platformui_script_child";
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(out.c_str()), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), IDOK);
+
+  std::ifstream in(out);
+  std::string name, radio, answer, folder;
+  std::getline(in, name);
+  std::getline(in, radio);
+  std::getline(in, answer);
+  std::getline(in, folder);
+  EXPECT_EQ(name, "另一个进程");
+  EXPECT_EQ(radio, "1");
+  EXPECT_EQ(answer, std::to_string(IDCANCEL));
+  EXPECT_EQ(folder, "E:\\共享");
+
+  std::ifstream records(log);
+  std::vector<nlohmann::json> lines;
+  for (std::string line; std::getline(records, line);) lines.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0]["event"], "messageBox");
+  EXPECT_EQ(lines[0]["text"], "继续吗？");
+  EXPECT_EQ(lines[0]["answer"], IDCANCEL);
+  EXPECT_EQ(lines[1]["event"], "picker");
+  EXPECT_EQ(lines[1]["answer"], "E:\\共享");
+  EXPECT_EQ(lines[2]["event"], "dialog");
+  EXPECT_EQ(lines[2]["id"], kScriptedDialogId);
+  EXPECT_EQ(lines[2]["answered"], true);
+  EXPECT_EQ(lines[2]["result"], IDOK);
+}
