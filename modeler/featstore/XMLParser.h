@@ -129,6 +129,34 @@ class XMLParser {
   bool WriteFace(TiXmlNode* parent, const char* name, const KVXFace& face);
   bool WriteFeatures(TiXmlNode* parent, const char* name, const std::vector<std::string>& names);
 
+  // ---- model file header ----
+  // Appends the declaration "gb2312" and the root "ModelInfo" with the format
+  // version, source CAD program and time of writing; the root becomes m_pRoot.
+  bool WriteModelInfo();
+  // Checks the loaded file's header and records it in m_stuModelerInfo (info
+  // as its path); false when it is no model file of the supported program.
+  bool isAvailableXML(std::string info);
+
+  // ---- values driven by parameters ----
+  // Moves every driven value of the feature list by its coefficient times its
+  // parameter's change (current minus default value). False when there are no
+  // parameters or no driven values.
+  bool UpdateDataByUserInput();
+  // Completes a file: adds the format version when missing, turns the colour
+  // flag on, and gives every group, face and feature without a valid colour
+  // the colour (red, green, blue).
+  bool AdditionalAdjust(int& red, int& green, int& blue, const char* version);
+
+ protected:
+  // Fills m_params from the parameter section; false when there is none.
+  bool GetParams();
+  bool GetParamRelevantNodes(TiXmlNode* node, std::vector<TiXmlNode*>& nodes);
+  // An element with at least one attribute.
+  bool IsParamRelevantNode(TiXmlNode* node);
+  bool UpdateData(TiXmlNode* node);
+  // Adds change x 0.001 millimetres to the value of node, kept in the file's unit.
+  bool ChangeNodeByParam(TiXmlNode* node, double change);
+
  private:
   // Text of a value element (its first child, when that is a text), or null.
   static const char* valueText(TiXmlNode* node);
