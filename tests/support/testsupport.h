@@ -49,4 +49,22 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+// Clears an environment variable for the length of a scope.
+class ScopedUnset {
+ public:
+  explicit ScopedUnset(const char* name) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::unsetenv(name);
+  }
+  ~ScopedUnset() {
+    if (old_) ::setenv(name_.c_str(), old_->c_str(), 1);
+  }
+  ScopedUnset(const ScopedUnset&) = delete;
+  ScopedUnset& operator=(const ScopedUnset&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
 }  // namespace kvxtest

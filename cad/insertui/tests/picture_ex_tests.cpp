@@ -43,16 +43,6 @@ bool load(CPictureEx& picture, const std::string& bytes) {
   return picture.LoadFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
-std::string png(int w, int h, QColor colour) {
-  QImage image(w, h, QImage::Format_RGB32);
-  image.fill(colour);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes.toStdString();
-}
-
 // Waits (pumping the GUI thread) until the control has drawn n frames.
 bool waitDrawn(const CPictureEx& picture, uint64_t n, int timeoutMs = 10000) {
   return kvxtest::pumpUntil([&] { return picture.GetFramesDrawn() >= n; }, timeoutMs);
@@ -271,7 +261,7 @@ TEST(PictureEx, OneImageGifIsAStillPictureAtTheLogicalScreenSize) {
 
 TEST(PictureEx, OtherPicturesAreStillAndSizedFromHimetric) {
   CPictureEx picture(kInsertUiPicture);
-  ASSERT_TRUE(load(picture, png(96, 96, QColor(10, 20, 30))));
+  ASSERT_TRUE(load(picture, kvxtest::pngBytes(96, 96, QColor(10, 20, 30))));
   EXPECT_FALSE(picture.IsGIF());
   EXPECT_EQ(picture.GetSize(), QSize(96, 96));
   EXPECT_EQ(picture.size(), QSize(96, 96));

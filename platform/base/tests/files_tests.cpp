@@ -17,21 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Clears an environment variable for the length of a scope.
-class ScopedUnset {
- public:
-  explicit ScopedUnset(const char* name) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::unsetenv(name);
-  }
-  ~ScopedUnset() {
-    if (old_) ::setenv(name_.c_str(), old_->c_str(), 1);
-  }
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using kvxtest::ScopedUnset;
 
 std::string slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

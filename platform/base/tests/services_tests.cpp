@@ -21,20 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ScopedUnset {
- public:
-  explicit ScopedUnset(const char* name) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::unsetenv(name);
-  }
-  ~ScopedUnset() {
-    if (old_) ::setenv(name_.c_str(), old_->c_str(), 1);
-  }
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using kvxtest::ScopedUnset;
 
 TEST(Settings, DefaultsThenFileThenEnvironment) {
   ScopedUnset noPassword("KVX_SETTINGS_PASSWORD"), noFile("KVX_SETTINGS_FILE"), noSalt("KVX_CONTAINER_TAG_SALT"),

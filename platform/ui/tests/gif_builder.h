@@ -8,9 +8,22 @@
 #include <string>
 #include <vector>
 
+#include <QBuffer>
 #include <QColor>
+#include <QImage>
 
 namespace kvxtest {
+
+// A plain one-colour PNG picture, for the loaders' non-GIF road.
+inline std::string pngBytes(int w, int h, QColor colour) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes.toStdString();
+}
 
 struct GifFrameParams {
   int left = 0, top = 0, width = 1, height = 1;

@@ -14,20 +14,10 @@ namespace {
 
 const std::array<QRgb, 4> kPalette = {qRgb(255, 255, 255), qRgb(0, 0, 255), qRgb(0, 160, 0), qRgb(10, 10, 10)};
 
-std::string png(int w, int h, QColor colour) {
-  QImage image(w, h, QImage::Format_RGB32);
-  image.fill(colour);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes.toStdString();
-}
-
 }  // namespace
 
 TEST(PictureLoader, SizesAreInHimetricOfA96DpiScreen) {
-  const std::string data = png(96, 48, Qt::green);
+  const std::string data = kvxtest::pngBytes(96, 48, Qt::green);
   auto picture = loadPicture(data.data(), data.size());
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->himetricWidth(), 2540);
@@ -102,7 +92,7 @@ TEST(PictureLoader, RenderDrawsUprightScaledAndKeepsTransparentPixels) {
 }
 
 TEST(PictureLoader, LoadsFromAStreamAtItsPosition) {
-  const std::string data = "junk" + png(8, 4, Qt::blue);
+  const std::string data = "junk" + kvxtest::pngBytes(8, 4, Qt::blue);
   std::vector<uint8_t> bytes(data.begin(), data.end());
   auto stream = platform::com::createMemoryStream(bytes);
   ASSERT_TRUE(stream);
