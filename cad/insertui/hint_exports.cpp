@@ -59,9 +59,18 @@ unsigned HintDialogThread(void* argument) {
     pb::trace(L"***wait - CreateWnd ThreadProc Domodal over");
   }
   // This thread owns its wait hint: it frees it, and clears the current slot
-  // only when that still names it.
-  ClearCurrent(hint);
-  FreeHint(hint);
+  // only when that still names it. Both happen in one step on the GUI
+  // thread, so a hint seen as current is never one already freed.
+  if (hint) {
+    try {
+      pw::runOnGuiThread([hint] {
+        ClearCurrent(hint);
+        delete hint;
+      });
+    } catch (...) {
+      ClearCurrent(hint);
+    }
+  }
   return 0;
 }
 

@@ -1,0 +1,109 @@
+#include "cad/clientcfg/insert_job.h"
+
+#include <cstring>
+#include <utility>
+
+#include <tinyxml.h>
+
+#include "cad/clientcfg/ansi_text.h"
+#include "cad/clientcfg/cad_folders.h"
+#include "cad/clientcfg/working_copy.h"
+#include "cad/clientcfg/xml_text.h"
+#include "platform/base/text.h"
+
+namespace pb = platform::base;
+
+namespace clientcfg {
+
+namespace {
+
+void ReadJobText(TiXmlElement* root, const char* name, std::wstring& field) {
+  TiXmlElement* element = root->FirstChildElement(name);
+  if (element && element->FirstChild()) field = pb::gbkToWide(element->FirstChild()->Value());
+}
+
+char* NewBuffer(const std::string& text) {
+  char* buffer = new char[text.size() + 1];
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return buffer;
+}
+
+int ReadJob(CadInsertInfo& job, const std::wstring& jobPath, bool keepCopy) {
+  WorkingCopy copy(jobPath);
+  if (!copy.ansiPath()) return 1;
+  if (copy.Decrypt() == 0) ReadIstCadInfo(copy.ansiPath(), job);
+  if (keepCopy) copy.Keep();
+  return 0;
+}
+
+}  // namespace
+
+bool ReadIstCadInfo(const char* path, CadInsertInfo& job) {
+  if (!AnsiFileExists(path)) return false;
+  TiXmlDocument document;
+  if (!LoadXmlFile(document, path)) return false;
+  TiXmlElement* root = FirstElementOf(document);
+  if (!root) return false;
+
+  ReadJobText(root, "CADName", job.CADName);
+  ReadJobText(root, "DllPath", job.DllPath);
+  ReadJobText(root, "DownPath", job.DownPath);
+  ReadJobText(root, "ExeIndex", job.ExeIndex);
+  ReadJobText(root, "ProgID", job.ProgID);
+  ReadJobText(root, "PartID", job.PartID);
+  ReadJobText(root, Gbk(L"零件名称").c_str(), job.PartName);
+  ReadJobText(root, Gbk(L"配置名称").c_str(), job.ConfigName);
+  ReadJobText(root, Gbk(L"标准代号").c_str(), job.StandardCode);
+  ReadJobText(root, Gbk(L"标记").c_str(), job.Mark);
+
+  std::wstring localMake;
+  ReadJobText(root, "IsLocalMakeModel", localMake);
+  job.IsLocalMakeModel = (localMake == L"Yes");
+
+  ReadParameters(root, job.Parameters);
+  return true;
+}
+
+bool ReadParameters(TiXmlElement* root, std::vector<ParamPair>& parameters) {
+  if (!root) return false;
+  TiXmlElement* list = root->FirstChildElement("Parameters");
+  if (!list) return false;
+  for (TiXmlElement* parameter = list->FirstChildElement(); parameter;
+       parameter = parameter->NextSiblingElement()) {
+    const char* name = parameter->Attribute("name");
+    const char* value = parameter->Attribute("value");
+    parameters.push_back({pb::gbkToWide(name ? name : ""), pb::gbkToWide(value ? value : "")});
+  }
+  return true;
+}
+
+int LoadInsertJob(CadInsertInfo& job, const wchar_t* customBomFile, const wchar_t* userSetFile,
+                  InsertJobPaths& paths) {
+  std::wstring folder;
+  GetCadClientCfgDir(folder);
+  const std::wstring jobPath = folder + L"\\" + kInsertJobFile;
+  std::string bom, userSet, jobAnsi;
+  if (!AnsiPathOf(folder + L"\\" + (customBomFile ? customBomFile : L""), bom) ||
+      !AnsiPathOf(folder + L"\\" + (userSetFile ? userSetFile : L""), userSet) ||
+      !AnsiPathOf(jobPath, jobAnsi)) {
+    return 1;
+  }
+  paths.customBomPath = NewBuffer(bom);
+  paths.userSetPath = NewBuffer(userSet);
+  paths.jobPath = NewBuffer(jobAnsi);
+  const int result = ReadJob(job, jobPath, false);
+  if (result != 0) {
+    delete[] std::exchange(paths.customBomPath, nullptr);
+    delete[] std::exchange(paths.userSetPath, nullptr);
+    delete[] std::exchange(paths.jobPath, nullptr);
+  }
+  return result;
+}
+
+int LoadInsertJobKeepingCopy(CadInsertInfo& job) {
+  std::wstring folder;
+  GetCadClientCfgDir(folder);
+  return ReadJob(job, folder + L"\\" + kInsertJobFile, true);
+}
+
+}  // namespace clientcfg

@@ -1,0 +1,61 @@
+// The insert job "IstCADInfo.xml" in the CAD settings folder: written on the
+// catalogue side, read by every CAD-side component before it inserts a part.
+#pragma once
+#include <string>
+#include <vector>
+
+class TiXmlElement;
+
+namespace clientcfg {
+
+struct ParamPair {
+  std::wstring name;
+  std::wstring value;
+};
+
+struct CadInsertInfo {
+  std::wstring CADName;
+  std::wstring DllPath;            // the modelling package (zip) for local model making
+  bool IsLocalMakeModel = false;   // "Yes" only
+  std::wstring DownPath;           // full path of the downloaded model file
+  std::wstring ExeIndex;           // the program that starts the CAD system
+  std::wstring ProgID;
+  std::wstring PartID;
+  std::wstring PartName;           // "零件名称"
+  std::wstring ConfigName;         // "配置名称"
+  std::wstring StandardCode;       // "标准代号"
+  std::wstring Mark;               // "标记"
+  std::wstring Spare;              // never filled or read
+  std::vector<ParamPair> Parameters;
+};
+
+inline constexpr const wchar_t* kInsertJobFile = L"IstCADInfo.xml";
+
+// Fills the record from the plain job at a narrow path. False (record
+// unchanged) when the file is missing, does not parse or holds no element.
+bool ReadIstCadInfo(const char* path, CadInsertInfo& job);
+// Appends one pair per element child of the root's first "Parameters". False
+// when the root is null or has no "Parameters".
+bool ReadParameters(TiXmlElement* root, std::vector<ParamPair>& parameters);
+
+// The paths LoadInsertJob hands back when it returns 0, each a new[] narrow
+// buffer that the caller frees with delete[].
+struct InsertJobPaths {
+  char* customBomPath = nullptr;
+  char* userSetPath = nullptr;
+  char* jobPath = nullptr;
+};
+
+// Reads the insert job through its working copy, and builds the paths of the
+// CAD's two settings files (file names of the component, e.g.
+// L"CatiaCustomBom.xml" and L"CatiaUserSet.xml"). 0 done, also when the job is
+// missing or cannot be decrypted (the record then stays empty); 1 when the
+// settings folder's path has no GBK form, so that no caller goes on with
+// empty paths. The working copy is deleted afterwards.
+int LoadInsertJob(CadInsertInfo& job, const wchar_t* customBomFile, const wchar_t* userSetFile,
+                  InsertJobPaths& paths);
+// The launchers' form: reads the job and keeps its working copy in the CAD
+// cache folder; builds no settings paths. The same results as LoadInsertJob.
+int LoadInsertJobKeepingCopy(CadInsertInfo& job);
+
+}  // namespace clientcfg

@@ -1,0 +1,71 @@
+#include "clientcfg_test_util.h"
+
+#include "cad/clientcfg/cad_folders.h"
+#include "crypto/cipherold/myaes.h"
+#include "platform/base/files.h"
+#include "platform/base/folders.h"
+#include "platform/base/settings.h"
+#include "platform/base/text.h"
+#include "platform/ui/scripted_user.h"
+
+namespace pb = platform::base;
+
+namespace clientcfg_test {
+
+void ClientCfgTest::SetUp() {
+  pb::setFolderOverride("KVX_APPDATA", temp_.str() + "/appdata");
+  platform::ui::ScriptedUser::reset();
+  platform::ui::ScriptedUser::activate();
+}
+
+void ClientCfgTest::TearDown() {
+  platform::ui::ScriptedUser::reset();
+  pb::setFolderOverride("KVX_APPDATA", "");
+}
+
+std::wstring ClientCfgTest::Root() const { return pb::fromHostPath(temp_.str() + "/appdata"); }
+
+std::wstring ClientCfgTest::CfgDir() const {
+  std::wstring dir;
+  clientcfg::GetCadClientCfgDir(dir);
+  return dir;
+}
+
+std::wstring ClientCfgTest::CacheDir() const {
+  std::wstring dir;
+  clientcfg::GetCacheDir(dir);
+  return dir;
+}
+
+std::string ClientCfgTest::Ansi(const std::wstring& path) const { return pb::wideToGbk(path); }
+
+void ClientCfgTest::WritePlain(const std::wstring& path, const std::string& bytes) {
+  ASSERT_TRUE(pb::writeFileAtomically(path, bytes));
+}
+
+std::string ClientCfgTest::ReadBytes(const std::wstring& path) {
+  std::string bytes;
+  pb::readFile(path, bytes);
+  return bytes;
+}
+
+void ClientCfgTest::WriteContainer(const std::wstring& path, const std::string& plainBytes) {
+  const std::wstring plain = path + L".plain";
+  WritePlain(plain, plainBytes);
+  MyAES aes;
+  ASSERT_EQ(0, aes.encFileW(plain.c_str(), path.c_str(), pb::settingsPasswordW().c_str()));
+  pb::deleteFile(plain);
+}
+
+std::string ClientCfgTest::ReadContainer(const std::wstring& path) {
+  const std::wstring plain = path + L".check";
+  MyAES aes;
+  EXPECT_EQ(0, aes.decFileW(path.c_str(), plain.c_str(), pb::settingsPasswordW().c_str()));
+  std::string bytes = ReadBytes(plain);
+  pb::deleteFile(plain);
+  return bytes;
+}
+
+std::string G(const char* utf8) { return pb::utf8ToGbk(utf8); }
+
+}  // namespace clientcfg_test

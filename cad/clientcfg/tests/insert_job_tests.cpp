@@ -1,0 +1,169 @@
+// The insert job: a real container made under the settings password, read
+// through its working copy.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "cad/clientcfg/cad_folders.h"
+#include "cad/clientcfg/insert_job.h"
+#include "clientcfg_test_util.h"
+#include "platform/base/files.h"
+#include "platform/base/folders.h"
+
+namespace pb = platform::base;
+using namespace clientcfg;
+using clientcfg_test::ClientCfgTest;
+using clientcfg_test::G;
+
+namespace {
+
+class InsertJobTest : public ClientCfgTest {
+ protected:
+  std::wstring JobPath() { return CfgDir() + L"\\IstCADInfo.xml"; }
+  std::wstring CopyPath() { return CacheDir() + L"\\IstCADInfo_UnEnc"; }
+  void WriteJob(const std::string& utf8Xml) {
+    WriteContainer(JobPath(), G(("<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n" + utf8Xml).c_str()));
+  }
+  // LoadInsertJob as a driver calls it; frees the paths.
+  int Load(CadInsertInfo& job) {
+    InsertJobPaths paths;
+    const int result = LoadInsertJob(job, L"CatiaCustomBom.xml", L"CatiaUserSet.xml", paths);
+    if (result == 0) {
+      EXPECT_EQ(Ansi(CfgDir() + L"\\CatiaCustomBom.xml"), paths.customBomPath);
+      EXPECT_EQ(Ansi(CfgDir() + L"\\CatiaUserSet.xml"), paths.userSetPath);
+      EXPECT_EQ(Ansi(JobPath()), paths.jobPath);
+    }
+    delete[] paths.customBomPath;
+    delete[] paths.userSetPath;
+    delete[] paths.jobPath;
+    return result;
+  }
+};
+
+TEST_F(InsertJobTest, AFullJobOfAnyRootNameIsReadAndItsCopyDeleted) {
+  WriteJob(
+      "<!-- written by the catalogue -->"
+      "<Auftrag>"
+      "<CADName>CATIA</CADName><DllPath>C:\\pkg\\model.zip</DllPath>"
+      "<IsLocalMakeModel>Yes</IsLocalMakeModel>"
+      "<DownPath>C:\\下载\\螺钉  GB70.CATPart</DownPath><DownPath>C:\\second.CATPart</DownPath>"
+      "<ExeIndex>C:\\Program Files\\CNEXT.exe</ExeIndex><ProgID>CATIA.Application</ProgID>"
+      "<PartID>4711</PartID><零件名称>内六角圆柱头螺钉</零件名称><配置名称>M6x20</配置名称>"
+      "<标准代号>GB/T 70.1-2008</标准代号><标记>螺钉 GB/T 70.1 M6x20</标记>"
+      "<Unknown>ignored</Unknown>"
+      "<Parameters>text first<!-- a comment -->"
+      "<Param name=\"d\" value=\"6\"/>some text<P name=\"长度\" value=\"20\"/>"
+      "<Q value=\"only a value\"/><R name=\"only a name\"/></Parameters>"
+      "</Auftrag>");
+  CadInsertInfo job;
+  ASSERT_EQ(0, Load(job));
+  EXPECT_EQ(L"CATIA", job.CADName);
+  EXPECT_EQ(L"C:\\pkg\\model.zip", job.DllPath);
+  EXPECT_TRUE(job.IsLocalMakeModel);
+  EXPECT_EQ(L"C:\\下载\\螺钉 GB70.CATPart", job.DownPath);  // first one; inner blanks condensed
+  EXPECT_EQ(L"C:\\Program Files\\CNEXT.exe", job.ExeIndex);
+  EXPECT_EQ(L"CATIA.Application", job.ProgID);
+  EXPECT_EQ(L"4711", job.PartID);
+  EXPECT_EQ(L"内六角圆柱头螺钉", job.PartName);
+  EXPECT_EQ(L"M6x20", job.ConfigName);
+  EXPECT_EQ(L"GB/T 70.1-2008", job.StandardCode);
+  EXPECT_EQ(L"螺钉 GB/T 70.1 M6x20", job.Mark);
+  ASSERT_EQ(4u, job.Parameters.size());
+  EXPECT_EQ(L"d", job.Parameters[0].name);
+  EXPECT_EQ(L"6", job.Parameters[0].value);
+  EXPECT_EQ(L"长度", job.Parameters[1].name);
+  EXPECT_EQ(L"20", job.Parameters[1].value);
+  EXPECT_EQ(L"", job.Parameters[2].name);
+  EXPECT_EQ(L"only a value", job.Parameters[2].value);
+  EXPECT_EQ(L"only a name", job.Parameters[3].name);
+  EXPECT_EQ(L"", job.Parameters[3].value);
+
+  EXPECT_FALSE(pb::pathExists(CopyPath()));
+  EXPECT_TRUE(pb::fileExists(JobPath()));  // the CAD side never deletes the job
+}
+
+TEST_F(InsertJobTest, IsLocalMakeModelIsTrueOnlyForYes) {
+  struct Case {
+    const char* element;
+    bool flag;
+  } cases[] = {{"<IsLocalMakeModel>Yes</IsLocalMakeModel>", true},
+               {"<IsLocalMakeModel>yes</IsLocalMakeModel>", false},
+               {"<IsLocalMakeModel>YES</IsLocalMakeModel>", false},
+               {"<IsLocalMakeModel>1</IsLocalMakeModel>", false},
+               {"<IsLocalMakeModel>true</IsLocalMakeModel>", false},
+               {"<IsLocalMakeModel></IsLocalMakeModel>", false},
+               {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element);
+    WriteJob(std::string("<Job>") + c.element + "</Job>");
+    CadInsertInfo job;
+    job.IsLocalMakeModel = !c.flag;
+    ASSERT_EQ(0, Load(job));
+    EXPECT_EQ(c.flag, job.IsLocalMakeModel);
+  }
+}
+
+TEST_F(InsertJobTest, MissingAndEmptyElementsLeaveTheFields) {
+  WriteJob("<Job><CADName></CADName><ProgID>SldWorks.Application</ProgID></Job>");
+  CadInsertInfo job;
+  ASSERT_EQ(0, Load(job));
+  EXPECT_EQ(L"", job.CADName);
+  EXPECT_EQ(L"SldWorks.Application", job.ProgID);
+  EXPECT_EQ(L"", job.DownPath);
+  EXPECT_TRUE(job.Parameters.empty());
+}
+
+TEST_F(InsertJobTest, AJobThatCannotBeReadGivesTheEmptyRecordNotAnOlderJob) {
+  // An older job's copy left in the cache (a launcher keeps its copy).
+  WritePlain(CopyPath(), "<Job><ProgID>Old.Application</ProgID></Job>");
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"missing", [&] { pb::deleteFile(JobPath()); }},
+      {"plain", [&] { WritePlain(JobPath(), "<Job><ProgID>Plain.Application</ProgID></Job>"); }},
+      {"not xml", [&] { WriteContainer(JobPath(), "this is no xml"); }},
+      {"no element", [&] { WriteContainer(JobPath(), "<?xml version=\"1.0\" ?><!-- c -->"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WritePlain(CopyPath(), "<Job><ProgID>Old.Application</ProgID></Job>");
+    c.make();
+    CadInsertInfo job;
+    EXPECT_EQ(0, Load(job));
+    EXPECT_EQ(L"", job.ProgID);
+    EXPECT_FALSE(pb::pathExists(CopyPath()));
+  }
+}
+
+TEST_F(InsertJobTest, ReadersOnThePlainCopy) {
+  CadInsertInfo job;
+  job.PartID = L"unchanged";
+  EXPECT_FALSE(ReadIstCadInfo(Ansi(CacheDir() + L"\\none").c_str(), job));
+  EXPECT_FALSE(ReadIstCadInfo(nullptr, job));
+  EXPECT_EQ(L"unchanged", job.PartID);
+  EXPECT_FALSE(ReadParameters(nullptr, job.Parameters));
+}
+
+TEST_F(InsertJobTest, TheLaunchersKeepTheirCopy) {
+  WriteJob("<Job><ExeIndex>C:\\cad\\acad.exe</ExeIndex></Job>");
+  CadInsertInfo job;
+  EXPECT_EQ(0, LoadInsertJobKeepingCopy(job));
+  EXPECT_EQ(L"C:\\cad\\acad.exe", job.ExeIndex);
+  EXPECT_TRUE(pb::fileExists(CopyPath()));
+}
+
+TEST_F(InsertJobTest, ASettingsFolderWithoutGbkFormFailsInsteadOfUsingEmptyPaths) {
+  pb::setFolderOverride("KVX_APPDATA", temp_.str() + "/\xF0\x9F\x98\x80");
+  CadInsertInfo job;
+  InsertJobPaths paths;
+  EXPECT_NE(0, LoadInsertJob(job, L"SwCustomBom.xml", L"SwUserSet.xml", paths));
+  EXPECT_EQ(nullptr, paths.customBomPath);
+  EXPECT_EQ(nullptr, paths.userSetPath);
+  EXPECT_EQ(nullptr, paths.jobPath);
+  EXPECT_NE(0, LoadInsertJobKeepingCopy(job));
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// Settings and exchange files are never read or edited in place: an operation
+// decrypts the encrypted file into its plain working copy in the CAD cache
+// folder, works on the copy, encrypts it back when it changed it, and deletes
+// it. The results of the decryption and the encryption are checked here, once
+// for every caller:
+//   - a failed decryption leaves no working copy, not even one left over from
+//     an earlier operation, so a reader never reads stale content;
+//   - a failed encryption keeps the edited copy and reports failure.
+#pragma once
+#include <functional>
+#include <string>
+
+namespace clientcfg {
+
+class WorkingCopy {
+ public:
+  // The working copy of `encryptedPath` (MakeUnEncPath).
+  explicit WorkingCopy(std::wstring encryptedPath);
+  // Deletes the copy, unless an encryption failed or Keep() was called.
+  ~WorkingCopy();
+  WorkingCopy(const WorkingCopy&) = delete;
+  WorkingCopy& operator=(const WorkingCopy&) = delete;
+
+  const std::wstring& encryptedPath() const { return encryptedPath_; }
+  const std::wstring& path() const { return copyPath_; }
+  // The copy's path in GBK for the narrow readers and writers; null when
+  // the path has a character that GBK cannot represent.
+  const char* ansiPath() const { return ansiValid_ ? ansiPath_.c_str() : nullptr; }
+
+  // MyAES::decFileW with the settings password: 0 done; any other result of
+  // MyAES, and the copy is gone.
+  int Decrypt();
+  // MyAES::encFileW of the copy over the encrypted file: 0 done, and the copy
+  // is deleted; otherwise the copy stays.
+  int Encrypt();
+  // Deletes the copy now.
+  void Remove();
+  // Leaves the copy in the cache folder when this object goes.
+  void Keep() { keep_ = true; }
+
+ private:
+  std::wstring encryptedPath_;
+  std::wstring copyPath_;
+  std::string ansiPath_;
+  bool ansiValid_ = false;
+  bool keep_ = false;
+};
+
+using PlainFileOperation = std::function<bool(const char* plainPath)>;
+
+// Decrypts the file and runs `read` on the copy; the copy is deleted after.
+// When the decryption fails the reader still runs and finds no file, so that
+// it reports a missing or unreadable file in its own way. False when the copy's
+// path has no GBK form (the reader does not run) or the reader returns false.
+bool ReadEncryptedFile(const std::wstring& encryptedPath, const PlainFileOperation& read);
+// Decrypts the file, runs `change` on the copy and, when it returns true,
+// encrypts the copy back. True only when all three succeeded. Nothing runs
+// when the decryption fails.
+bool ChangeEncryptedFile(const std::wstring& encryptedPath, const PlainFileOperation& change);
+// Runs `write` to make a plain file at the copy's path and encrypts it to the
+// encrypted path. True only when both succeeded.
+bool CreateEncryptedFile(const std::wstring& encryptedPath, const PlainFileOperation& write);
+
+}  // namespace clientcfg

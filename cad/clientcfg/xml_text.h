@@ -1,0 +1,45 @@
+// The XML helpers that every settings and job file is written and read with
+// (TinyXML, default white-space handling), and loading and saving a document
+// at a narrow (GBK, Windows-form) path.
+#pragma once
+#include <string>
+
+class TiXmlDocument;
+class TiXmlElement;
+class TiXmlNode;
+
+namespace clientcfg {
+
+// Appends <name>text</name> as the parent's last child; false for a null parent.
+// An empty text is written as an empty pair of tags.
+bool AppendTextElement(const char* name, TiXmlNode* parent, const char* text);
+// The text of the parent's first child named `name`, converted from GBK.
+// False for a null parent, no such child, or an empty child (out unchanged).
+bool ReadTextElement(TiXmlNode* parent, const char* name, std::wstring& out);
+// False (and out false) for a null parent or no such child; otherwise true,
+// with out true exactly for the text "Yes".
+bool ReadYesFlag(TiXmlNode* parent, const char* name, bool& out);
+// Sets an element's text: an existing first text child gets the value,
+// otherwise a text child is added. False for a null element.
+bool SetChildText(TiXmlElement* element, const char* text);
+
+// The first element of the document, whatever its name; null when none.
+TiXmlElement* FirstElementOf(TiXmlDocument& document);
+// The first element child of `parent` named `name` (null parent: null).
+TiXmlElement* FirstElementNamed(TiXmlNode* parent, const char* name);
+
+// Loads the document from a narrow path. False when the file is missing or
+// does not parse.
+bool LoadXmlFile(TiXmlDocument& document, const char* ansiPath);
+bool LoadXmlFile(TiXmlDocument& document, const std::wstring& path);
+// Saves the document at a narrow path, through a temporary file beside it
+// that replaces the file only when it was written in full.
+bool SaveXmlFile(const TiXmlDocument& document, const char* ansiPath);
+// Whether a file (not a folder) exists at a narrow path.
+bool AnsiFileExists(const char* ansiPath);
+bool DeleteAnsiFile(const char* ansiPath);
+
+// Narrow (GBK) form of a wide literal, for element names and texts.
+std::string Gbk(const wchar_t* text);
+
+}  // namespace clientcfg
