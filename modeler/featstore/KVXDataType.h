@@ -1,7 +1,7 @@
 // Record kinds of the model data and the element-name ids of their type texts.
 #pragma once
 
-enum KVXDataType {
+enum KVXDataType : int {
   KVX_DATA_NONE = 0,
   KVX_EXTRUDE_BOSS = 1,
   KVX_EXTRUDE_CUT = 2,
