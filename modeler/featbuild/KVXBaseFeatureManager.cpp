@@ -1,0 +1,121 @@
+#include "modeler/featbuild/KVXBaseFeatureManager.h"
+
+#include "modeler/featbuild/KVXBaseFeature.h"
+#include "modeler/featbuild/KVXBaseFeatureFactory.h"
+#include "modeler/featbuild/KVXBaseSpecialFeature.h"
+
+KVXBaseFeatureManager::KVXBaseFeatureManager()
+    : m_pSpecialModel(nullptr), m_pFactory(nullptr), m_bExportColor(false), m_pCallBack(nullptr) {}
+
+KVXBaseFeatureManager::~KVXBaseFeatureManager() { Release(); }
+
+bool KVXBaseFeatureManager::InitializeData(std::vector<KVXBaseData*>& records,
+                                           const std::vector<std::vector<std::string>>& table,
+                                           std::vector<KVXColor>& colors, bool& exportColor,
+                                           std::vector<KVXFace*>& faces,
+                                           std::vector<KVXColor>& faceColors,
+                                           KVXBaseData* special) {
+  ReleaseFeatures();
+
+  // A record whose type has no feature class, or whose feature refuses it, is
+  // left out; the rest of the model is still built.
+  for (KVXBaseData* record : records) {
+    if (record == nullptr || m_pFactory == nullptr) continue;
+    KVXBaseFeature* feature = m_pFactory->GetFeature(record->GetDataType(), this);
+    if (feature == nullptr) continue;
+    Report(KVX_PROGRESS_RECORD, record->m_strName);
+    if (feature->InitializeData(record))
+      m_vecFeatures.push_back(feature);
+    else
+      delete feature;
+  }
+
+  m_featureTable = table;
+
+  // Without colour export the colours of an earlier model are kept.
+  m_bExportColor = exportColor;
+  if (m_bExportColor) {
+    m_vecColors = colors;
+    m_vecFaces = faces;
+    m_vecFaceColors = faceColors;
+  }
+
+  if (special != nullptr) {
+    KVXBaseSpecialFeature* feature =
+        m_pFactory != nullptr ? m_pFactory->GetSpeciaModel(special->GetDataType(), this) : nullptr;
+    if (feature == nullptr) return false;
+    Report(KVX_PROGRESS_RECORD, special->m_strName);
+    if (!feature->InitializeData(special)) {
+      delete feature;
+      return false;
+    }
+    m_pSpecialModel = feature;
+  }
+
+  Report(KVX_PROGRESS_INIT_DONE, KVX_INIT_DONE_TEXT);
+  return true;
+}
+
+bool KVXBaseFeatureManager::DoCreate() {
+  for (size_t i = 0; i < m_vecFeatures.size(); ++i) {
+    KVXBaseFeature* feature = m_vecFeatures[i];
+    const std::string name = feature->GetFeatureName();
+    Report(KVX_PROGRESS_FEATURE_BEGIN, name);
+    // 1 (done) and -1 (failed) both go on to the result handling; 0 made
+    // nothing. A failure never stops the run.
+    if (feature->DoFeature() != 0) {
+      if (m_pSpecialModel != nullptr && m_pSpecialModel->GetSubFeatures().size() > i)
+        DealWithResult_Special(m_pSpecialModel->GetSubFeatures()[i]);
+      else
+        DealWithResult(feature);
+    }
+    Report(KVX_PROGRESS_FEATURE_END, name);
+  }
+  return true;
+}
+
+bool KVXBaseFeatureManager::GetCurrentEntityBox(KVXPoint& /*minCorner*/, KVXPoint& /*maxCorner*/) {
+  return false;
+}
+
+int KVXBaseFeatureManager::ReleaseFeatures() {
+  Release();
+  return 1;
+}
+
+int KVXBaseFeatureManager::DealWithResult_Special(KVXBaseSpecialFeature* /*feature*/) { return -1; }
+
+int KVXBaseFeatureManager::DealWithResult(KVXBaseFeature* /*feature*/) { return -1; }
+
+bool KVXBaseFeatureManager::SetCallBack(KVXProgressCallback* callback) {
+  m_pCallBack = callback;
+  return true;
+}
+
+bool KVXBaseFeatureManager::SetExportColorAttribute(bool exportColor) {
+  m_bExportColor = exportColor;
+  return m_bExportColor;
+}
+
+KVXBaseFeature* KVXBaseFeatureManager::GetFeatureByName(const std::string& name) const {
+  if (m_pSpecialModel != nullptr) {
+    for (KVXBaseSpecialFeature* feature : m_pSpecialModel->GetSubFeatures())
+      if (feature != nullptr && feature->GetFeatureName() == name) return feature;
+    return nullptr;
+  }
+  for (KVXBaseFeature* feature : m_vecFeatures)
+    if (feature->GetFeatureName() == name) return feature;
+  return nullptr;
+}
+
+// Frees the features and the special model and forgets the model's table and
+// bodies; colours, faces, face colours and the flag stay. Shared by
+// ReleaseFeatures and the destructor, which must not go through the virtual.
+void KVXBaseFeatureManager::Release() {
+  for (KVXBaseFeature* feature : m_vecFeatures) delete feature;
+  m_vecFeatures.clear();
+  m_featureTable.clear();
+  m_vecShapes.clear();
+  delete m_pSpecialModel;
+  m_pSpecialModel = nullptr;
+}

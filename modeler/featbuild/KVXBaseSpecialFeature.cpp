@@ -1,0 +1,10 @@
+#include "modeler/featbuild/KVXBaseSpecialFeature.h"
+
+KVXBaseSpecialFeature::KVXBaseSpecialFeature(KVXBaseFeatureManager* manager)
+    : KVXBaseFeature(manager), m_bFirstCall(true) {}
+
+KVXBaseSpecialFeature::~KVXBaseSpecialFeature() = default;
+
+int KVXBaseSpecialFeature::DoSpecialModel(KVXBaseData* /*data*/) { return 1; }
+
+int KVXBaseSpecialFeature::Translate() { return 1; }
