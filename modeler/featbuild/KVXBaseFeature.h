@@ -51,6 +51,16 @@ class KVXBaseFeature {
   std::vector<boost::any>& GetShapes() { return m_vecShapes; }
 
  protected:
+  // Copies the record into the feature's own copy when it is of the feature's
+  // record class; false otherwise.
+  template <class Record>
+  static bool CopyRecord(const KVXBaseData* data, Record& copy) {
+    const auto* record = dynamic_cast<const Record*>(data);
+    if (record == nullptr) return false;
+    copy = *record;
+    return true;
+  }
+
   // Sets the merge or add result type from a record's merge flag, unless a
   // result type was given before (the factory marks cut variants as removing).
   void ApplyMergeRule(bool merge);

@@ -36,9 +36,7 @@ KVXBaseExturdeFeature::~KVXBaseExturdeFeature() = default;
 
 bool KVXBaseExturdeFeature::InitializeData(const KVXBaseData* data) {
   if (!KVXBaseFeature::InitializeData(data)) return false;
-  const auto* record = dynamic_cast<const KVXExtrudeData*>(data);
-  if (record == nullptr) return false;
-  m_extrudeData = *record;
+  if (!CopyRecord(data, m_extrudeData)) return false;
   ApplyMergeRule(m_extrudeData.m_bOption1443);
   return true;
 }
@@ -60,9 +58,7 @@ KVXBaseRevolveFeature::~KVXBaseRevolveFeature() = default;
 
 bool KVXBaseRevolveFeature::InitializeData(const KVXBaseData* data) {
   if (!KVXBaseFeature::InitializeData(data)) return false;
-  const auto* record = dynamic_cast<const KVXRevolveData*>(data);
-  if (record == nullptr) return false;
-  m_revolveData = *record;
+  if (!CopyRecord(data, m_revolveData)) return false;
   ApplyMergeRule(m_revolveData.m_bOption1443);
   return true;
 }
@@ -84,9 +80,7 @@ KVXBaseWrapFeature::~KVXBaseWrapFeature() = default;
 
 bool KVXBaseWrapFeature::InitializeData(const KVXBaseData* data) {
   if (!KVXBaseFeature::InitializeData(data)) return false;
-  const auto* record = dynamic_cast<const KVXWrapData*>(data);
-  if (record == nullptr) return false;
-  m_wrapData = *record;
+  if (!CopyRecord(data, m_wrapData)) return false;
   return true;
 }
 

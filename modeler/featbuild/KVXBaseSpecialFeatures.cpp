@@ -1,19 +1,5 @@
 #include "modeler/featbuild/KVXBaseSpecialFeatures.h"
 
-namespace {
-
-// Copies the record into the feature's own copy when it is of the feature's
-// record class.
-template <class Record>
-bool CopyRecord(const KVXBaseData* data, Record& copy) {
-  const auto* record = dynamic_cast<const Record*>(data);
-  if (record == nullptr) return false;
-  copy = *record;
-  return true;
-}
-
-}  // namespace
-
 KVXBaseGearFeature::KVXBaseGearFeature(KVXBaseFeatureManager* manager)
     : KVXBaseSpecialFeature(manager) {}
 
