@@ -41,13 +41,7 @@ void CBmpBtn::SetBitmaps(int normalId, int hoverId, int pressedId) {
 void CBmpBtn::CaptureBackground() {
   if (!m_bBgPending) return;
   m_bBgPending = false;
-  m_bgCopy = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-  QWidget* parent = parentWidget();
-  m_bgCopy.fill(parent ? parent->palette().color(parent->backgroundRole()) : QColor(Qt::white));
-  if (parent) {
-    QPainter p(&m_bgCopy);
-    parent->render(&p, QPoint(0, 0), QRegion(geometry()), QWidget::DrawWindowBackground);
-  }
+  m_bgCopy = platform::ui::parentSurfaceUnder(*this);
 }
 
 // The owner-draw call's states: without focus normal; focused and selected

@@ -50,13 +50,7 @@ int CBmpTab::HitTest(const QPoint& point) const {
 void CBmpTab::CaptureBackground() {
   if (m_bBgCaptured) return;
   m_bBgCaptured = true;
-  m_bgCopy = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-  QWidget* parent = parentWidget();
-  m_bgCopy.fill(parent ? parent->palette().color(parent->backgroundRole()) : QColor(Qt::white));
-  if (parent) {
-    QPainter p(&m_bgCopy);
-    parent->render(&p, QPoint(0, 0), QRegion(geometry()), QWidget::DrawWindowBackground);
-  }
+  m_bgCopy = platform::ui::parentSurfaceUnder(*this);
 }
 
 void CBmpTab::paintEvent(QPaintEvent*) {

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QString>
+#include <QWidget>
 
 #include <cstdlib>
 
@@ -67,6 +68,17 @@ void drawText(QPainter& painter, const QRect& rect, std::wstring_view text, unsi
   QString s = QString::fromStdWString(std::wstring(text));
   if (dtFlags & DT_SINGLELINE) s.replace(QLatin1Char('\n'), QLatin1Char(' '));
   painter.drawText(rect, align, s);
+}
+
+QImage parentSurfaceUnder(QWidget& control) {
+  QImage copy(control.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  QWidget* parent = control.parentWidget();
+  copy.fill(parent ? parent->palette().color(parent->backgroundRole()) : QColor(Qt::white));
+  if (parent) {
+    QPainter p(&copy);
+    parent->render(&p, QPoint(0, 0), QRegion(control.geometry()), QWidget::DrawWindowBackground);
+  }
+  return copy;
 }
 
 }  // namespace platform::ui

@@ -11,6 +11,8 @@
 
 #include "platform/ui/colours.h"
 
+class QWidget;
+
 namespace platform::ui {
 
 // A memory bitmap of a given size with a painter on it; drawn off screen and
@@ -36,6 +38,11 @@ class MemoryCanvas {
 // the right edge; the last copy is cut at the right edge. The bottom of the
 // rectangle is not used.
 void tileBitmap(QPainter& painter, const QImage& bitmap, const QRect& rect);
+
+// What the parent shows under a child control (its background and drawing),
+// for controls that paint over a copy of their background. White without a
+// parent; at least 1 x 1 pixels.
+QImage parentSurfaceUnder(QWidget& control);
 
 // A font by its Windows face name and LOGFONT height (negative: character
 // height, positive: cell height; both taken as pixels). Chinese faces ("宋体",
