@@ -52,8 +52,8 @@ void ensureCurlInitialised() {
 }
 
 // Content-Length as the server sent it: plain decimal digits that fit the
-// 32-bit counters. Anything else (absent, negative, not a number, too large)
-// makes the reply unusable.
+// 32-bit counters. Anything else (negative, not a number, too large) makes the
+// reply unusable; an absent header is taken as 0 by the callers.
 bool parseContentLength(const std::string& text, int32_t& value) {
   size_t b = 0, e = text.size();
   while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
@@ -216,7 +216,8 @@ int RequestClient::Request(std::string_view document, char*& reply, int& replyLe
   Exchange ex;
   ex.onHeaders = [&](long status, bool haveLength, const std::string& length) {
     if (status != 200) return false;
-    if (!haveLength || !parseContentLength(length, announced)) return false;
+    // A reply without Content-Length counts as an empty body.
+    if (haveLength && !parseContentLength(length, announced)) return false;
     buffer = static_cast<char*>(std::malloc(static_cast<size_t>(announced) + 1));
     if (!buffer) return false;
     usable = true;
@@ -266,8 +267,8 @@ int RequestClient::Download(std::string_view url, std::string_view filePath) {
   Exchange ex;
   ex.onHeaders = [&](long status, bool haveLength, const std::string& length) {
     if (status != 200) return false;
-    int32_t announced = 0;
-    if (!haveLength || !parseContentLength(length, announced)) return false;
+    int32_t announced = 0;  // a missing Content-Length counts as 0
+    if (haveLength && !parseContentLength(length, announced)) return false;
     busy_.exchange(1);
     totalLength_.exchange(announced);
     platform::base::traceA("http send(2) ,then start to read data");

@@ -7,7 +7,8 @@
 // they arrive so that another thread can watch the progress and cancel.
 //
 // A reply counts only with the status 200 and a body of exactly the announced
-// Content-Length; a missing, negative or unreadable Content-Length fails.
+// Content-Length. A missing Content-Length counts as 0 (only an empty body is
+// accepted then); a negative or unreadable one fails.
 #pragma once
 #include <atomic>
 #include <cstddef>

@@ -150,10 +150,10 @@ int LaunchViewer(const AppEntry& entry) {
   const bool firstWritten = WriteFirstHandOff(entry, first);
   if (pb::fileExists(second)) pb::deleteFile(second);
   const bool secondWritten = WriteSecondHandOff(entry, second);
-  if (!firstWritten || !secondWritten) {
-    pb::traceA("partdesk: a hand-off file was not written; the viewer is not started");
-    return -1;
-  }
+  // A hand-off file that could not be written does not hold the start back:
+  // the viewer is started with the paths all the same.
+  if (!firstWritten) pb::traceA("partdesk: the first hand-off file was not written");
+  if (!secondWritten) pb::traceA("partdesk: the second hand-off file was not written");
   const std::wstring folder = PackageFolderOf(entry);
   const std::wstring viewer = folder + L"\\" + kViewerProgram;
   return pb::shellOpen(viewer, ViewerParameter(first, second), folder) != 0 ? 0 : -1;

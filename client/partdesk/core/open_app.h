@@ -16,7 +16,9 @@ constexpr const wchar_t* kViewerProgram = L"eBinder Viewer.exe";
 // is missing. `running` is the worker's running flag.
 int OpenApp(AppTaskPool& pool, const AppEntry& entry, std::stop_token running = {});
 // Writes both hand-off files and starts the viewer: 0 when it was started,
-// -1 otherwise (also when a hand-off file could not be written).
+// -1 otherwise. A hand-off file that could not be written is left out; the
+// viewer is started all the same. An id that is no single path component
+// writes nothing and starts nothing (-1).
 int LaunchViewer(const AppEntry& entry);
 
 // Folder of an entry's viewer package: viewer folder + "\" + name + version.

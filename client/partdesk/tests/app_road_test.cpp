@@ -328,12 +328,18 @@ TEST_F(AppRoadTest, ListLoadsThenTheViewerStartsWithBothHandOffFiles) {
   // An id that is no single path component writes nothing and starts nothing.
   odd.appId = L"..\\..\\x";
   EXPECT_EQ(LaunchViewer(odd), -1);
-  // Without the hand-off files the viewer is not started.
-  fs::remove_all(dir.path() / "Cache" / "eBinderXml");
-  odd.appId = L"A10";
-  EXPECT_EQ(LaunchViewer(odd), -1);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(viewerStarts().size(), 4u);
+  // Hand-off files that cannot be written are left out; the viewer starts anyway.
+  fs::remove_all(dir.path() / "Cache" / "eBinderXml");
+  odd.appId = L"A10";
+  EXPECT_EQ(LaunchViewer(odd), 0);
+  ASSERT_TRUE(waitFor([&] { return viewerStarts().size() == 5; }));
+  EXPECT_FALSE(fs::exists(dir.path() / "Cache" / "eBinderXml" / "A10_1.xml"));
+  bool startedWithA10 = false;
+  for (const auto& s : viewerStarts())
+    if (s.argument == handOff + "A10_1.xml###" + handOff + "A10_2.xml") startedWithA10 = true;
+  EXPECT_TRUE(startedWithA10);
 }
 
 TEST_F(AppRoadTest, FailedListPostsAssignedAppsThenAsksForTheCachedList) {

@@ -103,7 +103,7 @@ std::vector<Misbehaviour> misbehaviours() {
   {
     HttpReply r = HttpReply::ok("");
     r.omitContentLength = true;
-    add("no Content-Length, empty body", r, -1, -1);
+    add("no Content-Length, empty body", r, 0, 0);  // counts as length 0
   }
   for (const char* bad : {"-5", "abc", "99999999999", "2147483648"}) {
     HttpReply r = HttpReply::ok("abc");
