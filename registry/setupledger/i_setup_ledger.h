@@ -62,9 +62,9 @@ class I_setup_ledger {
   static void destroy(const I_setup_ledger* ledger);
 
  protected:
+  // The interface holds no data; its implicit copy constructor and copy
+  // assignment stay public and copy nothing.
   I_setup_ledger() = default;
-  I_setup_ledger(const I_setup_ledger&) = default;
-  I_setup_ledger& operator=(const I_setup_ledger&) = default;
   virtual ~I_setup_ledger() = default;
 
  public:

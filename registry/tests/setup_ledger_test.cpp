@@ -6,9 +6,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "platform/base/folders.h"
 #include "platform/base/text.h"
@@ -18,6 +20,9 @@ namespace fs = std::filesystem;
 namespace pb = platform::base;
 
 namespace {
+
+// The interface's implicit copy assignment is public (it copies nothing).
+static_assert(std::is_copy_assignable_v<I_setup_ledger>);
 
 struct LedgerDeleter {
   void operator()(I_setup_ledger* l) const { I_setup_ledger::destroy(l); }
@@ -336,6 +341,76 @@ TEST_F(SetupLedgerTest, RunnerEnvironments) {
   EXPECT_FALSE(ledger->runner_environment_exists("python"));
   EXPECT_EQ(cli("select group_concat(associatedProgramId) from associatedProgram"), "p2");
   EXPECT_TRUE(ledger->remove_runner_environment("absent"));
+}
+
+// A save with the update flag rewrites every column it names and refreshes
+// installTime to today's date; without the flag the stored row, its
+// installTime included, stays as it was.
+TEST_F(SetupLedgerTest, UpdatesRewriteTheRowAndRefreshInstallTime) {
+  Ledger ledger = create();
+  AppRecord app = sampleApp("a1", "Tools");
+  ServerRecord server;
+  server.name = "render";
+  server.path = "C:\\old";
+  server.associatedProgramId = "old-prog";
+  server.serverType = 1;
+  server.entranceDllName = "old.dll";
+  server.author = "old-author";
+  server.iconPath = "C:\\old.ico";
+  RunnerEnvironmentRecord env;
+  env.runnerEnvironmentName = "python";
+  env.path = "C:\\old";
+  env.serviceInfo = "old-svc";
+  env.author = "old-author";
+  env.iconPath = "C:\\old.ico";
+  ASSERT_TRUE(ledger->save_app(app, false, false));
+  ASSERT_TRUE(ledger->save_server(server, false));
+  ASSERT_TRUE(ledger->save_runner_environment(nullptr, env, false));
+
+  app.appName = "New Tools";
+  app.path = "C:\\new";
+  server.path = "C:\\new";
+  server.associatedProgramId = "new-prog";
+  server.serverType = 9;
+  server.entranceDllName = "new.dll";
+  server.author = "new-author";
+  server.iconPath = "C:\\new.ico";
+  server.installTime = "1999-01-01";  // never stored
+  env.path = "C:\\new";
+  env.serviceInfo = "new-svc";
+  env.author = "new-author";
+  env.iconPath = "C:\\new.ico";
+
+  struct Table {
+    const char* name;
+    std::function<bool(bool update)> save;
+    std::string oldRow, newRow;  // columns in table order, without installTime
+  } tables[] = {
+      {"app", [&](bool update) { return ledger->save_app(app, update, false); },
+       "a1|2|prog-a1|C:\\Apps\\a1|C:\\Apps\\a1\\uninstall.exe|5|Tools|author|C:\\Apps\\a1\\icon.ico|10.0.0.1|8080",
+       "a1|2|prog-a1|C:\\new|C:\\Apps\\a1\\uninstall.exe|5|New Tools|author|C:\\Apps\\a1\\icon.ico|10.0.0.1|8080"},
+      {"server", [&](bool update) { return ledger->save_server(server, update); },
+       "render|old-prog|C:\\old|1|old.dll|old-author|C:\\old.ico",
+       "render|new-prog|C:\\new|9|new.dll|new-author|C:\\new.ico"},
+      {"runnerEnvironment", [&](bool update) { return ledger->save_runner_environment(nullptr, env, update); },
+       "python|C:\\old|old-author|C:\\old.ico|old-svc", "python|C:\\new|new-author|C:\\new.ico|new-svc"},
+  };
+  for (const Table& t : tables) {
+    const std::string table = t.name;
+    // Every column but installTime, in table order.
+    const std::string columns =
+        cli("select group_concat(name, ' || ''|'' || ') from pragma_table_info('" + table + "') where name != 'installTime'");
+    const auto row = [&] { return cli("select " + columns + " from " + table); };
+    ASSERT_EQ(cli("update " + table + " set installTime='2000-01-01'"), "") << table;
+
+    ASSERT_TRUE(t.save(false)) << table;
+    EXPECT_EQ(row(), t.oldRow) << table;
+    EXPECT_EQ(cli("select installTime from " + table), "2000-01-01") << table;
+
+    ASSERT_TRUE(t.save(true)) << table;
+    EXPECT_EQ(row(), t.newRow) << table;
+    EXPECT_EQ(cli("select installTime from " + table), today()) << table;
+  }
 }
 
 // Values that pasted SQL would mangle or turn into other statements, and
