@@ -23,6 +23,15 @@ constexpr int kMarker[4] = {3, 9, 7, 6};
 
 bool isLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+// True when a decrypted block ends in PKCS #7 padding of any count 1 to 16.
+bool endsInPadding(const unsigned char* block) {
+  const int count = block[15];
+  if (count < 1 || count > 16) return false;
+  for (int i = 16 - count; i < 16; ++i)
+    if (block[i] != count) return false;
+  return true;
+}
+
 // Available physical memory in bytes.
 long long availableMemory() {
   std::ifstream meminfo("/proc/meminfo");
@@ -184,13 +193,14 @@ int MyAES::decFileA(const char* source, const char* destination, const char* pas
   return out.commit() ? 0 : -1;
 }
 
-// The body must follow the chunk rule: whole chunks, then a last piece that is
-// a whole number of blocks and ends in valid padding of the header's count.
-// Anything else is a damaged container (7), found before a byte is written
-// out of place.
+// The body is whole chunks, then a last piece that is a whole number of
+// blocks; the header's pad count says how many bytes the last piece drops.
+// A padded last piece must end in a padding block, and may not be shorter
+// than the pad count: anything else is a damaged container (7), found before
+// a byte is written out of place. An empty body belongs to an empty file, whose
+// pad count is 16; with another count it is a container cut after its header.
 int MyAES::decryptBody(FILE* in, long long bodySize, FILE* out) {
   const int pad = m_header[19] * 10 + m_header[20];
-  if (pad < 1 || pad > 16) return 7;
   if (bodySize == 0) return pad == 16 ? 0 : 7;
   const int chunk = m_chunkSize;
   const long long remainder = bodySize % chunk;
@@ -210,17 +220,17 @@ int MyAES::decryptBody(FILE* in, long long bodySize, FILE* out) {
     done += length;
     size_t keep = static_cast<size_t>(length);
     if (done == bodySize) {
-      bool padded = true;
-      for (int i = length - pad; i < length; ++i)
-        if (plain[i] != pad) padded = false;
+      const unsigned char* lastBlock = plain.get() + length - 16;
+      // A last piece of a whole chunk is padded when the file's size left
+      // 133104 to 133119 bytes for it (pad count 1 to 15, or 16 with a whole
+      // padding block); with pad count 16 and no padding block it is the last
+      // chunk of a file of whole chunks, stored without padding.
+      bool padded = length < chunk || (pad >= 1 && pad <= 15);
+      if (length == chunk && pad == 16) padded = endsInPadding(lastBlock) && lastBlock[15] == 16;
       if (padded) {
-        keep -= pad;
-      } else if (length != chunk || pad != 16) {
-        return 7;
+        if (!endsInPadding(lastBlock) || pad > length) return 7;
+        keep -= static_cast<size_t>(pad);
       }
-      // A last piece of a whole chunk with pad count 16 is either a file of
-      // whole chunks (stored without padding) or a last chunk of 133104 plain
-      // bytes padded to the chunk size; the padding block tells them apart.
     }
     if (keep && std::fwrite(plain.get(), 1, keep, out) != keep) return -1;
   }

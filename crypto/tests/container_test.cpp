@@ -187,24 +187,63 @@ TEST_F(Container, PlainExportsUseTheSettingsPassword) {
   }
 }
 
-TEST_F(Container, PadCountThatLiesIsRefusedAndTheDestinationKept) {
+TEST_F(Container, PadCountInTheHeaderDecidesWhatTheLastChunkYields) {
   const Bytes plain = randomBytes(133121, 6);
   writeHostFile(host("plain.bin"), plain);
   ASSERT_EQ(aes.encFileA(win("plain.bin").c_str(), win("box.bin").c_str(), kPassword), 0);
   const Bytes box = readHostFile(host("box.bin"));
   ASSERT_EQ(box[19], 1);
   ASSERT_EQ(box[20], 5);
-  for (auto [tens, units] : {std::pair{0, 4}, {0, 0}, {1, 7}, {9, 9}, {1, 6}}) {
-    SCOPED_TRACE(10 * tens + units);
+  // The last chunk holds 1 byte and 15 bytes of value 15; it yields 16 - p of them.
+  struct Case {
+    int tens, units, code;
+  };
+  for (const Case c : {Case{0, 4, 0}, Case{0, 0, 0}, Case{1, 6, 0}, Case{0, 9, 0}, Case{1, 7, 7}, Case{9, 9, 7}}) {
+    const int pad = 10 * c.tens + c.units;
+    SCOPED_TRACE(pad);
     Bytes changed = box;
-    changed[19] = static_cast<unsigned char>(tens);
-    changed[20] = static_cast<unsigned char>(units);
+    changed[19] = static_cast<unsigned char>(c.tens);
+    changed[20] = static_cast<unsigned char>(c.units);
     writeHostFile(host("changed.bin"), changed);
     writeHostFile(host("out.bin"), std::string("previous"));
     EXPECT_EQ(aes.checkFileA(win("changed.bin").c_str(), kPassword), 0) << "bytes 19 and 20 are not checked";
-    EXPECT_EQ(aes.decFileA(win("changed.bin").c_str(), win("out.bin").c_str(), kPassword), 7);
-    EXPECT_TRUE(readHostFile(host("out.bin")) == Bytes({'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'}));
+    EXPECT_EQ(aes.decFileA(win("changed.bin").c_str(), win("out.bin").c_str(), kPassword), c.code);
+    if (c.code != 0) {
+      // A pad count longer than the last chunk: damaged, the destination kept.
+      EXPECT_TRUE(readHostFile(host("out.bin")) == Bytes({'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'}));
+      continue;
+    }
+    Bytes expected(plain.begin(), plain.end());
+    expected.insert(expected.end(), 15, 15);
+    expected.resize(kChunk + 16 - pad);
+    EXPECT_TRUE(readHostFile(host("out.bin")) == expected);
   }
+  // A file of whole chunks whose last bytes look like a short padding is
+  // still read whole: only a whole block of sixteen 16s ends such a file early.
+  for (int tail : {1, 15}) {
+    SCOPED_TRACE(tail);
+    Bytes whole = randomBytes(kChunk, 9);
+    std::fill(whole.end() - tail, whole.end(), static_cast<unsigned char>(tail));
+    writeHostFile(host("whole.bin"), whole);
+    ASSERT_EQ(aes.encFileA(win("whole.bin").c_str(), win("whole.box").c_str(), kPassword), 0);
+    ASSERT_EQ(aes.decFileA(win("whole.box").c_str(), win("whole.back").c_str(), kPassword), 0);
+    EXPECT_TRUE(readHostFile(host("whole.back")) == whole);
+  }
+  // An empty file's container has no chunk and pad count 16; a header alone
+  // with another count is a container cut after its header.
+  writeHostFile(host("empty.bin"), Bytes());
+  ASSERT_EQ(aes.encFileA(win("empty.bin").c_str(), win("empty.box").c_str(), kPassword), 0);
+  Bytes empty = readHostFile(host("empty.box"));
+  ASSERT_EQ(empty.size(), 25u);
+  writeHostFile(host("out.bin"), std::string("previous"));
+  EXPECT_EQ(aes.decFileA(win("empty.box").c_str(), win("out.bin").c_str(), kPassword), 0);
+  EXPECT_TRUE(readHostFile(host("out.bin")).empty());
+  empty[19] = 0;
+  empty[20] = 3;
+  writeHostFile(host("empty.box"), empty);
+  writeHostFile(host("out.bin"), std::string("previous"));
+  EXPECT_EQ(aes.decFileA(win("empty.box").c_str(), win("out.bin").c_str(), kPassword), 7);
+  EXPECT_TRUE(readHostFile(host("out.bin")) == Bytes({'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'}));
 }
 
 TEST_F(Container, CorruptionSweepGivesDefinedCodesAndNoHalfFiles) {
@@ -235,7 +274,7 @@ TEST_F(Container, CorruptionSweepGivesDefinedCodesAndNoHalfFiles) {
     if (cut < 25) {
       EXPECT_EQ(code, 6);
     } else if (cut < box.size()) {
-      EXPECT_NE(code, 0) << "a cut body is never taken for a whole one";
+      EXPECT_NE(code, 0) << "a cut body is never taken for a whole one: " << cut;
     }
   }
   // Bit flips in the header and the body; a flip in the last block breaks its padding.

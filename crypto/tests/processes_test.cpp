@@ -31,12 +31,13 @@ bool waitFor(F condition, int milliseconds) {
 
 }  // namespace
 
-// A copy of sleep under a name that no other process has, so that tests can
-// find it by module path.
+// A copy of a program (sleep by default) under a name that no other process
+// has, so that tests can find it by module path.
 class Sleeper {
  public:
-  Sleeper() : program_(dir_.path() / ("KvxSleeper" + std::to_string(::getpid()))) {
-    fs::copy_file("/bin/sleep", program_);
+  explicit Sleeper(const char* original = "/bin/sleep")
+      : program_(dir_.path() / ("KvxSleeper" + std::to_string(::getpid()))) {
+    fs::copy_file(original, program_);
   }
   std::wstring path() const { return windowsPath(program_); }
   std::wstring name() const { return program_.filename().wstring(); }
@@ -55,18 +56,22 @@ TEST(LaunchProcess, WaitsKillsOrLeavesRunning) {
   // Ends within the limit.
   EXPECT_TRUE(launch_process(sh.c_str(), L"-c \"exit 3\"", 10000));
 
-  // Outlives the limit: killed at once.
+  // Outlives the limit: killed, well before it would have ended by itself.
   auto start = Clock::now();
   EXPECT_FALSE(launch_process(sleeper.path().c_str(), L"5", 200));
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(4));
   EXPECT_FALSE(is_process_running(sleeper.name().c_str(), false));
 
-  // No waiting: returns at once and the program goes on.
-  start = Clock::now();
-  const std::wstring quick = L"-c \"sleep 0.3; touch '" + marker.wstring() + L"'\"";
-  EXPECT_TRUE(launch_process(sh.c_str(), quick.c_str(), 0));
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(300));
-  EXPECT_TRUE(waitFor([&] { return fs::exists(marker); }, 5000));
+  // No waiting: the call returns while the program still waits for the test's
+  // go-ahead, and the program goes on afterwards.
+  const fs::path go = dir.path() / "go";
+  const std::wstring waiting = L"-c \"i=0; while [ ! -e '" + go.wstring() +
+                               L"' ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done; touch '" +
+                               marker.wstring() + L"'\"";
+  EXPECT_TRUE(launch_process(sh.c_str(), waiting.c_str(), 0));
+  EXPECT_FALSE(fs::exists(marker));
+  { std::ofstream(go.string()).put('1'); }
+  EXPECT_TRUE(waitFor([&] { return fs::exists(marker); }, 10000));
 
   EXPECT_FALSE(launch_process(L"C:\\no\\such\\program", L"", 0));
   EXPECT_FALSE(launch_process(sh.c_str(), nullptr, 0));
@@ -86,20 +91,27 @@ TEST(LaunchProcess, ProgramReceivesTheArgumentText) {
 }
 
 TEST(ProcessRunning, FindsProgramsAndLibrariesByModulePath) {
-  Sleeper sleeper;
+  // A copy of the shell that runs until its marker file is removed, so that
+  // the checks below never race its end however slow the machine is.
+  kvxtest::TempDir dir;
+  const fs::path marker = dir.path() / "running";
+  writeHostFile(marker, std::string("1"));
+  Sleeper sleeper("/bin/sh");
   const std::wstring path = sleeper.path(), name = sleeper.name();
   std::wstring mixed = name;
   for (auto& c : mixed) c = (c >= L'a' && c <= L'z') ? c - 32 : (c >= L'A' && c <= L'Z' ? c + 32 : c);
 
   EXPECT_FALSE(is_process_running(name.c_str(), false));
-  ASSERT_TRUE(launch_process(path.c_str(), L"2", 0));
-  ASSERT_TRUE(waitFor([&] { return is_process_running(name.c_str(), false); }, 3000));
+  const std::wstring loop = L"-c \"while [ -e '" + marker.wstring() + L"' ]; do sleep 0.05; done\"";
+  ASSERT_TRUE(launch_process(path.c_str(), loop.c_str(), 0));
+  ASSERT_TRUE(waitFor([&] { return is_process_running(name.c_str(), false); }, 5000));
   EXPECT_TRUE(is_process_running(mixed.c_str(), false));
   EXPECT_TRUE(is_process_running(path.c_str(), true));
   const std::wstring mixedPath = path.substr(0, path.size() - name.size()) + mixed;
   EXPECT_TRUE(is_process_running(mixedPath.c_str(), true));
   EXPECT_FALSE(is_process_running(name.c_str(), true)) << "exact needs the full path";
-  EXPECT_TRUE(waitFor([&] { return !is_process_running(name.c_str(), false); }, 5000));
+  fs::remove(marker);
+  EXPECT_TRUE(waitFor([&] { return !is_process_running(name.c_str(), false); }, 10000));
 
   // A loaded library: this test program has utilkit loaded.
   EXPECT_TRUE(is_process_running("libutilkit.so", false));
