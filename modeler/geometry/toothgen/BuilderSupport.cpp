@@ -64,6 +64,9 @@ bool linePointNear(const GLine& line, const GCircle& circle, const GPoint& ref, 
 }
 
 void handOut(CurveList& curves, std::vector<GCurve*>* target) {
+  // Room first: a failed allocation then leaves every curve with its owner
+  // instead of losing the one being released.
+  target->reserve(target->size() + curves.size());
   for (auto& c : curves) target->push_back(c.release());
   curves.clear();
 }
