@@ -201,10 +201,19 @@ TEST_F(ManagerTest, UnusableSpecialRecordFailsWithoutInitDoneAndKeepsTheFeatures
     recorder.scripts["Spring"].accept = c.accept;
     g_progress.clear();
     recorder.events.clear();
+    std::vector<std::vector<std::string>> ownTable = {{"Blank"}};
+    std::vector<KVXColor> ownColors = {KVXColor(9, 8, 7)};
+    bool ownFlag = true;
 
-    EXPECT_FALSE(manager->InitializeData(own.list, table, colors, flag, faces, faceColors, special));
+    EXPECT_FALSE(
+        manager->InitializeData(own.list, ownTable, ownColors, ownFlag, faces, faceColors, special));
     EXPECT_EQ(manager->GetSpecialModel(), nullptr);
     EXPECT_EQ(manager->FeaturenCount(), 1);
+    // The table and the colours were taken before the special record was looked at.
+    EXPECT_EQ(manager->Table(), ownTable);
+    EXPECT_TRUE(manager->IsExportColorAttribute());
+    ASSERT_EQ(manager->Colors().size(), 1u);
+    EXPECT_EQ(manager->Colors()[0].m_r, 9);
     Progress expected;
     for (const std::string& name : c.expectedCodes0) expected.emplace_back(0, name);
     EXPECT_EQ(g_progress, expected);
@@ -290,6 +299,29 @@ TEST_F(ManagerTest, EachInitialisationStartsFromAReleasedState) {
 
   EXPECT_EQ(manager->ReleaseFeatures(), 1);
   EXPECT_EQ(manager->FeaturenCount(), 0);
+}
+
+// A concrete manager's own release runs at the start of every initialisation.
+class ReleasingManager : public FakeManager {
+ public:
+  using FakeManager::FakeManager;
+  int ReleaseFeatures() override {
+    events.push_back("release:" + std::to_string(FeaturenCount()));
+    return KVXBaseFeatureManager::ReleaseFeatures();
+  }
+  std::vector<std::string> events;
+};
+
+TEST_F(ManagerTest, InitialisationReleasesThroughTheConcreteManager) {
+  ReleasingManager releasing(&recorder);
+  records.Add("Boss", 1);
+  records.Add("Cut", 2);
+  ASSERT_TRUE(
+      releasing.InitializeData(records.list, table, colors, flag, faces, faceColors, nullptr));
+  ASSERT_TRUE(
+      releasing.InitializeData(records.list, table, colors, flag, faces, faceColors, nullptr));
+  EXPECT_EQ(releasing.events, (std::vector<std::string>{"release:0", "release:2"}));
+  EXPECT_EQ(releasing.FeaturenCount(), 2);
 }
 
 TEST_F(ManagerTest, DestroyingTheManagerDeletesItsFeaturesAndSpecialModel) {
