@@ -136,6 +136,45 @@ TEST_F(ControlsTest, DisabledBmpBtnShowsTheSurfaceBehindItAndNoText) {
   surface.hide();
 }
 
+// A parent whose every pixel differs, so a copy taken from the wrong place
+// shows.
+class PatternSurface : public platform::ui::Dialog {
+ public:
+  PatternSurface() : Dialog(platform::ui::DialogTemplate{}, "CPatternSurface") { resize(200, 200); }
+  static QRgb at(int x, int y) { return qRgb(x, y, (x + y) & 0xFF); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QImage image(size(), QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, at(x, y));
+    QPainter(this).drawImage(QPoint(0, 0), image);
+  }
+};
+
+TEST_F(ControlsTest, BmpBtnKeepsTheSurfaceItCapturedAtItsFirstErase) {
+  PatternSurface surface;
+  auto* button = new CBmpBtn;
+  button->Create(L"", 0x5000000B, QRect(40, 50, 60, 25), &surface, 1253);
+  button->SetBitmaps(IDB_BUTTON, IDB_BUTTON_HOVER, IDB_BUTTON_HOVER);
+  button->setEnabled(false);
+  surface.show();
+  settle();
+  auto showsSurfaceAt = [&](QPoint origin) {
+    const QImage picture = grab(button);
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x)
+        if (picture.pixel(x, y) != PatternSurface::at(origin.x() + x, origin.y() + y)) return false;
+    return true;
+  };
+  EXPECT_TRUE(showsSurfaceAt(QPoint(40, 50)));
+  // Moved afterwards, it still shows the surface of its first place.
+  button->move(90, 20);
+  settle();
+  EXPECT_TRUE(showsSurfaceAt(QPoint(40, 50)));
+  surface.hide();
+}
+
 TEST(DrawTransparentBitmapTest, KeyColouredPixelsLeaveTheTargetUnchanged) {
   // A 6 x 6 bitmap with a magenta border around a blue inside.
   QImage bitmap(6, 6, QImage::Format_RGB32);

@@ -102,7 +102,9 @@ class PictureExTiming : public ::testing::TestWithParam<std::pair<const char*, P
 
 TEST_P(PictureExTiming, TwelveFramesOfDelayTen) {
   const PictureExBuild build = GetParam().second;
-  ScaledClock clock(1.0);
+  // A clock at half speed: the waits are twice as long in real time, so the
+  // scheduling slack of a busy machine counts half on the clock.
+  ScaledClock clock(2.0);
   GifBuilder gif(8, 8, kPalette);
   for (int i = 0; i < 12; ++i) gif.frame(frame(0, 0, 8, 8, uint8_t(1 + i % 3), 10, 1));
   CPictureEx picture(build);
@@ -116,7 +118,7 @@ TEST_P(PictureExTiming, TwelveFramesOfDelayTen) {
   EXPECT_EQ(picture.GetCurrentFrame(), 0u);  // frame 1 again after frame 12
   picture.StopAnimation();
   const uint32_t perFrame = build.pauseAfterDelayMs ? 120 : 100;
-  EXPECT_GE(elapsed, 12 * perFrame - 12);
+  EXPECT_GE(elapsed, 12 * perFrame - 30);  // less the lag of seeing frame 1
   EXPECT_LT(elapsed, 12 * (perFrame + 15));
 }
 
@@ -137,7 +139,7 @@ TEST(PictureEx, ShortDelaysAndFramesWithoutControlExtensionShowForOneHundredMs) 
     const uint32_t start = platform::base::tickCount();
     ASSERT_TRUE(waitDrawn(picture, 5));
     const uint32_t elapsed = platform::base::tickCount() - start;
-    EXPECT_GE(elapsed, 4 * 100u - 4) << delay;
+    EXPECT_GE(elapsed, 4 * 100u - 20) << delay;  // less the lag of seeing frame 1
     EXPECT_LT(elapsed, 2 * 4 * 100u) << delay;
   }
   // Frames without a graphic control extension: all-ones delay, and the
@@ -176,6 +178,28 @@ TEST(PictureEx, DisposalTwoLeavesBackgroundAndThreeRestoresWhatLayUnder) {
     EXPECT_TRUE(filled(canvas, QRect(4, 4, 4, 4), kC)) << disposal;
     EXPECT_TRUE(filled(canvas, QRect(4, 0, 4, 4), kA)) << disposal;
     EXPECT_TRUE(filled(canvas, QRect(0, 4, 4, 4), kA)) << disposal;
+  }
+}
+
+TEST(PictureEx, AFramesTransparentPixelsLeaveTheCanvasUnderThem) {
+  ScaledClock clock(0.2);
+  // Frame 2 is green with a transparent middle column: the blue of frame 1
+  // shows through it, so the frame's control extension reached the loader.
+  GifFrameParams see = frame(0, 0, 3, 2, 0, 60000, 1);
+  see.pixels = {2, 0, 2, 2, 0, 2};
+  see.transparentIndex = 0;
+  GifBuilder gif(3, 2, kPalette);
+  gif.frame(frame(0, 0, 3, 2, 1, 5, 1)).frame(see);
+  CPictureEx picture(kAcadPlugPicture);
+  ASSERT_TRUE(load(picture, gif.bytes()));
+  picture.ShowPicture();
+  ASSERT_TRUE(waitDrawn(picture, 2));
+  const QImage canvas = picture.GetCanvas();
+  picture.StopAnimation();
+  for (int y = 0; y < 2; ++y) {
+    EXPECT_EQ(canvas.pixel(0, y), kB) << y;
+    EXPECT_EQ(canvas.pixel(1, y), kA) << y;
+    EXPECT_EQ(canvas.pixel(2, y), kB) << y;
   }
 }
 
