@@ -90,6 +90,10 @@ bool AppendNamingMode(TiXmlNode* formList, const char* elementName, const char* 
 // fields read before a missing one keep their values. Naming modes are
 // appended to what the record holds.
 bool ReadUserSettings(const char* path, CadUserSettings& settings, int cadType);
+// The same in the add-ins' argument order.
+inline bool ReadUserSettings(const char* path, int cadType, CadUserSettings& settings) {
+  return ReadUserSettings(path, settings, cadType);
+}
 bool ReadFormList(TiXmlNode* fileNameForm, std::vector<NamingMode>& modes);
 bool ReadNamingMode(TiXmlNode* modeElement, std::vector<NamingMode>& modes);
 bool ReadCadNamingChoice(const char* cadName, TiXmlNode* fileNameForm, int& chooseNumber,
@@ -102,6 +106,14 @@ int SaveTypeOf(const std::wstring& text);
 // (caption "Vantor") and gives false.
 bool ReadFirstRunFlag(const char* path, int cadType, bool& isFirst,
                       FirstRunReading reading = FirstRunReading::Shared);
+// The add-ins' form: *isFirst is written only when the key exists (true is
+// returned then); otherwise false, and *isFirst is left as it was.
+inline bool ReadFirstRunFlag(int cadType, const char* path, bool* isFirst) {
+  bool flag = false;
+  const bool found = ReadFirstRunFlag(path, cadType, flag, FirstRunReading::AddIn);
+  if (found && isFirst) *isFirst = flag;
+  return found;
+}
 // Sets the key's "Yes" to "No" and saves the file (changed or not).
 bool ClearFirstRunFlag(const char* path, const char* firstRunKey);
 // Sets the text of Other/<elementName> and saves the file.

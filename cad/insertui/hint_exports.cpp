@@ -24,6 +24,10 @@ namespace {
 std::mutex g_hintMutex;
 CWaitDlg* g_pWaitDlg = nullptr;
 std::wstring g_launchTarget;
+// The message hint whose modal call runs (or is about to run) for its caller.
+// That caller owns it until the modal call has returned: a delete meanwhile
+// closes it and takes it out of the current slot, and the caller frees it.
+CWaitDlg* g_pModalHint = nullptr;
 
 constexpr int kDeleteAttempts = 60;
 constexpr uint32_t kDeleteRoundMs = 1100;
@@ -102,9 +106,15 @@ extern "C" int CommonHintDeleteWnd(const char* waitFlag) {
       std::lock_guard lock(insertui::g_hintMutex);
       hint = insertui::g_pWaitDlg;
       if (!hint || attempt >= insertui::kDeleteAttempts) return 0;
+      if (hint == insertui::g_pModalHint && hint->HasEnded()) {
+        // Its modal call has not returned yet (this delete may run inside
+        // it): it leaves the current slot and its caller frees it.
+        insertui::g_pWaitDlg = nullptr;
+        return 0;
+      }
       // A wait hint belongs to its thread until that thread frees it; a
-      // message hint runs while its dialog shows.
-      running = hint->IsWaitMode() || hint->IsShowing();
+      // message hint runs while its modal call lasts.
+      running = hint->IsWaitMode() || hint == insertui::g_pModalHint || hint->IsShowing();
       window = hint->GetWindowHandle();
       if (!running) insertui::g_pWaitDlg = nullptr;
     }
@@ -132,19 +142,30 @@ extern "C" int CommonHintCreateWnd(const char* text, const char* waitFlag, const
   } catch (const std::exception&) {
     hint = nullptr;
   }
+  const bool waitMode = waitFlag && *waitFlag;
   {
     std::lock_guard lock(insertui::g_hintMutex);
     insertui::g_pWaitDlg = hint;
     if (hint) insertui::g_launchTarget = launchTarget;
+    if (hint && !waitMode) insertui::g_pModalHint = hint;
   }
   if (!hint) return 1;
 
-  if (waitFlag && *waitFlag) {
+  if (waitMode) {
     pb::trace(L"***wait - CreateWnd ThreadProc Pre");
     std::thread(insertui::HintDialogThread, static_cast<void*>(hint)).detach();
   } else {
-    // Modal on the caller's thread; the object stays the current hint.
+    // Modal for the caller (the dialog runs on the GUI thread, where its
+    // window lives). The object stays the current hint, unless a delete took
+    // it out while the modal call ran: then it is freed here.
     hint->doModal();
+    bool detached = false;
+    {
+      std::lock_guard lock(insertui::g_hintMutex);
+      if (insertui::g_pModalHint == hint) insertui::g_pModalHint = nullptr;
+      detached = insertui::g_pWaitDlg != hint;
+    }
+    if (detached) insertui::FreeHint(hint);
   }
   return 0;
 }

@@ -205,6 +205,7 @@ void CWaitDlg::cancel() { endDialog(pu::IDCANCEL); }
 void CWaitDlg::done(int result) {
   UnregisterWindow();
   m_bShowing = false;
+  m_bEnded = true;
   pu::Dialog::done(result);
 }
 

@@ -50,6 +50,8 @@ class CWaitDlg : public platform::ui::Dialog {
   platform::win::HWND GetWindowHandle() const { return m_hWnd.load(); }
   // Whether the dialog shows now.
   bool IsShowing() const { return m_bShowing.load(); }
+  // Whether the dialog has ended (its window is gone).
+  bool HasEnded() const { return m_bEnded.load(); }
 
   // Runs the dialog from a thread that is not the GUI thread: it shows on the
   // GUI thread (modeless there, so that the GUI thread's own waits go on) and
@@ -87,6 +89,7 @@ class CWaitDlg : public platform::ui::Dialog {
   std::thread::id m_launchThreadId; // the launch thread, started at initialisation
   std::atomic<platform::win::HWND> m_hWnd{nullptr};
   std::atomic<bool> m_bShowing{false};
+  std::atomic<bool> m_bEnded{false};
 };
 
 }  // namespace insertui

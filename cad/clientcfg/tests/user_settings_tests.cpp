@@ -115,6 +115,11 @@ TEST_F(UserSettingsTest, AnotherCadsFileKeepsTheNamingChoiceAsItWas) {
   EXPECT_EQ(L"before", settings.FileName);
   EXPECT_EQ(0, settings.SaveType);
   EXPECT_EQ(3u, settings.NamingModes.size());
+  // The add-ins' argument order reads the same.
+  CadUserSettings catia;
+  EXPECT_TRUE(ReadUserSettings(path.c_str(), kCadCATIA, catia));
+  EXPECT_EQ(2, catia.ChooseNumber);
+  EXPECT_EQ(L"uninitialized", catia.FileName);
 }
 
 TEST_F(UserSettingsTest, EveryReaderAndWriterTakesTheFirstElementAsRoot) {
@@ -233,6 +238,12 @@ TEST_F(UserSettingsTest, FirstRunReadingOfTheSharedAndTheAddInBuilds) {
     bool flag = true;
     EXPECT_EQ(c.result, ReadFirstRunFlag(path.c_str(), kCadUG, flag, c.reading));
     EXPECT_EQ(c.flag == -1 ? true : c.flag == 1, flag);
+    if (c.reading == FirstRunReading::AddIn) {
+      // The add-ins' form: CAD type first, the flag by pointer.
+      bool pointed = true;
+      EXPECT_EQ(c.result, ReadFirstRunFlag(kCadUG, path.c_str(), &pointed));
+      EXPECT_EQ(c.flag == -1 ? true : c.flag == 1, pointed);
+    }
   }
   EXPECT_TRUE(ScriptedUser::messageBoxes().empty());
 }

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QImage>
 #include <QLabel>
+#include <QThread>
 #include <QTimer>
 
 #include "cad/insertui/hint_exports.h"
@@ -317,6 +319,84 @@ TEST_F(HintTest, DeletingBeforeTheWindowExistsWaitsForIt) {
   });
   EXPECT_TRUE(pumpUntil([&] { return done.load(); }, 10000));
   deleter.join();
+  EXPECT_EQ(nullptr, insertui::CurrentHint());
+}
+
+TEST_F(HintTest, AMessageHintCalledFromAnotherThreadRunsOnTheGuiThread) {
+  // The caller is not the GUI thread: it waits while the hint shows there,
+  // and runs no event loop of its own.
+  std::atomic<QThread*> callerThread{nullptr};
+  bool inspected = false;
+  WhenMessageHintShows([&](CWaitDlg& hint) {
+    inspected = true;
+    EXPECT_TRUE(pw::isGuiThread());
+    EXPECT_EQ(hint.thread(), QThread::currentThread());
+    ASSERT_NE(nullptr, callerThread.load());
+    EXPECT_EQ(nullptr, QAbstractEventDispatcher::instance(callerThread.load()));
+    EXPECT_EQ(L"0517", hint.GetErrorCode());
+  });
+  std::atomic<bool> done{false};
+  std::atomic<int> result{-1};
+  std::thread caller([&] {
+    callerThread = QThread::currentThread();
+    result = CommonHintCreateWnd("failed", "", "", "0517", L"");
+    done = true;
+  });
+  EXPECT_TRUE(pumpUntil([&] { return done.load(); }, 10000));
+  caller.join();
+  EXPECT_EQ(0, result.load());
+  EXPECT_TRUE(inspected);
+  EXPECT_NE(nullptr, insertui::CurrentHint());  // stays current after it ended
+  EXPECT_EQ(0, CommonHintDeleteWnd(""));
+  EXPECT_EQ(nullptr, insertui::CurrentHint());
+}
+
+TEST_F(HintTest, AMessageHintIsNeverFreedWhileItsModalCallRuns) {
+  // A delete from a third thread as soon as the hint is current, before or
+  // while its dialog shows: the dialog is closed, and freed once its caller
+  // is back.
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::atomic<int> finished{0};
+    std::atomic<int> created{-1}, deleted{-1};
+    std::thread caller([&] {
+      created = CommonHintCreateWnd("message", "", "1", nullptr, L"");
+      ++finished;
+    });
+    std::thread deleter([&] {
+      while (!insertui::CurrentHint()) std::this_thread::yield();
+      deleted = CommonHintDeleteWnd("");
+      ++finished;
+    });
+    EXPECT_TRUE(pumpUntil([&] { return finished.load() == 2; }, 10000));
+    caller.join();
+    deleter.join();
+    EXPECT_EQ(0, created.load());
+    EXPECT_EQ(0, deleted.load());
+    EXPECT_EQ(nullptr, insertui::CurrentHint());
+    EXPECT_TRUE(pumpUntil([] { return !ShownHint(); }));
+  }
+
+  // A wait hint replacing a message hint from inside that hint's own modal
+  // loop (a nested request while it shows): the message hint is closed and
+  // left to its caller, which frees it when its modal call returns.
+  std::atomic<int> inner{-1};
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, &inner] {
+    CWaitDlg* shown = ShownHint();
+    if (!shown || !shown->isVisible() || shown->IsWaitMode()) return;
+    poll->stop();
+    poll->deleteLater();
+    inner = CommonHintCreateWnd("nested wait", "1", nullptr, nullptr, L"");
+  });
+  poll->start(5);
+  EXPECT_EQ(0, CommonHintCreateWnd("outer message", "", "1", nullptr, L""));
+  EXPECT_EQ(0, inner.load());
+  ASSERT_TRUE(WaitForWaitHint());
+  CWaitDlg* current = insertui::CurrentHint();
+  ASSERT_NE(nullptr, current);
+  EXPECT_TRUE(current->IsWaitMode());
+  EXPECT_EQ(0, CommonHintDeleteWnd("1"));
   EXPECT_EQ(nullptr, insertui::CurrentHint());
 }
 
