@@ -55,6 +55,33 @@ void transformAll(CurveList& arcs, const GMatrix& m) {
 
 GPoint midpoint(const GPoint& a, const GPoint& b) { return (a + b) / 2.0; }
 
+// The blank lines and the axis that both bevel builders hand out, on success
+// and also when the tooth space cannot be made.
+struct BlankOutput {
+  BevelBlank bb;
+  CurveList lines;
+  std::unique_ptr<GUnitVector> axis;
+
+  // Hands the blank and the axis to the caller; returns `result`.
+  bool handTo(std::vector<GCurve*>* blank, GVector** axisOut, bool result) {
+    handOut(lines, blank);
+    *axisOut = axis.release();
+    return result;
+  }
+};
+
+// Builds the blank of either bevel gear; false (nothing to hand out) when its
+// cone lines do not meet or are not finite.
+template <class Data>
+bool startBevel(const Data& p, BlankOutput& out) {
+  if (!buildBlank(p.module, p.teeth, p.matingTeeth, p.faceWidth, p.boreDiameter, out.bb,
+                  out.lines)) {
+    return false;
+  }
+  out.axis = std::make_unique<GUnitVector>(0, 0, 1);
+  return allFinite(out.lines);
+}
+
 }  // namespace
 
 extern "C" bool constrcutStraightBevelGear(const StructBevelGearData* p,
@@ -66,18 +93,9 @@ extern "C" bool constrcutStraightBevelGear(const StructBevelGearData* p,
     return false;
   }
   const double m = p->module;
-  BevelBlank bb;
-  CurveList lines;
-  if (!buildBlank(m, p->teeth, p->matingTeeth, p->faceWidth, p->boreDiameter, bb, lines)) {
-    return false;
-  }
-  auto axisOut = std::make_unique<GUnitVector>(0, 0, 1);
-  if (!allFinite(lines)) return false;
-  auto failWithBlank = [&]() {
-    handOut(lines, blank);
-    *axis = axisOut.release();
-    return false;
-  };
+  BlankOutput out;
+  if (!startBevel(*p, out)) return false;
+  const BevelBlank& bb = out.bb;
 
   // Tooth space drawn in the XZ plane about the back-cone centre C0; the
   // local +Z is the radial direction, the pitch point the local origin.
@@ -91,7 +109,7 @@ extern "C" bool constrcutStraightBevelGear(const StructBevelGearData* p,
   const GPoint th = tip0.rotateAtXZ(c0, psi);
   const GCircle flank = GCircle::createCircleXZ(rr, pr, tr);
   GPoint y1;
-  if (!linePointNear(GLine(c0, th), flank, th, y1)) return failWithBlank();
+  if (!linePointNear(GLine(c0, th), flank, th, y1)) return out.handTo(blank, axis, false);
   const GLine centreLine(c0, tip0);
   const GPoint y1m = y1.Mirror(centreLine), trm = tr.Mirror(centreLine),
                rrm = rr.Mirror(centreLine);
@@ -111,10 +129,9 @@ extern "C" bool constrcutStraightBevelGear(const StructBevelGearData* p,
   translation(shift, bb.k - kOrigin);
   multiply(place, shift, rotation);
   transformAll(arcs, place);
-  if (!allFinite(arcs)) return failWithBlank();
+  if (!allFinite(arcs)) return out.handTo(blank, axis, false);
 
-  handOut(lines, blank);
-  *axis = axisOut.release();
+  out.handTo(blank, axis, true);
   handOut(arcs, toothSpace);
   *apex = new GPoint(0, 0, 0);
   return true;
@@ -130,18 +147,9 @@ extern "C" bool constructHelicalBevelGearWithAxesAtRightAngles(
     return false;
   }
   const double m = p->module;
-  BevelBlank bb;
-  CurveList lines;
-  if (!buildBlank(m, p->teeth, p->matingTeeth, p->faceWidth, p->boreDiameter, bb, lines)) {
-    return false;
-  }
-  auto axisOut = std::make_unique<GUnitVector>(0, 0, 1);
-  if (!allFinite(lines)) return false;
-  auto failWithBlank = [&]() {
-    handOut(lines, blank);
-    *axis = axisOut.release();
-    return false;
-  };
+  BlankOutput out;
+  if (!startBevel(*p, out)) return false;
+  const BevelBlank& bb = out.bb;
   const double d = bb.d;
   const double beta = p->helixAngle * kPi / 180.0;
   const double rho = 0.65 * bb.r * std::sin(beta);
@@ -177,7 +185,7 @@ extern "C" bool constructHelicalBevelGearWithAxesAtRightAngles(
   std::unique_ptr<GLine> ls(projectLineToPlane(lh, planeS, n));
   std::vector<GPoint> onB, onS;
   if (!intersectLineCircle(*lb, onB, cb) || !intersectLineCircle(*ls, onS, cs)) {
-    return failWithBlank();
+    return out.handTo(blank, axis, false);
   }
   GPoint pb;
   nearestPointToLine(onB, pb, lh);
@@ -192,7 +200,7 @@ extern "C" bool constructHelicalBevelGearWithAxesAtRightAngles(
   const GPoint th = tip0.rotateAtXY(c0, 0.71 * psi);
   const GCircle flank = GCircle::createCircle(rr, pr, tr);
   GPoint y1;
-  if (!linePointNear(GLine(c0, th), flank, th, y1)) return failWithBlank();
+  if (!linePointNear(GLine(c0, th), flank, th, y1)) return out.handTo(blank, axis, false);
   const GLine centreLine(c0, tip0);
   const GPoint y1m = y1.Mirror(centreLine), trm = tr.Mirror(centreLine),
                rrm = rr.Mirror(centreLine);
@@ -233,10 +241,9 @@ extern "C" bool constructHelicalBevelGearWithAxesAtRightAngles(
   const GUnitVector g(nt.Cross(toRoot.direction));
   const GPoint middle = midpoint(s1, rootPlaced) + g * (0.008 * p->teeth);
   auto trace = std::make_unique<GArc>(rootPlaced, middle, s1);
-  if (!allFinite(arcs) || !isFinite(trace.get()) || !isFinite(s1)) return failWithBlank();
+  if (!allFinite(arcs) || !isFinite(trace.get()) || !isFinite(s1)) return out.handTo(blank, axis, false);
 
-  handOut(lines, blank);
-  *axis = axisOut.release();
+  out.handTo(blank, axis, true);
   handOut(arcs, toothSpace);
   *apex = new GPoint(s1);
   *toothTrace = trace.release();
