@@ -49,6 +49,13 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+// Host path of a file of the source tree; ctest passes the tree's root in
+// KVX_SOURCE_DIR.
+inline std::string sourcePath(const std::string& relative) {
+  const char* root = std::getenv("KVX_SOURCE_DIR");
+  return std::string(root ? root : ".") + "/" + relative;
+}
+
 // Clears an environment variable for the length of a scope.
 class ScopedUnset {
  public:

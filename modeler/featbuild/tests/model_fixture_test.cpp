@@ -12,6 +12,7 @@
 #include "modeler/featbuild/tests/featbuild_fakes.h"
 #include "modeler/featstore/KVXXMLOperation.h"
 #include "platform/base/files.h"
+#include "tests/support/testsupport.h"
 
 using namespace fbtest;
 
@@ -118,9 +119,7 @@ class GearFactory : public KVXBaseFeatureFactory {
 };
 
 std::string FixturePath(const char* name) {
-  const char* root = std::getenv("KVX_SOURCE_DIR");
-  std::string host = std::string(root ? root : ".") + "/modeler/featbuild/tests/data/" + name;
-  return platform::base::fromHostPathA(host);
+  return platform::base::fromHostPathA(kvxtest::sourcePath(std::string("modeler/featbuild/tests/data/") + name));
 }
 
 TEST(ModelFixtureTest, RecordsOfAModelFileRunThroughTheManager) {

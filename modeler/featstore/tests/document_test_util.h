@@ -5,16 +5,11 @@
 #include <string>
 
 #include "modeler/featstore/tests/records_test_util.h"
+#include "modeler/featstore/tests/featstore_test_util.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"
 
 namespace featstore_test {
-
-inline std::string fixturePath(const char* name) {
-  const char* source = std::getenv("KVX_SOURCE_DIR");
-  std::string host = std::string(source ? source : ".") + "/modeler/featstore/tests/data/" + name;
-  return platform::base::fromHostPathA(host);
-}
 
 // The header of a model file of the supported CAD program.
 inline std::string modelHeader() {

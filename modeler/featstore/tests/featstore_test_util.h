@@ -16,6 +16,11 @@ namespace featstore_test {
 
 constexpr double kTol = 1e-7;
 
+// Windows-form path of a fixture in modeler/featstore/tests/data.
+inline std::string fixturePath(const std::string& name) {
+  return platform::base::fromHostPathA(kvxtest::sourcePath("modeler/featstore/tests/data/" + name));
+}
+
 // Parses text into the parser's document and makes its root element the root.
 inline void parse(XMLParser& parser, const std::string& text) {
   parser.document()->Clear();

@@ -8,15 +8,6 @@ using namespace featstore_test;
 
 namespace {
 
-// Fixtures lie in the source tree: KVX_SOURCE_DIR when set, else the folder
-// the tests were built from.
-std::string fixturePath(const char* name) {
-  const char* source = std::getenv("KVX_SOURCE_DIR");
-  std::string folder = source ? std::string(source) + "/modeler/featstore/tests/data"
-                              : std::string(FEATSTORE_TEST_DATA);
-  return platform::base::fromHostPathA(folder + "/" + name);
-}
-
 struct Golden {
   const char* file;
   std::vector<KVXDataType> types;

@@ -267,7 +267,7 @@ TEST(SpecialModelBase, ConstructionAndCopies) {
 // ---- INI files ----
 
 TEST(SpecialModelIni, ReadsFeatureNamesAndParameterTable) {
-  const std::string ini = platform::base::fromHostPathA(specialFixture("gear.ini"));
+  const std::string ini = specialFixture("gear.ini");
   KVXSpecialModelData first;
   EXPECT_TRUE(first.GetDataFromIni(ini, true));
   EXPECT_EQ(first.m_featureNames, (std::vector<std::string>{"Blank1", "ToothCut1", "Pattern1"}));

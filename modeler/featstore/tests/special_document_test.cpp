@@ -12,7 +12,7 @@ using namespace featstore_test;
 namespace {
 
 std::string fixtureWindowsPath(const std::string& name) {
-  return platform::base::fromHostPathA(specialFixture(name));
+  return specialFixture(name);
 }
 
 void writeAndSave(KVXXMLOperation& doc, const std::string& path) {

@@ -306,7 +306,7 @@ TEST(GearRecord, WritingFollowsTheParameterTableWhenThereIsOne) {
   // A table (as GetDataFromIni fills it) decides: literals from its default
   // values, references from its names; the record's own values are not used.
   fresh.m_dModule = 3;
-  fresh.GetDataFromIni(platform::base::fromHostPathA(specialFixture("gear.ini")), true);
+  fresh.GetDataFromIni(specialFixture("gear.ini"), true);
   fresh.m_paramTable["Module"].m_dDefault = 2.5;
   fresh.m_bColor = true;
   fresh.m_color = KVXColor(1, 2, 3);

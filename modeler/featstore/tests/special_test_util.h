@@ -20,10 +20,8 @@ inline std::string el(unsigned id, const std::string& content) {
   return "<" + N(id) + ">" + content + "</" + N(id) + ">";
 }
 
-// Host path of a file of tests/data/special.
-inline std::string specialFixture(const std::string& name) {
-  return std::string(FEATSTORE_TEST_DATA) + "/special/" + name;
-}
+// Windows-form path of a file of tests/data/special.
+inline std::string specialFixture(const std::string& name) { return fixturePath("special/" + name); }
 
 // Fills the parser's parameter values from the root's "Parameters" section,
 // as the model document does: the element's name, its current value and its
