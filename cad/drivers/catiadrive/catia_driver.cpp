@@ -113,7 +113,7 @@ int CatiaDriver::ActivateInsertTarget(wchar_t** name) {
     try {
       pc::Bstr rootName;
       pc::check(root->get_Name(rootName.put()), cat::BaseObject::iid);
-      if (pc::compareStrings(rootName.get(), *name) != 0) continue;  // case counts
+      if (rootName.view() != std::wstring_view(*name)) continue;  // case counts
       pc::check(assembly->Activate(), cat::Document::iid);
       return 0;
     } catch (const pc::ComError&) {

@@ -297,7 +297,7 @@ bool CatiaDriver::SetProductPosition(cat::Selection* selection, cat::Product* co
     pc::check(selection->SelectElement(&raw, promptText.get(), pc::VARIANT_FALSE, status.put()), cat::Selection::iid);
     pc::check(selection->get_Count(&count), cat::Selection::iid);
   }
-  if (pc::compareStrings(status.get(), L"Normal") != 0 || count != 1) {
+  if (status.view() != L"Normal" || count != 1) {
     reselectComponent();
     setPickable(0);
     return false;

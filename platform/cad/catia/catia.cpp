@@ -259,6 +259,10 @@ class ProductImpl : public pc::Object<Product> {
     return S_OK;
   }
 
+  void* queryExtra(const IID& iid) override {
+    return iid == BaseObject::iid ? static_cast<BaseObject*>(this) : nullptr;
+  }
+
   ProductImpl* referenceOf() { return reference_ ? reference_.get() : this; }
   std::wstring partNumber() { return referenceOf()->partNumber_; }
   // Components are named by their instance, references by their part number.
