@@ -1041,6 +1041,10 @@ void Model::failNext(const std::string& member, platform::com::HRESULT hr, int t
   for (int i = 0; i < times; ++i) impl_->failCall(member, next + static_cast<unsigned>(i), hr);
 }
 
+void Model::failCall(const std::string& member, unsigned nth, platform::com::HRESULT hr) {
+  impl_->failCall(member, nth, hr);
+}
+
 std::vector<DocumentInfo> Model::documents() const {
   std::lock_guard guard(impl_->lock());
   std::vector<DocumentInfo> out;

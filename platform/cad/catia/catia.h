@@ -82,6 +82,8 @@ class CADSIM_CATIA_API Model {
   // The next call of that member ("Document.SaveAs", "Products.AddComponent",
   // ...) fails with hr, `times` times.
   void failNext(const std::string& member, platform::com::HRESULT hr, int times = 1);
+  // The nth call of that member since the program started fails with hr.
+  void failCall(const std::string& member, unsigned nth, platform::com::HRESULT hr);
 
   // ---- inspection ----
   std::vector<DocumentInfo> documents() const;
