@@ -28,7 +28,7 @@ void DialogTest::TearDown() {
 }
 
 void DialogTest::WriteUserSet(const char* saveType, const std::wstring& saveAdd, const char* chooseNumber) {
-  const std::wstring plain = Root() + L"\\plain.xml";
+  const std::wstring plain = CacheDir() + L"\\plain.xml";
   const std::string ansi = Ansi(plain);
   const std::string add = pb::wideToGbk(saveAdd);
   const clientcfg::UserSetDefaults defaults{saveType, add.c_str(), chooseNumber, "uninitialized ", "_"};
