@@ -19,11 +19,15 @@ void DialogTest::SetUp() {
   ClientCfgTest::SetUp();
   std::filesystem::create_directories(DriveD());
   pb::setDriveRoot(L'D', DriveD());
+  // The network: \\fileserver\parts is a share; no other server answers.
+  std::filesystem::create_directories(UncRoot() + "/fileserver/parts");
+  pb::setUncRoot(UncRoot());
   pu::ScriptedUser::setDialogTimeout(10000);
 }
 
 void DialogTest::TearDown() {
   pb::setDriveRoot(L'D', "");
+  pb::setUncRoot("");
   ClientCfgTest::TearDown();
 }
 

@@ -88,6 +88,12 @@ TEST_F(SettingDialogTest, OkWritesTheSaveOptions) {
        clientcfg::kSaveCustomNet, D(L"零件")},
       {"kept as read", "CustomLocal", D(L"零件"), {DialogAction::press(1252)}, clientcfg::kSaveCustomLocal,
        D(L"零件")},
+      {"network share", "LocalAssembly", L"",
+       {DialogAction::pickRadio(insertui::IDC_SAVE_CUSTOM_NET),
+        DialogAction::type(insertui::IDC_NET_FOLDER, L"\\\\FileServer\\Parts"), DialogAction::press(1252)},
+       clientcfg::kSaveCustomNet, L"\\\\FileServer\\Parts"},
+      {"network share, a level missing", "CustomNet", L"\\\\fileserver\\parts\\螺栓", {DialogAction::press(1252)},
+       clientcfg::kSaveCustomNet, L"\\\\fileserver\\parts\\螺栓"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,6 +150,10 @@ TEST_F(SettingDialogTest, AFolderThatCannotBeMadeKeepsTheDialogOpen) {
       {"local left empty", insertui::IDC_SAVE_CUSTOM_LOCAL, insertui::IDC_LOCAL_FOLDER, L"",
        L"本地保存路径不存在，请重新输入。"},
       {"network below a file", insertui::IDC_SAVE_CUSTOM_NET, insertui::IDC_NET_FOLDER, D(L"文件\\子"),
+       L"网络保存路径不存在，请重新输入。"},
+      {"server that does not answer", insertui::IDC_SAVE_CUSTOM_NET, insertui::IDC_NET_FOLDER,
+       L"\\\\nobody\\parts\\螺栓", L"网络保存路径不存在，请重新输入。"},
+      {"no share named", insertui::IDC_SAVE_CUSTOM_NET, insertui::IDC_NET_FOLDER, L"\\\\fileserver",
        L"网络保存路径不存在，请重新输入。"},
   };
   for (const Case& c : cases) {
