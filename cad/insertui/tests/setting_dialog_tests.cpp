@@ -252,6 +252,31 @@ TEST_F(SettingDialogTest, ADirtyPageSwitchAsksAndSavesOrRestores) {
   }
 }
 
+TEST_F(SettingDialogTest, PagesAreFoundByTheirItemTextsWithTheLeadingBlanks) {
+  struct Case {
+    const wchar_t* text;
+    int page;
+  } cases[] = {
+      {L" 文件命名方式", insertui::kNamingPage},
+      {L"文件命名方式", insertui::kNamingPage},  // no page: the current one stays
+      {L"   自定义零件属性", insertui::kAttributePage},
+      {L" 自定义零件属性", insertui::kAttributePage},
+      {L" 文件保存选型", insertui::kSaveOptionsPage},
+      {L"文件保存选型 ", insertui::kSaveOptionsPage},
+  };
+  WriteUserSet("LocalAssembly", L"");
+  WhenShown<CSettingDlg>([&](CSettingDlg& dialog) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(pb::wideToUtf8(c.text));
+      EXPECT_EQ(0, pu::sendMessage(&dialog, insertui::WM_BMPTAB_SELECT, 0, reinterpret_cast<pu::LPARAM>(c.text)));
+      EXPECT_EQ(c.page, dialog.GetCurrentPage());
+    }
+    Press(dialog, insertui::IDC_SETTING_CANCEL);
+  });
+  EXPECT_EQ(1, Run());
+  EXPECT_TRUE(pu::ScriptedUser::messageBoxes().empty());
+}
+
 TEST_F(SettingDialogTest, AFailedWriteOnAPageSwitchKeepsThePage) {
   WriteUserSet("LocalAssembly", L"");
   pu::ScriptedUser::queueMessageBoxAnswer(pu::IDOK);
