@@ -246,10 +246,13 @@ void CSettingDlg::initDialog() {
   m_tab->InsertItem(1, kNamingItem);
   m_tab->InsertItem(2, kAttributeItem);
   m_tab->SetCurSel(0);
+  // Made after the buttons, it lies below them (the restore button overlaps it).
+  m_tab->lower();
 
   EnableControl(IDC_DELETE_ATTRIBUTE, false);
   EnableControl(IDC_SETTING_DELETE_ATTRIBUTE, false);
   ShowControl(IDC_SETTING_DELETE_ATTRIBUTE, false);
+  UpdateDeleteModeButtons();
 
   SetSaveTypeFromRecord();
   RunRadioPath();
@@ -415,8 +418,20 @@ void CSettingDlg::OnRestore() {
     FillModeCombo(combo);
     combo->setCurrentIndex(m_userSet.ChooseNumber - 1);
   }
+  EnableControl(IDC_DELETE_ATTRIBUTE, false);
+  EnableControl(IDC_SETTING_DELETE_ATTRIBUTE, false);
+  ShowControl(IDC_SETTING_DELETE_ATTRIBUTE, false);
+  UpdateDeleteModeButtons();
   ClearDirty();
   PutData();
+}
+
+// The three default modes are never deleted.
+void CSettingDlg::UpdateDeleteModeButtons() {
+  if (NamingModeCount() >= 4) return;
+  EnableControl(IDC_DELETE_MODE, false);
+  EnableControl(IDC_SETTING_DELETE_MODE, false);
+  ShowControl(IDC_SETTING_DELETE_MODE, false);
 }
 
 // ---- pages ----

@@ -116,6 +116,7 @@ class CSettingDlg : public platform::ui::Dialog {
   // Empties a naming-mode combo box and lists the mode numbers 1 to n.
   void FillModeCombo(QComboBox* combo);
   int NamingModeCount() const;
+  void UpdateDeleteModeButtons();
   void SetDirty();
   void ClearDirty();
   void ShowControl(int id, bool shown);

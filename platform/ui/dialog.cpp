@@ -115,7 +115,12 @@ void Dialog::createControls(const DialogTemplate& t) {
   for (const ControlTemplate& c : t.controls) {
     QWidget* w = makeControl(c, this);
     setControlId(w, c.id);
-    w->setGeometry(mapDialogRect(QRect(c.x, c.y, c.cx, c.cy)));
+    QRect rect = mapDialogRect(QRect(c.x, c.y, c.cx, c.cy));
+    // A combo box's template height includes its dropped-down list; closed,
+    // it is as high as its font makes it.
+    if (c.kind == ControlKind::ComboBox || c.kind == ControlKind::DropList)
+      rect.setHeight(std::min(rect.height(), w->sizeHint().height()));
+    w->setGeometry(rect);
     w->setEnabled(!(c.style & kStyleDisabled));
     w->setVisible(c.visible);
     if (c.kind == ControlKind::DefPushButton) defaultButtonId_ = c.id;

@@ -19,16 +19,20 @@ void DialogTest::SetUp() {
   ClientCfgTest::SetUp();
   std::filesystem::create_directories(DriveD());
   pb::setDriveRoot(L'D', DriveD());
+  // The network: \\fileserver\parts is a share; no other server answers.
+  std::filesystem::create_directories(UncRoot() + "/fileserver/parts");
+  pb::setUncRoot(UncRoot());
   pu::ScriptedUser::setDialogTimeout(10000);
 }
 
 void DialogTest::TearDown() {
   pb::setDriveRoot(L'D', "");
+  pb::setUncRoot("");
   ClientCfgTest::TearDown();
 }
 
 void DialogTest::WriteUserSet(const char* saveType, const std::wstring& saveAdd, const char* chooseNumber) {
-  const std::wstring plain = Root() + L"\\plain.xml";
+  const std::wstring plain = CacheDir() + L"\\plain.xml";
   const std::string ansi = Ansi(plain);
   const std::string add = pb::wideToGbk(saveAdd);
   const clientcfg::UserSetDefaults defaults{saveType, add.c_str(), chooseNumber, "uninitialized ", "_"};

@@ -27,6 +27,8 @@ class DialogTest : public clientcfg_test::ClientCfgTest {
   std::string BomAnsi() const { return Ansi(BomPath()); }
   // Drive D: is a folder of the test.
   std::string DriveD() const { return temp_.str() + "/d"; }
+  // The host folder of the network shares.
+  std::string UncRoot() const { return temp_.str() + "/unc"; }
 
   // Writes CATIA's user settings as a container: the defaults of a new file,
   // then the given save type and folder and ChooseNumber.

@@ -113,9 +113,13 @@ TEST_F(InsertDialogTest, ResultIsTheCallersOwnEntryOrNull) {
     wchar_t untouched[] = L"untouched";
     wchar_t* choice = untouched;
     EXPECT_EQ(c.result, Run(targets, &choice));
-    if (c.chosen >= 0) EXPECT_EQ(targets.table[c.chosen], choice);  // the pointer itself
-    else if (c.chosen == -1) EXPECT_EQ(nullptr, choice);
-    else EXPECT_EQ(untouched, choice);
+    if (c.chosen >= 0) {
+      EXPECT_EQ(targets.table[c.chosen], choice);  // the pointer itself
+    } else if (c.chosen == -1) {
+      EXPECT_EQ(nullptr, choice);
+    } else {
+      EXPECT_EQ(untouched, choice);
+    }
   }
 }
 
