@@ -217,3 +217,17 @@ TEST_F(CatiaRoad, UnavailableCatiaGivesItsCodeAndFour) {
     EXPECT_EQ(sim::startCount(), 0);
   }
 }
+
+TEST_F(CatiaRoad, ComErrorOutsideTheHandledPlacesEndsTheCallWithMinusOne) {
+  const fs::path download = Download(kBolt);
+  WriteFiles(Job(download));
+  sim::Model* catia = Catia(true);
+  catia->newProduct(L"Gearbox", Win(assemblies()));
+  // The listing's walk over the documents fails: the error stays inside the
+  // library.
+  catia->failNext("Documents.Item", platform::com::E_UNEXPECTED);
+  EXPECT_EQ(InsertPartToCatia(), -1);
+  EXPECT_TRUE(DialogClasses().empty());
+  EXPECT_TRUE(fs::exists(download));
+  EXPECT_TRUE(WorkingCopiesLeft().empty());
+}
