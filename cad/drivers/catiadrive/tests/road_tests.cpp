@@ -179,6 +179,12 @@ TEST_F(CatiaRoad, CatiaStartedByTheWaitHintIsWaitedForOnce) {
   EXPECT_EQ(InsertPartToCatia(), 0);
   EXPECT_GE(pb::tickCount() - start, 6000u);
   EXPECT_EQ(sim::startCount(), 1);
+  // The wait hint showed its text while the program started.
+  bool waitHintShown = false;
+  for (const auto& shown : pu::ScriptedUser::shownDialogs())
+    if (shown.className == "CWaitDlg" && shown.texts.count(insertui::IDC_WAIT_TEXT))
+      waitHintShown = waitHintShown || shown.texts.at(insertui::IDC_WAIT_TEXT) == L"正在启动CATIA，请稍候...";
+  EXPECT_TRUE(waitHintShown);
   const auto opens = pb::shellOpenRecords();
   ASSERT_EQ(opens.size(), 1u);
   EXPECT_EQ(opens[0].file, kProgram);
