@@ -46,6 +46,9 @@ struct PointAnswer {
   static PointAnswer cancel() { return {Kind::Cancel, {}, {}}; }
 };
 SIMACAD_API void queuePointAnswer(const PointAnswer& answer);
+// Runs whenever a point prompt starts, before its answer is played (what
+// else the user does while AutoCAD waits for the point).
+SIMACAD_API void setPointPromptHook(std::function<void()> hook);
 SIMACAD_API size_t pendingPointAnswers();
 // The prompts shown for point input, in order.
 SIMACAD_API std::vector<std::wstring> prompts();

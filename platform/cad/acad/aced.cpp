@@ -224,6 +224,7 @@ int acedDragGen(const ads_name set, const ACHAR* prompt, int cursor, DragCallbac
   auto& s = state();
   s.prompts.push_back(prompt ? prompt : L"");
   if (!setOf(set)) return RTERROR;
+  if (s.pointPromptHook) s.pointPromptHook();
   if (s.pointAnswers.empty()) return RTCAN;
   acadsim::PointAnswer answer = s.pointAnswers.front();
   s.pointAnswers.pop_front();
@@ -310,6 +311,7 @@ AcEdJig::DragStatus AcEdJig::drag() {
   acadsim::note("AcEdJig::drag", {{"prompt", narrow(prompt_)}});
   auto& s = state();
   s.prompts.push_back(prompt_);
+  if (s.pointPromptHook) s.pointPromptHook();
   for (;;) {
     if (s.pointAnswers.empty()) return kCancel;
     acadsim::PointAnswer answer = s.pointAnswers.front();

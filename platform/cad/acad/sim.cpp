@@ -65,6 +65,7 @@ void reset() {
   s.getVarActions.clear();
   s.pointAnswers.clear();
   s.prompts.clear();
+  s.pointPromptHook = nullptr;
   s.misuses.clear();
   s.printed.clear();
   s.commands.clear();
@@ -89,6 +90,7 @@ void setLayoutManagerAvailable(bool available) { state().layoutManagerAvailable 
 void setUcs(const AcGeMatrix3d& ucsToWcs) { state().ucsToWcs = ucsToWcs; }
 
 void queuePointAnswer(const PointAnswer& answer) { state().pointAnswers.push_back(answer); }
+void setPointPromptHook(std::function<void()> hook) { state().pointPromptHook = std::move(hook); }
 size_t pendingPointAnswers() { return state().pointAnswers.size(); }
 std::vector<std::wstring> prompts() { return state().prompts; }
 

@@ -32,6 +32,7 @@ struct State {
   std::map<std::wstring, std::function<void()>> getVarActions;
   std::deque<PointAnswer> pointAnswers;
   std::vector<std::wstring> prompts;
+  std::function<void()> pointPromptHook;
   std::vector<std::string> misuses;
   std::wstring printed;
   std::vector<std::wstring> commands;
