@@ -1,5 +1,7 @@
 #include "cad/acadplug/insert_view_block.h"
 
+#include <filesystem>
+
 #include "cad/acadplug/insert_idle.h"
 #include "cad/acadplug/tests/acad_fixture.h"
 
@@ -271,6 +273,36 @@ TEST_F(Dispatcher, TwoDimensionalInsertImportsTheBodiesThenDrags) {
   CInsertViewBlock missing(1, L"D:\\gone.sat");
   EXPECT_EQ(missing.CreateView2D(), 0);
   EXPECT_EQ(acadsim::printed(), L"\n插入文件失败！");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Dispatcher, TheSampleFilesInsert) {
+  struct Case {
+    std::string file;
+    int kind, drawingKind, createType;
+    const wchar_t* block;
+    size_t entities;
+  } cases[] = {
+      {"flange.sat", 1, 0, 1, L"*U1", 3},
+      {"assembly.xml", 2, 0, 1, L"*U1", 2},
+      {"bracket.dwg", 1, 1, 0, L"bracket", 5},
+      {"bracket.dxf", 1, 2, 0, L"bracket", 2},
+  };
+  for (const auto& c : cases) {
+    acadsim::reset();
+    std::filesystem::copy(kvxtest::sourcePath("platform/cad/acad/samples"), dir_.path(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    CInsertViewBlock request(c.kind, L"D:\\" + platform::base::utf8ToWide(c.file));
+    request.drawingKind = c.drawingKind;
+    request.CreateType = c.createType;
+    acadsim::queuePointAnswer(PointAnswer::pick({0, 0, 0}));
+    request.Run();
+    EXPECT_EQ(entitiesOf(c.block).size(), c.entities) << c.file;
+    EXPECT_EQ(entitiesOf().size(), 1u) << c.file;
+  }
 }
 
 }  // namespace
