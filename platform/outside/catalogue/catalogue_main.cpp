@@ -4,10 +4,11 @@
 // and prints what the CAD holds afterwards.
 //
 //   catalogue --cad catia --part bolt|bearing|<file> [options]
+//   catalogue --cad inventor --part bolt|bearing|<file> [options]
 //
 //   --work DIR           host folder for the download and the user's
 //                        assemblies (default: the current folder)
-//   --assembly NAME      CATIA runs with a saved assembly NAME open
+//   --assembly NAME      the CAD runs with a saved assembly NAME open
 //   --component NAME     ... holding a component NAME (repeatable)
 //   --select NAME        ... with that component selected in its tree
 //   --target K           the insert-option answer: 0 opens the part on its
@@ -36,6 +37,7 @@
 #include "platform/base/module.h"
 #include "platform/base/text.h"
 #include "platform/cad/catia/catia.h"
+#include "platform/outside/catalogue/catalogue_inventor.h"
 #include "platform/outside/catalogue/catalogue_side.h"
 #include "platform/ui/scripted_user.h"
 #include "platform/win/gui_thread.h"
@@ -79,7 +81,7 @@ struct Options {
 
 [[noreturn]] void Usage(const std::string& why) {
   std::cerr << "catalogue: " << why << "\n"
-            << "usage: catalogue --cad catia --part bolt|bearing|<file> [--work DIR] [--assembly NAME]\n"
+            << "usage: catalogue --cad catia|inventor --part bolt|bearing|<file> [--work DIR] [--assembly NAME]\n"
             << "       [--component NAME]... [--select NAME] [--target K] [--save-type 0|1|2]\n"
             << "       [--save-folder DIR] [--file-name NAME] [--not-running] [--pick X,Y,Z]\n"
             << "       [--pictures DIR] [--state FILE]\n";
@@ -112,7 +114,7 @@ Options Parse(int argc, char** argv) {
       if (!o.pick) Usage("--pick takes X,Y,Z");
     } else Usage("unknown option " + a);
   }
-  if (o.cad != "catia") Usage("the CAD is one of: catia");
+  if (o.cad != "catia" && o.cad != "inventor") Usage("the CAD is one of: catia, inventor");
   if (o.part.empty()) Usage("--part is needed");
   return o;
 }
@@ -155,6 +157,10 @@ int main(int argc, char** argv) {
     source = o.part;
   }
   const fs::path work = fs::absolute(o.work);
+  if (o.cad == "inventor")
+    return catalogue::RunInventor({source, sample.partId, sample.partName, sample.configName, sample.standardCode,
+                                   sample.mark, work, o.assembly, o.components, o.target, o.saveType, o.saveFolder,
+                                   o.fileName, o.notRunning, o.pictures, o.state});
   const fs::path downloads = work / "downloads";
   fs::create_directories(downloads);
   const fs::path download = downloads / source.filename();
