@@ -214,9 +214,21 @@ TEST_F(ScriptedUserTest, SecondProcessIsAnsweredThroughTheScriptFile) {
   EXPECT_EQ(answer, std::to_string(IDCANCEL));
   EXPECT_EQ(folder, "E:\\共享");
 
+  // The log holds every action played, in order, beside the records.
   std::ifstream records(log);
-  std::vector<nlohmann::json> lines;
-  for (std::string line; std::getline(records, line);) lines.push_back(nlohmann::json::parse(line));
+  std::vector<nlohmann::json> lines, actions;
+  for (std::string line; std::getline(records, line);) {
+    nlohmann::json j = nlohmann::json::parse(line);
+    (j["event"] == "action" ? actions : lines).push_back(j);
+  }
+  ASSERT_EQ(actions.size(), 4u);
+  const char* kinds[] = {"type", "pick", "press", "press"};
+  for (size_t i = 0; i < actions.size(); ++i) {
+    EXPECT_EQ(actions[i]["action"], kinds[i]);
+    EXPECT_EQ(actions[i]["dialog"], kScriptedDialogId);
+    EXPECT_EQ(actions[i]["done"], true);
+  }
+  EXPECT_EQ(actions[0]["text"], "另一个进程");
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0]["event"], "messageBox");
   EXPECT_EQ(lines[0]["text"], "继续吗？");
