@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cad/clientcfg/user_settings.h"
+#include "cad/insertui/dict_list_ctrl.h"
 #include "platform/ui/dialog.h"
 
 class QComboBox;
@@ -29,7 +30,6 @@ inline constexpr int IDC_BROWSE_NET = 16014;         // hidden "浏览"
 inline constexpr int IDC_RESTORE = 16015;            // hidden "全部恢复默认设置"
 inline constexpr int IDC_ADD_ATTRIBUTE = 16016;      // hidden "增加"
 inline constexpr int IDC_DELETE_ATTRIBUTE = 16018;   // hidden "删除"
-inline constexpr int IDC_ATTRIBUTE_LIST = 16020;
 inline constexpr int IDC_PAGE_STRIP = 16021;
 inline constexpr int IDC_UNUSED_GROUP = 16025;
 inline constexpr int IDC_ADD_MODE = 16026;           // hidden "增加命名方式"

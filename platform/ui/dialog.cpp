@@ -13,10 +13,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include <algorithm>
 
+#include "platform/ui/combo_box.h"
+#include "platform/ui/list_ctrl.h"
 #include "platform/ui/scripted_user.h"
 #include "platform/win/gui_thread.h"
 
@@ -67,7 +68,7 @@ QWidget* makeControl(const ControlTemplate& c, QWidget* parent) {
       return new QGroupBox(text, parent);
     case ControlKind::ComboBox:
     case ControlKind::DropList: {
-      auto* combo = new QComboBox(parent);
+      auto* combo = new ComboBox(parent);
       combo->setEditable(c.kind == ControlKind::ComboBox);
       if (combo->isEditable()) combo->setEditText(text);
       return combo;
@@ -75,8 +76,9 @@ QWidget* makeControl(const ControlTemplate& c, QWidget* parent) {
     case ControlKind::ListBox:
       return new QListWidget(parent);
     case ControlKind::ListView: {
-      auto* view = new QTreeWidget(parent);
-      view->setRootIsDecorated(false);
+      auto* view = new ListCtrl(parent);
+      view->ModifyStyle(LVS_TYPEMASK, LVS_REPORT | (c.style & kStyleSingleSel ? LVS_SINGLESEL : 0) |
+                                          (c.style & kStyleEditLabels ? LVS_EDITLABELS : 0));
       return view;
     }
     case ControlKind::Custom:
@@ -223,12 +225,29 @@ void Dialog::onMessage(unsigned msg, std::function<LRESULT(WPARAM, LPARAM)> hand
   messageHandlers_[msg] = std::move(handler);
 }
 
+void Dialog::onNotify(int id, unsigned code, std::function<LRESULT(NMHDR&)> handler) {
+  notifyHandlers_[{id, code}] = std::move(handler);
+}
+
 LRESULT Dialog::windowMessage(unsigned msg, WPARAM wParam, LPARAM lParam, bool& handled) {
   if (msg == WM_COMMAND) {
     handled = true;
     command(static_cast<int>(static_cast<int16_t>(wParam & 0xFFFF)),
             static_cast<int>((wParam >> 16) & 0xFFFF));
     return 0;
+  }
+  if (msg == WM_NOTIFY && lParam) {
+    NMHDR& header = *reinterpret_cast<NMHDR*>(lParam);
+    LRESULT result = 0;
+    if (reflectNotify(header, result)) {
+      handled = true;
+      return result;
+    }
+    auto notified = notifyHandlers_.find({static_cast<int>(header.idFrom), header.code});
+    if (notified != notifyHandlers_.end()) {
+      handled = true;
+      return notified->second(header);
+    }
   }
   auto it = messageHandlers_.find(msg);
   if (it != messageHandlers_.end()) {
