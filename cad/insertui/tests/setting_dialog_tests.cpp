@@ -659,3 +659,22 @@ TEST_F(SettingDialogTest, NamingModesAreDeletedFromTheEndDownToTheThreeDefaults)
                                                        {4, true}, {3, false}, {3, false}};
   EXPECT_EQ(expected, steps);
 }
+
+TEST_F(SettingDialogTest, AnAttributeFileThatCannotBeWrittenKeepsTheDialogOpen) {
+  WriteUserSet("LocalAssembly", L"");
+  // The attribute-mapping file's folder is missing: its encryption cannot write.
+  const std::string bom = Ansi(Root() + L"\\missing\\CatiaCustomBom.xml");
+  bool dirtyAfterApply = false, stayedOpen = false;
+  WhenShown<CSettingDlg>([&](CSettingDlg& dialog) {
+    ClickPage(dialog, insertui::kAttributePage);
+    ASSERT_TRUE(Act(dialog, DialogAction::press(insertui::IDC_SETTING_ADD_ATTRIBUTE)));
+    ASSERT_TRUE(Act(dialog, DialogAction::press(insertui::IDC_SETTING_APPLY)));
+    dirtyAfterApply = dialog.IsDirty() && Shown(dialog, insertui::IDC_SETTING_APPLY);
+    ASSERT_TRUE(Act(dialog, DialogAction::press(insertui::IDC_SETTING_OK)));
+    stayedOpen = dialog.isVisible();
+    ASSERT_TRUE(Act(dialog, DialogAction::press(insertui::IDC_SETTING_CANCEL)));
+  });
+  EXPECT_EQ(1, CommonFristSetting(UserSetAnsi().c_str(), bom.c_str(), 6, "", "", "", ""));
+  EXPECT_TRUE(dirtyAfterApply);
+  EXPECT_TRUE(stayedOpen);
+}
