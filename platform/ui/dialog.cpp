@@ -116,6 +116,9 @@ void Dialog::createControls(const DialogTemplate& t) {
     QWidget* w = makeControl(c, this);
     setControlId(w, c.id);
     w->setGeometry(mapDialogRect(QRect(c.x, c.y, c.cx, c.cy)));
+    // A combo box's template height is the height of its opened list; the
+    // box itself is as high as its font makes it.
+    if (auto* combo = qobject_cast<QComboBox*>(w)) combo->resize(combo->width(), combo->sizeHint().height());
     w->setEnabled(!(c.style & kStyleDisabled));
     w->setVisible(c.visible);
     if (c.kind == ControlKind::DefPushButton) defaultButtonId_ = c.id;
@@ -153,6 +156,11 @@ bool Dialog::subclassControl(int id, QWidget* replacement) {
         }
       }
     }
+  }
+  // A list keeps the template's styles (report view, single selection,
+  // label editing).
+  if (auto* oldList = dynamic_cast<ListCtrl*>(old)) {
+    if (auto* newList = dynamic_cast<ListCtrl*>(replacement)) newList->ModifyStyle(~0u, oldList->GetStyle());
   }
   replacement->setVisible(!old->isHidden());
   setControlId(old, 0);
