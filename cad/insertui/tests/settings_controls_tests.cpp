@@ -657,6 +657,7 @@ TEST_F(SettingsControlsTest, GridEditsAreStoredTrimmedAndCaseOnlyOrCancelledEdit
     const std::wstring* fields[] = {nullptr, &mode.Prefix, &mode.Separator1, &mode.Field1,
                                     &mode.Separator2, &mode.Field2, &mode.Separator3, &mode.Suffix};
     EXPECT_EQ(*fields[c.col], c.stored);
+    EXPECT_EQ(grid->QuickGetText(c.col, c.row), c.stored);  // the cell shows what will be saved
     EXPECT_EQ(host.cellChanges.size(), c.posted ? 1u : 0u);
     if (c.posted) {
       EXPECT_EQ(host.cellChanges[0], std::make_pair(static_cast<int>(c.row), c.col));
