@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
 #include <QRect>
 
 #include "cad/clientcfg/attribute_rows.h"
+#include "cad/insertui/dict_list_ctrl.h"
 #include "platform/ui/notify.h"
 
 class QWidget;
 
 namespace insertui {
-
-class CDictListCtrl;
 
 using clientcfg::BomAttributeRow;
 
@@ -63,13 +63,13 @@ class AttributeListPage {
   void OnCellChanged(int row, int column);
 
   const std::vector<std::unique_ptr<BomAttributeRow>>& Rows() const { return m_rows; }
-  CDictListCtrl* List() const { return m_pList; }
+  CDictListCtrl* List() const { return m_pList.data(); }
 
  private:
   BomAttributeRow* RowOfItem(int item) const;
   void Clear();
 
-  CDictListCtrl* m_pList;
+  QPointer<CDictListCtrl> m_pList;
   std::function<void()> m_setDirty;
   std::vector<std::unique_ptr<BomAttributeRow>> m_rows;
 };

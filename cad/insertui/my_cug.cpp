@@ -1,6 +1,6 @@
 #include "cad/insertui/my_cug.h"
 
-#include <QPointer>
+#include <QMetaObject>
 
 #include "platform/ui/messages.h"
 
@@ -93,6 +93,13 @@ int CMyCug::OnEditFinish(int col, long row, QWidget*, const std::wstring& string
     m_modes[row].*kColumnText[col] = text;
     FillRows();
   }
+  // The grid puts the accepted text into the cell once this returns; the
+  // cells show the modes again right after, so that a trimmed or dropped
+  // edit shows what will be saved.
+  QMetaObject::invokeMethod(this, [this] {
+    FillRows();
+    update();
+  }, Qt::QueuedConnection);
   return 1;
 }
 

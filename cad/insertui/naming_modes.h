@@ -9,8 +9,11 @@
 #include "cad/clientcfg/user_settings.h"
 
 class QComboBox;
+class QWidget;
 
 namespace insertui {
+
+class CMyCug;
 
 // The insert job's part as the dialog was given it.
 struct PartFields {
@@ -33,6 +36,14 @@ std::optional<std::wstring> ComposeFileName(const std::vector<clientcfg::NamingM
 // Empties the combo box and adds each mode's number (1, 2, ...) in list
 // order, leaving nothing selected (the user's pick selects).
 void FillModeCombo(QComboBox* combo, const std::vector<clientcfg::NamingMode>& modes);
+
+// "增加命名方式": the grid adds a mode; with 4 or more modes the delete
+// buttons (16027, and 1260 shown) are enabled. The caller sets its dirty flag.
+void AddNamingMode(CMyCug& grid, QWidget* hiddenDelete, QWidget* bitmapDelete);
+// "删除命名方式": only with 4 or more modes the grid deletes the last one,
+// so the three default modes always stay; with exactly 3 left the delete
+// buttons are disabled (1260 hidden). The caller sets its dirty flag.
+void DeleteNamingMode(CMyCug& grid, QWidget* hiddenDelete, QWidget* bitmapDelete);
 
 // SaveNamingModes: composes the file name for the selected entry into the
 // record (entry -1 keeps the record's name), then rewrites "FormList" and sets

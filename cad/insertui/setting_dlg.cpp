@@ -593,23 +593,12 @@ void CSettingDlg::FillModeCombo(QComboBox* combo) {
 void CSettingDlg::OnModeComboDropDown() { FillModeCombo(control<QComboBox>(IDC_MODE_COMBO)); }
 
 void CSettingDlg::OnAddNamingMode() {
-  m_grid->AddMode();
-  if (NamingModeCount() >= 4) {
-    EnableControl(IDC_DELETE_MODE, true);
-    EnableControl(IDC_SETTING_DELETE_MODE, true);
-    ShowControl(IDC_SETTING_DELETE_MODE, true);
-  }
+  AddNamingMode(*m_grid, control(IDC_DELETE_MODE), control(IDC_SETTING_DELETE_MODE));
   SetDirty();
 }
 
-// A mode is always deleted from the end, and the three default modes stay.
 void CSettingDlg::OnDeleteNamingMode() {
-  if (NamingModeCount() >= 4) m_grid->DeleteLastMode();
-  if (NamingModeCount() == 3) {
-    EnableControl(IDC_DELETE_MODE, false);
-    EnableControl(IDC_SETTING_DELETE_MODE, false);
-    ShowControl(IDC_SETTING_DELETE_MODE, false);
-  }
+  DeleteNamingMode(*m_grid, control(IDC_DELETE_MODE), control(IDC_SETTING_DELETE_MODE));
   SetDirty();
 }
 

@@ -115,12 +115,10 @@ void Dialog::createControls(const DialogTemplate& t) {
   for (const ControlTemplate& c : t.controls) {
     QWidget* w = makeControl(c, this);
     setControlId(w, c.id);
-    QRect rect = mapDialogRect(QRect(c.x, c.y, c.cx, c.cy));
-    // A combo box's template height includes its dropped-down list; closed,
-    // it is as high as its font makes it.
-    if (c.kind == ControlKind::ComboBox || c.kind == ControlKind::DropList)
-      rect.setHeight(std::min(rect.height(), w->sizeHint().height()));
-    w->setGeometry(rect);
+    w->setGeometry(mapDialogRect(QRect(c.x, c.y, c.cx, c.cy)));
+    // A combo box's template height is the height of its opened list; the
+    // box itself is as high as its font makes it.
+    if (auto* combo = qobject_cast<QComboBox*>(w)) combo->resize(combo->width(), combo->sizeHint().height());
     w->setEnabled(!(c.style & kStyleDisabled));
     w->setVisible(c.visible);
     if (c.kind == ControlKind::DefPushButton) defaultButtonId_ = c.id;
@@ -158,6 +156,11 @@ bool Dialog::subclassControl(int id, QWidget* replacement) {
         }
       }
     }
+  }
+  // A list keeps the template's styles (report view, single selection,
+  // label editing).
+  if (auto* oldList = dynamic_cast<ListCtrl*>(old)) {
+    if (auto* newList = dynamic_cast<ListCtrl*>(replacement)) newList->ModifyStyle(~0u, oldList->GetStyle());
   }
   replacement->setVisible(!old->isHidden());
   setControlId(old, 0);

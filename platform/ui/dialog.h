@@ -42,7 +42,8 @@ class Dialog : public QDialog, public MessageTarget {
 
   // Puts a control of the system's own class in place of the template's
   // control `id` (SubclassDlgItem): it takes the id, rectangle, text,
-  // visibility and enabled state, and the template's control goes.
+  // visibility and enabled state (a list its styles too), and the
+  // template's control goes.
   // Returns false when there is no such control.
   bool subclassControl(int id, QWidget* replacement);
   // A control made at run time (CreateWindow): child of the dialog, with id

@@ -19,6 +19,7 @@ namespace {
 constexpr int kStateIconWidth = 16;  // the check box's place at the left of column 0
 constexpr int kTextPadding = 6;      // space left of a sub-item's text
 constexpr int kLabelPadding = 2;     // space left of the item label's text
+constexpr int kHeadingPadding = 4;   // space on either side of a heading
 
 unsigned stateImageOf(unsigned state) { return (state & LVIS_STATEIMAGEMASK) >> 12; }
 
@@ -675,7 +676,7 @@ void ListCtrl::paintEvent(QPaintEvent*) {
       p.setPen(QColor(0xA0, 0xA0, 0xA0));
       p.drawLine(cell.right(), 2, cell.right(), header - 3);
       p.setPen(textColour);
-      const QRect textRect = cell.adjusted(kTextPadding, 0, -kTextPadding, 0);
+      const QRect textRect = cell.adjusted(kHeadingPadding, 0, -kHeadingPadding, 0);
       p.drawText(textRect, static_cast<int>(alignmentOf(columns_[c].format)),
                  fontMetrics().elidedText(QString::fromStdWString(columns_[c].heading), Qt::ElideRight,
                                           std::max(0, textRect.width())));

@@ -418,3 +418,11 @@ TEST_F(ListGridTest, GridEditsTheCurrentCellAndAsksItsSubclassAtTheEnd) {
   EXPECT_EQ(grid->QuickGetText(1, -1), L"列1");
   EXPECT_FALSE(act(d, DialogAction::clickCell(kGridId, 1, 1)));
 }
+
+TEST_F(ListGridTest, SubclassedListKeepsTheTemplateStyles) {
+  ListDialog d;
+  auto* mine = new ListCtrl;
+  ASSERT_TRUE(d.subclassControl(kList, mine));
+  EXPECT_EQ(d.control(kList), mine);
+  EXPECT_EQ(mine->GetStyle(), LVS_REPORT | LVS_SINGLESEL | LVS_EDITLABELS);
+}
