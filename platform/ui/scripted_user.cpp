@@ -41,6 +41,7 @@ struct State {
   std::vector<PickerRecord> pickers;
   std::vector<DialogRecord> dialogs;
   std::vector<ActionRecord> actions;
+  std::vector<ShownRecord> shown;
   int beeps = 0;
 };
 
@@ -260,6 +261,7 @@ void ScriptedUser::reset() {
   s.pickers.clear();
   s.dialogs.clear();
   s.actions.clear();
+  s.shown.clear();
   s.beeps = 0;
 }
 
@@ -367,6 +369,24 @@ std::vector<ActionRecord> ScriptedUser::actions() {
   State& s = loaded();
   std::lock_guard lock(s.mutex);
   return s.actions;
+}
+
+void ScriptedUser::record(const ShownRecord& r) {
+  State& s = loaded();
+  std::lock_guard lock(s.mutex);
+  s.shown.push_back(r);
+  json texts = json::object();
+  for (const auto& [id, text] : r.texts) texts[std::to_string(id)] = utf8(text);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+  appendLog(s, {{"event", "shown"}, {"id", r.templateId}, {"class", r.className}, {"texts", texts},
+                {"ms", ms.count()}});
+}
+
+std::vector<ShownRecord> ScriptedUser::shownDialogs() {
+  State& s = loaded();
+  std::lock_guard lock(s.mutex);
+  return s.shown;
 }
 
 void ScriptedUser::recordBeep(unsigned type) {

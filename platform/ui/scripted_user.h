@@ -22,7 +22,9 @@
 //   }
 // Every record is also appended as one JSON line to the log file ("log", or
 // the environment variable KVX_SCRIPTED_USER_LOG); so is every action played,
-// with whether it could be done.
+// with whether it could be done. A dialog that shows is
+// logged as {"event": "shown", "id", "class", "texts": {"<control id>": text},
+// "ms": milliseconds of the monotonic clock, comparable between processes}.
 //
 // The mouse actions move the cursor (cursorPos) to the point they click, as a
 // user's mouse would. Cells are addressed by row and column: a list's item and
@@ -37,6 +39,7 @@
 // dialog that no action ends is closed with IDCANCEL after the dialog timeout,
 // so that a test never hangs on a window nobody sees.
 #pragma once
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -99,6 +102,13 @@ struct PickerRecord {
   bool picked = false;
 };
 
+// A dialog as it showed: the texts of its controls by id.
+struct ShownRecord {
+  int templateId = 0;
+  std::string className;
+  std::map<int, std::wstring> texts;
+};
+
 struct DialogRecord {
   int templateId = 0;
   std::string className;
@@ -133,6 +143,8 @@ class ScriptedUser {
   static std::vector<PickerRecord> pickers();
   static std::vector<DialogRecord> dialogs();
   static std::vector<ActionRecord> actions();
+  // Every dialog shown while the scripted user was active, modal or not.
+  static std::vector<ShownRecord> shownDialogs();
   static int beeps();
 
   // ---- used by platform/ui ----
@@ -144,6 +156,7 @@ class ScriptedUser {
   static void record(const PickerRecord& r);
   static void record(const DialogRecord& r);
   static void record(const ActionRecord& r);
+  static void record(const ShownRecord& r);
   static void recordBeep(unsigned type);
 };
 
