@@ -1,0 +1,475 @@
+// The simulated SolidWorks: its application object, the program's
+// installation, start-up and running object, and the model that tests seed
+// and read.
+#include "platform/cad/sldworks/sldworks.h"
+
+#include <cctype>
+#include <thread>
+
+#include "platform/base/clock.h"
+#include "platform/base/files.h"
+#include "platform/base/process.h"
+#include "platform/base/text.h"
+#include "platform/cad/sldworks/sldworks_state.h"
+#include "platform/com/activation.h"
+#include "platform/com/dispatch.h"
+
+namespace platform::cad::sldworks {
+
+namespace pb = platform::base;
+namespace pc = platform::com;
+using json = nlohmann::json;
+using pc::ComPtr;
+using pc::E_FAIL;
+using pc::E_NOTIMPL;
+using pc::E_POINTER;
+using pc::S_OK;
+
+namespace {
+
+// The class id under which the simulated program registers.
+constexpr pc::CLSID kSldWorksClsid = guid("2C8E51A7-6B0D-4F93-8E1C-7A45D90B3E26");
+
+std::string u8(std::wstring_view text) { return pb::wideToUtf8(text); }
+const char* flag(VARIANT_BOOL value) { return value ? "true" : "false"; }
+
+std::wstring stemOf(const std::wstring& fileName) {
+  const size_t dot = fileName.rfind(L'.');
+  return dot == std::wstring::npos || dot == 0 ? fileName : fileName.substr(0, dot);
+}
+
+// The number of plain PRODUCT entities of a STEP file: more than one makes
+// an assembly.
+size_t stepProductCount(const std::string& text) {
+  size_t count = 0, pos = 0;
+  while ((pos = text.find("PRODUCT(", pos)) != std::string::npos) {
+    const bool plain = pos == 0 || !(std::isalnum(static_cast<unsigned char>(text[pos - 1])) || text[pos - 1] == '_');
+    pos += 8;
+    if (plain) ++count;
+  }
+  return count;
+}
+
+template <class T>
+HRESULT handOut(const ComPtr<T>& object, IDispatch** out) {
+  if (!out) return E_POINTER;
+  *out = object ? static_cast<IDispatch*>(object.get()) : nullptr;
+  if (*out) (*out)->AddRef();
+  return S_OK;
+}
+
+class ApplicationImpl : public pc::Object<ISldWorks> {
+ public:
+  explicit ApplicationImpl(std::shared_ptr<Model::Impl> sim) : sim_(std::move(sim)) {}
+
+  HRESULT GetTypeInfoCount(uint32_t* count) override {
+    if (count) *count = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(uint32_t, pc::LCID, void** info) override {
+    if (info) *info = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT GetIDsOfNames(const IID&, wchar_t**, uint32_t, pc::LCID, pc::DISPID*) override {
+    return pc::DISP_E_UNKNOWNNAME;
+  }
+  HRESULT Invoke(pc::DISPID, const IID&, pc::LCID, uint16_t, pc::DISPPARAMS*, pc::VARIANT*, pc::EXCEPINFO*,
+                 uint32_t*) override {
+    return pc::DISP_E_MEMBERNOTFOUND;
+  }
+
+  HRESULT get_ActiveDoc(IDispatch** document) override {
+    if (!document) return E_POINTER;
+    *document = nullptr;
+    if (HRESULT hr = sim_->enter("SldWorks.ActiveDoc"); hr) return hr;
+    std::lock_guard guard(sim_->lock());
+    return handOut(sim_->active, document);
+  }
+
+  HRESULT CloseDoc(BSTR name) override {
+    const std::wstring wanted(pc::stringView(name));
+    if (HRESULT hr = sim_->enter("SldWorks.CloseDoc", u8(wanted)); hr) return hr;
+    std::lock_guard guard(sim_->lock());
+    auto document = sim_->findByPath(wanted);
+    if (!document) document = sim_->findByTitle(wanted);
+    if (document) sim_->close(document);
+    return S_OK;
+  }
+
+  HRESULT DocumentVisible(VARIANT_BOOL visible, int32_t type) override {
+    if (HRESULT hr = sim_->enter("SldWorks.DocumentVisible", std::string(flag(visible)) + ", " + std::to_string(type));
+        hr)
+      return hr;
+    std::lock_guard guard(sim_->lock());
+    sim_->documentVisible[type] = visible != 0;
+    return S_OK;
+  }
+
+  HRESULT put_Visible(VARIANT_BOOL value) override { return setting("visible", "SldWorks.Visible", value); }
+  HRESULT put_UserControl(VARIANT_BOOL value) override {
+    return setting("userControl", "SldWorks.UserControl", value);
+  }
+  HRESULT put_CommandInProgress(VARIANT_BOOL value) override {
+    return setting("commandInProgress", "SldWorks.CommandInProgress", value);
+  }
+
+  HRESULT LoadFile(BSTR path, BSTR arguments, int32_t* errors, VARIANT_BOOL* loaded) override {
+    const std::wstring file(pc::stringView(path));
+    if (errors) *errors = 0;
+    if (loaded) *loaded = pc::VARIANT_FALSE;
+    if (HRESULT hr = sim_->enter("SldWorks.LoadFile", u8(file) + ", " + u8(pc::stringView(arguments))); hr) {
+      if (errors) *errors = 1;
+      return S_OK;
+    }
+    std::string text;
+    const std::wstring extension = file.substr(std::min(file.size(), file.rfind(L'.')));
+    const bool step = pb::compareNoCase(extension, L".stp") == 0 || pb::compareNoCase(extension, L".step") == 0;
+    if (!step || !pb::readFile(file, text) || text.find("ISO-10303-21") == std::string::npos) {
+      if (errors) *errors = 1;
+      return S_OK;
+    }
+    const int32_t type = stepProductCount(text) > 1 ? kDocAssembly : kDocPart;
+    // A loaded file is a new document, not saved yet.
+    sim_->add(type, stemOf(pb::fileNameOf(file)), {});
+    if (loaded) *loaded = pc::VARIANT_TRUE;
+    return S_OK;
+  }
+
+  HRESULT GetFirstDocument(IDispatch** document) override {
+    if (!document) return E_POINTER;
+    *document = nullptr;
+    if (HRESULT hr = sim_->enter("SldWorks.GetFirstDocument"); hr) return hr;
+    std::lock_guard guard(sim_->lock());
+    return handOut(sim_->documents.empty() ? ComPtr<DocumentImpl>() : sim_->documents.front(), document);
+  }
+
+  HRESULT ActivateDoc(BSTR title, VARIANT_BOOL silent, int32_t* errors, IDispatch** document) override {
+    if (!document) return E_POINTER;
+    *document = nullptr;
+    if (errors) *errors = 0;
+    const std::wstring wanted(pc::stringView(title));
+    if (HRESULT hr = sim_->enter("SldWorks.ActivateDoc", u8(wanted) + ", " + flag(silent)); hr) {
+      if (errors) *errors = 1;
+      return S_OK;
+    }
+    std::lock_guard guard(sim_->lock());
+    auto found = sim_->findByTitle(wanted);
+    if (!found) {
+      if (errors) *errors = 1;
+      return S_OK;
+    }
+    sim_->active = found;
+    return handOut(found, document);
+  }
+
+  HRESULT get_IActiveDoc2(IModelDoc2** document) override {
+    if (!document) return E_POINTER;
+    *document = nullptr;
+    if (HRESULT hr = sim_->enter("SldWorks.IActiveDoc2"); hr) return hr;
+    std::lock_guard guard(sim_->lock());
+    *document = sim_->active.get();
+    if (*document) (*document)->AddRef();
+    return S_OK;
+  }
+
+  HRESULT OpenDoc(BSTR path, int32_t type, int32_t options, BSTR configuration, int32_t* errors, int32_t* warnings,
+                  IModelDoc2** document) override {
+    if (!document) return E_POINTER;
+    *document = nullptr;
+    if (errors) *errors = 0;
+    if (warnings) *warnings = 0;
+    const std::wstring file(pc::stringView(path));
+    if (HRESULT hr = sim_->enter("SldWorks.OpenDoc", u8(file) + ", " + std::to_string(type) + ", " +
+                                                         std::to_string(options) + ", " +
+                                                         u8(pc::stringView(configuration)));
+        hr) {
+      if (errors) *errors = kOpenGenericError;
+      return S_OK;
+    }
+    std::lock_guard guard(sim_->lock());
+    int32_t error = 0;
+    auto opened = sim_->open(file, &error);
+    if (opened && opened->type() != type) {
+      error = kOpenGenericError;
+      opened = nullptr;
+    }
+    if (!opened) {
+      if (errors) *errors = error;
+      return S_OK;
+    }
+    *document = opened.get();
+    opened->AddRef();
+    return S_OK;
+  }
+
+ private:
+  HRESULT setting(const char* key, const char* member, VARIANT_BOOL value) {
+    if (HRESULT hr = sim_->enter(member, flag(value)); hr) return hr;
+    std::lock_guard guard(sim_->lock());
+    sim_->settings[key] = value != 0;
+    return S_OK;
+  }
+
+  std::shared_ptr<Model::Impl> sim_;
+};
+
+// ---- the program: installation, start-up, running object ----
+
+struct Program {
+  std::mutex mutex;
+  Installation installation;
+  bool installed = false;
+  std::unique_ptr<Model> model;
+  uint32_t cookie = 0;
+  int starts = 0;
+  std::vector<std::thread> startups;
+};
+
+Program& program() {
+  static Program p;
+  return p;
+}
+
+std::wstring versionedProgId(const Installation& installation) {
+  return installation.progId + L"." + std::to_wstring(installation.version);
+}
+
+Model& startLocked(Program& p) {
+  if (p.model) return *p.model;
+  auto impl = std::make_shared<Model::Impl>();
+  impl->self = impl;
+  auto app = pc::make<ApplicationImpl>(impl);
+  impl->application = ComPtr<IDispatch>(static_cast<IDispatch*>(app.get()));
+  p.model = std::make_unique<Model>(impl);
+  p.cookie = pc::registerActiveObject(kSldWorksClsid, app.get());
+  ++p.starts;
+  return *p.model;
+}
+
+void joinStartups() {
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard lock(program().mutex);
+    threads.swap(program().startups);
+  }
+  for (auto& t : threads)
+    if (t.joinable()) t.join();
+}
+
+}  // namespace
+
+// ---- the model's documents ----
+
+HRESULT Model::Impl::enter(const std::string& member, const std::string& arguments) {
+  auto result = call(member, arguments.empty() ? json::object() : json{{"text", arguments}});
+  if (result) return S_OK;
+  return result.error.is_number_integer() ? static_cast<HRESULT>(result.error.get<int64_t>()) : E_FAIL;
+}
+
+void Model::Impl::closeAll() {
+  std::lock_guard guard(lock());
+  active = nullptr;
+  documents.clear();
+  application = nullptr;
+}
+
+ComPtr<DocumentImpl> Model::Impl::findByPath(std::wstring_view path) {
+  std::lock_guard guard(lock());
+  if (path.empty()) return nullptr;
+  for (const auto& d : documents)
+    if (!d->path().empty() && pb::compareNoCase(d->path(), path) == 0) return d;
+  return nullptr;
+}
+
+ComPtr<DocumentImpl> Model::Impl::findByTitle(std::wstring_view title) {
+  std::lock_guard guard(lock());
+  for (const auto& d : documents)
+    if (pb::compareNoCase(d->title(), title) == 0) return d;
+  return nullptr;
+}
+
+ComPtr<DocumentImpl> Model::Impl::add(int32_t type, const std::wstring& title, const std::wstring& path) {
+  std::lock_guard guard(lock());
+  auto document = pc::make<DocumentImpl>(self.lock(), type, title, path);
+  documents.push_back(document);
+  active = document;
+  return document;
+}
+
+ComPtr<DocumentImpl> Model::Impl::open(const std::wstring& path, int32_t* error) {
+  std::lock_guard guard(lock());
+  *error = 0;
+  auto document = findByPath(path);
+  if (!document) {
+    std::string text;
+    if (!pb::fileExists(path) || !pb::readFile(path, text)) {
+      *error = kOpenFileNotFound;
+      return nullptr;
+    }
+    const json file = json::parse(text, nullptr, false);
+    if (!file.is_object() || file.value("format", "") != kDocumentFormat) {
+      *error = kOpenGenericError;
+      return nullptr;
+    }
+    const int32_t type = file.value("type", kDocNone);
+    document = pc::make<DocumentImpl>(self.lock(), type, pb::fileNameOf(path), path);
+    document->load(file);
+    documents.push_back(document);
+  }
+  // A type whose documents open without a window leaves the active one.
+  auto visible = documentVisible.find(document->type());
+  if (visible == documentVisible.end() || visible->second) active = document;
+  return document;
+}
+
+void Model::Impl::close(const ComPtr<DocumentImpl>& document) {
+  std::lock_guard guard(lock());
+  std::erase(documents, document);
+  if (active == document) active = documents.empty() ? nullptr : documents.back();
+}
+
+json Model::Impl::modelState() const {
+  std::lock_guard guard(lock());
+  json docs = json::array(), saves = json::array(), perType = json::object();
+  for (const auto& d : documents) docs.push_back(d->toJson());
+  for (const auto& s : saved) saves.push_back(u8(s));
+  for (const auto& [type, visible] : documentVisible) perType[std::to_string(type)] = visible;
+  return {{"documents", docs},       {"active", active ? u8(active->title()) : ""}, {"settings", settings},
+          {"documentVisible", perType}, {"saved", saves}};
+}
+
+bool writeDocumentFile(const std::wstring& path, int32_t type, const std::string& modellingJson) {
+  json file{{"format", kDocumentFormat},
+            {"type", type},
+            {"properties", json::array()},
+            {"components", json::array()},
+            {"modelling", json::parse(modellingJson, nullptr, false)}};
+  if (file["modelling"].is_discarded()) file["modelling"] = json::object();
+  return pb::writeFileAtomically(path, file.dump(2));
+}
+
+// ---- installation ----
+
+void install(const Installation& installation) {
+  uninstall();
+  Program& p = program();
+  std::lock_guard lock(p.mutex);
+  p.installation = installation;
+  p.installed = true;
+  p.starts = 0;
+  pc::registerProgId(installation.progId, kSldWorksClsid);
+  if (installation.version > 0) pc::registerProgId(versionedProgId(installation), kSldWorksClsid);
+  if (!installation.programPath.empty()) {
+    pb::registerInProcessProgram(installation.programPath, [](std::wstring_view) {
+      Program& prog = program();
+      std::lock_guard startLock(prog.mutex);
+      const uint32_t delay = prog.installation.startupDelayMs;
+      // The program takes its start-up time before it registers itself.
+      prog.startups.emplace_back([delay] {
+        pb::sleep(delay);
+        std::lock_guard runLock(program().mutex);
+        if (program().installed) startLocked(program());
+      });
+    });
+  }
+}
+
+void uninstall() {
+  {
+    Program& p = program();
+    std::lock_guard lock(p.mutex);
+    if (p.installed) {
+      pc::unregisterProgId(p.installation.progId);
+      if (p.installation.version > 0) pc::unregisterProgId(versionedProgId(p.installation));
+      if (!p.installation.programPath.empty()) pb::unregisterInProcessProgram(p.installation.programPath);
+    }
+    p.installed = false;
+  }
+  joinStartups();
+  stop();
+}
+
+Model& start() {
+  std::lock_guard lock(program().mutex);
+  return startLocked(program());
+}
+
+void stop() {
+  std::unique_ptr<Model> model;
+  {
+    Program& p = program();
+    std::lock_guard lock(p.mutex);
+    if (p.cookie) pc::revokeActiveObject(p.cookie);
+    p.cookie = 0;
+    model = std::move(p.model);
+  }
+  if (model) model->impl().closeAll();
+}
+
+Model* running() {
+  std::lock_guard lock(program().mutex);
+  return program().model.get();
+}
+
+int startCount() {
+  std::lock_guard lock(program().mutex);
+  return program().starts;
+}
+
+// ---- Model ----
+
+Model::Model(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Model::~Model() = default;
+
+void Model::newDocument(int32_t type, const std::wstring& name, const std::wstring& folder) {
+  std::lock_guard guard(impl_->lock());
+  if (folder.empty()) {
+    impl_->add(type, name, {});
+    return;
+  }
+  const std::wstring path = pb::joinPath(folder, name + extensionOf(type));
+  auto document = impl_->add(type, pb::fileNameOf(path), path);
+  document->writeFile(path);
+}
+
+bool Model::activate(const std::wstring& title) {
+  std::lock_guard guard(impl_->lock());
+  auto document = impl_->findByTitle(title);
+  if (document) impl_->active = document;
+  return static_cast<bool>(document);
+}
+
+void Model::failCall(const std::string& member, unsigned nth, platform::com::HRESULT hr) {
+  impl_->Simulation::failCall(member, nth, static_cast<int64_t>(hr));
+}
+
+std::vector<DocumentInfo> Model::documents() const {
+  std::lock_guard guard(impl_->lock());
+  std::vector<DocumentInfo> out;
+  for (const auto& d : impl_->documents) out.push_back(d->info());
+  return out;
+}
+
+std::wstring Model::activeDocument() const {
+  std::lock_guard guard(impl_->lock());
+  return impl_->active ? impl_->active->title() : std::wstring();
+}
+
+std::vector<std::string> Model::calls() const {
+  std::vector<std::string> out;
+  for (const auto& c : impl_->calls()) {
+    std::string text = c.operation + "(";
+    if (c.arguments.contains("text")) text += c.arguments["text"].get<std::string>();
+    out.push_back(text + ")");
+  }
+  return out;
+}
+
+std::vector<std::wstring> Model::savedFiles() const {
+  std::lock_guard guard(impl_->lock());
+  return impl_->saved;
+}
+
+std::string Model::stateJson() const { return impl_->state().dump(2); }
+
+}  // namespace platform::cad::sldworks

@@ -1,0 +1,141 @@
+// Inside the simulated SolidWorks: the model that the program keeps (its
+// open documents, the active one, its settings) and the document object.
+//
+// A document's modelling state (sketches, features, bodies of a part) hangs
+// on DocumentImpl::modelling(): the document level only keeps it, saves it
+// into the document file and reads it back; the model builder fills it.
+#pragma once
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/cad/framework/simulation.h"
+#include "platform/cad/sldworks/sldworks.h"
+#include "platform/cad/sldworks/sldworks_interfaces.h"
+
+namespace platform::cad::sldworks {
+
+class DocumentImpl;
+
+inline constexpr const char* kDocumentFormat = "kvx-sldworks-document";
+
+struct Model::Impl : platform::cad::Simulation {
+  Impl() : Simulation("sldworks") {}
+  std::vector<platform::com::ComPtr<DocumentImpl>> documents;
+  platform::com::ComPtr<DocumentImpl> active;
+  platform::com::ComPtr<IDispatch> application;
+  std::vector<std::wstring> saved;
+  // The three application settings, null until set.
+  nlohmann::json settings = {{"visible", nullptr}, {"userControl", nullptr}, {"commandInProgress", nullptr}};
+  // Per-type "open in a window" settings, true until changed.
+  std::map<int32_t, bool> documentVisible;
+  std::weak_ptr<Impl> self;
+
+  // Records a call and answers a scripted failure, if one is due: the
+  // failure's error is the HRESULT (E_FAIL when the script gave none).
+  HRESULT enter(const std::string& member, const std::string& arguments = {});
+  std::recursive_mutex& lock() const { return mutex(); }
+  void closeAll();
+  // The open document with that path (ignoring case), or null.
+  platform::com::ComPtr<DocumentImpl> findByPath(std::wstring_view path);
+  platform::com::ComPtr<DocumentImpl> findByTitle(std::wstring_view title);
+  // A new document, listed and made active.
+  platform::com::ComPtr<DocumentImpl> add(int32_t type, const std::wstring& title, const std::wstring& path);
+  // Opens a document file of ours (or finds it open); null with *error set
+  // when it cannot be read. The document is listed and made active.
+  platform::com::ComPtr<DocumentImpl> open(const std::wstring& path, int32_t* error);
+  void close(const platform::com::ComPtr<DocumentImpl>& document);
+
+ protected:
+  nlohmann::json modelState() const override;
+};
+
+// The document's type from a path's extension: ".sldprt", ".sldasm",
+// ".slddrw" (ignoring case); kDocNone for any other.
+int32_t typeOfPath(std::wstring_view path);
+std::wstring extensionOf(int32_t type);
+
+class DocumentImpl : public platform::com::Object<IModelDoc2> {
+ public:
+  DocumentImpl(std::shared_ptr<Model::Impl> sim, int32_t type, std::wstring title, std::wstring path);
+
+  // IDispatch: no late binding, the driver goes through the vtables.
+  HRESULT GetTypeInfoCount(uint32_t* count) override;
+  HRESULT GetTypeInfo(uint32_t, platform::com::LCID, void** info) override;
+  HRESULT GetIDsOfNames(const IID&, wchar_t**, uint32_t, platform::com::LCID, platform::com::DISPID*) override;
+  HRESULT Invoke(platform::com::DISPID, const IID&, platform::com::LCID, uint16_t, platform::com::DISPPARAMS*,
+                 platform::com::VARIANT*, platform::com::EXCEPINFO*, uint32_t*) override;
+
+  // IModelDoc2
+  HRESULT GetTitle(BSTR* title) override;
+  HRESULT GetPathName(BSTR* path) override;
+  HRESULT GetType(int32_t* type) override;
+  HRESULT GetNext(IDispatch** document) override;
+  HRESULT AddCustomInfo(BSTR configuration, BSTR name, int32_t type, BSTR value, VARIANT_BOOL* added) override;
+  HRESULT SaveAs(BSTR path, int32_t version, int32_t options, int32_t* errors, int32_t* warnings,
+                 VARIANT_BOOL* saved) override;
+  HRESULT Save(int32_t options, int32_t* errors, int32_t* warnings, VARIANT_BOOL* saved) override;
+
+  // IAssemblyDoc, answered by assemblies only.
+  HRESULT AddComponent(BSTR path, BSTR configuration, double x, double y, double z, IDispatch** component);
+
+  // ---- the model's view ----
+  int32_t type() const { return type_; }
+  const std::wstring& title() const { return title_; }
+  const std::wstring& path() const { return path_; }
+  DocumentInfo info() const;
+  nlohmann::json toJson() const;
+  // What the document file holds; false when it cannot be written.
+  bool writeFile(const std::wstring& path) const;
+  // Takes the properties, components and modelling state of a file's JSON.
+  void load(const nlohmann::json& file);
+  // The modelling state of the document (a part's sketches, features and
+  // bodies once the model builder makes them); saved with the document.
+  nlohmann::json& modelling() { return modelling_; }
+
+ protected:
+  void* queryExtra(const IID& iid) override;
+
+ private:
+  // The assembly-document interface as a part of the document object.
+  class AssemblyFace : public IAssemblyDoc {
+   public:
+    explicit AssemblyFace(DocumentImpl& owner) : owner_(owner) {}
+    HRESULT QueryInterface(const IID& iid, void** object) override { return owner_.QueryInterface(iid, object); }
+    uint32_t AddRef() override { return owner_.AddRef(); }
+    uint32_t Release() override { return owner_.Release(); }
+    HRESULT GetTypeInfoCount(uint32_t* count) override { return owner_.GetTypeInfoCount(count); }
+    HRESULT GetTypeInfo(uint32_t n, platform::com::LCID l, void** info) override {
+      return owner_.GetTypeInfo(n, l, info);
+    }
+    HRESULT GetIDsOfNames(const IID& i, wchar_t** names, uint32_t n, platform::com::LCID l,
+                          platform::com::DISPID* ids) override {
+      return owner_.GetIDsOfNames(i, names, n, l, ids);
+    }
+    HRESULT Invoke(platform::com::DISPID d, const IID& i, platform::com::LCID l, uint16_t f,
+                   platform::com::DISPPARAMS* p, platform::com::VARIANT* r, platform::com::EXCEPINFO* e,
+                   uint32_t* a) override {
+      return owner_.Invoke(d, i, l, f, p, r, e, a);
+    }
+    HRESULT AddComponent(BSTR path, BSTR configuration, double x, double y, double z,
+                         IDispatch** component) override {
+      return owner_.AddComponent(path, configuration, x, y, z, component);
+    }
+
+   private:
+    DocumentImpl& owner_;
+  };
+
+  std::shared_ptr<Model::Impl> sim_;
+  int32_t type_;
+  std::wstring title_, path_;
+  std::vector<CustomProperty> properties_;
+  std::vector<ComponentInfo> components_;
+  nlohmann::json modelling_ = nlohmann::json::object();
+  AssemblyFace assemblyFace_{*this};
+};
+
+}  // namespace platform::cad::sldworks
