@@ -110,6 +110,15 @@ void* loadLibrary(std::wstring_view windowsName) {
   return openHost(name);
 }
 
+bool isLibraryLoaded(std::wstring_view windowsPath) {
+  const std::string host = toHostPath(libraryFileName(windowsPath));
+  if (host.empty()) return false;
+  void* handle = ::dlopen(host.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (!handle) return false;
+  ::dlclose(handle);  // drops the reference that the check took
+  return true;
+}
+
 void* getProcAddress(void* library, const char* symbol) {
   if (!library || !symbol) return nullptr;
   ::dlerror();

@@ -22,6 +22,9 @@ std::wstring libraryFileName(std::wstring_view windowsName);
 // a name with a folder is loaded from that (mapped) folder. nullptr on failure.
 void* loadLibrary(std::wstring_view windowsName);
 void* getProcAddress(void* library, const char* symbol);
+// True when the library at that path (Windows form, mapped as loadLibrary
+// maps it) is loaded in this process (GetModuleHandle of a full path).
+bool isLibraryLoaded(std::wstring_view windowsPath);
 // FreeLibrary. Libraries that the system keeps for the life of the process are
 // simply never freed.
 void freeLibrary(void* library);
