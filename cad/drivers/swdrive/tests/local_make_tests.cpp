@@ -1,0 +1,230 @@
+// Local model making and the modelling package, end to end through a copy of
+// swdrive run from a folder of its own (swdrive's own folder is where the
+// package is installed and unpacked, and its package check is once per
+// loaded library): the catalogue side's job with a model XML and its
+// parameters, the package with featstore and shapeforge, the simulated
+// SolidWorks.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "cad/drivers/unzipper/tests/zip_writer.h"
+#include "platform/base/module.h"
+#include "sw_road_fixture.h"
+
+using namespace swtest;
+
+namespace {
+
+using InsertFn = int (*)();
+
+std::string HostLibrary(const wchar_t* windowsName) { return pb::wideToUtf8(pb::libraryFileName(windowsName)); }
+
+// The build's own folder, where swdrive, featstore and shapeforge are.
+fs::path BuildBin() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+
+std::string Bytes(const fs::path& path) {
+  std::string bytes;
+  EXPECT_TRUE(pb::readFile(pb::fromHostPath(path.string()), bytes)) << path;
+  return bytes;
+}
+
+std::string ModelXml(const std::vector<std::string>& names) {
+  std::string text =
+      "<?xml version=\"1.0\" encoding=\"gb2312\" standalone=\"yes\" ?>\n"
+      "<ModelInfo><FormatVersion>2.0.2</FormatVersion><Source>SolidWorks</Source>"
+      "<Version>2008</Version><Type>SLDPRT</Type><Parameters>";
+  for (const auto& n : names)
+    text += "<" + n + "><ParameterValue>1.00000000000</ParameterValue><ParameterDefault>1</ParameterDefault></" + n +
+            ">";
+  return text + "</Parameters></ModelInfo>\n";
+}
+
+const uint32_t kPackageTime = kvxtest::dosDateTime(2024, 5, 6, 7, 8, 10);
+
+class LocalMaking : public SolidWorksRoad {
+ protected:
+  // A copy of swdrive in a folder of its own, loaded: its export.
+  InsertFn CopiedDriver(const std::string& folder) {
+    own_ = root_.path() / folder;
+    fs::create_directories(own_);
+    fs::copy_file(BuildBin() / HostLibrary(L"swdrive.dll"), own_ / HostLibrary(L"swdrive.dll"));
+    void* library = pb::loadLibrary(Win(own_ / "swdrive.dll"));
+    EXPECT_NE(library, nullptr) << pb::lastLibraryError();
+    return library ? reinterpret_cast<InsertFn>(pb::getProcAddress(library, "InsertPartToSw")) : nullptr;
+  }
+  // The modelling package: the build's featstore and shapeforge unless
+  // other entries are given.
+  fs::path Package(std::vector<kvxtest::ZipItem> items = {}) {
+    if (items.empty())
+      for (const wchar_t* name : {L"featstore.dll", L"shapeforge.dll"})
+        items.push_back({HostLibrary(name), Bytes(BuildBin() / HostLibrary(name)), kPackageTime});
+    const fs::path package = downloads() / "Modeller.zip";
+    kvxtest::writeZip(package.string(), items);
+    return package;
+  }
+  // The job: make the part from model.xml with these parameters.
+  fs::path LocalJob(const fs::path& package, const std::vector<std::string>& modelParameters,
+                    std::vector<std::pair<std::wstring, std::wstring>> jobParameters, const std::wstring& saveType,
+                    const std::wstring& saveFolder) {
+    const fs::path model = downloads() / "model.xml";
+    std::ofstream(model) << ModelXml(modelParameters);
+    catalogue::PartJob job;
+    job.localMake = true;
+    job.dllPath = Win(package);
+    job.parameters = std::move(jobParameters);
+    WriteFiles(model, saveType, saveFolder, L"GB70", job);
+    return model;
+  }
+  fs::path own_;
+};
+
+}  // namespace
+
+TEST_F(LocalMaking, MakesThePartFromTheModelXmlWithTheJobsValuesAndInsertsIt) {
+  InsertFn insert = CopiedDriver("bin");
+  ASSERT_NE(insert, nullptr);
+  sw_->newDocument(sim::kDocAssembly, L"Frame", Win(assemblies()));
+  const fs::path package = Package();
+  const fs::path model = LocalJob(package, {"Length", "Width", "Head"},
+                                  {{L"Width", L"  12.5"}, {L"Length", L"40mm"}, {L"Head", L"none"}}, L"LocalAssembly",
+                                  L"");
+  ChooseTarget(1);
+
+  EXPECT_EQ(insert(), 0);
+
+  // The package was installed beside swdrive and unpacked there.
+  EXPECT_EQ(Bytes(own_ / "Modeller.zip"), Bytes(package));
+  EXPECT_TRUE(fs::exists(own_ / HostLibrary(L"featstore.dll")));
+  EXPECT_TRUE(fs::exists(own_ / HostLibrary(L"shapeforge.dll")));
+  // The model XML was consumed; the part made beside the assembly holds the
+  // values (a unit after the number is dropped, no number gives 0).
+  EXPECT_FALSE(fs::exists(model));
+  const fs::path part = assemblies() / "GB70.sldprt";
+  const json made = json::parse(Bytes(part));
+  const std::string xml = made["modelling"]["modelXml"];
+  EXPECT_NE(xml.find("<Length><ParameterValue>40.00000000000<"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<Width><ParameterValue>12.50000000000<"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<Head><ParameterValue>0.00000000000<"), std::string::npos) << xml;
+  const sim::DocumentInfo* frame = Document(L"Frame.sldasm");
+  ASSERT_EQ(frame->components.size(), 1u);
+  EXPECT_EQ(frame->components[0].path, Win(part));
+  EXPECT_EQ(made["properties"].size(), 3u);
+  // The application settings after the attaches and after the making.
+  EXPECT_EQ(CallsOf("SldWorks.CommandInProgress").size(), CallsOf("SldWorks.Visible").size());
+  EXPECT_GT(CallsOf("SldWorks.Visible").size(), 3u);
+}
+
+TEST_F(LocalMaking, FailuresShowTheInsertionHintAndConsumeTheModelAsTheyShould) {
+  struct Case {
+    const char* name;
+    std::vector<kvxtest::ZipItem> entries;  // empty: the build's two libraries
+    std::vector<std::string> modelParameters;
+    bool shapeforgeFails;
+    bool modelKept;
+  } cases[] = {
+      {"counts differ", {}, {"A", "B", "C", "D", "E"}, false, false},
+      {"model without parameters", {}, {}, false, false},
+      {"featstore missing",
+       {{HostLibrary(L"shapeforge.dll"), Bytes(BuildBin() / HostLibrary(L"shapeforge.dll")), kPackageTime}},
+       {"A", "B", "C", "D"},
+       false,
+       false},
+      {"shapeforge does not load",
+       {{HostLibrary(L"featstore.dll"), Bytes(BuildBin() / HostLibrary(L"featstore.dll")), kPackageTime},
+        {HostLibrary(L"shapeforge.dll"), "not a library", kPackageTime}},
+       {"A", "B", "C", "D"},
+       false,
+       true},
+      {"no part left by an earlier build counts", {}, {"A", "B", "C", "D"}, true, false},
+      {"package entry in a folder",
+       {{"lib/" + HostLibrary(L"featstore.dll"), "x", kPackageTime},
+        {HostLibrary(L"shapeforge.dll"), Bytes(BuildBin() / HostLibrary(L"shapeforge.dll")), kPackageTime}},
+       {"A", "B", "C", "D"},
+       false,
+       false},
+      {"package entry leaving the folder",
+       {{"../" + HostLibrary(L"featstore.dll"), "x", kPackageTime}},
+       {"A", "B", "C", "D"},
+       false,
+       false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    InsertFn insert = CopiedDriver("bin" + std::to_string(++n));
+    ASSERT_NE(insert, nullptr);
+    sw_->newDocument(sim::kDocAssembly, L"Frame" + std::to_wstring(n), Win(assemblies()));
+    // A part of the name made by an earlier build.
+    ASSERT_TRUE(sim::writeDocumentFile(Win(assemblies() / "GB70.sldprt"), sim::kDocPart));
+    const fs::path model = LocalJob(Package(c.entries), c.modelParameters,
+                                    {{L"A", L"1"}, {L"B", L"2"}, {L"C", L"3"}, {L"D", L"4"}}, L"LocalAssembly", L"");
+    kvxtest::ScopedEnv fail("KVX_SHAPEFORGE_FAIL", c.shapeforgeFails ? "1" : "0");
+    ChooseTarget(n);
+    MarkRecords();
+    EXPECT_EQ(insert(), 1) << c.name;
+    EXPECT_EQ(HintCodes(), std::vector<std::wstring>{L"0362"}) << c.name;
+    EXPECT_EQ(fs::exists(model), c.modelKept) << c.name;
+    EXPECT_TRUE(Document(L"Frame" + std::to_wstring(n) + L".sldasm")->components.empty()) << c.name;
+    // Nothing of the package outside swdrive's folder or in a folder of it.
+    EXPECT_FALSE(fs::exists(own_ / "lib")) << c.name;
+    EXPECT_FALSE(fs::exists(root_.path() / HostLibrary(L"featstore.dll"))) << c.name;
+    if (c.shapeforgeFails) {
+      EXPECT_FALSE(fs::exists(assemblies() / "GB70.sldprt")) << c.name;
+    }
+  }
+}
+
+TEST_F(LocalMaking, PackageIsCheckedOncePerProcessByTheFirstJobThatMakesLocally) {
+  InsertFn insert = CopiedDriver("bin");
+  ASSERT_NE(insert, nullptr);
+  sw_->newDocument(sim::kDocAssembly, L"Frame", Win(assemblies()));
+  // A job without local making leaves the package alone.
+  WriteFiles(DownloadPart("x.sldprt"), L"LocalAssembly", L"", L"Plain");
+  ChooseTarget(1);
+  EXPECT_EQ(insert(), 0);
+  EXPECT_FALSE(fs::exists(own_ / "Modeller.zip"));
+
+  // The first that makes locally names a missing package: 8, and the check
+  // is over for the process.
+  LocalJob(downloads() / "Missing.zip", {"A"}, {{L"A", L"1"}}, L"LocalAssembly", L"");
+  EXPECT_EQ(insert(), 8);
+  const fs::path package = Package();
+  LocalJob(package, {"A"}, {{L"A", L"1"}}, L"LocalAssembly", L"");
+  ChooseTarget(1);
+  MarkRecords();
+  EXPECT_EQ(insert(), 1);  // the libraries were never unpacked
+  EXPECT_EQ(HintCodes(), std::vector<std::wstring>{L"0362"});
+  EXPECT_FALSE(fs::exists(own_ / "Modeller.zip"));
+}
+
+TEST_F(LocalMaking, InstalledPackageIsReplacedWhenItsTimeDiffersAndUnpackedEveryTime) {
+  struct Case {
+    const char* name;
+    int64_t installedOffset;  // seconds against the job's copy
+    bool replaced;
+  } cases[] = {{"older", -3600, true}, {"newer", 3600, true}, {"same second", 0, false}};
+  int n = 0;
+  for (const Case& c : cases) {
+    InsertFn insert = CopiedDriver("bin" + std::to_string(++n));
+    ASSERT_NE(insert, nullptr);
+    sw_->newDocument(sim::kDocAssembly, L"Frame" + std::to_wstring(n), Win(assemblies()));
+    // Installed before: a package that also holds a note.
+    const fs::path installed = own_ / "Modeller.zip";
+    std::vector<kvxtest::ZipItem> earlier;
+    for (const wchar_t* name : {L"featstore.dll", L"shapeforge.dll"})
+      earlier.push_back({HostLibrary(name), Bytes(BuildBin() / HostLibrary(name)), kPackageTime});
+    earlier.push_back({"note.txt", "an earlier package", kPackageTime});
+    kvxtest::writeZip(installed.string(), earlier);
+    const fs::path package = Package();
+    uint64_t time = 0;
+    ASSERT_TRUE(pb::getLastWriteTime(Win(package), time));
+    ASSERT_TRUE(pb::setLastWriteTime(Win(installed), time + static_cast<uint64_t>(c.installedOffset * 10000000)));
+    LocalJob(package, {"A"}, {{L"A", L"1"}}, L"LocalAssembly", L"");
+    ChooseTarget(n);
+    EXPECT_EQ(insert(), 0) << c.name;
+    EXPECT_EQ(Bytes(installed) == Bytes(package), c.replaced) << c.name;
+    // Unpacked in every case; only the libraries reach swdrive's folder.
+    EXPECT_TRUE(fs::exists(own_ / HostLibrary(L"featstore.dll"))) << c.name;
+    EXPECT_FALSE(fs::exists(own_ / "note.txt")) << c.name;
+  }
+}

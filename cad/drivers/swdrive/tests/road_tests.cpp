@@ -1,0 +1,191 @@
+// The whole road in one process: the catalogue side's job and settings
+// files, the simulated SolidWorks, the export InsertPartToSw and the dialogs
+// answered by the scripted user.
+#include <gtest/gtest.h>
+
+#include "cad/drivers/swdrive/swdrive.h"
+#include "sw_road_fixture.h"
+
+using namespace swtest;
+
+TEST_F(SolidWorksRoad, InsertsTheDownloadAsAComponentAtTheOriginWithItsPropertiesSaved) {
+  sw_->newDocument(sim::kDocAssembly, L"Frame", Win(assemblies()));
+  sw_->newDocument(sim::kDocPart, L"Loose");
+  sw_->newDocument(sim::kDocAssembly, L"Base", Win(assemblies()));
+  const fs::path download = DownloadPart("x.sldprt");
+  WriteFiles(download, L"LocalAssembly", L"", L"GB70_M8x20");
+  ChooseTarget(1);  // Frame.sldasm, first of the two listed assemblies
+
+  EXPECT_EQ(InsertPartToSw(), 0);
+
+  EXPECT_EQ(sw_->activeDocument(), L"Frame.sldasm");
+  const sim::DocumentInfo* frame = Document(L"Frame.sldasm");
+  ASSERT_NE(frame, nullptr);
+  const std::wstring part = Win(assemblies() / "GB70_M8x20.sldprt");
+  ASSERT_EQ(frame->components.size(), 1u);
+  EXPECT_EQ(frame->components[0].path, part);
+  EXPECT_EQ(frame->components[0].configuration, L"");
+  EXPECT_EQ(std::vector<double>({frame->components[0].x, frame->components[0].y, frame->components[0].z}),
+            std::vector<double>({0, 0, 0}));
+  EXPECT_TRUE(Document(L"Base.sldasm")->components.empty());
+  // The part was given its properties in file order, saved and closed again;
+  // the download stays.
+  EXPECT_EQ(Document(L"GB70_M8x20.sldprt"), nullptr);
+  EXPECT_TRUE(fs::exists(download));
+  std::string text;
+  ASSERT_TRUE(pb::readFile(part, text));
+  const json saved = json::parse(text);
+  ASSERT_EQ(saved["properties"].size(), 3u);
+  EXPECT_EQ(saved["properties"][0]["name"], "材料");
+  EXPECT_EQ(saved["properties"][1]["name"], "Grade");  // CusName, not DeName
+  EXPECT_EQ(saved["properties"][1]["value"], "8.8");
+  EXPECT_EQ(saved["properties"][2]["type"], 30);
+  EXPECT_EQ(saved["modelling"]["from"], "catalogue");
+  EXPECT_EQ(sw_->savedFiles(), std::vector<std::wstring>{part});
+  // Opened without a window of its own, switched back afterwards; the
+  // application settings after each attach.
+  EXPECT_EQ(CallsOf("SldWorks.DocumentVisible"),
+            (std::vector<std::string>{"SldWorks.DocumentVisible(false, 1)", "SldWorks.DocumentVisible(true, 1)"}));
+  const json state = json::parse(sw_->stateJson())["model"];
+  EXPECT_EQ(state["settings"], (json{{"visible", true}, {"userControl", false}, {"commandInProgress", true}}));
+  EXPECT_TRUE(HintCodes().empty());
+}
+
+TEST_F(SolidWorksRoad, StepDownloadIsConvertedBeforeItIsInsertedAndOnlyThenDeleted) {
+  sw_->newDocument(sim::kDocAssembly, L"Frame", Win(assemblies()));
+  // A part of the same base name from an earlier insertion is replaced.
+  ASSERT_TRUE(sim::writeDocumentFile(Win(saveFolder() / "GB70.sldprt"), sim::kDocPart, R"({"old":true})"));
+  const fs::path download = DownloadBolt("x.stp");
+  WriteFiles(download, L"CustomLocal", Win(saveFolder()) + L"\\\\\\", L"GB70");
+  ChooseTarget(1);
+
+  EXPECT_EQ(InsertPartToSw(), 0);
+
+  const std::wstring converted = Win(saveFolder() / "GB70.sldprt");
+  EXPECT_FALSE(fs::exists(download));
+  EXPECT_FALSE(fs::exists(saveFolder() / "GB70.stp"));
+  ASSERT_TRUE(fs::exists(saveFolder() / "GB70.sldprt"));
+  const sim::DocumentInfo* frame = Document(L"Frame.sldasm");
+  ASSERT_EQ(frame->components.size(), 1u);
+  EXPECT_EQ(frame->components[0].path, converted);
+  std::string text;
+  ASSERT_TRUE(pb::readFile(converted, text));
+  EXPECT_FALSE(json::parse(text)["modelling"].contains("old"));
+  EXPECT_EQ(CallsOf("SldWorks.LoadFile").size(), 1u);
+}
+
+TEST_F(SolidWorksRoad, StepThatDoesNotConvertKeepsTheDownloadAndReportsFailure) {
+  sw_->newDocument(sim::kDocAssembly, L"Frame", Win(assemblies()));
+  sw_->failCall("SldWorks.LoadFile", 0);
+  const fs::path download = DownloadBolt("x.stp");
+  WriteFiles(download, L"LocalAssembly", L"", L"GB70");
+  ChooseTarget(1);
+
+  EXPECT_EQ(InsertPartToSw(), 1);
+
+  EXPECT_EQ(HintCodes(), std::vector<std::wstring>{L"0367"});
+  EXPECT_TRUE(fs::exists(download));  // the part is not lost
+  EXPECT_FALSE(fs::exists(assemblies() / "GB70.stp"));
+  EXPECT_TRUE(Document(L"Frame.sldasm")->components.empty());
+}
+
+TEST_F(SolidWorksRoad, PartThatDoesNotOpenIsReportedAndNotInserted) {
+  sw_->newDocument(sim::kDocAssembly, L"Frame", Win(assemblies()));
+  sw_->failCall("SldWorks.OpenDoc", 0);
+  WriteFiles(DownloadPart("x.sldprt"), L"LocalAssembly", L"", L"GB70");
+  ChooseTarget(1);
+
+  EXPECT_EQ(InsertPartToSw(), 1);
+
+  EXPECT_EQ(HintCodes(), std::vector<std::wstring>{L"0368"});
+  EXPECT_TRUE(Document(L"Frame.sldasm")->components.empty());
+}
+
+TEST_F(SolidWorksRoad, UnsavedAssemblyIsSavedUnderTheNameTheUserTypes) {
+  struct Case {
+    const char* typed;       // "" cancels
+    bool existing;           // a file of that name exists already
+    int result;
+    const wchar_t* code;     // the failure hint, "" none
+    const char* savedAs;     // "" not saved
+  } cases[] = {
+      {"Frame1", false, 0, L"", "Frame1.sldasm"},
+      {"Frame2.SLDASM", false, 0, L"", "Frame2.SLDASM"},
+      {"Frame3.sldprt", false, 2, L"0357", ""},
+      {"", false, 2, L"0356", ""},
+      {"Frame5.sldasm", true, 0, L"", "Frame5.sldasm"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    ++n;
+    sw_->newDocument(sim::kDocAssembly, L"Assembly" + std::to_wstring(n));
+    WriteFiles(DownloadPart("x.sldprt"), L"CustomLocal", Win(saveFolder()), L"P" + std::to_wstring(n));
+    // Each case adds one assembly: the new one is listed n-th.
+    MarkRecords();
+    if (c.existing) std::ofstream(assemblies() / c.typed) << "older";
+    if (*c.typed) pu::ScriptedUser::queuePickedPath(Win(assemblies() / c.typed));
+    if (c.existing) {
+      // Asked before replacing: the first answer keeps the file and the
+      // dialog asks again; the second replaces it.
+      pu::ScriptedUser::queueMessageBoxAnswer(2);
+      pu::ScriptedUser::queuePickedPath(Win(assemblies() / c.typed));
+      pu::ScriptedUser::queueMessageBoxAnswer(1);
+    }
+    ChooseTarget(n);
+    EXPECT_EQ(InsertPartToSw(), c.result) << c.typed;
+    EXPECT_EQ(HintCodes(), *c.code ? std::vector<std::wstring>{c.code} : std::vector<std::wstring>{}) << c.typed;
+    const sim::DocumentInfo* assembly = Document(*c.savedAs ? pb::utf8ToWide(c.savedAs) : L"Assembly" + std::to_wstring(n));
+    ASSERT_NE(assembly, nullptr) << c.typed;
+    if (*c.savedAs) {
+      EXPECT_EQ(assembly->pathName, Win(assemblies() / c.savedAs)) << c.typed;
+      EXPECT_EQ(assembly->components.size(), 1u) << c.typed;
+    } else {
+      EXPECT_EQ(assembly->pathName, L"") << c.typed;
+      EXPECT_TRUE(assembly->components.empty()) << c.typed;
+    }
+    EXPECT_EQ(MessageBoxesSinceMark(), c.existing ? 2u : 0u) << c.typed;
+  }
+}
+
+TEST_F(SolidWorksRoad, OpensOnItsOwnWithoutAnAssemblyReplacingAnOlderFileOfTheName) {
+  sw_->newDocument(sim::kDocPart, L"Loose");
+  ASSERT_TRUE(sim::writeDocumentFile(Win(downloads() / "GB70.sldprt"), sim::kDocPart, R"({"old":true})"));
+  const fs::path download = DownloadPart("x.sldprt");
+  // An empty save folder: saved beside the download.
+  WriteFiles(download, L"CustomLocal", L"", L"GB70");
+
+  EXPECT_EQ(InsertPartToSw(), 0);
+
+  EXPECT_FALSE(fs::exists(download));
+  const sim::DocumentInfo* part = Document(L"GB70.sldprt");
+  ASSERT_NE(part, nullptr);  // open for the user, unsaved
+  EXPECT_EQ(part->properties.size(), 3u);
+  EXPECT_EQ(sw_->activeDocument(), L"GB70.sldprt");
+  EXPECT_TRUE(sw_->savedFiles().empty());
+  std::string text;
+  ASSERT_TRUE(pb::readFile(Win(downloads() / "GB70.sldprt"), text));
+  EXPECT_EQ(json::parse(text)["modelling"]["from"], "catalogue");  // the new download, not the older file
+}
+
+TEST_F(SolidWorksRoad, OpeningOnItsOwnConvertsAStepDownload) {
+  const fs::path download = DownloadBolt("x.stp");
+  WriteFiles(download, L"CustomLocal", Win(saveFolder()), L"GB70");
+
+  EXPECT_EQ(InsertPartToSw(), 0);
+
+  EXPECT_FALSE(fs::exists(download));
+  EXPECT_FALSE(fs::exists(saveFolder() / "GB70.stp"));
+  EXPECT_TRUE(fs::exists(saveFolder() / "GB70.sldprt"));
+  EXPECT_NE(Document(L"GB70.sldprt"), nullptr);
+}
+
+TEST_F(SolidWorksRoad, OpeningOnItsOwnReportsAMissingCopyAsFailure) {
+  // The save folder does not exist: the copy fails, the download stays.
+  const fs::path download = DownloadPart("x.sldprt");
+  WriteFiles(download, L"CustomLocal", Win(root_.path() / "gone"), L"GB70");
+
+  EXPECT_EQ(InsertPartToSw(), 1);
+
+  EXPECT_EQ(HintCodes(), std::vector<std::wstring>{L"0366"});
+  EXPECT_TRUE(fs::exists(download));
+}
