@@ -266,14 +266,16 @@ int ConvertStepToSw(std::wstring& path, ISldWorks* appRef) {
     Trace(L"\nsteo格式转solidworks同名文件已存在，删除，保证最新文件");
     pb::deleteFile(pb::fileExists(base + L".sldprt") ? base + L".sldprt" : base + L".sldasm");
   }
+  pc::VARIANT_BOOL loaded = pc::VARIANT_FALSE;
   {
     const Text file(path), arguments(L"r");
     int32_t value = 0;
-    pc::VARIANT_BOOL loaded = pc::VARIANT_FALSE;
     app->LoadFile(file, arguments, &value, &loaded);
   }
   ComPtr<IModelDoc2> document;
-  {
+  // Only a loaded file counts: the active document is otherwise the user's
+  // own, which must not be saved over and deleted as the conversion.
+  if (loaded) {
     ComPtr<pc::IDispatch> active;
     app->get_ActiveDoc(active.put());
     if (active) active->QueryInterface(IModelDoc2::iid, reinterpret_cast<void**>(document.put()));

@@ -153,13 +153,15 @@ TEST_F(LocalMaking, FailuresShowTheInsertionHintAndConsumeTheModelAsTheyShould) 
   for (const Case& c : cases) {
     InsertFn insert = CopiedDriver("bin" + std::to_string(++n));
     ASSERT_NE(insert, nullptr);
+    sim::stop();
+    sw_ = &sim::start();
     sw_->newDocument(sim::kDocAssembly, L"Frame" + std::to_wstring(n), Win(assemblies()));
     // A part of the name made by an earlier build.
     ASSERT_TRUE(sim::writeDocumentFile(Win(assemblies() / "GB70.sldprt"), sim::kDocPart));
     const fs::path model = LocalJob(Package(c.entries), c.modelParameters,
                                     {{L"A", L"1"}, {L"B", L"2"}, {L"C", L"3"}, {L"D", L"4"}}, L"LocalAssembly", L"");
     kvxtest::ScopedEnv fail("KVX_SHAPEFORGE_FAIL", c.shapeforgeFails ? "1" : "0");
-    ChooseTarget(n);
+    ChooseTarget(1);
     MarkRecords();
     EXPECT_EQ(insert(), 1) << c.name;
     EXPECT_EQ(HintCodes(), std::vector<std::wstring>{L"0362"}) << c.name;
@@ -207,6 +209,8 @@ TEST_F(LocalMaking, InstalledPackageIsReplacedWhenItsTimeDiffersAndUnpackedEvery
   for (const Case& c : cases) {
     InsertFn insert = CopiedDriver("bin" + std::to_string(++n));
     ASSERT_NE(insert, nullptr);
+    sim::stop();
+    sw_ = &sim::start();
     sw_->newDocument(sim::kDocAssembly, L"Frame" + std::to_wstring(n), Win(assemblies()));
     // Installed before: a package that also holds a note.
     const fs::path installed = own_ / "Modeller.zip";
@@ -220,7 +224,7 @@ TEST_F(LocalMaking, InstalledPackageIsReplacedWhenItsTimeDiffersAndUnpackedEvery
     ASSERT_TRUE(pb::getLastWriteTime(Win(package), time));
     ASSERT_TRUE(pb::setLastWriteTime(Win(installed), time + static_cast<uint64_t>(c.installedOffset * 10000000)));
     LocalJob(package, {"A"}, {{L"A", L"1"}}, L"LocalAssembly", L"");
-    ChooseTarget(n);
+    ChooseTarget(1);
     EXPECT_EQ(insert(), 0) << c.name;
     EXPECT_EQ(Bytes(installed) == Bytes(package), c.replaced) << c.name;
     // Unpacked in every case; only the libraries reach swdrive's folder.

@@ -86,6 +86,11 @@ TEST_F(SolidWorksRoad, StepThatDoesNotConvertKeepsTheDownloadAndReportsFailure) 
   EXPECT_EQ(HintCodes(), std::vector<std::wstring>{L"0367"});
   EXPECT_TRUE(fs::exists(download));  // the part is not lost
   EXPECT_FALSE(fs::exists(assemblies() / "GB70.stp"));
+  // The active assembly was not taken for the loaded file: neither saved
+  // under the part's name nor deleted.
+  EXPECT_TRUE(sw_->savedFiles().empty());
+  EXPECT_TRUE(fs::exists(assemblies() / "Frame.sldasm"));
+  EXPECT_FALSE(fs::exists(assemblies() / "GB70.sldasm"));
   EXPECT_TRUE(Document(L"Frame.sldasm")->components.empty());
 }
 
@@ -118,9 +123,10 @@ TEST_F(SolidWorksRoad, UnsavedAssemblyIsSavedUnderTheNameTheUserTypes) {
   int n = 0;
   for (const Case& c : cases) {
     ++n;
+    sim::stop();
+    sw_ = &sim::start();
     sw_->newDocument(sim::kDocAssembly, L"Assembly" + std::to_wstring(n));
     WriteFiles(DownloadPart("x.sldprt"), L"CustomLocal", Win(saveFolder()), L"P" + std::to_wstring(n));
-    // Each case adds one assembly: the new one is listed n-th.
     MarkRecords();
     if (c.existing) std::ofstream(assemblies() / c.typed) << "older";
     if (*c.typed) pu::ScriptedUser::queuePickedPath(Win(assemblies() / c.typed));
@@ -131,7 +137,7 @@ TEST_F(SolidWorksRoad, UnsavedAssemblyIsSavedUnderTheNameTheUserTypes) {
       pu::ScriptedUser::queuePickedPath(Win(assemblies() / c.typed));
       pu::ScriptedUser::queueMessageBoxAnswer(1);
     }
-    ChooseTarget(n);
+    ChooseTarget(1);
     EXPECT_EQ(InsertPartToSw(), c.result) << c.typed;
     EXPECT_EQ(HintCodes(), *c.code ? std::vector<std::wstring>{c.code} : std::vector<std::wstring>{}) << c.typed;
     const sim::DocumentInfo* assembly = Document(*c.savedAs ? pb::utf8ToWide(c.savedAs) : L"Assembly" + std::to_wstring(n));
