@@ -3,6 +3,8 @@
 // is not an assembly.
 #include <gtest/gtest.h>
 
+#include "cad/clientcfg/user_settings.h"
+#include "cad/clientcfg/working_copy.h"
 #include "cad/drivers/driverflow/driver_flow.h"
 #include "cad/drivers/swdrive/sw_driver.h"
 #include "platform/com/activation.h"
@@ -17,6 +19,12 @@ namespace {
 class SwDriverTest : public SolidWorksRoad {
  protected:
   // A driver attached to the running program, over the fixture's settings.
+  // What the entry flow stores in the settings before a driver runs.
+  static void StoreDownPath(const fs::path& download) {
+    const std::string path = pb::wideToGbk(Win(download));
+    ASSERT_TRUE(clientcfg::ChangeEncryptedFile(
+        UserSetPath(), [&](const char* plain) { return clientcfg::WriteDownPartPath(plain, path.c_str()); }));
+  }
   std::unique_ptr<swdrive::SwDriver> Attached() {
     bom_ = pb::wideToGbk(CustomBomPath());
     userSet_ = pb::wideToGbk(UserSetPath());
@@ -73,7 +81,9 @@ TEST_F(SwDriverTest, ActivePartOrDrawingOrNoDocumentInsertsNothing) {
     sim::stop();
     sw_ = &sim::start();
     if (c.type) sw_->newDocument(c.type, L"Active");
-    WriteFiles(DownloadPart("x.sldprt"), L"LocalAssembly", L"", L"GB70");
+    const fs::path download = DownloadPart("x.sldprt");
+    WriteFiles(download, L"LocalAssembly", L"", L"GB70");
+    StoreDownPath(download);
     auto driver = Attached();
     MarkRecords();
     EXPECT_EQ(driver->InsertLibPart({}), c.result) << c.type;
@@ -90,7 +100,9 @@ TEST_F(SwDriverTest, SettingsFolderIsUsedWithExactlyOneBackslashOrRefusedWhenMis
   } cases[] = {{Win(saveFolder()) + L"\\\\\\", 0, {}}, {Win(root_.path() / "gone"), 1, {L"0360"}}};
   for (const Case& c : cases) {
     sw_->newDocument(sim::kDocAssembly, L"Frame", Win(assemblies()));
-    WriteFiles(DownloadPart("x.sldprt"), L"CustomNet", c.folder, L"GB70");
+    const fs::path download = DownloadPart("x.sldprt");
+    WriteFiles(download, L"CustomNet", c.folder, L"GB70");
+    StoreDownPath(download);
     auto driver = Attached();
     MarkRecords();
     EXPECT_EQ(driver->InsertLibPart({}), c.result);

@@ -46,6 +46,11 @@ class LocalMaking : public SolidWorksRoad {
  protected:
   // A copy of swdrive in a folder of its own, loaded: its export.
   InsertFn CopiedDriver(const std::string& folder) {
+    // The libraries that the copies need come from the build, loaded before
+    // (a copy's own folder has only what the package brings).
+    for (const wchar_t* name : {L"insertui.dll", L"clientcfg.dll", L"platformcom.dll", L"toothgen.dll",
+                                L"CoilCurve.dll"})
+      EXPECT_NE(pb::loadLibrary(name), nullptr) << pb::lastLibraryError();
     own_ = root_.path() / folder;
     fs::create_directories(own_);
     fs::copy_file(BuildBin() / HostLibrary(L"swdrive.dll"), own_ / HostLibrary(L"swdrive.dll"));
@@ -102,7 +107,8 @@ TEST_F(LocalMaking, MakesThePartFromTheModelXmlWithTheJobsValuesAndInsertsIt) {
   EXPECT_FALSE(fs::exists(model));
   const fs::path part = assemblies() / "GB70.sldprt";
   const json made = json::parse(Bytes(part));
-  const std::string xml = made["modelling"]["modelXml"];
+  std::string xml = made["modelling"]["modelXml"];
+  std::erase_if(xml, [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; });
   EXPECT_NE(xml.find("<Length><ParameterValue>40.00000000000<"), std::string::npos) << xml;
   EXPECT_NE(xml.find("<Width><ParameterValue>12.50000000000<"), std::string::npos) << xml;
   EXPECT_NE(xml.find("<Head><ParameterValue>0.00000000000<"), std::string::npos) << xml;
