@@ -5,6 +5,7 @@
 //
 //   catalogue --cad catia --part bolt|bearing|<file> [options]
 //   catalogue --cad inventor --part bolt|bearing|<file> [options]
+//   catalogue --cad sldworks --part bolt|bearing|<file> [options]
 //
 //   --work DIR           host folder for the download and the user's
 //                        assemblies (default: the current folder)
@@ -39,6 +40,7 @@
 #include "platform/cad/catia/catia.h"
 #include "platform/outside/catalogue/catalogue_inventor.h"
 #include "platform/outside/catalogue/catalogue_side.h"
+#include "platform/outside/catalogue/catalogue_sldworks.h"
 #include "platform/ui/scripted_user.h"
 #include "platform/win/gui_thread.h"
 
@@ -81,7 +83,7 @@ struct Options {
 
 [[noreturn]] void Usage(const std::string& why) {
   std::cerr << "catalogue: " << why << "\n"
-            << "usage: catalogue --cad catia|inventor --part bolt|bearing|<file> [--work DIR] [--assembly NAME]\n"
+            << "usage: catalogue --cad catia|inventor|sldworks --part bolt|bearing|<file> [--work DIR] [--assembly NAME]\n"
             << "       [--component NAME]... [--select NAME] [--target K] [--save-type 0|1|2]\n"
             << "       [--save-folder DIR] [--file-name NAME] [--not-running] [--pick X,Y,Z]\n"
             << "       [--pictures DIR] [--state FILE]\n";
@@ -114,7 +116,8 @@ Options Parse(int argc, char** argv) {
       if (!o.pick) Usage("--pick takes X,Y,Z");
     } else Usage("unknown option " + a);
   }
-  if (o.cad != "catia" && o.cad != "inventor") Usage("the CAD is one of: catia, inventor");
+  if (o.cad != "catia" && o.cad != "inventor" && o.cad != "sldworks")
+    Usage("the CAD is one of: catia, inventor, sldworks");
   if (o.part.empty()) Usage("--part is needed");
   return o;
 }
@@ -161,6 +164,10 @@ int main(int argc, char** argv) {
     return catalogue::RunInventor({source, sample.partId, sample.partName, sample.configName, sample.standardCode,
                                    sample.mark, work, o.assembly, o.components, o.target, o.saveType, o.saveFolder,
                                    o.fileName, o.notRunning, o.pictures, o.state});
+  if (o.cad == "sldworks")
+    return catalogue::RunSolidWorks({source, sample.partId, sample.partName, sample.configName, sample.standardCode,
+                                     sample.mark, work, o.assembly, o.components, o.target, o.saveType, o.saveFolder,
+                                     o.fileName, o.notRunning, o.pictures, o.state});
   const fs::path downloads = work / "downloads";
   fs::create_directories(downloads);
   const fs::path download = downloads / source.filename();

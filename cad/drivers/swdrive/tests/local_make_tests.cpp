@@ -238,3 +238,17 @@ TEST_F(LocalMaking, InstalledPackageIsReplacedWhenItsTimeDiffersAndUnpackedEvery
     EXPECT_FALSE(fs::exists(own_ / "note.txt")) << c.name;
   }
 }
+
+TEST_F(LocalMaking, PackageThatCannotBeInstalledShowsItsCodeAndRefusesTheJob) {
+  InsertFn insert = CopiedDriver("bin");
+  ASSERT_NE(insert, nullptr);
+  sw_->newDocument(sim::kDocAssembly, L"Frame", Win(assemblies()));
+  // A folder of the package's name is in the way of the copy.
+  fs::create_directories(own_ / "Modeller.zip");
+  const fs::path model = LocalJob(Package(), {"A"}, {{L"A", L"1"}}, L"LocalAssembly", L"");
+  MarkRecords();
+  EXPECT_EQ(insert(), 8);
+  EXPECT_EQ(HintCodes(), std::vector<std::wstring>{L"0380"});
+  EXPECT_TRUE(fs::exists(model));
+  EXPECT_TRUE(Document(L"Frame.sldasm")->components.empty());
+}
