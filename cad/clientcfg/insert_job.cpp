@@ -31,8 +31,10 @@ char* NewBuffer(const std::string& text) {
 int ReadJob(CadInsertInfo& job, const std::wstring& jobPath, bool keepCopy) {
   WorkingCopy copy(jobPath);
   if (!copy.ansiPath()) return 1;
-  if (copy.Decrypt() == 0) ReadIstCadInfo(copy.ansiPath(), job);
-  if (keepCopy) copy.Keep();
+  const bool read = copy.Decrypt() == 0 && ReadIstCadInfo(copy.ansiPath(), job);
+  // A job that cannot be read (refused by the XML loader's limits, or not
+  // well-formed) leaves no decrypted copy behind.
+  if (keepCopy && read) copy.Keep();
   return 0;
 }
 
