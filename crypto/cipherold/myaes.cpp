@@ -197,10 +197,14 @@ int MyAES::decFileA(const char* source, const char* destination, const char* pas
 // blocks; the header's pad count says how many bytes the last piece drops.
 // A padded last piece must end in a padding block, and may not be shorter
 // than the pad count: anything else is a damaged container (7), found before
-// a byte is written out of place. An empty body belongs to an empty file, whose
-// pad count is 16; with another count it is a container cut after its header.
+// a byte is written out of place. The pad count is two decimal digits of 1 to
+// 16; other header bytes there are damage too. An empty body belongs to an
+// empty file, whose pad count is 16; with another count it is a container cut
+// after its header.
 int MyAES::decryptBody(FILE* in, long long bodySize, FILE* out) {
+  if (m_header[19] < 0 || m_header[19] > 9 || m_header[20] < 0 || m_header[20] > 9) return 7;
   const int pad = m_header[19] * 10 + m_header[20];
+  if (pad < 1 || pad > 16) return 7;
   if (bodySize == 0) return pad == 16 ? 0 : 7;
   const int chunk = m_chunkSize;
   const long long remainder = bodySize % chunk;
