@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "crypto/cipherold/aes_core.h"
 #include "crypto/cipherold/ansi_text.h"
 #include "crypto/cipherold/file_io.h"
 #include "crypto/cipherold/md5.h"
@@ -152,24 +153,42 @@ int MyAES::encFileA(const char* source, const char* destination, const char* pas
   return out.commit() ? 0 : -1;
 }
 
+// Every chunk is its own CBC chain from the zero vector, so up to
+// kMaxLanes chunks are read at once and encrypted side by side through the
+// AES unit; the last, shorter piece gets its padding block. A full chunk is
+// stored without the padding block that a chunk encryption would add.
 int MyAES::encryptBody(FILE* in, long long size, FILE* out) {
-  const int chunk = m_chunkSize;
-  auto plain = allocate(chunk);
-  auto cipher = allocate(static_cast<size_t>(chunk) + 16);
-  if (!plain || !cipher) return 8;
-  RijndaelCipher aes;
-  if (aes.prepare(RijndaelCipher::kModeCbc, RijndaelCipher::kEncrypt,
-                  reinterpret_cast<const unsigned char*>(m_keyText), RijndaelCipher::kKey32Bytes) != 0)
+  namespace aes = cipherold::aescore;
+  const size_t chunk = static_cast<size_t>(m_chunkSize);
+  const size_t batch = chunk * aes::kMaxLanes;
+  auto buffer = allocate(batch + 16);
+  if (!buffer) return 8;
+  RijndaelCipher tail;
+  if (tail.prepare(RijndaelCipher::kModeCbc, RijndaelCipher::kEncrypt,
+                   reinterpret_cast<const unsigned char*>(m_keyText), RijndaelCipher::kKey32Bytes) != 0)
     return 7;
+  aes::Schedule key;
+  aes::expandEncryptKey(reinterpret_cast<const uint8_t*>(m_keyText), 32, key);
   for (long long done = 0; done < size;) {
-    const int length = static_cast<int>(std::min<long long>(chunk, size - done));
-    if (!cipherold::readExactly(in, plain.get(), length)) return -1;
-    const int produced = aes.encryptWithPad(plain.get(), length, cipher.get());
-    if (produced < 0) return 7;
-    // A full chunk is stored without the padding block that the engine adds.
-    const size_t keep = length == chunk ? static_cast<size_t>(chunk) : static_cast<size_t>(produced);
-    if (std::fwrite(cipher.get(), 1, keep, out) != keep) return -1;
-    done += length;
+    const size_t length = static_cast<size_t>(std::min<long long>(static_cast<long long>(batch), size - done));
+    if (!cipherold::readExactly(in, buffer.get(), length)) return -1;
+    const int lanes = static_cast<int>(length / chunk);
+    if (lanes > 0) {
+      alignas(16) uint8_t chains[aes::kMaxLanes][16] = {};
+      const uint8_t* from[aes::kMaxLanes];
+      uint8_t* to[aes::kMaxLanes];
+      for (int j = 0; j < lanes; ++j) from[j] = to[j] = buffer.get() + j * chunk;
+      aes::cbcEncryptLanes(key, chains, from, to, chunk / 16, lanes);
+    }
+    size_t produced = lanes * chunk;
+    if (const size_t rest = length - produced; rest > 0) {
+      unsigned char* piece = buffer.get() + produced;
+      const int padded = tail.encryptWithPad(piece, static_cast<int>(rest), piece);
+      if (padded < 0) return 7;
+      produced += static_cast<size_t>(padded);
+    }
+    if (std::fwrite(buffer.get(), 1, produced, out) != produced) return -1;
+    done += static_cast<long long>(length);
   }
   return 0;
 }
