@@ -147,17 +147,17 @@ TEST_F(InsertJobTest, ReadersOnThePlainCopy) {
   EXPECT_FALSE(ReadParameters(nullptr, job.Parameters));
 }
 
-TEST_F(InsertJobTest, TheLaunchersKeepTheirCopy) {
+TEST_F(InsertJobTest, TheLaunchersReadTheJobAndDeleteTheirPlainCopy) {
   WriteJob("<Job><ExeIndex>C:\\cad\\acad.exe</ExeIndex></Job>");
   CadInsertInfo job;
-  EXPECT_EQ(0, LoadInsertJobKeepingCopy(job));
+  EXPECT_EQ(0, ReadInsertJob(job));
   EXPECT_EQ(L"C:\\cad\\acad.exe", job.ExeIndex);
-  EXPECT_TRUE(pb::fileExists(CopyPath()));
+  EXPECT_FALSE(pb::fileExists(CopyPath()));
 }
 
 // A crafted job (nested far too deep, or one element with a flood of
 // attributes) is refused by the XML loader before it parses: the record stays
-// empty and not even the launchers' form leaves the decrypted job in the cache.
+// empty and neither form leaves the decrypted job in the cache.
 TEST_F(InsertJobTest, ARefusedJobLeavesNoDecryptedCopy) {
   std::string deep;
   for (int i = 0; i < 50000; ++i) deep += "<a>";
@@ -167,7 +167,7 @@ TEST_F(InsertJobTest, ARefusedJobLeavesNoDecryptedCopy) {
   for (const std::string& xml : {"<Job><ExeIndex>x</ExeIndex>" + deep, wide}) {
     WriteJob(xml);
     CadInsertInfo job;
-    EXPECT_EQ(0, LoadInsertJobKeepingCopy(job));
+    EXPECT_EQ(0, ReadInsertJob(job));
     EXPECT_EQ(L"", job.ExeIndex);
     EXPECT_FALSE(pb::fileExists(CopyPath()));
     EXPECT_EQ(0, Load(job));
@@ -183,7 +183,7 @@ TEST_F(InsertJobTest, ASettingsFolderWithoutGbkFormFailsInsteadOfUsingEmptyPaths
   EXPECT_EQ(nullptr, paths.customBomPath);
   EXPECT_EQ(nullptr, paths.userSetPath);
   EXPECT_EQ(nullptr, paths.jobPath);
-  EXPECT_NE(0, LoadInsertJobKeepingCopy(job));
+  EXPECT_NE(0, ReadInsertJob(job));
 }
 
 }  // namespace
