@@ -155,14 +155,18 @@ int MyAES::encFileA(const char* source, const char* destination, const char* pas
 
 // Every chunk is its own CBC chain from the zero vector, so up to
 // kMaxLanes chunks are read at once and encrypted side by side through the
-// AES unit; the last, shorter piece gets its padding block. A full chunk is
-// stored without the padding block that a chunk encryption would add.
+// AES unit; the last, shorter piece gets its padding block (which still fits
+// its chunk buffer). A full chunk is stored without the padding block that a
+// chunk encryption would add. Each chunk has a buffer of its own, as many as
+// the file needs up to kMaxLanes.
 int MyAES::encryptBody(FILE* in, long long size, FILE* out) {
   namespace aes = cipherold::aescore;
   const size_t chunk = static_cast<size_t>(m_chunkSize);
-  const size_t batch = chunk * aes::kMaxLanes;
-  auto buffer = allocate(batch + 16);
-  if (!buffer) return 8;
+  const long long chunks = size / static_cast<long long>(chunk) + (size % static_cast<long long>(chunk) ? 1 : 0);
+  const int buffers = static_cast<int>(std::clamp<long long>(chunks, 1, aes::kMaxLanes));
+  std::unique_ptr<unsigned char[]> buffer[aes::kMaxLanes];
+  for (int j = 0; j < buffers; ++j)
+    if (!(buffer[j] = allocate(chunk))) return 8;
   RijndaelCipher tail;
   if (tail.prepare(RijndaelCipher::kModeCbc, RijndaelCipher::kEncrypt,
                    reinterpret_cast<const unsigned char*>(m_keyText), RijndaelCipher::kKey32Bytes) != 0)
@@ -170,25 +174,34 @@ int MyAES::encryptBody(FILE* in, long long size, FILE* out) {
   aes::Schedule key;
   aes::expandEncryptKey(reinterpret_cast<const uint8_t*>(m_keyText), 32, key);
   for (long long done = 0; done < size;) {
-    const size_t length = static_cast<size_t>(std::min<long long>(static_cast<long long>(batch), size - done));
-    if (!cipherold::readExactly(in, buffer.get(), length)) return -1;
-    const int lanes = static_cast<int>(length / chunk);
+    // Whole chunks into the buffers, and at most one shorter piece last.
+    int lanes = 0;
+    size_t rest = 0;
+    for (int j = 0; j < buffers && done < size; ++j) {
+      const size_t length = static_cast<size_t>(std::min<long long>(static_cast<long long>(chunk), size - done));
+      if (!cipherold::readExactly(in, buffer[j].get(), length)) return -1;
+      done += static_cast<long long>(length);
+      if (length < chunk) {
+        rest = length;
+        break;
+      }
+      ++lanes;
+    }
     if (lanes > 0) {
       alignas(16) uint8_t chains[aes::kMaxLanes][16] = {};
       const uint8_t* from[aes::kMaxLanes];
       uint8_t* to[aes::kMaxLanes];
-      for (int j = 0; j < lanes; ++j) from[j] = to[j] = buffer.get() + j * chunk;
+      for (int j = 0; j < lanes; ++j) from[j] = to[j] = buffer[j].get();
       aes::cbcEncryptLanes(key, chains, from, to, chunk / 16, lanes);
     }
-    size_t produced = lanes * chunk;
-    if (const size_t rest = length - produced; rest > 0) {
-      unsigned char* piece = buffer.get() + produced;
+    for (int j = 0; j < lanes; ++j)
+      if (std::fwrite(buffer[j].get(), 1, chunk, out) != chunk) return -1;
+    if (rest > 0) {
+      unsigned char* piece = buffer[lanes].get();
       const int padded = tail.encryptWithPad(piece, static_cast<int>(rest), piece);
       if (padded < 0) return 7;
-      produced += static_cast<size_t>(padded);
+      if (std::fwrite(piece, 1, static_cast<size_t>(padded), out) != static_cast<size_t>(padded)) return -1;
     }
-    if (std::fwrite(buffer.get(), 1, produced, out) != produced) return -1;
-    done += static_cast<long long>(length);
   }
   return 0;
 }
