@@ -94,7 +94,7 @@ bool UnpackModellingPackage(const std::wstring& package, const std::wstring& fol
       const std::wstring to = pb::joinPath(folder, name);
       // A library that this process has loaded stays as it is.
       if (pb::isLibraryLoaded(to)) continue;
-      if (!pb::moveFile(from, to, true)) ok = false;
+      if (!pb::copyFile(from, to, false)) ok = false;
     }
   }
   std::error_code ignored;

@@ -1,12 +1,14 @@
 // SwDriver's operations where the road does not reach them: the target
-// scan's limit and order, activation failures, and an active document that
-// is not an assembly.
+// scan's limit and order, activation failures, an active document that is
+// not an assembly, the save folder's rules and the package's unpacking.
 #include <gtest/gtest.h>
 
 #include "cad/clientcfg/user_settings.h"
 #include "cad/clientcfg/working_copy.h"
 #include "cad/drivers/driverflow/driver_flow.h"
 #include "cad/drivers/swdrive/sw_driver.h"
+#include "cad/drivers/unzipper/tests/zip_writer.h"
+#include "platform/base/module.h"
 #include "platform/com/activation.h"
 #include "platform/com/apartment.h"
 #include "sw_road_fixture.h"
@@ -112,4 +114,24 @@ TEST_F(SwDriverTest, SettingsFolderIsUsedWithExactlyOneBackslashOrRefusedWhenMis
       EXPECT_TRUE(fs::exists(saveFolder() / "GB70.sldprt"));
     }
   }
+}
+
+TEST_F(SwDriverTest, PackageNeverReplacesALibraryLoadedInThisProcess) {
+  const fs::path own = root_.path() / "own";
+  fs::create_directories(own);
+  const std::string shapeforge = pb::wideToUtf8(pb::libraryFileName(L"shapeforge.dll"));
+  const std::string featstore = pb::wideToUtf8(pb::libraryFileName(L"featstore.dll"));
+  const fs::path built = fs::read_symlink("/proc/self/exe").parent_path() / shapeforge;
+  fs::copy_file(built, own / shapeforge);
+  ASSERT_NE(pb::loadLibrary(Win(own / "shapeforge.dll")), nullptr) << pb::lastLibraryError();
+  const uint32_t time = kvxtest::dosDateTime(2024, 5, 6, 7, 8, 10);
+  const fs::path package = downloads() / "Modeller.zip";
+  kvxtest::writeZip(package.string(), {{shapeforge, "a newer shapeforge", time}, {featstore, "featstore", time}});
+
+  EXPECT_TRUE(swdrive::UnpackModellingPackage(Win(package), Win(own)));
+
+  EXPECT_EQ(fs::file_size(own / shapeforge), fs::file_size(built));
+  std::string written;
+  ASSERT_TRUE(pb::readFile(Win(own / featstore), written));
+  EXPECT_EQ(written, "featstore");
 }
