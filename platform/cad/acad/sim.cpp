@@ -69,7 +69,7 @@ void reset() {
   s.misuses.clear();
   s.printed.clear();
   s.commands.clear();
-  s.commandHandler = nullptr;
+  s.commandHandler = standardCommandHandler;
   s.selectionSets.clear();
   s.blanked.clear();
   s.resourceStack.clear();
@@ -271,6 +271,7 @@ json databaseJson(const AcDbDatabase* db) {
   for (const auto& l : db->simLayouts()) layouts.push_back(narrow(l));
   j["layouts"] = layouts;
   j["currentLayout"] = narrow(db->simCurrentLayout());
+  if (!db->simView().empty()) j["view"] = narrow(db->simView());
   if (auto* style = resident<AcDbObject>(db->simVisualStyle())) {
     (void)style;
     j["visualStyle"] = db->simVisualStyle().value();
