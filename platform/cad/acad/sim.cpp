@@ -261,7 +261,8 @@ json databaseJson(const AcDbDatabase* db) {
       g["name"] = narrow(it->name());
       json members = json::array();
       if (auto* group = resident<AcDbGroup>(it->objectId()))
-        for (const auto& m : group->simMembers()) members.push_back(m.value());
+        for (const auto& m : group->simMembers())
+          if (auto* member = resident<AcDbObject>(m); member && !member->isErased()) members.push_back(m.value());
       g["members"] = members;
       groups.push_back(g);
     }

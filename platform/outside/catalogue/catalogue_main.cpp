@@ -387,10 +387,12 @@ int RunAcad(const Options& o) {
   const auto files = clientcfg::CadSettingsFileNames(clientcfg::kCadAutoCAD);
   const std::wstring userSetPath = catalogue::SettingsFilePath(files.userSetFile);
   pb::deleteFile(userSetPath);
+  const std::vector<catalogue::Attribute> attributes{
+      {L"零件名称", L"名称", sample.partName},
+      {L"标准代号", L"标准", sample.standardCode},
+  };
   bool written = catalogue::WriteInsertJob(job) &&
-                 catalogue::WriteAttributeMapping(catalogue::SettingsFilePath(files.customBomFile),
-                                                  {{L"零件名称", L"名称", sample.partName},
-                                                   {L"标准代号", L"标准", sample.standardCode}});
+                 catalogue::WriteAttributeMapping(catalogue::SettingsFilePath(files.customBomFile), attributes);
   if (o.settingsDone) {
     catalogue::UserSettings settings;
     settings.cadType = clientcfg::kCadAutoCAD;
