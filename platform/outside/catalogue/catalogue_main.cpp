@@ -338,7 +338,11 @@ void PrintAcadDocument(const json& doc) {
           std::cout << " at (" << e["position"][0].get<double>() << ", " << e["position"][1].get<double>() << ", "
                     << e["position"][2].get<double>() << ")";
         if (e.contains("name")) std::cout << " " << e.value("name", "");
-        std::cout << ", layer " << e.value("layer", "") << "\n";
+        std::cout << ", layer " << e.value("layer", "");
+        if (e.contains("extents"))
+          std::cout << ", extents (" << e["extents"][0][0].get<double>() << ", " << e["extents"][0][1].get<double>()
+                    << ") to (" << e["extents"][1][0].get<double>() << ", " << e["extents"][1][1].get<double>() << ")";
+        std::cout << "\n";
       }
     } else if (name != "*Paper_Space") {
       std::cout << "    block " << name << ": " << block["entities"].size() << " entities\n";
