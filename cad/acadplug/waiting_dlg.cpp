@@ -90,7 +90,9 @@ bool WaitingDialogSlot::WaitUntilShownOrEnded(unsigned timeoutMs) {
     bool drawn = true;
     pw::runOnGuiThread([&] {
       std::lock_guard guard(mutex_);
-      if (dialog_ && !ended_ && dialog_->GetPicture()->IsPlaying())
+      // An animation (loaded, more than one frame) has started its drawing
+      // thread at the initialisation; wait for its first frame.
+      if (dialog_ && !ended_ && dialog_->GetPicture()->IsGIF() && dialog_->GetPicture()->GetFrameCount() > 1)
         drawn = dialog_->GetPicture()->GetFramesDrawn() > 0;
     });
     if (drawn || std::chrono::steady_clock::now() >= deadline) break;

@@ -298,10 +298,11 @@ TEST_F(WaitingDialog, ShowsTheAnimationUntilTheMakerEndsIt) {
   });
   ASSERT_TRUE(slot.WaitUntilShownOrEnded(10000));
   ASSERT_TRUE(slot.HasLiveDialog());
-  bool playing = false;
+  // The slot waited for the animation's first frame.
+  uint64_t framesDrawn = 0;
   for (auto* d : pu::Dialog::openDialogs())
-    if (auto* w = dynamic_cast<CKVXWaitingDlg*>(d)) playing = w->GetPicture()->IsPlaying();
-  EXPECT_TRUE(playing) << "res\\loading.gif beside the module";
+    if (auto* w = dynamic_cast<CKVXWaitingDlg*>(d)) framesDrawn = w->GetPicture()->GetFramesDrawn();
+  EXPECT_GT(framesDrawn, 0u) << "res\\loading.gif beside the module";
   slot.EndDialog();
   finish(thread, done);
   EXPECT_FALSE(slot.HasLiveDialog());
