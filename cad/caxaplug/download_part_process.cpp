@@ -61,8 +61,7 @@ void CDownLoadPartProcess::LoadSettings(const char* customBomPath, const char* u
 
 void CDownLoadPartProcess::DeletePartFile() const {
   if (m_strDownloadedFile.empty() || m_strPartFile.empty()) return;
-  if (platform::base::fileExists(m_strDownloadedFile) &&
-      pathKey(m_strPartFile) == pathKey(m_strDownloadedFile))
+  if (pathKey(m_strPartFile) == pathKey(m_strDownloadedFile))
     platform::base::deleteFile(m_strPartFile);
 }
 

@@ -108,13 +108,13 @@ TEST(CaxaPlugEDO, ShortStreamsAndNullPointersAreReported) {
 
 TEST(CaxaPlugEDO, AnswersEveryInterfaceAsOneObjectWithTheShellsTexts) {
   auto edo = pcom::make<CCaxaPlugEDO>();
-  pcom::ComPtr<IUnknown> identity;
+  pcom::ComPtr<pcom::IUnknown> identity;
   edo->QueryInterface(pcom::IID_IUnknown, identity.putVoid());
   for (const pcom::IID& iid : {ICaxaPlugEDO::iid, pcom::IPersistStream::iid, caxasim::IZEDOInteractionCallback::iid,
                                caxasim::IZEDOMouseCallback::iid, caxasim::IZEDORenderCallback::iid,
                                caxasim::IZEDOHittestCallback::iid, caxasim::IZExtensionDataObject::iid}) {
     SCOPED_TRACE(pcom::formatGuidA(iid));
-    pcom::ComPtr<IUnknown> face, back;
+    pcom::ComPtr<pcom::IUnknown> face, back;
     ASSERT_EQ(pcom::S_OK, edo->QueryInterface(iid, face.putVoid()));
     face->QueryInterface(pcom::IID_IUnknown, back.putVoid());
     EXPECT_EQ(identity, back);
@@ -170,17 +170,18 @@ class CaxaInsert : public clientcfg_test::ClientCfgTest {
     if (fileName) {
       // The CAXA naming element's FileName.
       std::string plain = ReadContainer(UserSet());
-      const std::string from = "<FileName>uninitialized </FileName>";
-      auto at = plain.find(from);
-      ASSERT_NE(std::string::npos, at);
-      plain.replace(at, from.size(), std::string("<FileName>") + fileName + "</FileName>");
+      auto at = plain.find("<FileName>");
+      auto end = plain.find("</FileName>");
+      ASSERT_TRUE(at != std::string::npos && end != std::string::npos) << plain;
+      at += std::string("<FileName>").size();
+      plain.replace(at, end - at, fileName);
       WriteContainer(UserSet(), plain);
     }
   }
-  void WriteBom(const std::vector<std::array<const char*, 3>>& items) {
+  void WriteBom(const std::vector<std::array<std::string, 3>>& items) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"gb2312\" ?><DefClientInfo><bomCfg><ProList>";
     for (const auto& i : items)
-      xml += std::string("<Item><DeName>") + i[0] + "</DeName><CusName>" + i[1] + "</CusName><Sys>0</Sys><Value>" +
+      xml += "<Item><DeName>" + i[0] + "</DeName><CusName>" + i[1] + "</CusName><Sys>0</Sys><Value>" +
              i[2] + "</Value><Visible>1</Visible></Item>";
     WriteContainer(Bom(), xml + "</ProList></bomCfg></DefClientInfo>");
   }
