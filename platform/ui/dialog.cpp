@@ -1,5 +1,7 @@
 #include "platform/ui/dialog.h"
 
+#include <memory>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -327,8 +329,12 @@ int Dialog::exec() {
   ensureInitialised();
   std::optional<DialogAnswer> answer = ScriptedUser::takeDialogAnswer(templateId_, className_);
   QPointer<Dialog> self(this);
-  if (answer) {
-    QTimer::singleShot(0, this, [self, actions = answer->actions] {
+  auto picture = std::make_shared<std::string>();
+  if (answer || ScriptedUser::active()) {
+    // Once shown: its picture first (when asked for), then the answer.
+    std::vector<DialogAction> actions = answer ? answer->actions : std::vector<DialogAction>{};
+    QTimer::singleShot(0, this, [self, picture, actions = std::move(actions)] {
+      if (self && self->isVisible()) *picture = ScriptedUser::takePicture(*self);
       for (const DialogAction& action : actions) {
         if (!self || !self->isVisible()) break;
         ScriptedUser::apply(*self, action);
@@ -348,7 +354,7 @@ int Dialog::exec() {
   const int result = QDialog::exec();
   if (self) {
     delete watchdog;
-    ScriptedUser::record(DialogRecord{templateId_, className_, result, answer.has_value()});
+    ScriptedUser::record(DialogRecord{templateId_, className_, result, answer.has_value(), *picture});
   }
   return result;
 }

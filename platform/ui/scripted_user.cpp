@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "platform/ui/cell_view.h"
 #include "platform/ui/cursor_pos.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/inspect.h"
 #include "platform/win/gui_thread.h"
 
 namespace platform::ui {
@@ -34,6 +36,8 @@ struct State {
   bool active = false;
   unsigned dialogTimeoutMs = 10000;
   std::string logPath;
+  std::string pictureFolder;
+  int pictures = 0;
   std::deque<DialogAnswer> dialogAnswers;
   std::deque<int> messageBoxAnswers;
   std::deque<std::wstring> paths;
@@ -95,6 +99,7 @@ void loadLocked(State& s) {
     for (const json& p : script.value("paths", json::array())) s.paths.push_back(wide(p.get<std::string>()));
     s.dialogTimeoutMs = script.value("dialogTimeoutMs", s.dialogTimeoutMs);
     if (script.contains("log")) s.logPath = script["log"].get<std::string>();
+    if (script.contains("pictures")) s.pictureFolder = script["pictures"].get<std::string>();
   } catch (const std::exception&) {
     // A broken script answers nothing; the scripted user stays active so
     // that nothing waits for a person.
@@ -242,6 +247,26 @@ void ScriptedUser::setDialogTimeout(unsigned ms) {
   s.dialogTimeoutMs = ms;
 }
 
+void ScriptedUser::setPictureFolder(std::string hostFolder) {
+  State& s = loaded();
+  std::lock_guard lock(s.mutex);
+  s.pictureFolder = std::move(hostFolder);
+}
+
+std::string ScriptedUser::takePicture(Dialog& dialog) {
+  std::string path;
+  {
+    State& s = loaded();
+    std::lock_guard lock(s.mutex);
+    if (s.pictureFolder.empty()) return {};
+    char number[16];
+    std::snprintf(number, sizeof number, "%02d-", ++s.pictures);
+    path = s.pictureFolder + "/" + number +
+           (dialog.className().empty() ? "dialog-" + std::to_string(dialog.templateId()) : dialog.className()) + ".png";
+  }
+  return savePicture(&dialog, path) ? path : std::string();
+}
+
 void ScriptedUser::activate() {
   State& s = loaded();
   std::lock_guard lock(s.mutex);
@@ -254,6 +279,8 @@ void ScriptedUser::reset() {
   s.loaded = true;  // a reset also drops the environment's script
   s.active = false;
   s.dialogTimeoutMs = 10000;
+  s.pictureFolder.clear();
+  s.pictures = 0;
   s.dialogAnswers.clear();
   s.messageBoxAnswers.clear();
   s.paths.clear();
@@ -330,8 +357,10 @@ void ScriptedUser::record(const DialogRecord& r) {
   State& s = loaded();
   std::lock_guard lock(s.mutex);
   s.dialogs.push_back(r);
-  appendLog(s, {{"event", "dialog"}, {"id", r.templateId}, {"class", r.className},
-                {"result", r.result}, {"answered", r.answered}});
+  json line{{"event", "dialog"}, {"id", r.templateId}, {"class", r.className},
+            {"result", r.result}, {"answered", r.answered}};
+  if (!r.picture.empty()) line["picture"] = r.picture;
+  appendLog(s, line);
 }
 
 void ScriptedUser::record(const ShownRecord& r) {

@@ -18,13 +18,18 @@
 //     "messageBoxes": [1, 2],
 //     "paths": ["C:\\out"],
 //     "dialogTimeoutMs": 10000,
-//     "log": "/tmp/records.jsonl"
+//     "log": "/tmp/records.jsonl",
+//     "pictures": "/tmp/pictures"
 //   }
 // Every record is also appended as one JSON line to the log file ("log", or
 // the environment variable KVX_SCRIPTED_USER_LOG); so is every action played,
 // with whether it could be done. A dialog that shows is
 // logged as {"event": "shown", "id", "class", "texts": {"<control id>": text},
 // "ms": milliseconds of the monotonic clock, comparable between processes}.
+// With a picture folder ("pictures", a host folder that exists), each modal
+// dialog is saved there as a PNG when it shows, before any action is played:
+// "01-CInsertDlg.png", "02-dialog-16019.png" (a dialog without a class
+// name), ...
 //
 // The mouse actions move the cursor (cursorPos) to the point they click, as a
 // user's mouse would. Cells are addressed by row and column: a list's item and
@@ -114,6 +119,7 @@ struct DialogRecord {
   std::string className;
   int result = 0;
   bool answered = false;  // a queued answer was played
+  std::string picture;    // host path of its picture, when one was saved
 };
 
 class ScriptedUser {
@@ -123,6 +129,9 @@ class ScriptedUser {
   static void queueMessageBoxAnswer(int answer);
   static void queuePickedPath(std::wstring path);
   static void setDialogTimeout(unsigned milliseconds);
+  // Saves a picture of each modal dialog that shows into a host folder
+  // (empty: none).
+  static void setPictureFolder(std::string hostFolder);
   // Makes the scripted user active without queuing anything.
   static void activate();
   // Clears queues and records and makes the scripted user inactive (tests).
@@ -152,6 +161,9 @@ class ScriptedUser {
   static std::optional<int> takeMessageBoxAnswer();
   static std::optional<std::wstring> takePickedPath();
   static unsigned dialogTimeout();
+  // Saves the dialog's picture when a picture folder is set; its host path,
+  // or empty.
+  static std::string takePicture(Dialog& dialog);
   static void record(const MessageBoxRecord& r);
   static void record(const PickerRecord& r);
   static void record(const DialogRecord& r);

@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <QImage>
 #include <QLineEdit>
 
 #include <fstream>
@@ -107,6 +108,30 @@ TEST_F(ScriptedUserTest, AnswerForAnotherDialogIsKeptAndUnansweredDialogTimesOut
   ASSERT_EQ(ScriptedUser::dialogs().size(), 1u);
   EXPECT_FALSE(ScriptedUser::dialogs()[0].answered);
   EXPECT_TRUE(ScriptedUser::takeDialogAnswer(9999, "").has_value());
+}
+
+TEST_F(ScriptedUserTest, PictureOfEachDialogIsSavedBeforeItsAnswerPlays) {
+  kvxtest::TempDir dir;
+  ScriptedUser::setPictureFolder(dir.str());
+  ScriptedUser::answerDialog({kScriptedDialogId, "", {DialogAction::type(kNameEdit, L"typed"), DialogAction::press(IDOK)}});
+  ScriptedUser::answerDialog({kScriptedDialogId, "", {DialogAction::press(IDCANCEL)}});
+  Dialog named(kvxtest::scriptedDialogTemplate(), "CScriptedDlg");
+  Dialog unnamed(kvxtest::scriptedDialogTemplate());
+  EXPECT_EQ(named.exec(), IDOK);
+  EXPECT_EQ(unnamed.exec(), IDCANCEL);
+  const auto records = ScriptedUser::dialogs();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].picture, dir.str() + "/01-CScriptedDlg.png");
+  EXPECT_EQ(records[1].picture, dir.str() + "/02-dialog-" + std::to_string(kScriptedDialogId) + ".png");
+  const QImage first(QString::fromStdString(records[0].picture));
+  ASSERT_FALSE(first.isNull());
+  EXPECT_EQ(first.size(), named.size());
+  // Without a folder nothing is saved.
+  ScriptedUser::setPictureFolder("");
+  ScriptedUser::answerDialog({kScriptedDialogId, "", {DialogAction::press(IDOK)}});
+  Dialog third(kvxtest::scriptedDialogTemplate());
+  third.exec();
+  EXPECT_EQ(ScriptedUser::dialogs().back().picture, "");
 }
 
 TEST_F(ScriptedUserTest, ActionsOnMissingOrDisabledControlsFail) {
