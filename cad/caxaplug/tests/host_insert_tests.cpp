@@ -1,8 +1,8 @@
-// caxaplug's insert handling inside the host program against the simulated
-// CAXA, in a process of its own: the test plays the launcher (finds the
-// window by "MyCADCAXAFlag" and sends InsertPartMessage), the scripted user
-// answers the dialogs from a file, and the scene is read from the host's
-// state file.
+// The CAXA road across processes: the launcher caxarunner finds caxaplug's
+// window ("MyCADCAXAFlag") in the host program and sends InsertPartMessage;
+// caxaplug's insert handling runs there against the simulated CAXA, the
+// scripted user answers its dialogs from a file, and the scene is read from
+// the host's state file.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -59,7 +59,7 @@ class CaxaHost : public clientcfg_test::ClientCfgTest {
   std::string errors_ = temp_.str() + "/stderr.txt";
 };
 
-TEST_F(CaxaHost, LauncherMessageInsertsThePartIntoTheActiveScene) {
+TEST_F(CaxaHost, LauncherInsertsThePartIntoTheActiveScene) {
   const std::wstring part = Root() + L"\\Downloads\\bolt.ics";
   std::filesystem::create_directories(temp_.path() / "appdata" / "Downloads");
   WritePlain(part, "part");
@@ -89,7 +89,13 @@ TEST_F(CaxaHost, LauncherMessageInsertsThePartIntoTheActiveScene) {
   ASSERT_NE(addin, nullptr) << kvxtest::readTextFile(errors_);
   EXPECT_EQ(0x457, pw::getProperty(addin, caxaplug::kCaxaWindowProperty));
 
-  EXPECT_EQ(0, pw::sendMessage(addin, caxaplug::InsertPartMessage));
+  // The launcher finds the window and sends InsertPartMessage; it waits for
+  // the whole handling, dialogs included.
+  kvxtest::ChildProcess launcher({kvxtest::binFolder() + "/caxarunner", "-Kvx_CAXA"},
+                                 {{"KVX_APPDATA", temp_.str() + "/appdata"}}, temp_.str() + "/launcher.txt");
+  int launcherCode = -1;
+  ASSERT_TRUE(launcher.wait(60000, &launcherCode));
+  EXPECT_EQ(0, launcherCode);
   pw::sendMessage(main, pw::WM_CLOSE);
   int code = -1;
   ASSERT_TRUE(host.wait(20000, &code));
