@@ -133,6 +133,10 @@ TEST_F(AddinInsert, UnreadableSettingsStopOrSkipTheFirstRun) {
     runs_ = 0;
     if (c.underAnotherPassword) {
       WritePlain(UserSet(), "not a container");
+      // A copy an earlier run left behind, which would ask for the first run.
+      WritePlain(CacheDir() + L"\\UGUserSet_UnEnc",
+                 "<?xml version=\"1.0\" encoding=\"gb2312\" ?><Set><FileSaveOption/><FileNameForm/>"
+                 "<Other><CADIsFirst><UGIsFirst>Yes</UGIsFirst></CADIsFirst></Other></Set>");
     } else {
       WriteUserSet(noKey);
     }

@@ -295,6 +295,22 @@ TEST_F(CaxaInsert, MissingPartAndFailingCaxaCalls) {
     EXPECT_EQ("bolt M8", e["name"]);
     EXPECT_TRUE(e["extensionData"].empty());
   }
+  // A mapping that cannot be decrypted gives no properties, even with a copy
+  // of another mapping left in the cache folder.
+  caxasim::simulation().clearFailures();
+  WritePlain(Bom(), "plain");
+  WritePlain(CacheDir() + L"\\CaxaCustomBom_UnEnc",
+             "<?xml version=\"1.0\" ?><DefClientInfo><bomCfg><ProList><Item><DeName>a</DeName>"
+             "<CusName>Stale</CusName><Value>1</Value></Item></ProList></bomCfg></DefClientInfo>");
+  WritePart();
+  {
+    caxaplug::CDownLoadPartProcess process;
+    EXPECT_EQ(0, process.InsertDownloadedPart(Ansi(Bom()).c_str(), Ansi(UserSet()).c_str()));
+    json e = model()["documents"][0]["elements"].back();
+    EXPECT_EQ(1u, e["extensionData"].size());
+    EXPECT_TRUE(e["properties"].empty());
+    EXPECT_EQ(0, copiesInCache());
+  }
   // No host application: opening fails with 1.
   WritePart();
   caxaplug::g_spiBaseApp = nullptr;
