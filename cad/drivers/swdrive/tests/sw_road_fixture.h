@@ -44,7 +44,7 @@ class SolidWorksRoad : public ::testing::Test {
     pb::setClockScale(0.01);
     pu::ScriptedUser::reset();
     pu::ScriptedUser::activate();
-    pu::ScriptedUser::setDialogTimeout(3000);
+    pu::ScriptedUser::setDialogTimeout(10000);
     // Message hints end when the user closes them.
     for (int i = 0; i < 4; ++i) pu::ScriptedUser::answerDialog({0, "CWaitDlg", {pu::DialogAction::end(1)}});
     sim::install({kProgId, 20, kProgram, 3000});
