@@ -14,9 +14,11 @@
 #include "cad/clientcfg/custom_bom.h"
 #include "cad/clientcfg/working_copy.h"
 #include "cad/clientcfg/xml_text.h"
+#include "cad/insertui/attribute_list_page.h"
 #include "cad/insertui/bmp_btn.h"
 #include "cad/insertui/bmp_tab.h"
 #include "cad/insertui/insertui_resources.h"
+#include "cad/insertui/my_cug.h"
 #include "platform/base/files.h"
 #include "platform/base/module.h"
 #include "platform/ui/colours.h"
@@ -87,7 +89,8 @@ const pu::DialogTemplate& SettingDlgTemplate() {
         {IDC_RESTORE, ControlKind::PushButton, L"全部恢复默认设置", 24, 174, 72, 14, false, 0},
         {IDC_ADD_ATTRIBUTE, ControlKind::PushButton, L"增加", 92, 145, 42, 14, false, 0},
         {IDC_DELETE_ATTRIBUTE, ControlKind::PushButton, L"删除", 140, 145, 42, 14, false, 0},
-        {IDC_ATTRIBUTE_LIST, ControlKind::ListView, L"", 264, 27, 60, 50, false, 0},
+        {IDC_ATTRIBUTE_LIST, ControlKind::ListView, L"", 264, 27, 60, 50, false,
+         pu::kStyleSingleSel | pu::kStyleEditLabels},
         {IDC_UNUSED_GROUP, ControlKind::GroupBox, L"", 79, 18, 282, 147, false, 0},
         {IDC_ADD_MODE, ControlKind::PushButton, L"增加命名方式", 89, 102, 60, 14, false, 0},
         {IDC_DELETE_MODE, ControlKind::PushButton, L"删除命名方式", 161, 102, 60, 14, false, 0},
@@ -107,16 +110,15 @@ CSettingDlg::CSettingDlg(const char* userSetXml, const char* customBomXml, int c
       m_strUserSetXml(WideOf(userSetXml)),
       m_strCustomBomXml(WideOf(customBomXml)),
       m_nCadType(cadType),
-      m_strPartName(WideOf(partName)),
-      m_strConfigName(WideOf(configName)),
-      m_strStandardCode(WideOf(standardCode)),
-      m_strMark(WideOf(mark)) {
+      m_part{WideOf(partName), WideOf(configName), WideOf(standardCode), WideOf(mark)} {
   RegisterResources();
   m_strDefaultBomXml =
       clientcfg::DefaultBomFilePath(pb::modulePathOf(reinterpret_cast<const void*>(&ModuleAnchor)), cadType);
 }
 
-CSettingDlg::~CSettingDlg() = default;
+// The grid and the list are children of the dialog and go with it; the page
+// object lets go of the list's rows first.
+CSettingDlg::~CSettingDlg() { m_attributes.reset(); }
 
 // ---- dialog data ----
 
@@ -237,6 +239,8 @@ void CSettingDlg::initDialog() {
   for (int id : {IDC_PAGE_TITLE, IDC_MODE_LABEL}) DrawTransparent(control(id));
 
   ReadUserSetFile();
+  m_grid = new CMyCug;
+  m_grid->Modes() = m_userSet.NamingModes;
 
   m_tab = new CBmpTab;
   pu::createChild(m_tab, pu::WS_CHILD | pu::WS_VISIBLE, L"", QRect(QPoint(0, 26), QPoint(117, 3000) - QPoint(1, 1)),
@@ -249,9 +253,21 @@ void CSettingDlg::initDialog() {
   // Made after the buttons, it lies below them (the restore button overlaps it).
   m_tab->lower();
 
-  EnableControl(IDC_DELETE_ATTRIBUTE, false);
-  EnableControl(IDC_SETTING_DELETE_ATTRIBUTE, false);
-  ShowControl(IDC_SETTING_DELETE_ATTRIBUTE, false);
+  // The attribute list, filled from the CAD's file or the default one.
+  const QFont gridFont = control(IDC_ADD_ATTRIBUTE)->font();
+  m_list = new CDictListCtrl;
+  subclassControl(IDC_ATTRIBUTE_LIST, m_list);
+  m_list->SetDeleteButtons(control(IDC_DELETE_ATTRIBUTE), control(IDC_SETTING_DELETE_ATTRIBUTE));
+  m_attributes = std::make_unique<AttributeListPage>(m_list, [this] { SetDirty(); });
+  m_attributes->SetUp(rect());
+  m_attributes->Fill(m_strCustomBomXml, m_strDefaultBomXml);
+  m_list->EnableDeleteButtons(false);
+
+  // The naming-mode grid, hidden until its page shows.
+  m_grid->setFont(gridFont);
+  const int l = 0, t = 0, r = width(), b = height();
+  m_grid->CreateGrid(pu::WS_CHILD | pu::WS_VISIBLE, QRect(QPoint(l + 125, t + 48), QPoint(r - 3, b - 163) - QPoint(1, 1)),
+                     this, IDC_NAMING_GRID);
   UpdateDeleteModeButtons();
 
   SetSaveTypeFromRecord();
@@ -262,6 +278,10 @@ void CSettingDlg::initDialog() {
     FillModeCombo(combo);
     combo->setCurrentIndex(m_userSet.ChooseNumber >= 1 ? m_userSet.ChooseNumber - 1 : 1);
   }
+  onNotify(IDC_ATTRIBUTE_LIST, pu::LVN_ITEMCHANGED, [this](pu::NMHDR& header) {
+    m_attributes->OnItemChanged(reinterpret_cast<pu::NMLISTVIEW&>(header));
+    return pu::LRESULT{0};
+  });
 
   ClearDirty();
   ShowSaveOptionsPage();
@@ -305,9 +325,29 @@ void CSettingDlg::command(int id, int code) {
       case IDC_BROWSE_NET:
         OnBrowse(false);
         return;
+      case IDC_SETTING_ADD_ATTRIBUTE:
+      case IDC_ADD_ATTRIBUTE:
+        m_attributes->Add();
+        return;
+      case IDC_SETTING_DELETE_ATTRIBUTE:
+      case IDC_DELETE_ATTRIBUTE:
+        m_attributes->Delete();
+        return;
+      case IDC_SETTING_ADD_MODE:
+      case IDC_ADD_MODE:
+        OnAddNamingMode();
+        return;
+      case IDC_SETTING_DELETE_MODE:
+      case IDC_DELETE_MODE:
+        OnDeleteNamingMode();
+        return;
       default:
         break;
     }
+  }
+  if (code == pu::CBN_DROPDOWN && id == IDC_MODE_COMBO) {
+    OnModeComboDropDown();
+    return;
   }
   pu::Dialog::command(id, code);
 }
@@ -317,12 +357,24 @@ pu::LRESULT CSettingDlg::message(unsigned msg, pu::WPARAM wParam, pu::LPARAM lPa
     handled = true;
     return OnPageSelected(reinterpret_cast<const wchar_t*>(lParam));
   }
+  if (msg == WM_NAMING_CELL_CHANGED) {
+    handled = true;
+    SetDirty();
+    return 0;
+  }
+  if (msg == WM_ATTRIBUTE_CELL_CHANGED) {
+    handled = true;
+    m_attributes->OnCellChanged(static_cast<int>(wParam), static_cast<int>(lParam));
+    return 0;
+  }
   return pu::Dialog::message(msg, wParam, lParam, handled);
 }
 
 void CSettingDlg::ok() {
   TakeData();
-  if (!SaveFileOptions()) return;
+  // Each writer only when the one before succeeded; the dialog stays open
+  // unless all three did.
+  if (!SaveFileOptions() || !SaveNamingModes() || !SaveAttributeList()) return;
   endDialog(pu::IDOK);
 }
 
@@ -396,6 +448,10 @@ bool CSettingDlg::ApplyCurrentPage() {
   switch (m_nCurrentPage) {
     case kSaveOptionsPage:
       return SaveFileOptions();
+    case kNamingPage:
+      return SaveNamingModes();
+    case kAttributePage:
+      return SaveAttributeList();
     default:
       return true;
   }
@@ -409,18 +465,20 @@ void CSettingDlg::OnApply() {
 }
 
 void CSettingDlg::OnRestore() {
+  m_grid->Modes().clear();
   ReadUserSetFile();
+  m_grid->Modes() = m_userSet.NamingModes;
   SetSaveTypeFromRecord();
   RunRadioPath();
+  m_grid->Layout();
   ShowPage(m_nCurrentPage);
   // Here a file that chose no mode leaves the combo without a selection.
   if (auto* combo = control<QComboBox>(IDC_MODE_COMBO)) {
     FillModeCombo(combo);
     combo->setCurrentIndex(m_userSet.ChooseNumber - 1);
   }
-  EnableControl(IDC_DELETE_ATTRIBUTE, false);
-  EnableControl(IDC_SETTING_DELETE_ATTRIBUTE, false);
-  ShowControl(IDC_SETTING_DELETE_ATTRIBUTE, false);
+  m_attributes->Reload(m_strCustomBomXml, m_strDefaultBomXml);
+  m_list->EnableDeleteButtons(false);
   UpdateDeleteModeButtons();
   ClearDirty();
   PutData();
@@ -496,6 +554,7 @@ void CSettingDlg::ShowSaveOptionsPage() {
   for (int id : {IDC_SETTING_ADD_MODE, IDC_SETTING_DELETE_MODE, IDC_NAMING_FRAME, IDC_MODE_COMBO, IDC_MODE_LABEL,
                  IDC_SETTING_ADD_ATTRIBUTE, IDC_SETTING_DELETE_ATTRIBUTE, IDC_ATTRIBUTE_LIST})
     ShowControl(id, false);
+  if (m_grid) m_grid->hide();
 }
 
 void CSettingDlg::ShowNamingPage() {
@@ -506,6 +565,7 @@ void CSettingDlg::ShowNamingPage() {
     ShowControl(id, false);
   for (int id : {IDC_SETTING_ADD_MODE, IDC_SETTING_DELETE_MODE, IDC_NAMING_FRAME, IDC_MODE_COMBO, IDC_MODE_LABEL})
     ShowControl(id, true);
+  if (m_grid) m_grid->show();
   for (int id : {IDC_ADD_ATTRIBUTE, IDC_DELETE_ATTRIBUTE, IDC_SETTING_ADD_ATTRIBUTE, IDC_SETTING_DELETE_ATTRIBUTE,
                  IDC_ATTRIBUTE_LIST})
     ShowControl(id, false);
@@ -518,15 +578,27 @@ void CSettingDlg::ShowAttributePage() {
                  IDC_SETTING_BROWSE_NET, IDC_ADD_MODE, IDC_DELETE_MODE, IDC_SETTING_ADD_MODE,
                  IDC_SETTING_DELETE_MODE, IDC_NAMING_FRAME, IDC_MODE_COMBO, IDC_MODE_LABEL})
     ShowControl(id, false);
+  if (m_grid) m_grid->hide();
   for (int id : {IDC_SETTING_ADD_ATTRIBUTE, IDC_SETTING_DELETE_ATTRIBUTE, IDC_ATTRIBUTE_LIST}) ShowControl(id, true);
 }
 
-int CSettingDlg::NamingModeCount() const { return static_cast<int>(m_userSet.NamingModes.size()); }
+int CSettingDlg::NamingModeCount() const { return m_grid ? static_cast<int>(m_grid->Modes().size()) : 0; }
 
 void CSettingDlg::FillModeCombo(QComboBox* combo) {
-  if (!combo) return;
-  combo->clear();
-  for (int i = 0; i < NamingModeCount(); ++i) combo->addItem(QString::number(i + 1));
+  if (!combo || !m_grid) return;
+  insertui::FillModeCombo(combo, m_grid->Modes());
+  SetDirty();
+}
+
+void CSettingDlg::OnModeComboDropDown() { FillModeCombo(control<QComboBox>(IDC_MODE_COMBO)); }
+
+void CSettingDlg::OnAddNamingMode() {
+  AddNamingMode(*m_grid, control(IDC_DELETE_MODE), control(IDC_SETTING_DELETE_MODE));
+  SetDirty();
+}
+
+void CSettingDlg::OnDeleteNamingMode() {
+  DeleteNamingMode(*m_grid, control(IDC_DELETE_MODE), control(IDC_SETTING_DELETE_MODE));
   SetDirty();
 }
 
@@ -585,6 +657,13 @@ bool CSettingDlg::SaveFileOptions() {
   // A failed encryption keeps the edited copy and fails the save.
   return copy.Encrypt() == 0;
 }
+
+bool CSettingDlg::SaveNamingModes() {
+  return insertui::SaveNamingModes(GetChosenModeIndex(), m_grid->Modes(), m_part, m_userSet, m_strUserSetXml,
+                                   m_nCadType);
+}
+
+bool CSettingDlg::SaveAttributeList() { return m_attributes->SaveAttributeList(m_strCustomBomXml); }
 
 // ---- painting ----
 

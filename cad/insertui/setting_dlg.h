@@ -3,18 +3,23 @@
 // are written onto them under which names. It edits the CAD's encrypted
 // user-settings and attribute-mapping files through their working copies.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cad/clientcfg/user_settings.h"
+#include "cad/insertui/dict_list_ctrl.h"
+#include "cad/insertui/naming_modes.h"
 #include "platform/ui/dialog.h"
 
 class QComboBox;
 
 namespace insertui {
 
+class AttributeListPage;
 class CBmpBtn;
 class CBmpTab;
+class CMyCug;
 
 // Template 16001 and its controls.
 inline constexpr int IDD_SETTING_DLG = 16001;
@@ -29,7 +34,6 @@ inline constexpr int IDC_BROWSE_NET = 16014;         // hidden "浏览"
 inline constexpr int IDC_RESTORE = 16015;            // hidden "全部恢复默认设置"
 inline constexpr int IDC_ADD_ATTRIBUTE = 16016;      // hidden "增加"
 inline constexpr int IDC_DELETE_ATTRIBUTE = 16018;   // hidden "删除"
-inline constexpr int IDC_ATTRIBUTE_LIST = 16020;
 inline constexpr int IDC_PAGE_STRIP = 16021;
 inline constexpr int IDC_UNUSED_GROUP = 16025;
 inline constexpr int IDC_ADD_MODE = 16026;           // hidden "增加命名方式"
@@ -82,6 +86,11 @@ class CSettingDlg : public platform::ui::Dialog {
   // The writers of the three pages; true when the page's settings are in
   // the file now.
   bool SaveFileOptions();
+  bool SaveNamingModes();
+  bool SaveAttributeList();
+
+  CMyCug* GetGrid() const { return m_grid; }
+  AttributeListPage* GetAttributePage() const { return m_attributes.get(); }
 
  protected:
   void initDialog() override;
@@ -104,6 +113,9 @@ class CSettingDlg : public platform::ui::Dialog {
   void OnRadioCustomLocal();
   void OnRadioCustomNet();
   void OnBrowse(bool local);
+  void OnAddNamingMode();
+  void OnDeleteNamingMode();
+  void OnModeComboDropDown();
   void OnApply();
   bool ApplyCurrentPage();
   void OnRestore();
@@ -132,13 +144,16 @@ class CSettingDlg : public platform::ui::Dialog {
   std::wstring m_strCustomBomXml;
   clientcfg::CadUserSettings m_userSet;
   int m_nCadType = 0;
-  std::wstring m_strPartName, m_strConfigName, m_strStandardCode, m_strMark;
   int m_nCurrentPage = kSaveOptionsPage;
   bool m_bDirty = false;
   bool m_bSwitchGuard = true;  // clear while a page switch is handled
 
+  PartFields m_part;
   CBmpTab* m_tab = nullptr;
   std::vector<CBmpBtn*> m_buttons;
+  CMyCug* m_grid = nullptr;            // a child of the dialog once created
+  CDictListCtrl* m_list = nullptr;     // in place of the template's 16020
+  std::unique_ptr<AttributeListPage> m_attributes;  // the rows of the list
 };
 
 }  // namespace insertui

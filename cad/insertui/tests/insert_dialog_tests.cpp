@@ -1,7 +1,9 @@
 // The insert-option dialog and CommonInsertSetting: layout for any number of
 // targets, the caller's own pointer as the result, cancelling, and the
 // settings round trip.
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,8 @@
 #include "platform/ui/frameless.h"
 #include "platform/ui/inspect.h"
 #include "platform/ui/scripted_user.h"
+#include "platform/ui/tests/qt_wait.h"
+#include "platform/win/gui_thread.h"
 
 namespace pu = platform::ui;
 using insertui::CInsertDlg;
@@ -160,4 +164,28 @@ TEST_F(InsertDialogTest, SettingsRoundTripHidesTheDialogAndKeepsTheRadio) {
   EXPECT_EQ(targets.table[2], choice);
   // The settings dialog ran over the same files: it made the missing one.
   EXPECT_FALSE(Bytes(UserSetPath()).empty());
+}
+
+TEST_F(InsertDialogTest, ACallerOnAnotherThreadGetsTheDialogOnTheGuiThread) {
+  Targets targets(2);
+  const std::string userSet = UserSetAnsi(), bom = BomAnsi();
+  std::atomic<bool> done{false};
+  std::atomic<bool> dialogOnGuiThread{false};
+  int result = -1;
+  wchar_t* choice = nullptr;
+  WhenShown<CInsertDlg>([&](CInsertDlg& dialog) {
+    dialogOnGuiThread = platform::win::isGuiThread();
+    pu::ScriptedUser::apply(dialog, pu::DialogAction::pickRadio(2125));
+    Press(dialog, insertui::IDC_INSERT_CONFIRM);
+  });
+  std::thread caller([&] {
+    result = CommonInsertSetting(&targets.count, targets.table, userSet.c_str(), bom.c_str(), 6, "", "", "", "",
+                                 &choice);
+    done = true;
+  });
+  EXPECT_TRUE(kvxtest::pumpUntil([&] { return done.load(); }, 20000));
+  caller.join();
+  EXPECT_EQ(0, result);
+  EXPECT_EQ(targets.table[1], choice);
+  EXPECT_TRUE(dialogOnGuiThread);
 }

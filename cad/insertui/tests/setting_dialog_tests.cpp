@@ -2,6 +2,7 @@
 // nothing written on Cancel, folders that cannot be made, the dirty state
 // with Apply and page switches, restore, and the chosen naming mode.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,9 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 
+#include "cad/clientcfg/attribute_rows.h"
 #include "cad/clientcfg/working_copy.h"
+#include "cad/insertui/my_cug.h"
 #include "cad/insertui/bmp_tab.h"
 #include "cad/insertui/setting_dlg.h"
 #include "cad/insertui/setting_exports.h"
@@ -23,6 +26,7 @@
 #include "platform/ui/inspect.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/scripted_user.h"
+#include "platform/ui/tests/qt_wait.h"
 
 namespace pb = platform::base;
 namespace pu = platform::ui;
@@ -49,6 +53,22 @@ class SettingDialogTest : public DialogTest {
     return texts;
   }
   std::wstring D(const std::wstring& below) const { return L"D:\\" + below; }
+  // CATIA's attribute mapping: a system attribute of the built-in six and a
+  // user attribute.
+  void WriteBom() {
+    WriteContainer(BomPath(), clientcfg_test::G(
+        "<?xml version=\"1.0\" encoding=\"GB2312\" standalone=\"yes\" ?>\n"
+        "<DefClientInfo><bomCfg><ProList>"
+        "<Item><DeName>材料</DeName><CusName>材质</CusName><Sys>1</Sys><Value>Q235</Value><Visible>1</Visible></Item>"
+        "<Item><DeName>供应商</DeName><CusName>厂家</CusName><Sys>0</Sys><Value></Value><Visible>0</Visible></Item>"
+        "</ProList></bomCfg></DefClientInfo>"));
+  }
+  std::vector<clientcfg::BomAttributeRow> ReadBom() const {
+    std::vector<clientcfg::BomAttributeRow> rows;
+    EXPECT_TRUE(clientcfg::ReadEncryptedFile(
+        BomPath(), [&rows](const char* plain) { return clientcfg::ReadAttributeRows(plain, rows); }));
+    return rows;
+  }
   std::string Host(const std::wstring& below) const { return pb::toHostPath(D(below)); }
 };
 
@@ -63,6 +83,18 @@ void ClickPage(CSettingDlg& dialog, int item) {
 }
 
 bool Shown(CSettingDlg& dialog, int id) { return pu::inspectControl(dialog.control(id)).visible; }
+
+bool Act(CSettingDlg& dialog, const DialogAction& action) { return pu::ScriptedUser::apply(dialog, action); }
+
+// Types a new text into a cell of the naming grid (row, column) and lets the
+// grid's posted notice arrive.
+void EditGridCell(CSettingDlg& dialog, int row, int column, const std::wstring& text) {
+  ASSERT_TRUE(Act(dialog, DialogAction::doubleClickCell(insertui::IDC_NAMING_GRID, row, column)));
+  ASSERT_TRUE(Act(dialog, DialogAction::key(0, L"Delete")));
+  ASSERT_TRUE(Act(dialog, DialogAction::typeKeys(0, text)));
+  ASSERT_TRUE(Act(dialog, DialogAction::key(0, L"Enter")));
+  kvxtest::pumpUntil([&] { return dialog.IsDirty(); }, 2000);
+}
 
 }  // namespace
 
@@ -394,6 +426,7 @@ TEST_F(SettingDialogTest, DefaultAttributeFileLiesBesideInsertuiOrAboveItForUg) 
 
 TEST_F(SettingDialogTest, PagesLookRight) {
   WriteUserSet("CustomLocal", D(L"零件\\标准件"));
+  WriteBom();
   WhenShown<CSettingDlg>([&](CSettingDlg& dialog) {
     EXPECT_EQ(QSize(550, 320), dialog.size());
     EXPECT_TRUE(pu::inCaptionBand(&dialog, 26));
@@ -427,4 +460,221 @@ TEST_F(SettingDialogTest, BrowsePutsThePickedFolderIntoItsEdit) {
   EXPECT_EQ(1, Run());
   ASSERT_EQ(2u, pu::ScriptedUser::pickers().size());
   EXPECT_EQ(D(L"旧"), pu::ScriptedUser::pickers()[0].title);
+}
+
+TEST_F(SettingDialogTest, OkWritesAllThreePages) {
+  WriteUserSet("LocalAssembly", L"");
+  WriteBom();
+  WhenShown<CSettingDlg>([&](CSettingDlg& dialog) {
+    ASSERT_TRUE(Act(dialog, DialogAction::pickRadio(insertui::IDC_SAVE_CUSTOM_LOCAL)));
+    ASSERT_TRUE(Act(dialog, DialogAction::type(insertui::IDC_LOCAL_FOLDER, D(L"件"))));
+    ClickPage(dialog, insertui::kNamingPage);
+    // Three modes: none can go (the page shows the button disabled).
+    EXPECT_FALSE(dialog.control(insertui::IDC_SETTING_DELETE_MODE)->isEnabled());
+    ASSERT_TRUE(Act(dialog, DialogAction::press(insertui::IDC_SETTING_ADD_MODE)));
+    EXPECT_TRUE(dialog.control(insertui::IDC_SETTING_DELETE_MODE)->isEnabled());
+    EXPECT_TRUE(dialog.control(insertui::IDC_DELETE_MODE)->isEnabled());
+    EditGridCell(dialog, 3, 1, L"P");
+    EditGridCell(dialog, 0, 2, L"-");
+    ASSERT_TRUE(Act(dialog, DialogAction::dropDown(insertui::IDC_MODE_COMBO, 0)));
+    ClickPage(dialog, insertui::kAttributePage);
+    ASSERT_TRUE(Act(dialog, DialogAction::press(insertui::IDC_SETTING_ADD_ATTRIBUTE)));
+    ASSERT_TRUE(Act(dialog, DialogAction::press(insertui::IDC_SETTING_OK)));
+  });
+  pu::ScriptedUser::queueMessageBoxAnswer(pu::IDOK);  // each page switch saves the page left
+  pu::ScriptedUser::queueMessageBoxAnswer(pu::IDOK);
+  EXPECT_EQ(0, Run());
+
+  const clientcfg::CadUserSettings saved = ReadUserSet();
+  EXPECT_EQ(clientcfg::kSaveCustomLocal, saved.SaveType);
+  EXPECT_EQ(D(L"件"), saved.SaveFolder);
+  ASSERT_EQ(4u, saved.NamingModes.size());
+  EXPECT_EQ(4, saved.NamingModes[3].Number);
+  EXPECT_EQ(L"P", saved.NamingModes[3].Prefix);
+  EXPECT_EQ(L"-", saved.NamingModes[0].Separator1);
+  EXPECT_EQ(1, saved.ChooseNumber);
+  // Mode 1 over the job's part: its "/" cannot move the save folder.
+  EXPECT_EQ(L"-GB_T 5782_M8x40", saved.FileName);
+
+  const std::vector<clientcfg::BomAttributeRow> rows = ReadBom();
+  ASSERT_EQ(3u, rows.size());
+  EXPECT_EQ(L"材料", rows[0].DeName);
+  EXPECT_EQ(L"Q235", rows[0].Value);
+  EXPECT_EQ(L"厂家", rows[1].CusName);
+  EXPECT_EQ(L"未命名1", rows[2].DeName);
+  EXPECT_EQ(L"0", rows[2].Sys);
+}
+
+TEST_F(SettingDialogTest, CancelAfterEditsOnEveryPageWritesNeitherFile) {
+  WriteUserSet("CustomLocal", D(L"旧"));
+  WriteBom();
+  const std::string userSetBefore = Bytes(UserSetPath()), bomBefore = Bytes(BomPath());
+  WhenShown<CSettingDlg>([&](CSettingDlg& dialog) {
+    ASSERT_TRUE(Act(dialog, DialogAction::pickRadio(insertui::IDC_SAVE_LOCAL_ASSEMBLY)));
+    // Each switch asks, and Cancel drops the page's edits without writing.
+    ClickPage(dialog, insertui::kNamingPage);
+    ASSERT_TRUE(Act(dialog, DialogAction::press(insertui::IDC_SETTING_ADD_MODE)));
+    EditGridCell(dialog, 0, 7, L"后");
+    ClickPage(dialog, insertui::kAttributePage);
+    ASSERT_TRUE(Act(dialog, DialogAction::press(insertui::IDC_SETTING_ADD_ATTRIBUTE)));
+    ASSERT_TRUE(Act(dialog, DialogAction::clickCheckBox(insertui::IDC_ATTRIBUTE_LIST, 0)));
+    ASSERT_TRUE(Act(dialog, DialogAction::press(insertui::IDC_SETTING_CANCEL)));
+  });
+  pu::ScriptedUser::queueMessageBoxAnswer(pu::IDCANCEL);
+  pu::ScriptedUser::queueMessageBoxAnswer(pu::IDCANCEL);
+  EXPECT_EQ(1, Run());
+  EXPECT_EQ(2u, pu::ScriptedUser::messageBoxes().size());
+  EXPECT_EQ(userSetBefore, Bytes(UserSetPath()));
+  EXPECT_EQ(bomBefore, Bytes(BomPath()));
+}
+
+TEST_F(SettingDialogTest, AGridEditThenASwitchToTheSaveOptionsAsks) {
+  struct Case {
+    const char* name;
+    int answer;
+    std::wstring prefixInFile;
+    std::wstring prefixInGrid;
+  } cases[] = {
+      {"saved", pu::IDOK, L"前", L"前"},
+      {"dropped and reloaded", pu::IDCANCEL, L"", L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pu::ScriptedUser::reset();
+    pu::ScriptedUser::activate();
+    WriteUserSet("LocalAssembly", L"");
+    pu::ScriptedUser::queueMessageBoxAnswer(c.answer);
+    std::wstring prefixInGrid = L"?";
+    WhenShown<CSettingDlg>([&](CSettingDlg& dialog) {
+      ClickPage(dialog, insertui::kNamingPage);
+      EditGridCell(dialog, 1, 1, L" 前 ");
+      EXPECT_TRUE(dialog.IsDirty());
+      ClickPage(dialog, insertui::kSaveOptionsPage);
+      EXPECT_EQ(insertui::kSaveOptionsPage, dialog.GetCurrentPage());
+      EXPECT_FALSE(dialog.IsDirty());
+      EXPECT_FALSE(dialog.GetGrid()->isVisible());
+      prefixInGrid = dialog.GetGrid()->Modes().at(1).Prefix;
+      ASSERT_TRUE(Act(dialog, DialogAction::press(insertui::IDC_SETTING_CANCEL)));
+    });
+    EXPECT_EQ(1, Run());
+    ASSERT_EQ(1u, pu::ScriptedUser::messageBoxes().size());
+    EXPECT_EQ(L"内容已更改，是否保存？", pu::ScriptedUser::messageBoxes()[0].text);
+    EXPECT_EQ(c.prefixInFile, ReadUserSet().NamingModes.at(1).Prefix);
+    EXPECT_EQ(c.prefixInGrid, prefixInGrid);
+  }
+}
+
+TEST_F(SettingDialogTest, RestoreAfterEditsOnEachPageBringsBackTheFiles) {
+  struct Case {
+    const char* name;
+    int page;
+    std::function<void(CSettingDlg&)> edit;
+  } cases[] = {
+      {"save options", insertui::kSaveOptionsPage,
+       [](CSettingDlg& dialog) {
+         ASSERT_TRUE(Act(dialog, DialogAction::pickRadio(insertui::IDC_SAVE_CUSTOM_LOCAL)));
+         ASSERT_TRUE(Act(dialog, DialogAction::type(insertui::IDC_LOCAL_FOLDER, L"D:\\别处")));
+       }},
+      {"naming", insertui::kNamingPage,
+       [](CSettingDlg& dialog) {
+         ASSERT_TRUE(Act(dialog, DialogAction::press(insertui::IDC_SETTING_ADD_MODE)));
+         EditGridCell(dialog, 0, 7, L"尾");
+       }},
+      {"attributes", insertui::kAttributePage,
+       [](CSettingDlg& dialog) {
+         ASSERT_TRUE(Act(dialog, DialogAction::press(insertui::IDC_SETTING_ADD_ATTRIBUTE)));
+         ASSERT_TRUE(Act(dialog, DialogAction::clickCheckBox(insertui::IDC_ATTRIBUTE_LIST, 0)));
+       }},
+  };
+  WriteUserSet("CustomNet", L"\\\\fileserver\\parts");
+  WriteBom();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WhenShown<CSettingDlg>([&](CSettingDlg& dialog) {
+      ClickPage(dialog, c.page);
+      c.edit(dialog);
+      EXPECT_TRUE(dialog.IsDirty());
+      ASSERT_TRUE(Act(dialog, DialogAction::press(insertui::IDC_SETTING_RESTORE)));
+      EXPECT_EQ(c.page, dialog.GetCurrentPage());
+      EXPECT_FALSE(dialog.IsDirty());
+      EXPECT_FALSE(Shown(dialog, insertui::IDC_SETTING_APPLY));
+      // Every page as the files hold it.
+      EXPECT_TRUE(dialog.isChecked(insertui::IDC_SAVE_CUSTOM_NET));
+      EXPECT_EQ(L"\\\\fileserver\\parts", dialog.itemText(insertui::IDC_NET_FOLDER));
+      EXPECT_EQ(3u, dialog.GetGrid()->Modes().size());
+      EXPECT_EQ(L"", dialog.GetGrid()->Modes()[0].Suffix);
+      EXPECT_EQ(c.page == insertui::kNamingPage, dialog.GetGrid()->isVisible());
+      EXPECT_FALSE(dialog.control(insertui::IDC_SETTING_DELETE_MODE)->isEnabled());
+      auto* list = dialog.control<insertui::CDictListCtrl>(insertui::IDC_ATTRIBUTE_LIST);
+      ASSERT_EQ(2, list->GetItemCount());
+      EXPECT_TRUE(list->GetCheck(0));
+      EXPECT_EQ(L"厂家", list->GetItemText(1, 2));
+      EXPECT_FALSE(dialog.control(insertui::IDC_SETTING_DELETE_ATTRIBUTE)->isEnabled());
+      ASSERT_TRUE(Act(dialog, DialogAction::press(insertui::IDC_SETTING_CANCEL)));
+    });
+    EXPECT_EQ(1, Run());
+  }
+  EXPECT_TRUE(pu::ScriptedUser::messageBoxes().empty());
+}
+
+TEST_F(SettingDialogTest, AModeListClosedWithoutAPickSavesNoChoice) {
+  WriteUserSet("LocalAssembly", L"", "3");
+  WhenShown<CSettingDlg>([&](CSettingDlg& dialog) {
+    ClickPage(dialog, insertui::kNamingPage);
+    ASSERT_TRUE(Act(dialog, DialogAction::dropDown(insertui::IDC_MODE_COMBO, -1)));
+    EXPECT_TRUE(dialog.IsDirty());  // opening the list refills it
+    EXPECT_EQ(-1, dialog.GetChosenModeIndex());
+    ASSERT_TRUE(Act(dialog, DialogAction::press(insertui::IDC_SETTING_OK)));
+  });
+  EXPECT_EQ(0, Run());
+  const clientcfg::CadUserSettings saved = ReadUserSet();
+  EXPECT_EQ(0, saved.ChooseNumber);
+  EXPECT_EQ(L"uninitialized", saved.FileName);
+}
+
+TEST_F(SettingDialogTest, NamingModesAreDeletedFromTheEndDownToTheThreeDefaults) {
+  WriteUserSet("LocalAssembly", L"");
+  std::vector<std::pair<size_t, bool>> steps;  // modes, delete enabled
+  WhenShown<CSettingDlg>([&](CSettingDlg& dialog) {
+    ClickPage(dialog, insertui::kNamingPage);
+    auto record = [&] {
+      steps.emplace_back(dialog.GetGrid()->Modes().size(),
+                         dialog.control(insertui::IDC_SETTING_DELETE_MODE)->isEnabled());
+    };
+    record();
+    for (int id : {insertui::IDC_SETTING_ADD_MODE, insertui::IDC_ADD_MODE}) {
+      ASSERT_TRUE(Act(dialog, DialogAction::press(id)));
+      record();
+    }
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(Act(dialog, DialogAction::press(insertui::IDC_DELETE_MODE)) ||
+                  !dialog.control(insertui::IDC_DELETE_MODE)->isEnabled());
+      record();
+    }
+    EXPECT_TRUE(dialog.IsDirty());
+    ASSERT_TRUE(Act(dialog, DialogAction::press(insertui::IDC_SETTING_CANCEL)));
+  });
+  EXPECT_EQ(1, Run());
+  const std::vector<std::pair<size_t, bool>> expected{{3, false}, {4, true}, {5, true},
+                                                       {4, true}, {3, false}, {3, false}};
+  EXPECT_EQ(expected, steps);
+}
+
+TEST_F(SettingDialogTest, AnAttributeFileThatCannotBeWrittenKeepsTheDialogOpen) {
+  WriteUserSet("LocalAssembly", L"");
+  // The attribute-mapping file's folder is missing: its encryption cannot write.
+  const std::string bom = Ansi(Root() + L"\\missing\\CatiaCustomBom.xml");
+  bool dirtyAfterApply = false, stayedOpen = false;
+  WhenShown<CSettingDlg>([&](CSettingDlg& dialog) {
+    ClickPage(dialog, insertui::kAttributePage);
+    ASSERT_TRUE(Act(dialog, DialogAction::press(insertui::IDC_SETTING_ADD_ATTRIBUTE)));
+    ASSERT_TRUE(Act(dialog, DialogAction::press(insertui::IDC_SETTING_APPLY)));
+    dirtyAfterApply = dialog.IsDirty() && Shown(dialog, insertui::IDC_SETTING_APPLY);
+    ASSERT_TRUE(Act(dialog, DialogAction::press(insertui::IDC_SETTING_OK)));
+    stayedOpen = dialog.isVisible();
+    ASSERT_TRUE(Act(dialog, DialogAction::press(insertui::IDC_SETTING_CANCEL)));
+  });
+  EXPECT_EQ(1, CommonFristSetting(UserSetAnsi().c_str(), bom.c_str(), 6, "", "", "", ""));
+  EXPECT_TRUE(dirtyAfterApply);
+  EXPECT_TRUE(stayedOpen);
 }
