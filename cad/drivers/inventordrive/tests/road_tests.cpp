@@ -247,3 +247,17 @@ TEST_F(InventorRoad, DownloadedStepAssemblyInsertedIsSavedPartByPartAndTheCopyRe
   EXPECT_EQ(bearing->userProperties.size(), 2u);
   EXPECT_EQ(Document(L"Frame.iam")->occurrences[0].name, L"Bearing_6205:1");
 }
+
+TEST_F(InventorRoad, RefusedReadOfTheAssemblysFileNameEndsTheExportWithMinusOne) {
+  // Only the reads of the full file name and of the occurrences raise; one
+  // that is not caught where it happens ends the export, which never lets
+  // the error leave the library.
+  inventor_->newDocument(kAssembly, L"Frame", Win(assemblies()));
+  const fs::path download = DownloadBolt("x.stp");
+  WriteFiles(download, L"LocalAssembly", L"", L"GB70_M8x20");
+  inventor_->failNext("Document.FullFileName", platform::com::E_FAIL);
+  ChooseTarget(1);
+  EXPECT_EQ(InsertPartToIvt(), -1);
+  EXPECT_TRUE(Document(L"Frame.iam")->occurrences.empty());
+  EXPECT_TRUE(fs::exists(download));
+}
