@@ -1,7 +1,8 @@
 // A small HTTP/1.1 server for tests, on 127.0.0.1 and a free port. It answers
 // every GET through a handler and can misbehave on demand: any status, a
 // Content-Length that is missing, wrong or not a number, a chunked body, a
-// slow body and a connection cut in the middle of the body. Every connection
+// slow body or header block, extra header lines (a second Content-Length, a
+// Location) and a connection cut in the middle of the body. Every connection
 // runs on a thread of its own; the destructor stops and joins them all.
 #pragma once
 #include <arpa/inet.h>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <functional>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -29,6 +31,9 @@ namespace kvxtest {
 struct HttpReply {
   int status = 200;
   std::string body;
+  // When set, sent in place of `body` without a copy per request (a large
+  // body that many requests share).
+  std::shared_ptr<const std::string> sharedBody;
   // The Content-Length text to send; nullopt sends the body's length.
   std::optional<std::string> contentLength;
   bool omitContentLength = false;
@@ -36,10 +41,18 @@ struct HttpReply {
   size_t cutAfter = std::string::npos;  // close after this many body bytes
   size_t slowPiece = 0;            // send the body in pieces of this size...
   int slowDelayMs = 0;             // ...with this pause after each piece
+  std::vector<std::string> extraHeaders;  // header lines, without their line end
+  size_t slowHeaderPiece = 0;      // send the header block in pieces of this size...
+  int slowHeaderDelayMs = 0;       // ...with this pause after each piece
 
   static HttpReply ok(std::string body) {
     HttpReply r;
     r.body = std::move(body);
+    return r;
+  }
+  static HttpReply redirect(int code, std::string location) {
+    HttpReply r = withStatus(code);
+    r.extraHeaders.push_back("Location: " + std::move(location));
     return r;
   }
   static HttpReply withStatus(int code) {
@@ -149,14 +162,21 @@ class TestHttpServer {
   }
 
   void respond(int fd, const HttpReply& r) {
+    const std::string& body = r.sharedBody ? *r.sharedBody : r.body;
     std::string head = "HTTP/1.1 " + std::to_string(r.status) + " Test\r\n";
     head += "Connection: close\r\nContent-Type: application/octet-stream\r\n";
     if (!r.omitContentLength)
-      head += "Content-Length: " + r.contentLength.value_or(std::to_string(r.body.size())) + "\r\n";
+      head += "Content-Length: " + r.contentLength.value_or(std::to_string(body.size())) + "\r\n";
     if (r.chunked) head += "Transfer-Encoding: chunked\r\n";
+    for (const std::string& line : r.extraHeaders) head += line + "\r\n";
     head += "\r\n";
-    if (!sendAll(fd, head.data(), head.size())) return;
-    const size_t limit = std::min(r.cutAfter, r.body.size());
+    const size_t headPiece = r.slowHeaderPiece ? r.slowHeaderPiece : head.size();
+    for (size_t off = 0; off < head.size(); off += headPiece) {
+      if (!sendAll(fd, head.data() + off, std::min(headPiece, head.size() - off))) return;
+      if (r.slowHeaderDelayMs && !stopping_)
+        std::this_thread::sleep_for(std::chrono::milliseconds(r.slowHeaderDelayMs));
+    }
+    const size_t limit = std::min(r.cutAfter, body.size());
     const size_t piece = r.slowPiece ? r.slowPiece : (r.chunked ? 1000 : 1 << 20);
     for (size_t off = 0; off < limit && !stopping_; off += piece) {
       const size_t n = std::min(piece, limit - off);
@@ -165,11 +185,11 @@ class TestHttpServer {
         std::snprintf(size, sizeof size, "%zx\r\n", n);
         if (!sendAll(fd, size, std::strlen(size))) return;
       }
-      if (!sendAll(fd, r.body.data() + off, n)) return;
+      if (!sendAll(fd, body.data() + off, n)) return;
       if (r.chunked && !sendAll(fd, "\r\n", 2)) return;
       if (r.slowDelayMs) std::this_thread::sleep_for(std::chrono::milliseconds(r.slowDelayMs));
     }
-    if (r.chunked && limit == r.body.size()) sendAll(fd, "0\r\n\r\n", 5);
+    if (r.chunked && limit == body.size()) sendAll(fd, "0\r\n\r\n", 5);
   }
 
   Handler handler_;

@@ -17,6 +17,7 @@ struct ZipItem {
   uint32_t external = 0x20;  // external attributes
   int method = Z_DEFLATED;   // or 0 (stored)
   unsigned long versionMadeBy = 20;  // (host << 8) | version; host 3 is Unix
+  unsigned long flags = 0;   // general-purpose flags (0x800: the name is UTF-8)
 };
 
 // DOS date and time of a local date.
@@ -36,7 +37,7 @@ inline void writeZip(const std::string& hostPath, const std::vector<ZipItem>& it
     if (zipOpenNewFileInZip4(zf, item.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
                              item.method, item.method ? Z_DEFAULT_COMPRESSION : 0, 0, -MAX_WBITS,
                              DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, item.versionMadeBy,
-                             0) != ZIP_OK)
+                             item.flags) != ZIP_OK)
       throw std::runtime_error("zipOpenNewFileInZip4 " + item.name);
     if (!item.data.empty() &&
         zipWriteInFileInZip(zf, item.data.data(), static_cast<unsigned>(item.data.size())) != ZIP_OK)
