@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/com/dispatch.h"
+#include "platform/com/platformcom_export.h"
 #include "platform/com/unknown.h"
 #include "platform/com/variant.h"
 
@@ -63,9 +64,9 @@ struct DispatchMember {
 };
 
 // Converts one argument to a declared parameter type (rules above).
-HRESULT convertDispatchArgument(const VARIANT& in, VARTYPE wanted, Variant& out);
+PLATFORMCOM_API HRESULT convertDispatchArgument(const VARIANT& in, VARTYPE wanted, Variant& out);
 
-class DispatchTable {
+class PLATFORMCOM_API DispatchTable {
  public:
   void add(DispatchMember member) { members_.push_back(std::move(member)); }
   // Shorthands for the three kinds.
@@ -98,7 +99,7 @@ class DispatchTable {
 // answers with the same IDispatch. The derived object fills table() in its
 // constructor; beforeCall() runs before each handler (a call log, scripted
 // failures) and a failing answer ends the call with it.
-class DispatchObject : public Object<IDispatch> {
+class PLATFORMCOM_API DispatchObject : public Object<IDispatch> {
  public:
   HRESULT GetTypeInfoCount(uint32_t* count) override;
   HRESULT GetTypeInfo(uint32_t, LCID, void** typeInfo) override;

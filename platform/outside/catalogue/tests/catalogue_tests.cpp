@@ -57,13 +57,14 @@ TEST(CatalogueProgram, InsertsTheBoltIntoTheAssemblyAndPrintsWhatCatiaHolds) {
   SCOPED_TRACE(out + ReadAll(root / "err.txt"));
   EXPECT_EQ(code, 0);
   EXPECT_NE(out.find("InsertPartToCatia() returned 0"), std::string::npos);
-  EXPECT_NE(out.find("GB_T_5782_M8x40.1  (part number GB_T_5782_M8x40)  at (120, 35, 0)"), std::string::npos);
+  EXPECT_NE(out.find("GB_T 5782-2000_M8x40.1  (part number GB_T 5782-2000_M8x40)  at (120, 35, 0)"), std::string::npos);
   EXPECT_NE(out.find("was removed"), std::string::npos);
   // The first run showed the settings dialog, then the insert-option dialog;
   // both pictures are there.
   EXPECT_TRUE(fs::exists(root / "pictures" / "01-CSettingDlg.png"));
   EXPECT_TRUE(fs::exists(root / "pictures" / "02-CInsertDlg.png"));
-  EXPECT_TRUE(fs::exists(root / "assemblies" / "GB_T_5782_M8x40.CATPart"));
+  // Named by the settings dialog's default mode: standard code, "_", configuration.
+  EXPECT_TRUE(fs::exists(root / "assemblies" / "GB_T 5782-2000_M8x40.CATPart"));
   const json state = json::parse(ReadAll(root / "state.json"));
   EXPECT_EQ(state["cad"], "catia");
   EXPECT_EQ(state["model"]["documents"][0]["root"]["children"].size(), 2u);
@@ -78,11 +79,11 @@ TEST(CatalogueProgram, InsertsTheBoltIntoTheAssemblyAndPrintsWhatInventorHolds) 
   SCOPED_TRACE(out + ReadAll(root / "err.txt"));
   EXPECT_EQ(code, 0);
   EXPECT_NE(out.find("InsertPartToIvt() returned 0"), std::string::npos);
-  EXPECT_NE(out.find("occurrence GB_T_5782_M8x40:1 of GB_T_5782_M8x40.ipt"), std::string::npos);
+  EXPECT_NE(out.find("occurrence GB_T 5782-2000_M8x40:1 of GB_T 5782-2000_M8x40.ipt"), std::string::npos);
   EXPECT_NE(out.find("property 标记 = M8x40-8.8  (id 5)"), std::string::npos);
   EXPECT_NE(out.find("was removed"), std::string::npos);
   EXPECT_TRUE(fs::exists(root / "pictures" / "02-CInsertDlg.png"));
-  EXPECT_TRUE(fs::exists(root / "assemblies" / "GB_T_5782_M8x40.ipt"));
+  EXPECT_TRUE(fs::exists(root / "assemblies" / "GB_T 5782-2000_M8x40.ipt"));
   const json state = json::parse(ReadAll(root / "state.json"));
   EXPECT_EQ(state["cad"], "inventor");
   EXPECT_EQ(state["model"]["documents"][0]["occurrences"].size(), 2u);
