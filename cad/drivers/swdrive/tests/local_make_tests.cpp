@@ -243,6 +243,10 @@ TEST_F(LocalMaking, PackageThatCannotBeInstalledShowsItsCodeAndRefusesTheJob) {
   InsertFn insert = CopiedDriver("bin");
   ASSERT_NE(insert, nullptr);
   sw_->newDocument(sim::kDocAssembly, L"Frame", Win(assemblies()));
+  // The user inserted a part before (the package is not looked at).
+  WriteFiles(DownloadPart("x.sldprt"), L"LocalAssembly", L"", L"Plain");
+  ChooseTarget(1);
+  ASSERT_EQ(insert(), 0);
   // A folder of the package's name is in the way of the copy.
   fs::create_directories(own_ / "Modeller.zip");
   const fs::path model = LocalJob(Package(), {"A"}, {{L"A", L"1"}}, L"LocalAssembly", L"");
@@ -250,5 +254,5 @@ TEST_F(LocalMaking, PackageThatCannotBeInstalledShowsItsCodeAndRefusesTheJob) {
   EXPECT_EQ(insert(), 8);
   EXPECT_EQ(HintCodes(), std::vector<std::wstring>{L"0380"});
   EXPECT_TRUE(fs::exists(model));
-  EXPECT_TRUE(Document(L"Frame.sldasm")->components.empty());
+  EXPECT_EQ(Document(L"Frame.sldasm")->components.size(), 1u);  // only the earlier part
 }
