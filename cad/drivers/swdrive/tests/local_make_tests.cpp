@@ -6,6 +6,7 @@
 // SolidWorks.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "cad/drivers/unzipper/tests/zip_writer.h"
@@ -247,8 +248,10 @@ TEST_F(LocalMaking, PackageThatCannotBeInstalledShowsItsCodeAndRefusesTheJob) {
   WriteFiles(DownloadPart("x.sldprt"), L"LocalAssembly", L"", L"Plain");
   ChooseTarget(1);
   ASSERT_EQ(insert(), 0);
-  // A folder of the package's name is in the way of the copy.
+  // A folder of the package's name is in the way of the copy (older than the
+  // package, so that the copy is tried).
   fs::create_directories(own_ / "Modeller.zip");
+  fs::last_write_time(own_ / "Modeller.zip", fs::file_time_type::clock::now() - std::chrono::hours(2));
   const fs::path model = LocalJob(Package(), {"A"}, {{L"A", L"1"}}, L"LocalAssembly", L"");
   MarkRecords();
   EXPECT_EQ(insert(), 8);
