@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "platform/ui/platformui_export.h"
 
 namespace platform::ui {
 
@@ -71,7 +72,7 @@ struct DialogRecord {
   bool answered = false;  // a queued answer was played
 };
 
-class ScriptedUser {
+class PLATFORMUI_API ScriptedUser {
  public:
   // ---- scripting ----
   static void answerDialog(DialogAnswer answer);
