@@ -1,0 +1,66 @@
+// Child processes of the tests: a program started with arguments and extra
+// environment, its output inherited, written to a file or read line by line
+// through a pipe; waited for with a time limit, and killed and reaped when the
+// test lets go of it.
+#pragma once
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kvxtest {
+
+struct ChildOptions {
+  // "NAME=value" entries set over this process's environment; "NAME" alone
+  // removes the variable.
+  std::vector<std::string> environment;
+  // Host file that takes the standard output and error; empty: inherited.
+  std::string outputFile;
+  // Standard output through a pipe, read with readLine.
+  bool captureOutput = false;
+};
+
+class ChildProcess {
+ public:
+  // Starts `program` (a path, or a name looked up in PATH) with `arguments`.
+  ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+               ChildOptions options = {});
+  ~ChildProcess();  // kills and reaps a child that still runs
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool started() const { return pid_ > 0 || status_.has_value(); }
+  pid_t pid() const { return pid_; }
+
+  // Waits up to timeoutMs for the child to end, calling `idle` between looks
+  // (a GUI test pumps its events there). Its exit code, 128 + the signal that
+  // ended it, or nullopt while it still runs.
+  std::optional<int> wait(int timeoutMs, const std::function<void()>& idle = {});
+  // The next line of the captured output, without its line end; nullopt at
+  // the end of the output or after timeoutMs.
+  std::optional<std::string> readLine(int timeoutMs = 10000);
+  // Everything the child writes to the captured output until it ends.
+  std::string readAll();
+  // Kills the child and reaps it.
+  void kill();
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string buffer_;
+  std::optional<int> status_;
+};
+
+// Runs a shell command line to its end; its standard output, and its exit
+// status in `status`.
+std::string runCommand(const std::string& commandLine, int* status = nullptr);
+
+// Host path of a program or library built beside the running test program.
+std::string binPath(const std::string& name);
+
+// Quotes a text for a POSIX shell.
+std::string shellQuote(const std::string& text);
+
+}  // namespace kvxtest
