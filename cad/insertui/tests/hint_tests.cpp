@@ -13,6 +13,7 @@
 #include <QAbstractEventDispatcher>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -294,11 +295,13 @@ TEST_F(HintTest, ReplacingARunningWaitHintClosesItFirst) {
   // A second wait hint: the first is closed before the new one shows.
   EXPECT_EQ(0, CommonHintCreateWnd("first", "1", nullptr, nullptr, L""));
   ASSERT_TRUE(WaitForWaitHint());
-  CWaitDlg* first = ShownHint();
+  // The first hint is freed on the GUI thread; its memory may hold the second
+  // at once, so only a guarded pointer tells that it ended.
+  QPointer<CWaitDlg> first = ShownHint();
   EXPECT_EQ(0, CommonHintCreateWnd("second", "1", nullptr, nullptr, L""));
-  ASSERT_TRUE(pumpUntil([first] {
+  ASSERT_TRUE(pumpUntil([&first] {
     CWaitDlg* shown = ShownHint();
-    return shown && shown != first && shown->GetText() == L"second";
+    return first.isNull() && shown && shown->GetText() == L"second";
   }));
   EXPECT_EQ(1u, pu::Dialog::openDialogs().size());
 
