@@ -54,9 +54,9 @@ class SetupTest : public ::testing::Test {
   // Starts the copy of Setup; its output goes to a file of its own.
   std::unique_ptr<kvxtest::ChildProcess> start(const std::string& name, bool holdInInstaller = false) {
     kvxtest::ChildOptions options;
-    options.environment = {"KVX_RUNTIME_DIR=" + runtime_.string(), "KVX_SETUPCORE_RECORD=" + record_.string(),
-                           holdInInstaller ? "KVX_SETUPCORE_RELEASE=" + release_.string()
-                                           : std::string("KVX_SETUPCORE_RELEASE")};
+    options.environment = {{"KVX_RUNTIME_DIR", runtime_.string()},
+                           {"KVX_SETUPCORE_RECORD", record_.string()},
+                           {"KVX_SETUPCORE_RELEASE", holdInInstaller ? release_.string() : ""}};
     options.outputFile = (dir_.path() / (name + ".out")).string();
     auto child = std::make_unique<kvxtest::ChildProcess>((program_ / "Setup").string(),
                                                          std::vector<std::string>{}, options);

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -76,6 +78,12 @@ class ScopedUnset {
   std::string name_;
   std::optional<std::string> old_;
 };
+
+// The bytes of a host file; "" when it cannot be read.
+inline std::string readTextFile(const std::string& hostPath) {
+  std::ifstream in(hostPath, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // Waits in real time until the condition holds; false when it still does not
 // after timeoutMs. GUI tests wait with pumpUntil (qt_wait.h), which handles

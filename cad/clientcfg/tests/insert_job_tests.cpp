@@ -148,12 +148,12 @@ TEST_F(InsertJobTest, ReadersOnThePlainCopy) {
   EXPECT_FALSE(ReadParameters(nullptr, job.Parameters));
 }
 
-TEST_F(InsertJobTest, TheLaunchersKeepTheirCopy) {
+TEST_F(InsertJobTest, TheLaunchersReadTheJobAndDeleteTheirPlainCopy) {
   WriteJob("<Job><ExeIndex>C:\\cad\\acad.exe</ExeIndex></Job>");
   CadInsertInfo job;
-  EXPECT_EQ(0, LoadInsertJobKeepingCopy(job));
+  EXPECT_EQ(0, ReadInsertJob(job));
   EXPECT_EQ(L"C:\\cad\\acad.exe", job.ExeIndex);
-  EXPECT_TRUE(pb::fileExists(CopyPath()));
+  EXPECT_FALSE(pb::fileExists(CopyPath()));
 }
 
 TEST_F(InsertJobTest, ASettingsFolderWithoutGbkFormFailsInsteadOfUsingEmptyPaths) {
@@ -164,12 +164,12 @@ TEST_F(InsertJobTest, ASettingsFolderWithoutGbkFormFailsInsteadOfUsingEmptyPaths
   EXPECT_EQ(nullptr, paths.customBomPath);
   EXPECT_EQ(nullptr, paths.userSetPath);
   EXPECT_EQ(nullptr, paths.jobPath);
-  EXPECT_NE(0, LoadInsertJobKeepingCopy(job));
+  EXPECT_NE(0, ReadInsertJob(job));
 }
 
 // The CAD road's job, as the catalogue side writes it into a fresh world,
-// reaches the reader of the launchers whole.
-TEST(InsertJobRoad, TheCatalogueSidesJobReadsBackThroughItsCopy) {
+// reaches the reader of the launchers whole, and its plain copy goes.
+TEST(InsertJobRoad, TheCatalogueSidesJobReadsBackWhole) {
   kvxtest::CadRoad road;
   kvxtest::InsertJob written;
   written.CADName = "SolidWorks";
@@ -182,7 +182,7 @@ TEST(InsertJobRoad, TheCatalogueSidesJobReadsBackThroughItsCopy) {
   road.writeInsertJob(written);
 
   CadInsertInfo job;
-  ASSERT_EQ(0, LoadInsertJobKeepingCopy(job));
+  ASSERT_EQ(0, ReadInsertJob(job));
   EXPECT_EQ(L"SolidWorks", job.CADName);
   EXPECT_TRUE(job.IsLocalMakeModel);
   EXPECT_EQ(L"C:\\下载\\轴承 & 座.SLDPRT", job.DownPath);
@@ -192,7 +192,7 @@ TEST(InsertJobRoad, TheCatalogueSidesJobReadsBackThroughItsCopy) {
   ASSERT_EQ(2u, job.Parameters.size());
   EXPECT_EQ(L"说明", job.Parameters[1].name);
   EXPECT_EQ(L"\"内径\"", job.Parameters[1].value);
-  EXPECT_TRUE(pb::fileExists(road.cacheFolder() + L"\\IstCADInfo_UnEnc"));
+  EXPECT_FALSE(pb::fileExists(road.cacheFolder() + L"\\IstCADInfo_UnEnc"));
 }
 
 }  // namespace
