@@ -295,9 +295,10 @@ TEST_F(HintTest, ReplacingARunningWaitHintClosesItFirst) {
   // A second wait hint: the first is closed before the new one shows.
   EXPECT_EQ(0, CommonHintCreateWnd("first", "1", nullptr, nullptr, L""));
   ASSERT_TRUE(WaitForWaitHint());
-  // The first hint is freed on the GUI thread; its memory may hold the second
-  // at once, so only a guarded pointer tells that it ended.
+  // The first hint is watched by a guard, not by its address: the second
+  // may be made where the freed first one was.
   QPointer<CWaitDlg> first = ShownHint();
+  ASSERT_FALSE(first.isNull());
   EXPECT_EQ(0, CommonHintCreateWnd("second", "1", nullptr, nullptr, L""));
   ASSERT_TRUE(pumpUntil([&first] {
     CWaitDlg* shown = ShownHint();
