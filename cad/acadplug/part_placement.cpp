@@ -9,6 +9,7 @@
 #include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
+#include "platform/base/xml_file.h"
 
 namespace {
 
@@ -41,15 +42,21 @@ int PartPlacementReader::LoadPartPlacementXml(std::vector<PartPlacement>& placem
   TiXmlDocument doc;
   std::string bytes;
   bool read = platform::base::readFile(platform::base::gbkToWide(path_), bytes);
+  platform::base::XmlStatus status = platform::base::XmlStatus::Unreadable;
   if (!read) {
     doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
   } else {
-    doc.Parse(bytes.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    // The one XML loader: a list nested too deep or with an attribute flood
+    // is refused before the parser runs.
+    status = platform::base::parseXml(doc, bytes, TIXML_DEFAULT_ENCODING);
   }
-  if (doc.Error() || !doc.RootElement()) {
+  if (doc.Error() || status != platform::base::XmlStatus::Ok || !doc.RootElement()) {
     std::cout << "Parse xml error: " << std::endl;
     std::cout << "Line: " << (doc.ErrorRow() > 0 ? doc.ErrorRow() : 1) << std::endl;
-    std::cout << (doc.Error() ? doc.ErrorDesc() : "no root element") << std::endl;
+    std::cout << (doc.Error() ? doc.ErrorDesc()
+                  : status != platform::base::XmlStatus::Ok ? platform::base::xmlStatusText(status)
+                                                            : "no root element")
+              << std::endl;
     return 0;
   }
   for (const TiXmlElement* child = doc.RootElement()->FirstChildElement(); child;

@@ -4,6 +4,7 @@
 
 #include "platform/base/files.h"
 #include "platform/base/text.h"
+#include "platform/base/xml_file.h"
 
 namespace pb = platform::base;
 
@@ -62,25 +63,7 @@ bool LoadXmlFile(TiXmlDocument& document, const char* ansiPath) {
 }
 
 bool LoadXmlFile(TiXmlDocument& document, const std::wstring& path) {
-  std::string bytes;
-  if (path.empty() || !pb::readFile(path, bytes)) return false;
-  // As TinyXML's own file loader: line ends become '\n' before parsing.
-  std::string text;
-  text.reserve(bytes.size());
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r') {
-      text += '\n';
-      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    } else if (bytes[i] == '\0') {
-      break;  // the parser stops at a terminator as well
-    } else {
-      text += bytes[i];
-    }
-  }
-  document.Clear();
-  document.ClearError();
-  document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
-  return !document.Error();
+  return pb::loadXmlFile(document, path, TIXML_ENCODING_UNKNOWN) == pb::XmlStatus::Ok;
 }
 
 bool SaveXmlFile(const TiXmlDocument& document, const char* ansiPath) {

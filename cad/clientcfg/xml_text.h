@@ -29,8 +29,9 @@ CLIENTCFG_API TiXmlElement* FirstElementOf(TiXmlDocument& document);
 // The first element child of `parent` named `name` (null parent: null).
 CLIENTCFG_API TiXmlElement* FirstElementNamed(TiXmlNode* parent, const char* name);
 
-// Loads the document from a narrow path. False when the file is missing or
-// does not parse.
+// Loads the document from a narrow path through the one XML loader
+// (platform/base/xml_file.h). False when the file is missing, is refused by
+// the loader's limits or does not parse.
 CLIENTCFG_API bool LoadXmlFile(TiXmlDocument& document, const char* ansiPath);
 CLIENTCFG_API bool LoadXmlFile(TiXmlDocument& document, const std::wstring& path);
 // Saves the document at a narrow path, through a temporary file beside it

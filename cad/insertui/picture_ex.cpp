@@ -181,6 +181,8 @@ bool CPictureEx::LoadFromMemory(const void* data, uint32_t size) {
     int graphicBlocks = 0;
     while (SkipNextGraphicBlock()) ++graphicBlocks;
     if (graphicBlocks == 0) return false;
+    uint64_t pixels = static_cast<uint64_t>(graphicBlocks) * static_cast<uint64_t>(width) * height;
+    if (graphicBlocks > 1 && pixels > kMaxAnimationPixels) return false;
 
     if (graphicBlocks == 1) {
       m_pRawData = nullptr;
@@ -196,8 +198,20 @@ bool CPictureEx::LoadFromMemory(const void* data, uint32_t size) {
     }
 
     m_nCurrOffset = 13 + m_nGlobalCTSize;
+    const QRect screen(0, 0, width, height);
     FrameInfo info;
     while (std::optional<std::vector<uint8_t>> small = ExtractFrame(info)) {
+      pixels += static_cast<uint64_t>(info.width) * static_cast<uint64_t>(info.height);
+      if (pixels > kMaxAnimationPixels) {
+        m_animation->frames.clear();
+        m_pRawData = nullptr;
+        return false;
+      }
+      // A frame partly outside the logical screen shows the part inside it;
+      // one wholly outside shows nothing and is left out.
+      const QRect own(info.left, info.top, info.width, info.height);
+      const QRect shown = own.intersected(screen);
+      if (shown.isEmpty()) continue;
       // The stream owns the small GIF and frees it when released.
       const auto smallSize = static_cast<uint32_t>(small->size());
       platform::com::ComPtr<platform::com::IStream> stream = platform::com::createMemoryStream(std::move(*small));
@@ -205,12 +219,17 @@ bool CPictureEx::LoadFromMemory(const void* data, uint32_t size) {
       std::shared_ptr<const platform::ui::Picture> picture = platform::ui::loadPicture(stream.get(), smallSize);
       stream.reset();
       if (!picture) continue;  // frames that fail to decode are left out
+      if (shown != own) {
+        const QRect part = shown.translated(-own.topLeft()).intersected(picture->image().rect());
+        if (part.isEmpty()) continue;
+        picture = std::make_shared<const platform::ui::Picture>(picture->image().copy(part));
+      }
       GifFrame frame;
       frame.m_pPicture = std::move(picture);
-      frame.m_nWidth = info.width;
-      frame.m_nHeight = info.height;
-      frame.m_nLeft = info.left;
-      frame.m_nTop = info.top;
+      frame.m_nWidth = shown.width();
+      frame.m_nHeight = shown.height();
+      frame.m_nLeft = shown.left();
+      frame.m_nTop = shown.top();
       frame.m_nDelay = info.delay;
       frame.m_nDisposal = info.disposal;
       m_animation->frames.push_back(std::move(frame));
@@ -358,8 +377,10 @@ std::optional<std::vector<uint8_t>> CPictureEx::ExtractFrame(FrameInfo& info) {
   } else {
     info.delay = 0xFFFFFFFFu;
   }
+  uint32_t descriptorAt = 0;
   if (kind == BLOCK_IMAGE) {
     if (m_nCurrOffset + 10u > m_nDataSize) return std::nullopt;
+    descriptorAt = m_nCurrOffset;
     const uint8_t* descriptor = m_pRawData + m_nCurrOffset;
     info.left = Word(descriptor + 1);
     info.top = Word(descriptor + 3);
@@ -379,6 +400,20 @@ std::optional<std::vector<uint8_t>> CPictureEx::ExtractFrame(FrameInfo& info) {
   std::memcpy(small.data(), m_pRawData, head);
   std::memcpy(small.data() + head, m_pRawData + start, span);
   small.back() = 0x3B;
+  if (descriptorAt != 0) {
+    // The small GIF's logical screen is the frame's own rectangle, with the
+    // image at its origin: the decoder works on the frame's pixels only, and
+    // a frame reaching past the big screen's edge is still decoded whole.
+    auto putWord = [&](size_t at, int value) {
+      small[at] = static_cast<uint8_t>(value & 0xFF);
+      small[at + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+    };
+    putWord(6, info.width);
+    putWord(8, info.height);
+    const size_t image = head + (descriptorAt - start);
+    putWord(image + 1, 0);
+    putWord(image + 3, 0);
+  }
   return small;
 }
 

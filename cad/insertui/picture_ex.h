@@ -80,6 +80,13 @@ class CPictureEx : public CStaticLink {
   // waits 100 ms as well instead of holding the animation until a stop.
   static uint32_t FrameWaitMs(uint32_t delay);
 
+  // The most pixels an animated GIF may make the control decode and draw:
+  // every frame is drawn on a canvas of the logical screen's size, and each
+  // is decoded at its own size, so frames x screen area plus the frames' own
+  // areas must stay within this (a tiny file can claim a 4000 x 4000 screen
+  // and a hundred frames). A GIF beyond it is refused.
+  static constexpr uint64_t kMaxAnimationPixels = uint64_t(1) << 26;
+
   // The state shared with the drawing thread.
   struct Animation;
 

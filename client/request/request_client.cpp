@@ -3,14 +3,20 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
+#include <linux/tcp.h>
+#include <netinet/in.h>
 #include <strings.h>
+#include <sys/socket.h>
 
+#include "platform/base/clock.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
@@ -90,15 +96,38 @@ std::string canonicalUrl(std::string_view url) {
   return out;
 }
 
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                           text.back() == '\n'))
+    text.remove_suffix(1);
+  return text;
+}
+
+// A redirect that the exchange follows (GET stays GET for all of them).
+bool isRedirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// How many redirects one exchange follows; more fails the exchange.
+constexpr long kMaxRedirects = 5;
+
 // One HTTP GET. The handlers see the status and the Content-Length text when
-// the header block has ended, then the body in pieces of at most 512 bytes;
-// either may stop the transfer by returning false.
+// the header block of the final reply has ended, then the body in pieces of
+// at most 512 bytes; either may stop the transfer by returning false.
 struct Exchange {
   CURL* curl = nullptr;
   bool haveContentLength = false;
+  bool conflictingLength = false;  // two Content-Length headers that differ
+  bool haveLocation = false;
   std::string contentLength;
   bool headersDone = false;
   bool stoppedByHandler = false;
+  bool timedOut = false;
+  // The receive rule: a transfer fails when no byte at all (header or body)
+  // has arrived for kReceiveTimeoutMs on the system's clock.
+  uint64_t bytesSeen = 0;
+  uint32_t lastByteAt = 0;
   std::function<bool(long status, bool haveLength, const std::string& length)> onHeaders;
   std::function<bool(const char* data, size_t size)> onPiece;
 };
@@ -107,8 +136,11 @@ size_t headerCallback(char* buffer, size_t size, size_t count, void* user) {
   auto* ex = static_cast<Exchange*>(user);
   const size_t length = size * count;
   std::string line(buffer, length);
+  ex->lastByteAt = platform::base::tickCount();
   if (line.rfind("HTTP/", 0) == 0) {  // a new status line starts a new header block
     ex->haveContentLength = false;
+    ex->conflictingLength = false;
+    ex->haveLocation = false;
     ex->contentLength.clear();
     ex->headersDone = false;
     return length;
@@ -117,7 +149,14 @@ size_t headerCallback(char* buffer, size_t size, size_t count, void* user) {
     long status = 0;
     curl_easy_getinfo(ex->curl, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 100 && status < 200) return length;  // interim reply
+    if (isRedirect(status) && ex->haveLocation) return length;  // followed; its body is skipped
     ex->headersDone = true;
+    // Two different lengths leave the body's end unknown (RFC 9112, 6.3):
+    // the reply is refused, whichever the handler would have taken.
+    if (ex->conflictingLength) {
+      ex->stoppedByHandler = true;
+      return 0;
+    }
     if (ex->onHeaders && !ex->onHeaders(status, ex->haveContentLength, ex->contentLength)) {
       ex->stoppedByHandler = true;
       return 0;
@@ -125,17 +164,48 @@ size_t headerCallback(char* buffer, size_t size, size_t count, void* user) {
     return length;
   }
   static const char kName[] = "content-length:";
+  static const char kLocation[] = "location:";
   if (line.size() >= sizeof(kName) - 1 &&
       strncasecmp(line.c_str(), kName, sizeof(kName) - 1) == 0) {
+    std::string value = line.substr(sizeof(kName) - 1);
+    if (ex->haveContentLength && trimmed(value) != trimmed(ex->contentLength)) ex->conflictingLength = true;
     ex->haveContentLength = true;
-    ex->contentLength = line.substr(sizeof(kName) - 1);
+    ex->contentLength = std::move(value);
+  } else if (line.size() >= sizeof(kLocation) - 1 &&
+             strncasecmp(line.c_str(), kLocation, sizeof(kLocation) - 1) == 0) {
+    ex->haveLocation = !trimmed(std::string_view(line).substr(sizeof(kLocation) - 1)).empty();
   }
   return length;
+}
+
+// Called by the transfer at least once a second, also while nothing arrives.
+// Every byte the connection has received counts, so that a header block or a
+// body arriving slowly goes on as long as some byte comes within the limit.
+int progressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* ex = static_cast<Exchange*>(user);
+  const uint32_t now = platform::base::tickCount();
+  curl_socket_t socket = CURL_SOCKET_BAD;
+  if (curl_easy_getinfo(ex->curl, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK && socket != CURL_SOCKET_BAD) {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
+        size >= offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received &&
+        info.tcpi_bytes_received != ex->bytesSeen) {
+      ex->bytesSeen = info.tcpi_bytes_received;
+      ex->lastByteAt = now;
+    }
+  }
+  if (now - ex->lastByteAt >= static_cast<uint32_t>(RequestClient::kReceiveTimeoutMs)) {
+    ex->timedOut = true;
+    return 1;  // stops the transfer
+  }
+  return 0;
 }
 
 size_t writeCallback(char* data, size_t size, size_t count, void* user) {
   auto* ex = static_cast<Exchange*>(user);
   const size_t length = size * count;
+  ex->lastByteAt = platform::base::tickCount();
   for (size_t offset = 0; offset < length; offset += RequestClient::kPieceSize) {
     const size_t piece = std::min(RequestClient::kPieceSize, length - offset);
     if (!ex->onPiece(data + offset, piece)) {
@@ -157,11 +227,18 @@ bool runExchange(const std::string& url, const char* agent, Exchange& ex) {
   curl_easy_setopt(curl, CURLOPT_USERAGENT, agent);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  // Redirects are followed, as the Windows HTTP layer did: http and https
+  // only, and a few of them.
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, RequestClient::kConnectTimeoutMs);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, RequestClient::kReceiveTimeoutMs / 1000);
+  ex.lastByteAt = platform::base::tickCount();
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progressCallback);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &ex);
   curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 64L * 1024);
   // Always fetched from the server, never from a cache on the way.
   struct curl_slist* headers = nullptr;

@@ -8,7 +8,10 @@
 //
 // A reply counts only with the status 200 and a body of exactly the announced
 // Content-Length. A missing Content-Length counts as 0 (only an empty body is
-// accepted then); a negative or unreadable one fails.
+// accepted then); a negative or unreadable one fails, and so do two
+// Content-Length headers that differ. Redirects (301, 302, 303, 307, 308 with
+// a Location) are followed to http and https addresses, at most 5 of them;
+// the reply at the end of them is the one that counts.
 #pragma once
 #include <atomic>
 #include <cstddef>
@@ -58,7 +61,9 @@ class RequestClient {
   // Bodies are read and written in pieces of at most this many bytes.
   static constexpr size_t kPieceSize = 512;
   // Waits applied to every exchange: connecting, and receiving (a transfer
-  // during which no byte arrives for this long is given up).
+  // during which no byte, of the header block or of the body, arrives for this
+  // long is given up; measured on the system's clock, which KVX_CLOCK_SCALE
+  // scales).
   static constexpr long kConnectTimeoutMs = 5000;
   static constexpr long kReceiveTimeoutMs = 15000;
 

@@ -176,36 +176,74 @@ AESNI inline __m128i decNi(const Schedule& k, __m128i x) {
   return _mm_aesdeclast_si128(x, _mm_load_si128(rk + k.rounds));
 }
 
-// Eight blocks at a time keep the instruction pipeline full.
+// Eight blocks at a time keep the AES unit's pipeline full. The eight states
+// stay in registers through all rounds: the loops below are unrolled in place
+// (each round key is loaded once and applied to the eight blocks), never a
+// call that would pass the blocks through memory between rounds.
+#define CIPHEROLD_UNROLL8 _Pragma("GCC unroll 8")
+#define CIPHEROLD_UNROLL16 _Pragma("GCC unroll 16")
+
 template <bool Decrypt>
-AESNI void eight(const Schedule& k, __m128i* b) {
+AESNI __attribute__((always_inline)) inline void rounds8(const Schedule& k, __m128i& b0, __m128i& b1,
+                                                        __m128i& b2, __m128i& b3, __m128i& b4,
+                                                        __m128i& b5, __m128i& b6, __m128i& b7) {
   const __m128i* rk = reinterpret_cast<const __m128i*>(k.bytes);
   __m128i key = _mm_load_si128(rk);
-  for (int j = 0; j < 8; ++j) b[j] = _mm_xor_si128(b[j], key);
-  for (int r = 1; r < k.rounds; ++r) {
+  b0 = _mm_xor_si128(b0, key); b1 = _mm_xor_si128(b1, key);
+  b2 = _mm_xor_si128(b2, key); b3 = _mm_xor_si128(b3, key);
+  b4 = _mm_xor_si128(b4, key); b5 = _mm_xor_si128(b5, key);
+  b6 = _mm_xor_si128(b6, key); b7 = _mm_xor_si128(b7, key);
+  const int rounds = k.rounds;
+  CIPHEROLD_UNROLL16
+  for (int r = 1; r < rounds; ++r) {
     key = _mm_load_si128(rk + r);
-    for (int j = 0; j < 8; ++j)
-      b[j] = Decrypt ? _mm_aesdec_si128(b[j], key) : _mm_aesenc_si128(b[j], key);
+    if constexpr (Decrypt) {
+      b0 = _mm_aesdec_si128(b0, key); b1 = _mm_aesdec_si128(b1, key);
+      b2 = _mm_aesdec_si128(b2, key); b3 = _mm_aesdec_si128(b3, key);
+      b4 = _mm_aesdec_si128(b4, key); b5 = _mm_aesdec_si128(b5, key);
+      b6 = _mm_aesdec_si128(b6, key); b7 = _mm_aesdec_si128(b7, key);
+    } else {
+      b0 = _mm_aesenc_si128(b0, key); b1 = _mm_aesenc_si128(b1, key);
+      b2 = _mm_aesenc_si128(b2, key); b3 = _mm_aesenc_si128(b3, key);
+      b4 = _mm_aesenc_si128(b4, key); b5 = _mm_aesenc_si128(b5, key);
+      b6 = _mm_aesenc_si128(b6, key); b7 = _mm_aesenc_si128(b7, key);
+    }
   }
-  key = _mm_load_si128(rk + k.rounds);
-  for (int j = 0; j < 8; ++j)
-    b[j] = Decrypt ? _mm_aesdeclast_si128(b[j], key) : _mm_aesenclast_si128(b[j], key);
+  key = _mm_load_si128(rk + rounds);
+  if constexpr (Decrypt) {
+    b0 = _mm_aesdeclast_si128(b0, key); b1 = _mm_aesdeclast_si128(b1, key);
+    b2 = _mm_aesdeclast_si128(b2, key); b3 = _mm_aesdeclast_si128(b3, key);
+    b4 = _mm_aesdeclast_si128(b4, key); b5 = _mm_aesdeclast_si128(b5, key);
+    b6 = _mm_aesdeclast_si128(b6, key); b7 = _mm_aesdeclast_si128(b7, key);
+  } else {
+    b0 = _mm_aesenclast_si128(b0, key); b1 = _mm_aesenclast_si128(b1, key);
+    b2 = _mm_aesenclast_si128(b2, key); b3 = _mm_aesenclast_si128(b3, key);
+    b4 = _mm_aesenclast_si128(b4, key); b5 = _mm_aesenclast_si128(b5, key);
+    b6 = _mm_aesenclast_si128(b6, key); b7 = _mm_aesenclast_si128(b7, key);
+  }
 }
+
+AESNI inline __m128i loadBlock(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+AESNI inline void storeBlock(uint8_t* p, __m128i x) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x); }
 
 template <bool Decrypt>
 AESNI void ecbNi(const Schedule& k, const uint8_t* in, uint8_t* out, size_t blocks) {
   size_t i = 0;
   for (; i + 8 <= blocks; i += 8) {
-    __m128i b[8];
-    for (int j = 0; j < 8; ++j)
-      b[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * (i + j)));
-    eight<Decrypt>(k, b);
-    for (int j = 0; j < 8; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * (i + j)), b[j]);
+    const uint8_t* p = in + 16 * i;
+    __m128i b0 = loadBlock(p), b1 = loadBlock(p + 16), b2 = loadBlock(p + 32), b3 = loadBlock(p + 48);
+    __m128i b4 = loadBlock(p + 64), b5 = loadBlock(p + 80), b6 = loadBlock(p + 96), b7 = loadBlock(p + 112);
+    rounds8<Decrypt>(k, b0, b1, b2, b3, b4, b5, b6, b7);
+    uint8_t* q = out + 16 * i;
+    storeBlock(q, b0); storeBlock(q + 16, b1); storeBlock(q + 32, b2); storeBlock(q + 48, b3);
+    storeBlock(q + 64, b4); storeBlock(q + 80, b5); storeBlock(q + 96, b6); storeBlock(q + 112, b7);
   }
   for (; i < blocks; ++i) {
-    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * i));
+    __m128i x = loadBlock(in + 16 * i);
     x = Decrypt ? decNi(k, x) : encNi(k, x);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * i), x);
+    storeBlock(out + 16 * i, x);
   }
 }
 
@@ -222,25 +260,66 @@ AESNI void cbcEncNi(const Schedule& k, uint8_t chain[16], const uint8_t* in, uin
 
 AESNI void cbcDecNi(const Schedule& k, uint8_t chain[16], const uint8_t* in, uint8_t* out,
                     size_t blocks) {
-  __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chain));
+  __m128i prev = loadBlock(chain);
   size_t i = 0;
   for (; i + 8 <= blocks; i += 8) {
-    __m128i c[8], b[8];
-    for (int j = 0; j < 8; ++j)
-      b[j] = c[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * (i + j)));
-    eight<true>(k, b);
-    b[0] = _mm_xor_si128(b[0], prev);
-    for (int j = 1; j < 8; ++j) b[j] = _mm_xor_si128(b[j], c[j - 1]);
-    prev = c[7];
-    for (int j = 0; j < 8; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * (i + j)), b[j]);
+    const uint8_t* p = in + 16 * i;
+    const __m128i c0 = loadBlock(p), c1 = loadBlock(p + 16), c2 = loadBlock(p + 32), c3 = loadBlock(p + 48);
+    const __m128i c4 = loadBlock(p + 64), c5 = loadBlock(p + 80), c6 = loadBlock(p + 96), c7 = loadBlock(p + 112);
+    __m128i b0 = c0, b1 = c1, b2 = c2, b3 = c3, b4 = c4, b5 = c5, b6 = c6, b7 = c7;
+    rounds8<true>(k, b0, b1, b2, b3, b4, b5, b6, b7);
+    uint8_t* q = out + 16 * i;
+    storeBlock(q, _mm_xor_si128(b0, prev));
+    storeBlock(q + 16, _mm_xor_si128(b1, c0));
+    storeBlock(q + 32, _mm_xor_si128(b2, c1));
+    storeBlock(q + 48, _mm_xor_si128(b3, c2));
+    storeBlock(q + 64, _mm_xor_si128(b4, c3));
+    storeBlock(q + 80, _mm_xor_si128(b5, c4));
+    storeBlock(q + 96, _mm_xor_si128(b6, c5));
+    storeBlock(q + 112, _mm_xor_si128(b7, c6));
+    prev = c7;
   }
   for (; i < blocks; ++i) {
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * i));
+    const __m128i c = loadBlock(in + 16 * i);
     const __m128i p = _mm_xor_si128(decNi(k, c), prev);
     prev = c;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * i), p);
+    storeBlock(out + 16 * i, p);
   }
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(chain), prev);
+  storeBlock(chain, prev);
+}
+
+// N independent CBC chains at once: block i of every chain goes through the
+// rounds together, so the AES unit works on N blocks where one chain alone
+// would wait for each block's result before it could start the next. The
+// lanes are a fixed number of registers (loops unrolled in place).
+template <int N>
+AESNI void cbcEncLanesNi(const Schedule& k, uint8_t (*chains)[16], const uint8_t* const* in,
+                         uint8_t* const* out, size_t blocks) {
+  const __m128i* rk = reinterpret_cast<const __m128i*>(k.bytes);
+  const int rounds = k.rounds;
+  __m128i b[N];
+  CIPHEROLD_UNROLL8
+  for (int j = 0; j < N; ++j) b[j] = loadBlock(chains[j]);
+  for (size_t i = 0; i < blocks; ++i) {
+    const size_t at = 16 * i;
+    __m128i key = _mm_load_si128(rk);
+    CIPHEROLD_UNROLL8
+    for (int j = 0; j < N; ++j) b[j] = _mm_xor_si128(_mm_xor_si128(b[j], loadBlock(in[j] + at)), key);
+    CIPHEROLD_UNROLL16
+    for (int r = 1; r < rounds; ++r) {
+      key = _mm_load_si128(rk + r);
+      CIPHEROLD_UNROLL8
+      for (int j = 0; j < N; ++j) b[j] = _mm_aesenc_si128(b[j], key);
+    }
+    key = _mm_load_si128(rk + rounds);
+    CIPHEROLD_UNROLL8
+    for (int j = 0; j < N; ++j) {
+      b[j] = _mm_aesenclast_si128(b[j], key);
+      storeBlock(out[j] + at, b[j]);
+    }
+  }
+  CIPHEROLD_UNROLL8
+  for (int j = 0; j < N; ++j) storeBlock(chains[j], b[j]);
 }
 
 bool cpuHasAes() {
@@ -355,6 +434,25 @@ void cbcDecrypt(const Schedule& dec, uint8_t chain[16], const uint8_t* in, uint8
     xor16(out + 16 * i, p, chain);
     std::memcpy(chain, c, 16);
   }
+}
+
+void cbcEncryptLanes(const Schedule& enc, uint8_t (*chains)[16], const uint8_t* const* in,
+                     uint8_t* const* out, size_t blocks, int lanes) {
+#ifdef CIPHEROLD_HAVE_AESNI
+  if (useNi()) {
+    switch (lanes) {
+      case 8: return cbcEncLanesNi<8>(enc, chains, in, out, blocks);
+      case 7: return cbcEncLanesNi<7>(enc, chains, in, out, blocks);
+      case 6: return cbcEncLanesNi<6>(enc, chains, in, out, blocks);
+      case 5: return cbcEncLanesNi<5>(enc, chains, in, out, blocks);
+      case 4: return cbcEncLanesNi<4>(enc, chains, in, out, blocks);
+      case 3: return cbcEncLanesNi<3>(enc, chains, in, out, blocks);
+      case 2: return cbcEncLanesNi<2>(enc, chains, in, out, blocks);
+      default: break;
+    }
+  }
+#endif
+  for (int j = 0; j < lanes; ++j) cbcEncrypt(enc, chains[j], in[j], out[j], blocks);
 }
 
 bool usingAesInstructions() { return useNi(); }

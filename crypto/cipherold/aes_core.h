@@ -36,6 +36,15 @@ void cbcEncrypt(const Schedule& enc, uint8_t chain[16], const uint8_t* in, uint8
 void cbcDecrypt(const Schedule& dec, uint8_t chain[16], const uint8_t* in, uint8_t* out,
                 size_t blocks);
 
+// CBC encryption of `lanes` (1 to kMaxLanes) independent chains of `blocks`
+// blocks each: chain j runs from chains[j] over in[j] into out[j] (in place
+// allowed) and leaves its last cipher block in chains[j]. The bytes are those
+// of cbcEncrypt on each chain; the chains go through the AES unit
+// interleaved, which a single CBC chain cannot be.
+inline constexpr int kMaxLanes = 8;
+void cbcEncryptLanes(const Schedule& enc, uint8_t (*chains)[16], const uint8_t* const* in,
+                     uint8_t* const* out, size_t blocks, int lanes);
+
 // The S-box and its inverse (also used by the key schedule of callers' tests).
 const uint8_t* sbox();
 const uint8_t* inverseSbox();

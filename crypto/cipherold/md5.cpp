@@ -1,6 +1,8 @@
 #include "crypto/cipherold/md5.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "crypto/cipherold/ansi_text.h"
@@ -133,11 +135,15 @@ bool Md5::encode_file(const char* path, char* out) {
   if (!path || !out) return false;
   cipherold::File file = cipherold::openForReading(path);
   if (!file) return false;
-  unsigned char piece[1024];
+  // Large reads (the C library passes them straight to the system, without
+  // its own buffer); the piece stays small enough for the CPU's caches.
+  constexpr size_t kPiece = 256 * 1024;
+  std::unique_ptr<unsigned char[]> piece(new (std::nothrow) unsigned char[kPiece]);
+  if (!piece) return false;
   for (;;) {
-    const size_t n = std::fread(piece, 1, sizeof piece, file.get());
+    const size_t n = std::fread(piece.get(), 1, kPiece, file.get());
     if (n == 0) break;
-    md5_update(piece, static_cast<unsigned int>(n));
+    md5_update(piece.get(), static_cast<unsigned int>(n));
   }
   const bool failed = std::ferror(file.get()) != 0;
   unsigned char digest[16];

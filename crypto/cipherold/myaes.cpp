@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "crypto/cipherold/aes_core.h"
 #include "crypto/cipherold/ansi_text.h"
 #include "crypto/cipherold/file_io.h"
 #include "crypto/cipherold/md5.h"
@@ -152,24 +153,55 @@ int MyAES::encFileA(const char* source, const char* destination, const char* pas
   return out.commit() ? 0 : -1;
 }
 
+// Every chunk is its own CBC chain from the zero vector, so up to
+// kMaxLanes chunks are read at once and encrypted side by side through the
+// AES unit; the last, shorter piece gets its padding block (which still fits
+// its chunk buffer). A full chunk is stored without the padding block that a
+// chunk encryption would add. Each chunk has a buffer of its own, as many as
+// the file needs up to kMaxLanes.
 int MyAES::encryptBody(FILE* in, long long size, FILE* out) {
-  const int chunk = m_chunkSize;
-  auto plain = allocate(chunk);
-  auto cipher = allocate(static_cast<size_t>(chunk) + 16);
-  if (!plain || !cipher) return 8;
-  RijndaelCipher aes;
-  if (aes.prepare(RijndaelCipher::kModeCbc, RijndaelCipher::kEncrypt,
-                  reinterpret_cast<const unsigned char*>(m_keyText), RijndaelCipher::kKey32Bytes) != 0)
+  namespace aes = cipherold::aescore;
+  const size_t chunk = static_cast<size_t>(m_chunkSize);
+  const long long chunks = size / static_cast<long long>(chunk) + (size % static_cast<long long>(chunk) ? 1 : 0);
+  const int buffers = static_cast<int>(std::clamp<long long>(chunks, 1, aes::kMaxLanes));
+  std::unique_ptr<unsigned char[]> buffer[aes::kMaxLanes];
+  for (int j = 0; j < buffers; ++j)
+    if (!(buffer[j] = allocate(chunk))) return 8;
+  RijndaelCipher tail;
+  if (tail.prepare(RijndaelCipher::kModeCbc, RijndaelCipher::kEncrypt,
+                   reinterpret_cast<const unsigned char*>(m_keyText), RijndaelCipher::kKey32Bytes) != 0)
     return 7;
+  aes::Schedule key;
+  aes::expandEncryptKey(reinterpret_cast<const uint8_t*>(m_keyText), 32, key);
   for (long long done = 0; done < size;) {
-    const int length = static_cast<int>(std::min<long long>(chunk, size - done));
-    if (!cipherold::readExactly(in, plain.get(), length)) return -1;
-    const int produced = aes.encryptWithPad(plain.get(), length, cipher.get());
-    if (produced < 0) return 7;
-    // A full chunk is stored without the padding block that the engine adds.
-    const size_t keep = length == chunk ? static_cast<size_t>(chunk) : static_cast<size_t>(produced);
-    if (std::fwrite(cipher.get(), 1, keep, out) != keep) return -1;
-    done += length;
+    // Whole chunks into the buffers, and at most one shorter piece last.
+    int lanes = 0;
+    size_t rest = 0;
+    for (int j = 0; j < buffers && done < size; ++j) {
+      const size_t length = static_cast<size_t>(std::min<long long>(static_cast<long long>(chunk), size - done));
+      if (!cipherold::readExactly(in, buffer[j].get(), length)) return -1;
+      done += static_cast<long long>(length);
+      if (length < chunk) {
+        rest = length;
+        break;
+      }
+      ++lanes;
+    }
+    if (lanes > 0) {
+      alignas(16) uint8_t chains[aes::kMaxLanes][16] = {};
+      const uint8_t* from[aes::kMaxLanes];
+      uint8_t* to[aes::kMaxLanes];
+      for (int j = 0; j < lanes; ++j) from[j] = to[j] = buffer[j].get();
+      aes::cbcEncryptLanes(key, chains, from, to, chunk / 16, lanes);
+    }
+    for (int j = 0; j < lanes; ++j)
+      if (std::fwrite(buffer[j].get(), 1, chunk, out) != chunk) return -1;
+    if (rest > 0) {
+      unsigned char* piece = buffer[lanes].get();
+      const int padded = tail.encryptWithPad(piece, static_cast<int>(rest), piece);
+      if (padded < 0) return 7;
+      if (std::fwrite(piece, 1, static_cast<size_t>(padded), out) != static_cast<size_t>(padded)) return -1;
+    }
   }
   return 0;
 }
@@ -197,10 +229,14 @@ int MyAES::decFileA(const char* source, const char* destination, const char* pas
 // blocks; the header's pad count says how many bytes the last piece drops.
 // A padded last piece must end in a padding block, and may not be shorter
 // than the pad count: anything else is a damaged container (7), found before
-// a byte is written out of place. An empty body belongs to an empty file, whose
-// pad count is 16; with another count it is a container cut after its header.
+// a byte is written out of place. The pad count is two decimal digits of 1 to
+// 16; other header bytes there are damage too. An empty body belongs to an
+// empty file, whose pad count is 16; with another count it is a container cut
+// after its header.
 int MyAES::decryptBody(FILE* in, long long bodySize, FILE* out) {
+  if (m_header[19] < 0 || m_header[19] > 9 || m_header[20] < 0 || m_header[20] > 9) return 7;
   const int pad = m_header[19] * 10 + m_header[20];
+  if (pad < 1 || pad > 16) return 7;
   if (bodySize == 0) return pad == 16 ? 0 : 7;
   const int chunk = m_chunkSize;
   const long long remainder = bodySize % chunk;

@@ -102,6 +102,50 @@ TEST(AesEngines, InstructionAndTablePathsGiveTheSameBytes) {
   EXPECT_EQ(results[0], results[1]);
 }
 
+// Chains encrypted side by side give, chain by chain, the bytes of one chain
+// encrypted alone: for every number of chains, with each key size, in place
+// and not, on both paths.
+TEST(AesEngines, ChainsEncryptedSideBySideMatchOneChainAlone) {
+  onBothPaths([] {
+    for (int keyBytes : {16, 24, 32}) {
+      const Bytes key = randomBytes(keyBytes, 4);
+      core::Schedule enc;
+      core::expandEncryptKey(key.data(), keyBytes, enc);
+      for (int lanes = 1; lanes <= core::kMaxLanes; ++lanes) {
+        SCOPED_TRACE(testing::Message() << keyBytes << "-byte key, " << lanes << " chains");
+        const size_t blocks = 5;
+        std::vector<Bytes> plain, expected, out, inPlace;
+        uint8_t chains[core::kMaxLanes][16], chainsInPlace[core::kMaxLanes][16], alone[core::kMaxLanes][16];
+        const uint8_t* from[core::kMaxLanes];
+        uint8_t *to[core::kMaxLanes], *self[core::kMaxLanes];
+        for (int j = 0; j < lanes; ++j) {
+          plain.push_back(randomBytes(16 * blocks, 10 + j));
+          const Bytes start = randomBytes(16, 30 + j);
+          std::copy(start.begin(), start.end(), chains[j]);
+          std::copy(start.begin(), start.end(), chainsInPlace[j]);
+          std::copy(start.begin(), start.end(), alone[j]);
+          expected.emplace_back(16 * blocks);
+          core::cbcEncrypt(enc, alone[j], plain[j].data(), expected[j].data(), blocks);
+          out.emplace_back(16 * blocks);
+          inPlace.push_back(plain[j]);
+        }
+        for (int j = 0; j < lanes; ++j) {
+          from[j] = plain[j].data();
+          to[j] = out[j].data();
+          self[j] = inPlace[j].data();
+        }
+        core::cbcEncryptLanes(enc, chains, from, to, blocks, lanes);
+        core::cbcEncryptLanes(enc, chainsInPlace, const_cast<const uint8_t* const*>(self), self, blocks, lanes);
+        for (int j = 0; j < lanes; ++j) {
+          EXPECT_EQ(out[j], expected[j]) << "chain " << j;
+          EXPECT_EQ(inPlace[j], expected[j]) << "chain " << j << " in place";
+          EXPECT_EQ(0, std::memcmp(chains[j], alone[j], 16)) << "chain " << j << " last block";
+        }
+      }
+    }
+  });
+}
+
 TEST(AesEngines, CbcWithPaddingMatchesOpensslAndDecryptsBack) {
   if (!haveOpenssl()) GTEST_SKIP() << "no openssl command";
   kvxtest::TempDir dir;

@@ -198,7 +198,10 @@ TEST_F(Container, PadCountInTheHeaderDecidesWhatTheLastChunkYields) {
   struct Case {
     int tens, units, code;
   };
-  for (const Case c : {Case{0, 4, 0}, Case{0, 0, 0}, Case{1, 6, 0}, Case{0, 9, 0}, Case{1, 7, 7}, Case{9, 9, 7}}) {
+  // Counts outside 1..16, and header bytes that are no decimal digit (0 and
+  // 12 make the count 12 by value), are damage.
+  for (const Case c : {Case{0, 4, 0}, Case{0, 1, 0}, Case{1, 6, 0}, Case{0, 9, 0}, Case{0, 0, 7}, Case{1, 7, 7},
+                       Case{9, 9, 7}, Case{0, 12, 7}, Case{0, 255, 7}, Case{10, 0, 7}}) {
     const int pad = 10 * c.tens + c.units;
     SCOPED_TRACE(pad);
     Bytes changed = box;
@@ -209,7 +212,7 @@ TEST_F(Container, PadCountInTheHeaderDecidesWhatTheLastChunkYields) {
     EXPECT_EQ(aes.checkFileA(win("changed.bin").c_str(), kPassword), 0) << "bytes 19 and 20 are not checked";
     EXPECT_EQ(aes.decFileA(win("changed.bin").c_str(), win("out.bin").c_str(), kPassword), c.code);
     if (c.code != 0) {
-      // A pad count longer than the last chunk: damaged, the destination kept.
+      // Damaged: the destination kept.
       EXPECT_TRUE(readHostFile(host("out.bin")) == Bytes({'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'}));
       continue;
     }

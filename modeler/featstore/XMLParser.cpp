@@ -8,6 +8,7 @@
 
 #include "platform/base/files.h"
 #include "platform/base/text.h"
+#include "platform/base/xml_file.h"
 
 KVXModelerXMLInfo XMLParser::m_stuModelerInfo;
 
@@ -64,15 +65,10 @@ bool XMLParser::open(const char* path) {
     m_pDoc->Clear();
     return false;
   }
-  FILE* file = platform::base::openFile(platform::base::toWide(path), "rb");
-  if (file == nullptr) {
-    m_pDoc->Clear();
-    return false;
-  }
   // Automatic detection: a file declared "gb2312" is read in the legacy
   // encoding, which keeps its GBK bytes as they are.
-  bool ok = m_pDoc->LoadFile(file, TIXML_ENCODING_UNKNOWN);
-  std::fclose(file);
+  const bool ok = platform::base::loadXmlFile(*m_pDoc, platform::base::toWide(path),
+                                              TIXML_ENCODING_UNKNOWN) == platform::base::XmlStatus::Ok;
   if (!ok) m_pDoc->Clear();
   m_pRoot = m_pDoc->RootElement();
   return ok;

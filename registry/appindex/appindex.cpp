@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/xml_file.h"
 #include "registry/appindex/app_index_client.h"
 
 namespace {
@@ -107,8 +108,8 @@ int query(const wchar_t* host, int port, const Attribute& key, AppIndexRecord** 
   if (!send(host, port, requestBody(kRequestQuery, {key}), reply)) return kRequestFailed;
 
   TiXmlDocument document;
-  document.Parse(reply.c_str(), nullptr, TIXML_ENCODING_LEGACY);
-  if (document.Error()) return kReplyNotUsable;
+  if (platform::base::parseXml(document, reply, TIXML_ENCODING_LEGACY) != platform::base::XmlStatus::Ok)
+    return kReplyNotUsable;
   const TiXmlElement* root = document.RootElement();
   if (!root) return kReplyNotUsable;
 

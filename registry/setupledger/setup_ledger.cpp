@@ -33,6 +33,17 @@ const char16_t* const kCreateStatements[] = {
     u"installTime datetime, author varchar(128), iconPath varchar(260), serviceInfo varchar(260))",
 };
 
+// Whether a narrow key stands for one text: every byte sequence decodes in
+// the ANSI code page. A byte with no GBK form would become '?' on the way to
+// SQLite, so that two different keys ("a\x80", "a\xFF") named one row; such a
+// key is refused by every call that takes it. A null key reads as empty.
+bool hasGbkForm(const char* key) {
+  if (!key) return true;
+  const std::string narrow(key);
+  bool usedDefault = false;
+  return pb::fromWide(pb::toWide(narrow), pb::CP_ACP_, &usedDefault) == narrow && !usedDefault;
+}
+
 // A key or pattern handed in as null reads as empty text.
 DbValue text(const char* value) { return AnsiToUtf16(value ? value : ""); }
 DbValue text(const std::string& value) { return AnsiToUtf16(value); }
@@ -160,6 +171,7 @@ bool Setup_ledger::is_open() const { return db_.is_open(); }
 
 bool Setup_ledger::exactly_one_row(const std::u16string& statement, const char* key) {
   DbRowSet rows;
+  if (!hasGbkForm(key)) return false;
   return db_.query(statement, rows, {text(key)}) == kDbOk && rows.size() == 1;
 }
 
@@ -179,6 +191,7 @@ bool Setup_ledger::runner_environment_exists(const char* runnerEnvironmentName) 
 // ---- saves ----
 
 bool Setup_ledger::save_runner_environment(const char* /*unused*/, const RunnerEnvironmentRecord& r, bool update) {
+  if (!hasGbkForm(r.runnerEnvironmentName.c_str())) return false;
   if (runner_environment_exists(r.runnerEnvironmentName.c_str())) {
     if (!update) return true;
     return db_.exec(u"update runnerEnvironment set path=?,installTime=date(), iconPath=?,author=?, serviceInfo=? "
@@ -193,6 +206,7 @@ bool Setup_ledger::save_runner_environment(const char* /*unused*/, const RunnerE
 }
 
 bool Setup_ledger::save_server(const ServerRecord& r, bool update) {
+  if (!hasGbkForm(r.name.c_str())) return false;
   if (server_exists(r.name.c_str())) {
     if (!update) return true;
     return db_.exec(u"update server set serverType=?,associatedProgramId=?,path=?,entranceDllName=?,author=?,"
@@ -207,6 +221,7 @@ bool Setup_ledger::save_server(const ServerRecord& r, bool update) {
 }
 
 bool Setup_ledger::save_app(const AppRecord& r, bool update, bool serverAddress) {
+  if (!hasGbkForm(r.appId.c_str())) return false;
   if (app_exists(r.appId.c_str())) {
     if (!update) return true;
     if (serverAddress) {
@@ -233,6 +248,7 @@ bool Setup_ledger::save_app(const AppRecord& r, bool update, bool serverAddress)
 // ---- removals ----
 
 bool Setup_ledger::remove_runner_environment(const char* runnerEnvironmentName) {
+  if (!hasGbkForm(runnerEnvironmentName)) return false;
   if (db_.exec(u"delete from runnerEnvironment where runnerEnvironmentName=?", {text(runnerEnvironmentName)}) !=
       kDbOk) {
     return false;
@@ -261,6 +277,7 @@ bool Setup_ledger::remove_app(const char* appId) {
 
 bool Setup_ledger::get_app(const char* appId, bool& found, AppRecord& record) {
   DbRowSet rows;
+  if (!hasGbkForm(appId)) return false;
   if (db_.query(u"select * from app where appId=?", rows, {text(appId)}) != kDbOk) return false;
   found = false;
   if (rows.size() == 1) {
@@ -273,6 +290,7 @@ bool Setup_ledger::get_app(const char* appId, bool& found, AppRecord& record) {
 
 bool Setup_ledger::get_server(const char* serverName, bool& found, ServerRecord& record) {
   DbRowSet rows;
+  if (!hasGbkForm(serverName)) return false;
   if (db_.query(u"select name, path, associatedProgramId, serverType, entranceDllName, author, iconPath, "
                 u"installTime from server where server.name=?",
                 rows, {text(serverName)}) != kDbOk) {
@@ -289,6 +307,7 @@ bool Setup_ledger::get_server(const char* serverName, bool& found, ServerRecord&
 bool Setup_ledger::get_runner_environment(const char* runnerEnvironmentName, bool& found,
                                           RunnerEnvironmentRecord& record) {
   DbRowSet rows;
+  if (!hasGbkForm(runnerEnvironmentName)) return false;
   if (db_.query(kSelectRunnerEnvironment + u" where runnerEnvironmentName=?", rows,
                 {text(runnerEnvironmentName)}) != kDbOk) {
     return false;

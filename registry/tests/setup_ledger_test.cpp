@@ -457,4 +457,48 @@ TEST_F(SetupLedgerTest, AwkwardValuesRoundTripExactly) {
   EXPECT_EQ(cli("select count(*) from server"), std::to_string(std::size(values) - 1));
 }
 
+// Keys whose bytes have no GBK form would all reach SQLite as the same text
+// ('?' for such bytes) and name one row: every call refuses them, and a
+// stored row under the text they would become stays alone and untouched.
+TEST_F(SetupLedgerTest, KeysWithoutAGbkFormAreRefused) {
+  Ledger ledger = create();
+  ASSERT_TRUE(ledger->save_app(sampleApp("a?", "question mark"), false, false));
+  ServerRecord plain;
+  plain.name = "s?";
+  ASSERT_TRUE(ledger->save_server(plain, false));
+  // An undefined byte, a lead byte with no trail byte, and one with a trail
+  // byte that GBK does not allow.
+  for (const char* bad : {"a\xFF", "a\x81", "a\x81\x7F"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(bad)));
+    EXPECT_FALSE(ledger->save_app(sampleApp(bad, "other"), true, true));
+    EXPECT_FALSE(ledger->app_exists(bad));
+    bool found = true;
+    AppRecord got;
+    EXPECT_FALSE(ledger->get_app(bad, found, got));
+    EXPECT_FALSE(ledger->remove_app(bad));
+
+    const std::string server = std::string("s") + (bad + 1);
+    ServerRecord s;
+    s.name = server;
+    EXPECT_FALSE(ledger->save_server(s, true));
+    EXPECT_FALSE(ledger->server_exists(server.c_str()));
+    EXPECT_FALSE(ledger->remove_server(server.c_str()));
+
+    RunnerEnvironmentRecord env;
+    env.runnerEnvironmentName = bad;
+    EXPECT_FALSE(ledger->save_runner_environment(nullptr, env, true));
+    EXPECT_FALSE(ledger->runner_environment_exists(bad));
+    RunnerEnvironmentRecord gotEnv;
+    EXPECT_FALSE(ledger->get_runner_environment(bad, found, gotEnv));
+    EXPECT_FALSE(ledger->remove_runner_environment(bad));
+  }
+  EXPECT_EQ(cli("select appId || ':' || appName from app"), "a?:question mark");
+  EXPECT_EQ(cli("select name from server"), "s?");
+  EXPECT_EQ(cli("select count(*) from runnerEnvironment"), "0");
+  // Two-byte GBK keys are keys like any other.
+  const std::string gbk = pb::wideToGbk(L"零件");
+  EXPECT_TRUE(ledger->save_app(sampleApp(gbk, "gbk"), false, false));
+  EXPECT_TRUE(ledger->app_exists(gbk.c_str()));
+}
+
 }  // namespace

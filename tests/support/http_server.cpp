@@ -106,14 +106,21 @@ void TestHttpServer::serve(int fd) {
 }
 
 void TestHttpServer::respond(int fd, const HttpReply& r) {
+  const std::string& body = r.sharedBody ? *r.sharedBody : r.body;
   std::string head = "HTTP/1.1 " + std::to_string(r.status) + " Test\r\n";
   head += "Connection: close\r\nContent-Type: application/octet-stream\r\n";
   if (!r.omitContentLength)
-    head += "Content-Length: " + r.contentLength.value_or(std::to_string(r.body.size())) + "\r\n";
+    head += "Content-Length: " + r.contentLength.value_or(std::to_string(body.size())) + "\r\n";
   if (r.chunked) head += "Transfer-Encoding: chunked\r\n";
+  for (const std::string& line : r.extraHeaders) head += line + "\r\n";
   head += "\r\n";
-  if (!sendAll(fd, head.data(), head.size())) return;
-  const size_t limit = std::min(r.cutAfter, r.body.size());
+  const size_t headPiece = r.slowHeaderPiece ? r.slowHeaderPiece : head.size();
+  for (size_t off = 0; off < head.size(); off += headPiece) {
+    if (!sendAll(fd, head.data() + off, std::min(headPiece, head.size() - off))) return;
+    if (r.slowHeaderDelayMs && !stopping_)
+      std::this_thread::sleep_for(std::chrono::milliseconds(r.slowHeaderDelayMs));
+  }
+  const size_t limit = std::min(r.cutAfter, body.size());
   const size_t piece = r.slowPiece ? r.slowPiece : (r.chunked ? 1000 : 1 << 20);
   for (size_t off = 0; off < limit && !stopping_; off += piece) {
     const size_t n = std::min(piece, limit - off);
@@ -122,11 +129,11 @@ void TestHttpServer::respond(int fd, const HttpReply& r) {
       std::snprintf(size, sizeof size, "%zx\r\n", n);
       if (!sendAll(fd, size, std::strlen(size))) return;
     }
-    if (!sendAll(fd, r.body.data() + off, n)) return;
+    if (!sendAll(fd, body.data() + off, n)) return;
     if (r.chunked && !sendAll(fd, "\r\n", 2)) return;
     if (r.slowDelayMs) std::this_thread::sleep_for(std::chrono::milliseconds(r.slowDelayMs));
   }
-  if (r.chunked && limit == r.body.size()) sendAll(fd, "0\r\n\r\n", 5);
+  if (r.chunked && limit == body.size()) sendAll(fd, "0\r\n\r\n", 5);
 }
 
 TestHttpServer::Handler folderHandler(const std::string& hostFolder) {

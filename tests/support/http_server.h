@@ -1,13 +1,15 @@
 // A small HTTP/1.1 server for tests, on 127.0.0.1 and a free port (or a
 // chosen one). It answers every GET through a handler and can misbehave on
 // demand: any status, a Content-Length that is missing, wrong or not a number,
-// a chunked body, a slow body and a connection cut in the middle of the body.
+// a chunked body, a slow body or header block, extra header lines (a second
+// Content-Length, a Location) and a connection cut in the middle of the body.
 // Every connection runs on a thread of its own; the destructor stops and joins
 // them all. The program kvx_http_service runs it over a folder of files.
 #pragma once
 #include <atomic>
 #include <functional>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -19,6 +21,9 @@ namespace kvxtest {
 struct HttpReply {
   int status = 200;
   std::string body;
+  // When set, sent in place of `body` without a copy per request (a large
+  // body that many requests share).
+  std::shared_ptr<const std::string> sharedBody;
   // The Content-Length text to send; nullopt sends the body's length.
   std::optional<std::string> contentLength;
   bool omitContentLength = false;
@@ -26,10 +31,18 @@ struct HttpReply {
   size_t cutAfter = std::string::npos;  // close after this many body bytes
   size_t slowPiece = 0;            // send the body in pieces of this size...
   int slowDelayMs = 0;             // ...with this pause after each piece
+  std::vector<std::string> extraHeaders;  // header lines, without their line end
+  size_t slowHeaderPiece = 0;      // send the header block in pieces of this size...
+  int slowHeaderDelayMs = 0;       // ...with this pause after each piece
 
   static HttpReply ok(std::string body) {
     HttpReply r;
     r.body = std::move(body);
+    return r;
+  }
+  static HttpReply redirect(int code, std::string location) {
+    HttpReply r = withStatus(code);
+    r.extraHeaders.push_back("Location: " + std::move(location));
     return r;
   }
   static HttpReply withStatus(int code) {

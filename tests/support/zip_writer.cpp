@@ -16,7 +16,7 @@ void writeZip(const std::string& hostPath, const std::vector<ZipItem>& items) {
     if (zipOpenNewFileInZip4(zf, item.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
                              item.method, item.method ? Z_DEFAULT_COMPRESSION : 0, 0, -MAX_WBITS,
                              DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, item.versionMadeBy,
-                             0) != ZIP_OK)
+                             item.flags) != ZIP_OK)
       throw std::runtime_error("zipOpenNewFileInZip4 " + item.name);
     if (!item.data.empty() &&
         zipWriteInFileInZip(zf, item.data.data(), static_cast<unsigned>(item.data.size())) != ZIP_OK)

@@ -15,6 +15,7 @@ struct ZipItem {
   uint32_t external = 0x20;  // external attributes
   int method = Z_DEFLATED;   // or 0 (stored)
   unsigned long versionMadeBy = 20;  // (host << 8) | version; host 3 is Unix
+  unsigned long flags = 0;   // general-purpose flags (0x800: the name is UTF-8)
 };
 
 // DOS date and time of a local date.

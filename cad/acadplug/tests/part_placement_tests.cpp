@@ -50,6 +50,15 @@ TEST_F(PartListTest, AnEmptyListIsParsedAndABrokenOneIsNot) {
   std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out.size(), 2u);  // left unchanged
   EXPECT_NE(printed.find("Parse xml error: \nLine: 2\n"), std::string::npos) << printed;
+
+  // A list nested far too deep is refused before parsing, and says why.
+  std::string deep;
+  for (int i = 0; i < 50000; ++i) deep += "<Part>";
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(load(deep, out), 0);
+  printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.size(), 2u);
+  EXPECT_NE(printed.find("nested too deep"), std::string::npos) << printed;
 }
 
 TEST_F(PartListTest, MoveFirstFlagIsAnyNonZeroNumber) {

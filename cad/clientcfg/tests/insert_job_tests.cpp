@@ -156,6 +156,26 @@ TEST_F(InsertJobTest, TheLaunchersReadTheJobAndDeleteTheirPlainCopy) {
   EXPECT_FALSE(pb::fileExists(CopyPath()));
 }
 
+// A crafted job (nested far too deep, or one element with a flood of
+// attributes) is refused by the XML loader before it parses: the record stays
+// empty and neither form leaves the decrypted job in the cache.
+TEST_F(InsertJobTest, ARefusedJobLeavesNoDecryptedCopy) {
+  std::string deep;
+  for (int i = 0; i < 50000; ++i) deep += "<a>";
+  std::string wide = "<Job><ExeIndex>x</ExeIndex><P";
+  for (int i = 0; i < 5000; ++i) wide += " a" + std::to_string(i) + "=\"1\"";
+  wide += "/></Job>";
+  for (const std::string& xml : {"<Job><ExeIndex>x</ExeIndex>" + deep, wide}) {
+    WriteJob(xml);
+    CadInsertInfo job;
+    EXPECT_EQ(0, ReadInsertJob(job));
+    EXPECT_EQ(L"", job.ExeIndex);
+    EXPECT_FALSE(pb::fileExists(CopyPath()));
+    EXPECT_EQ(0, Load(job));
+    EXPECT_FALSE(pb::fileExists(CopyPath()));
+  }
+}
+
 TEST_F(InsertJobTest, ASettingsFolderWithoutGbkFormFailsInsteadOfUsingEmptyPaths) {
   pb::setFolderOverride("KVX_APPDATA", temp_.str() + "/\xF0\x9F\x98\x80");
   CadInsertInfo job;

@@ -4,6 +4,7 @@
 #include <unzip.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -17,6 +18,23 @@ namespace {
 
 constexpr size_t kMaxPath = 260;
 constexpr size_t kCopyPiece = 2048;
+// General-purpose flag bit 11: the entry's name and comment are UTF-8.
+constexpr uint32_t kFlagUtf8 = 0x800;
+
+// The process's file-mode mask, read without changing it (umask() would set
+// it for every thread for a moment); 022 where the system does not tell.
+mode_t currentUmask() {
+  if (FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status))
+      found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    std::fclose(status);
+    if (found) return static_cast<mode_t>(mask);
+  }
+  return 022;
+}
 
 std::wstring wide(const std::string& gbk) { return pb::gbkToWide(gbk); }
 
@@ -80,14 +98,33 @@ bool Unzipper::GetEntryInfo(UnzipEntryInfo& info) {
   if (!archive_) return false;
   info = UnzipEntryInfo{};
   unz_file_info fi{};
+  // Names up to the zip format's limit; a name is a GBK path once converted.
+  std::vector<char> name(0x10000, '\0');
+  char comment[sizeof(info.comment)] = {};
   // One byte less than the buffers, so that the texts stay terminated.
-  if (unzGetCurrentFileInfo(archive_, &fi, info.name, sizeof(info.name) - 1, nullptr, 0,
-                            info.comment, sizeof(info.comment) - 1) != UNZ_OK)
+  if (unzGetCurrentFileInfo(archive_, &fi, name.data(), static_cast<uLong>(name.size() - 1), nullptr, 0,
+                            comment, sizeof(comment) - 1) != UNZ_OK)
     return false;
-  if (fi.size_filename >= sizeof(info.name)) {  // longer than a path may be
+  std::string nameText(name.data()), commentText(comment);
+  if (fi.flag & kFlagUtf8) {
+    // Names flagged UTF-8 become the GBK paths the system works with; a name
+    // with a character that GBK lacks cannot be written and fails.
+    bool lossy = false;
+    nameText = pb::fromWide(pb::utf8ToWide(nameText), pb::CP_GBK, &lossy);
+    if (lossy || pb::wideToUtf8(pb::utf8ToWide(name.data())) != name.data()) {
+      pb::tracef("unzip: entry name has no GBK form: %s", name.data());
+      info = UnzipEntryInfo{};
+      return false;
+    }
+    commentText = pb::utf8ToGbk(commentText);
+  }
+  if (nameText.size() >= sizeof(info.name)) {  // longer than a path may be
     info = UnzipEntryInfo{};
     return false;
   }
+  std::memcpy(info.name, nameText.c_str(), nameText.size() + 1);
+  commentText.resize(std::min(commentText.size(), sizeof(info.comment) - 1));
+  std::memcpy(info.comment, commentText.c_str(), commentText.size() + 1);
   info.version = static_cast<uint32_t>(fi.version);
   info.versionNeeded = static_cast<uint32_t>(fi.version_needed);
   info.flags = static_cast<uint32_t>(fi.flag);
@@ -150,17 +187,25 @@ bool Unzipper::ExtractEntry(const char* folder) {
     std::fclose(file);
     return false;
   }
+  // The declared size bounds what the entry may write, and the data must
+  // fill it: more is never written, and less (data cut short, which the CRC
+  // check at the end does not see) fails.
+  unz_file_info64 sizes{};
+  const bool sized = unzGetCurrentFileInfo64(archive_, &sizes, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK;
+  const uint64_t declared = sized ? static_cast<uint64_t>(sizes.uncompressed_size) : 0;
+  uint64_t written = 0;
   std::vector<char> buffer(kCopyPiece);
   bool complete = false;
   for (;;) {
     const int n = unzReadCurrentFile(archive_, buffer.data(), static_cast<unsigned>(buffer.size()));
     if (n == 0) {
-      complete = true;
+      complete = sized && written == declared;
       break;
     }
-    if (n < 0) break;
+    if (n < 0 || static_cast<uint64_t>(n) > declared - written) break;
     if (std::fwrite(buffer.data(), 1, static_cast<size_t>(n), file) != static_cast<size_t>(n))
       break;
+    written += static_cast<uint64_t>(n);
   }
   if (std::fclose(file) != 0) complete = false;
   // Closing the entry checks its CRC: data that does not match is a failure.
@@ -171,10 +216,11 @@ bool Unzipper::ExtractEntry(const char* folder) {
   pb::setFileAttributes(wideTarget, info.externalAttributes);
   // Entries made on a Unix system carry their permission bits in the high
   // half of the external attributes; keep them (the executable bit above all,
-  // which a program in the archive needs to be started here).
+  // which a program in the archive needs to be started here), as far as the
+  // process's umask allows and never writable by group or others.
   const uint32_t unixMode = info.externalAttributes >> 16;
   if ((info.version >> 8) == 3 && unixMode != 0) {
-    mode_t mode = unixMode & 0777;
+    mode_t mode = unixMode & 0777 & ~currentUmask() & ~mode_t(022);
     if (info.externalAttributes & pb::kAttrReadOnly) mode &= ~mode_t(0222);
     ::chmod(pb::toHostPath(wideTarget).c_str(), mode);
   }

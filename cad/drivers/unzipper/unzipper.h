@@ -12,13 +12,19 @@
 //
 // Entry names that would leave the output folder (a ".." component, a leading
 // '\' or '/', a drive letter) are refused: the entry, and so the extraction,
-// fails. Data whose CRC does not match fails too.
+// fails. Data whose CRC does not match fails too, and so does data longer or
+// shorter than the entry's declared size (no more than that size is written).
+//
+// Names flagged UTF-8 in the archive (general-purpose bit 11) are converted to
+// GBK; one with a character GBK lacks fails. Unix permission bits stored with
+// an entry are applied under the process's umask, never with write permission
+// for group or others.
 #pragma once
 #include <cstdint>
 #include <string>
 
 struct UnzipEntryInfo {
-  char name[260] = {};      // path inside the archive, '/' turned into '\'
+  char name[260] = {};      // path inside the archive (GBK), '/' turned into '\'
   char comment[255] = {};
   uint32_t version = 0;     // version made by
   uint32_t versionNeeded = 0;

@@ -181,6 +181,60 @@ TEST(PictureEx, DisposalTwoLeavesBackgroundAndThreeRestoresWhatLayUnder) {
   }
 }
 
+// A frame reaching past the logical screen shows the part inside it (with
+// the right pixels of its own image); one wholly outside is left out.
+TEST(PictureEx, FramesPartlyOutsideTheScreenAreClipped) {
+  ScaledClock clock(0.2);
+  GifFrameParams corner = frame(5, 4, 6, 5, 0, 60000, 1);  // 3 x 2 of it inside the 8 x 6 screen
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 6; ++x) corner.pixels.push_back(x == 0 && y == 0 ? 3 : 2);
+  GifBuilder gif(8, 6, kPalette);
+  gif.frame(frame(0, 0, 8, 6, 1, 5, 1)).frame(frame(9, 0, 2, 2, 3, 5, 1)).frame(corner);
+  CPictureEx picture(kAcadPlugPicture);
+  ASSERT_TRUE(load(picture, gif.bytes()));
+  const auto frames = picture.GetFrames();
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(QRect(frames[1].m_nLeft, frames[1].m_nTop, frames[1].m_nWidth, frames[1].m_nHeight), QRect(5, 4, 3, 2));
+  EXPECT_EQ(frames[1].m_pPicture->image().size(), QSize(3, 2));
+  picture.ShowPicture();
+  ASSERT_TRUE(waitDrawn(picture, 2));
+  const QImage canvas = picture.GetCanvas();
+  picture.StopAnimation();
+  EXPECT_EQ(canvas.pixel(5, 4), kC);  // the frame's own first pixel, not scaled
+  EXPECT_TRUE(filled(canvas, QRect(6, 4, 2, 2), kB));
+  EXPECT_TRUE(filled(canvas, QRect(5, 5, 1, 1), kB));
+  EXPECT_TRUE(filled(canvas, QRect(0, 0, 8, 4), kA));
+}
+
+// Frames x screen area (plus the frames' own areas) is bounded before any
+// frame is decoded: a few bytes claiming a huge screen and many frames are
+// refused, and just under the bound loads.
+TEST(PictureEx, TheDecodedSizeOfAnAnimationIsBounded) {
+  struct Case {
+    int side, frames;
+    bool loads;
+  };
+  // 2^26 pixels: 67 frames of a 1000 x 1000 screen fit, 68 do not.
+  const Case cases[] = {{1000, 67, true}, {1000, 68, false}, {4000, 100, false}, {65535, 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.side << " x " << c.frames);
+    GifBuilder gif(c.side, c.side, kPalette);
+    for (int i = 0; i < c.frames; ++i) gif.frame(frame(i, 0, 1, 1, 1, 10, 1));
+    CPictureEx picture(kAcadPlugPicture);
+    EXPECT_EQ(load(picture, gif.bytes()), c.loads);
+    EXPECT_EQ(picture.GetFrameCount(), c.loads ? static_cast<size_t>(c.frames) : 0u);
+  }
+  // Frames whose own declared areas pass the bound, on a small screen (their
+  // data is a single pixel: the bound comes before decoding).
+  GifFrameParams huge = frame(0, 0, 6000, 6000, 1, 10, 1);
+  huge.pixels = {1};
+  GifBuilder big(8, 8, kPalette);
+  big.frame(huge).frame(huge);
+  CPictureEx picture(kAcadPlugPicture);
+  EXPECT_FALSE(load(picture, big.bytes()));
+  EXPECT_EQ(picture.GetFrameCount(), 0u);
+}
+
 TEST(PictureEx, AFramesTransparentPixelsLeaveTheCanvasUnderThem) {
   ScaledClock clock(0.2);
   // Frame 2 is green with a transparent middle column: the blue of frame 1

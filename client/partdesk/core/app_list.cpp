@@ -14,6 +14,7 @@
 #include "client/request/request_client.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"
+#include "platform/base/xml_file.h"
 
 namespace pb = platform::base;
 
@@ -91,8 +92,7 @@ int ReadViewerInfo(const std::wstring& reply, std::wstring& viewerVersion,
                    std::wstring& viewerName, std::wstring& viewerPath) {
   TiXmlDocument doc;
   const std::string text = narrow(reply);
-  doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
-  if (doc.Error()) return -1;
+  if (pb::parseXml(doc, text, TIXML_ENCODING_LEGACY) != pb::XmlStatus::Ok) return -1;
   const TiXmlElement* root = doc.FirstChildElement();
   if (!root) return 0;
   if (const char* v = root->Attribute("version")) viewerVersion = wideOf(v);
@@ -111,8 +111,7 @@ int ParseAppList(const std::wstring& reply, AppTaskPool& pool, std::stop_token r
   (void)pool;
   TiXmlDocument doc;
   const std::string text = narrow(reply);
-  doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
-  if (doc.Error()) return -1;
+  if (pb::parseXml(doc, text, TIXML_ENCODING_LEGACY) != pb::XmlStatus::Ok) return -1;
   const ClientFolders folders = GetClientFolders();
   if (!pb::isFolder(folders.icon)) pb::createFolder(folders.icon);
 

@@ -3,12 +3,10 @@
 #include <tinyxml.h>
 
 #include "platform/base/files.h"
+#include "platform/base/xml_file.h"
 
 bool LoadXmlFile(TiXmlDocument& doc, const std::wstring& path) {
-  std::string bytes;
-  if (!platform::base::readFile(path, bytes)) return false;
-  doc.Parse(bytes.c_str(), nullptr, TIXML_ENCODING_LEGACY);
-  return !doc.Error();
+  return platform::base::loadXmlFile(doc, path, TIXML_ENCODING_LEGACY) == platform::base::XmlStatus::Ok;
 }
 
 bool SaveXmlFile(const TiXmlDocument& doc, const std::wstring& path) {

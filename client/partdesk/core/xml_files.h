@@ -1,5 +1,7 @@
 // TinyXML documents read from and written to files in Windows form. The
-// bytes pass unchanged (GBK); a written file replaces the old one at once.
+// bytes are read in the legacy encoding (GBK texts pass unchanged) through the
+// one XML loader (platform/base/xml_file.h); a written file replaces the old
+// one at once.
 #pragma once
 #include <string>
 

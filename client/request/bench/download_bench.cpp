@@ -1,6 +1,8 @@
 // Download speed of RequestClient against the curl command-line tool, in one
-// run, from the same local test server: a 50 MiB file each way. Prints both
-// throughputs and their ratio (target: RequestClient within 2x of curl).
+// run, from the same local test server: a 50 MiB file each way. The server
+// sends one shared body without copying it per request, so that it does not
+// cap both sides. Prints the median throughputs of both and their ratio
+// (target: RequestClient within 2x of curl).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "client/request/request_client.h"
 #include "tests/support/http_server.h"
@@ -21,8 +24,12 @@ constexpr size_t kSize = 50u << 20;
 
 struct Setup {
   kvxtest::TempDir dir;
-  std::string body = std::string(kSize, 'b');
-  kvxtest::TestHttpServer server{[this](const std::string&) { return kvxtest::HttpReply::ok(body); }};
+  std::shared_ptr<const std::string> body = std::make_shared<const std::string>(kSize, 'b');
+  kvxtest::TestHttpServer server{[this](const std::string&) {
+    kvxtest::HttpReply reply;
+    reply.sharedBody = body;
+    return reply;
+  }};
   std::string url() const { return "http://127.0.0.1:" + std::to_string(server.port()) + "/big.bin"; }
 };
 
@@ -31,7 +38,13 @@ Setup& setup() {
   return s;
 }
 
-double g_best[2] = {1e9, 1e9};  // seconds: RequestClient, curl
+std::vector<double> g_seconds[2];  // RequestClient, curl
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
 
 void BM_RequestClient(benchmark::State& state) {
   Setup& s = setup();
@@ -40,7 +53,7 @@ void BM_RequestClient(benchmark::State& state) {
     const auto t0 = std::chrono::steady_clock::now();
     RequestClient client(L"127.0.0.1", s.server.port());
     if (client.Download(s.url(), target) != 0) state.SkipWithError("download failed");
-    g_best[0] = std::min(g_best[0], std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    g_seconds[0].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
 }
@@ -52,7 +65,7 @@ void BM_CurlTool(benchmark::State& state) {
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     if (std::system(command.c_str()) != 0) state.SkipWithError("curl failed");
-    g_best[1] = std::min(g_best[1], std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    g_seconds[1].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
 }
@@ -67,7 +80,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   const double mib = static_cast<double>(kSize) / (1 << 20);
-  std::printf("best of 5, 50 MiB: RequestClient %.1f MiB/s, curl %.1f MiB/s, time ratio %.2f (target <= 2)\n",
-              mib / g_best[0], mib / g_best[1], g_best[0] / g_best[1]);
+  const double ours = median(g_seconds[0]), curl = median(g_seconds[1]);
+  std::printf("median, 50 MiB: RequestClient %.1f MiB/s, curl %.1f MiB/s, time ratio %.2f (target <= 2)\n",
+              mib / ours, mib / curl, ours / curl);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "tests/support/http_server.h"
+#include "platform/base/clock.h"
 #include "platform/base/files.h"
 #include "tests/support/testsupport.h"
 
@@ -109,6 +111,21 @@ std::vector<Misbehaviour> misbehaviours() {
     HttpReply r = HttpReply::ok("abc");
     r.contentLength = bad;
     add("unusable Content-Length", r, -1, -1);
+  }
+  {
+    // RFC 9112: two lengths that differ leave the body's end unknown.
+    HttpReply r = HttpReply::ok("");
+    r.extraHeaders = {"Content-Length: 7"};
+    add("two different Content-Length headers", r, -1, -1);
+    r.extraHeaders = {"Content-Length:   0 "};
+    add("the same Content-Length twice", r, 0, 0);
+  }
+  add("redirect without Location", HttpReply::withStatus(302), -1, -1);
+  {
+    HttpReply r = HttpReply::redirect(302, "file:///etc/passwd");
+    add("redirect to another scheme", r, -1, -1);
+    r = HttpReply::redirect(301, "ftp://127.0.0.1/x");
+    add("redirect to ftp", r, -1, -1);
   }
   {
     HttpReply r = HttpReply::ok(std::string(5000, 'x'));
@@ -251,6 +268,86 @@ TEST(RequestClient, CancelStopsADownload) {
     EXPECT_FALSE(client.IsCancelSet());
     EXPECT_FALSE(client.IsBusy());
   }
+}
+
+// Redirects are followed for both calls, to the end of a chain of up to five;
+// a longer chain fails. A chain may go on to another server.
+TEST(RequestClient, RedirectsAreFollowedToASmallLimit) {
+  TestHttpServer other([](const std::string& path) {
+    return path == "/elsewhere" ? HttpReply::ok("moved body") : HttpReply::withStatus(404);
+  });
+  const std::string otherUrl = "http://127.0.0.1:" + std::to_string(other.port()) + "/elsewhere";
+  // "/hop/<n>/<code>" redirects n more times with the code, then ends at the
+  // other server; request-service calls start a chain of `requestHops`.
+  int requestHops = 0;
+  TestHttpServer server([&](const std::string& path) {
+    int hops = requestHops, code = 302;
+    if (path.rfind("/hop/", 0) == 0) std::sscanf(path.c_str(), "/hop/%d/%d", &hops, &code);
+    if (hops == 0) return HttpReply::redirect(code, otherUrl);
+    return HttpReply::redirect(code, "/hop/" + std::to_string(hops - 1) + "/" + std::to_string(code));
+  });
+  kvxtest::TempDir dir;
+  RequestClient client(L"127.0.0.1", server.port());
+  const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
+  struct Case {
+    int hops, code, result;
+  };
+  // hops + 1 redirects in all: the last one goes to the other server.
+  for (const Case c : {Case{0, 301, 0}, Case{1, 302, 0}, Case{2, 303, 0}, Case{3, 307, 0}, Case{4, 308, 0},
+                       Case{5, 302, -1}}) {
+    SCOPED_TRACE(c.hops);
+    const auto file = dir.path() / "moved.bin";
+    EXPECT_EQ(client.Download(base + "/hop/" + std::to_string(c.hops) + "/" + std::to_string(c.code),
+                              windowsPath(file)),
+              c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(readHostFile(file), "moved body");
+    }
+    requestHops = c.hops;
+    char* reply = nullptr;
+    int length = 0;
+    EXPECT_EQ(client.Request("d", reply, length, "s"), c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(std::string(reply, static_cast<size_t>(length)), "moved body");
+    }
+    std::free(reply);
+  }
+}
+
+// A transfer goes on as long as some byte arrives within the receive limit,
+// in the header block as in the body, and fails when none comes for longer.
+// The clock runs 50 times faster: the limit is 300 ms.
+TEST(RequestClient, TheReceiveLimitCountsEveryByteOfHeadersAndBody) {
+  platform::base::setClockScale(0.02);
+  struct Case {
+    const char* what;
+    size_t headerPiece;
+    int headerDelayMs;
+    size_t bodyPiece;
+    int bodyDelayMs;
+    int result;
+  };
+  const Case cases[] = {
+      {"header block trickles for longer than the limit", 10, 60, 0, 0, 0},
+      {"header block stalls", 30, 1500, 0, 0, -1},
+      {"body trickles for longer than the limit", 0, 0, 4, 60, 0},
+      {"body stalls", 0, 0, 20, 1500, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HttpReply r = HttpReply::ok(std::string(40, 'b'));
+    r.slowHeaderPiece = c.headerPiece;
+    r.slowHeaderDelayMs = c.headerDelayMs;
+    r.slowPiece = c.bodyPiece;
+    r.slowDelayMs = c.bodyDelayMs;
+    TestHttpServer server([&](const std::string&) { return r; });
+    RequestClient client(L"127.0.0.1", server.port());
+    char* reply = nullptr;
+    int length = 0;
+    EXPECT_EQ(client.Request("d", reply, length, "s"), c.result);
+    std::free(reply);
+  }
+  platform::base::setClockScale(1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/base/text.h"
 #include "tests/support/zip_writer.h"
 #include "tests/support/testsupport.h"
 
@@ -160,13 +161,83 @@ TEST_F(UnzipperTest, DataWithAWrongCrcFails) {
   EXPECT_FALSE(Unzipper::UnzipToFolder(win(zip).c_str(), win(dir.path() / "o").c_str()));
 }
 
-TEST_F(UnzipperTest, UnixPermissionBitsAreKept) {
-  const auto zip = dir.path() / "prog.zip";
-  ZipItem exe{"bin/run", "#!/bin/sh\n", 0, (0100755u << 16) | 0x20, Z_DEFLATED, (3u << 8) | 20};
-  kvxtest::writeZip(zip.string(), {exe});
-  ASSERT_TRUE(Unzipper::UnzipToFolder(win(zip).c_str(), win(dir.path() / "o").c_str()));
-  const auto perms = fs::status(dir.path() / "o" / "bin" / "run").permissions();
-  EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none);
+// Stored permission bits are kept as far as the umask allows, and group and
+// others never get write permission, whatever the archive says.
+TEST_F(UnzipperTest, UnixPermissionBitsAreKeptUnderTheUmaskWithoutGroupOrOtherWrite) {
+  struct Case {
+    unsigned stored, umask, expected;
+  };
+  const Case cases[] = {
+      {0100755, 022, 0755}, {0100777, 022, 0755}, {0100777, 0, 0755},
+      {0100666, 077, 0600}, {0100775, 027, 0750}, {0104777, 0, 0755},  // no set-user-id either
+  };
+  int i = 0;
+  for (const Case c : cases) {
+    SCOPED_TRACE(testing::Message() << std::oct << c.stored << " umask " << c.umask);
+    const mode_t before = ::umask(c.umask);
+    const auto zip = dir.path() / ("prog" + std::to_string(i) + ".zip");
+    const auto out = dir.path() / ("o" + std::to_string(i++));
+    ZipItem exe{"bin/run", "#!/bin/sh\n", 0, (c.stored << 16) | 0x20, Z_DEFLATED, (3u << 8) | 20};
+    kvxtest::writeZip(zip.string(), {exe});
+    const bool extracted = Unzipper::UnzipToFolder(win(zip).c_str(), win(out).c_str());
+    ::umask(before);
+    ASSERT_TRUE(extracted);
+    struct stat st {};
+    ASSERT_EQ(::stat((out / "bin" / "run").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.expected);
+  }
+}
+
+// A name flagged UTF-8 is the same path as its GBK form unflagged; a flagged
+// name that GBK cannot write fails instead of being garbled.
+TEST_F(UnzipperTest, NamesFlaggedUtf8AreReadAsUtf8) {
+  const std::string utf8 = "零件/螺钉 M6.txt";
+  const auto zip = dir.path() / "names.zip";
+  ZipItem flagged{utf8, "utf-8 name"};
+  flagged.flags = 0x800;
+  ZipItem legacy{platform::base::utf8ToGbk("零件/垫圈.txt"), "gbk name"};
+  kvxtest::writeZip(zip.string(), {flagged, legacy});
+  Unzipper unzipper;
+  ASSERT_TRUE(unzipper.Open(win(zip).c_str()));
+  ASSERT_TRUE(unzipper.GotoFirstEntry());
+  UnzipEntryInfo info;
+  ASSERT_TRUE(unzipper.GetEntryInfo(info));
+  EXPECT_EQ(std::string(info.name), platform::base::utf8ToGbk("零件\\螺钉 M6.txt"));
+  ASSERT_TRUE(unzipper.ExtractAll(win(dir.path() / "o").c_str()));
+  EXPECT_EQ(readFile(dir.path() / "o" / "零件" / "螺钉 M6.txt"), "utf-8 name");
+  EXPECT_EQ(readFile(dir.path() / "o" / "零件" / "垫圈.txt"), "gbk name");
+  unzipper.Close();
+
+  ZipItem outside{"\xF0\x9F\x98\x80.txt", "no GBK form"};
+  outside.flags = 0x800;
+  kvxtest::writeZip(zip.string(), {outside});
+  EXPECT_FALSE(Unzipper::UnzipToFolder(win(zip).c_str(), win(dir.path() / "p").c_str()));
+}
+
+// The sizes in both headers are changed to claim fewer or more bytes than the
+// stored data holds: neither is taken for the entry, and no more than the
+// declared size reaches the file.
+TEST_F(UnzipperTest, AnEntryWritesNoMoreThanItsDeclaredSizeAndMustFillIt) {
+  const std::string data(100, 'd');
+  for (uint32_t declared : {10u, 150u}) {
+    SCOPED_TRACE(declared);
+    const auto zip = dir.path() / "sized.zip";
+    kvxtest::writeZip(zip.string(), {{"f.bin", data, 0, 0x20, 0}});  // stored
+    std::string bytes = readFile(zip);
+    auto patch = [&](const std::string& signature, size_t offset) {
+      const size_t at = bytes.find(signature);
+      ASSERT_NE(at, std::string::npos);
+      for (int k = 0; k < 4; ++k) bytes[at + offset + k] = static_cast<char>(declared >> (8 * k));
+    };
+    patch(std::string("PK\x03\x04", 4), 22);  // local header: uncompressed size
+    patch(std::string("PK\x01\x02", 4), 24);  // central directory: uncompressed size
+    std::ofstream(zip, std::ios::binary | std::ios::trunc) << bytes;
+    const auto out = dir.path() / ("o" + std::to_string(declared));
+    EXPECT_FALSE(Unzipper::UnzipToFolder(win(zip).c_str(), win(out).c_str()));
+    if (fs::exists(out / "f.bin")) {
+      EXPECT_LE(fs::file_size(out / "f.bin"), std::min<uintmax_t>(declared, 100));
+    }
+  }
 }
 
 TEST_F(UnzipperTest, TheTwoFolderRules) {

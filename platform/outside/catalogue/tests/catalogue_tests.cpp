@@ -32,20 +32,22 @@ TEST(CatalogueProgram, InsertsTheBoltIntoTheAssemblyAndPrintsWhatCatiaHolds) {
   for (const char* folder : {"appdata", "temp", "runtime"}) fs::create_directories(root / folder);
   fs::permissions(root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
   kvxtest::ChildProcess program(
-      {kvxtest::binFolder() + "/catalogue", "--cad", "catia", "--part", "bolt", "--work", root.string(),
-       "--assembly", "Gearbox", "--component", "Shaft", "--pick", "120,35,0", "--pictures",
-       (root / "pictures").string(), "--state", (root / "state.json").string()},
-      {{"KVX_APPDATA", (root / "appdata").string()},
-       {"KVX_TEMP", (root / "temp").string()},
-       {"KVX_RUNTIME_DIR", (root / "runtime").string()},
-       {"XDG_RUNTIME_DIR", (root / "runtime").string()},
-       {"QT_QPA_PLATFORM", "offscreen"}},
-      (root / "out.txt").string(), (root / "err.txt").string());
-  int code = -1;
-  ASSERT_TRUE(program.wait(120000, &code));
+      kvxtest::binPath("catalogue"),
+      {"--cad", "catia", "--part", "bolt", "--work", root.string(), "--assembly", "Gearbox", "--component",
+       "Shaft", "--pick", "120,35,0", "--pictures", (root / "pictures").string(), "--state",
+       (root / "state.json").string()},
+      {.environment = {{"KVX_APPDATA", (root / "appdata").string()},
+                       {"KVX_TEMP", (root / "temp").string()},
+                       {"KVX_RUNTIME_DIR", (root / "runtime").string()},
+                       {"XDG_RUNTIME_DIR", (root / "runtime").string()},
+                       {"QT_QPA_PLATFORM", "offscreen"}},
+       .outputFile = (root / "out.txt").string(),
+       .errorFile = (root / "err.txt").string()});
+  const std::optional<int> code = program.wait(120000);
+  ASSERT_TRUE(code.has_value());
   const std::string out = ReadAll(root / "out.txt");
   SCOPED_TRACE(out + ReadAll(root / "err.txt"));
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(*code, 0);
   EXPECT_NE(out.find("InsertPartToCatia() returned 0"), std::string::npos);
   EXPECT_NE(out.find("GB_T_5782_M8x40.1  (part number GB_T_5782_M8x40)  at (120, 35, 0)"), std::string::npos);
   EXPECT_NE(out.find("was removed"), std::string::npos);

@@ -1,0 +1,112 @@
+#include "platform/base/xml_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/base/text.h"
+#include "platform/base/trace.h"
+#include "tests/support/testsupport.h"
+
+namespace pb = platform::base;
+using pb::XmlStatus;
+
+namespace {
+
+std::string repeat(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+std::string nested(int depth) { return repeat("<a>", depth) + repeat("</a>", depth); }
+
+std::string attributes(int count) {
+  std::string out = "<e";
+  for (int i = 0; i < count; ++i) out += " a" + std::to_string(i) + "=\"v\"";
+  return out + "/>";
+}
+
+// What the scan counts must follow the parser: nothing it skips may hide
+// levels or attributes that the parser would then read, and markup inside
+// comments, CDATA, declarations and quoted values is no element.
+TEST(XmlLimits, ScanCountsWhatTheParserReads) {
+  const int D = pb::kXmlMaxDepth, A = pb::kXmlMaxAttributes;
+  struct Case {
+    const char* what;
+    std::string text;
+    XmlStatus expected;
+  };
+  const std::vector<Case> cases = {
+      {"at the depth limit", nested(D), XmlStatus::Ok},
+      {"one level over", nested(D + 1), XmlStatus::TooDeep},
+      {"unclosed levels count too", repeat("<a>", D + 1), XmlStatus::TooDeep},
+      {"siblings are no depth", "<r>" + repeat("<a></a><b/>", 5000) + "</r>", XmlStatus::Ok},
+      {"empty elements with attributes", "<r>" + repeat("<a x='1' />", 5000) + "</r>", XmlStatus::Ok},
+      {"markup in comments", "<r><!--" + repeat("<a>", 2 * D) + "--></r>", XmlStatus::Ok},
+      {"markup in CDATA", "<r><![CDATA[" + repeat("<a>", 2 * D) + "]]></r>", XmlStatus::Ok},
+      {"markup in quoted values", "<r v=\"" + repeat("<a>", 2 * D) + "\" w='>'/>", XmlStatus::Ok},
+      {"declarations and DTD nodes", "<?xml version=\"1.0\"?><!DOCTYPE r>" + nested(D), XmlStatus::Ok},
+      {"stray end tags give no credit", repeat("</a>", 1000) + nested(D + 1), XmlStatus::TooDeep},
+      // The parser ends such a node at its first '>', quotes or not.
+      {"quotes in a node that is no element hide nothing",
+       "<r><1 \"><!x '>" + nested(D + 1) + "\"'</r>", XmlStatus::TooDeep},
+      {"names may start with '_' or a multi-byte character",
+       repeat("<_a>", D / 2) + repeat("<\xC1\xE3>", D / 2 + 1), XmlStatus::TooDeep},
+      {"a comment that never ends hides nothing after it", "<r><!--" + nested(2 * D), XmlStatus::Ok},
+      {"at the attribute limit", attributes(A), XmlStatus::Ok},
+      {"one attribute over", attributes(A + 1), XmlStatus::TooManyAttributes},
+      {"'=' in quoted values is no attribute", "<e v=\"" + repeat("=", 2 * A) + "\"/>", XmlStatus::Ok},
+      {"the parser stops at NUL", "<r/>" + std::string(1, '\0') + nested(D + 1), XmlStatus::Ok},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.expected, pb::checkXmlLimits(c.text)) << c.what;
+}
+
+// The limits leave every document the parser accepts up to them, and the
+// refusal comes before the parser runs (the flood below takes the parser
+// minutes; the deep one overflows its stack).
+TEST(XmlLimits, ParseRefusesOverTheLimitsAndLoadsUpToThem) {
+  TiXmlDocument document;
+  EXPECT_EQ(XmlStatus::Ok, pb::parseXml(document, nested(pb::kXmlMaxDepth)));
+  EXPECT_NE(nullptr, document.RootElement());
+  EXPECT_EQ(XmlStatus::Ok, pb::parseXml(document, attributes(pb::kXmlMaxAttributes)));
+  EXPECT_NE(nullptr, document.RootElement()->Attribute("a1023"));
+
+  std::vector<std::string> lines;
+  pb::setTraceSink([&](const std::string& line) { lines.push_back(line); });
+  EXPECT_EQ(XmlStatus::TooDeep, pb::parseXml(document, repeat("<a>", 50000)));
+  EXPECT_EQ(nullptr, document.FirstChild());
+  EXPECT_EQ(XmlStatus::TooManyAttributes, pb::parseXml(document, attributes(200000)));
+  EXPECT_EQ(XmlStatus::NotParsed, pb::parseXml(document, "<a><b></a>"));
+  EXPECT_EQ(XmlStatus::NotParsed, pb::parseXml(document, ""));
+  pb::setTraceSink({});
+  ASSERT_EQ(2u, lines.size());
+  EXPECT_NE(std::string::npos, lines[0].find("nested too deep"));
+  EXPECT_NE(std::string::npos, lines[1].find("too many attributes"));
+}
+
+TEST(XmlFile, LoadsWithOneLineEndHandlingAndNamesTheRefusedFile) {
+  kvxtest::ScopedUnset noC("KVX_DRIVE_C");
+  kvxtest::TempDir dir;
+  const std::string host = dir.str() + "/job.xml";
+  const std::wstring path = pb::toWide(host);
+  TiXmlDocument document;
+  EXPECT_EQ(XmlStatus::Unreadable, pb::loadXmlFile(document, path));
+
+  // CR LF and a lone CR both become LF, in attribute values as in texts.
+  std::ofstream(host, std::ios::binary) << "<r v=\"1\r\n2\r3\">x\r\ny</r>";
+  ASSERT_EQ(XmlStatus::Ok, pb::loadXmlFile(document, path, TIXML_ENCODING_LEGACY));
+  EXPECT_STREQ("1\n2\n3", document.RootElement()->Attribute("v"));
+
+  std::ofstream(host, std::ios::binary | std::ios::trunc) << repeat("<a>", 100000);
+  std::vector<std::string> lines;
+  pb::setTraceSink([&](const std::string& line) { lines.push_back(line); });
+  EXPECT_EQ(XmlStatus::TooDeep, pb::loadXmlFile(document, path));
+  pb::setTraceSink({});
+  ASSERT_EQ(1u, lines.size());
+  EXPECT_NE(std::string::npos, lines[0].find("job.xml"));
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+#include "platform/base/xml_file.h"
+
+#include <cctype>
+
+#include "platform/base/files.h"
+#include "platform/base/text.h"
+#include "platform/base/trace.h"
+
+namespace platform::base {
+
+namespace {
+
+// Position of `token` at or after `from`, or the end of the text.
+size_t skipPast(std::string_view text, size_t from, std::string_view token) {
+  const size_t at = text.find(token, from);
+  return at == std::string_view::npos ? text.size() : at + token.size();
+}
+
+bool startsAt(std::string_view text, size_t at, std::string_view token) {
+  return text.compare(at, token.size(), token) == 0;
+}
+
+// A byte the parser takes as the start of an element name after '<': a
+// letter, '_', or any byte from 127 up (a multi-byte character).
+bool startsName(unsigned char c) { return c >= 127 || std::isalpha(c) || c == '_'; }
+
+}  // namespace
+
+const char* xmlStatusText(XmlStatus status) {
+  switch (status) {
+    case XmlStatus::Ok: return "loaded";
+    case XmlStatus::Unreadable: return "the file cannot be read";
+    case XmlStatus::TooDeep: return "elements nested too deep";
+    case XmlStatus::TooManyAttributes: return "too many attributes on one element";
+    case XmlStatus::NotParsed: return "not well-formed XML";
+  }
+  return "";
+}
+
+// The scan follows how the parser splits a document into nodes, and where the
+// two could differ it counts more, never less: a comment runs to "-->", a
+// CDATA section to "]]>", an end tag closes one level (never below the top),
+// a start tag (a name start after '<') runs to its '>' with quoted values
+// skipped, each '=' outside quotes being one attribute, and any other node
+// ("<!", "<?", '<' and anything else) runs to the next '>'.
+XmlStatus checkXmlLimits(std::string_view text) {
+  const size_t nul = text.find('\0');
+  if (nul != std::string_view::npos) text = text.substr(0, nul);
+  int depth = 0;
+  size_t i = 0;
+  const size_t n = text.size();
+  while (i < n) {
+    const size_t open = text.find('<', i);
+    if (open == std::string_view::npos) break;
+    i = open + 1;
+    if (startsAt(text, open, "<!--")) {
+      i = skipPast(text, open + 4, "-->");
+    } else if (startsAt(text, open, "<![CDATA[")) {
+      i = skipPast(text, open + 9, "]]>");
+    } else if (i < n && text[i] == '/') {
+      if (depth > 0) --depth;
+      i = skipPast(text, i, ">");
+    } else if (i >= n || !startsName(static_cast<unsigned char>(text[i]))) {
+      i = skipPast(text, i, ">");  // "<!", "<?" and anything else that is no element
+    } else {
+      int attributes = 0;
+      char last = '\0';
+      while (i < n && text[i] != '>') {
+        const char c = text[i];
+        if (c == '"' || c == '\'') {
+          const size_t close = text.find(c, i + 1);
+          i = close == std::string_view::npos ? n : close + 1;
+          last = c;
+          continue;
+        }
+        if (c == '=' && ++attributes > kXmlMaxAttributes) return XmlStatus::TooManyAttributes;
+        last = c;
+        ++i;
+      }
+      if (i < n) ++i;  // the '>'
+      if (last != '/' && ++depth > kXmlMaxDepth) return XmlStatus::TooDeep;
+    }
+  }
+  return XmlStatus::Ok;
+}
+
+namespace {
+
+XmlStatus parse(TiXmlDocument& document, std::string_view text, TiXmlEncoding encoding) {
+  document.Clear();
+  document.ClearError();
+  const size_t end = text.find('\0');
+  if (end != std::string_view::npos) text = text.substr(0, end);
+  // Line ends as the parser's own file loader makes them.
+  std::string normal;
+  normal.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      normal += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      normal += text[i];
+    }
+  }
+  const XmlStatus limits = checkXmlLimits(normal);
+  if (limits != XmlStatus::Ok) return limits;
+  document.Parse(normal.c_str(), nullptr, encoding);
+  if (document.Error()) {
+    document.Clear();
+    return XmlStatus::NotParsed;
+  }
+  return XmlStatus::Ok;
+}
+
+bool refused(XmlStatus status) {
+  return status == XmlStatus::TooDeep || status == XmlStatus::TooManyAttributes;
+}
+
+}  // namespace
+
+XmlStatus parseXml(TiXmlDocument& document, std::string_view text, TiXmlEncoding encoding) {
+  const XmlStatus status = parse(document, text, encoding);
+  if (refused(status)) tracef("XML text refused (%s)", xmlStatusText(status));
+  return status;
+}
+
+XmlStatus loadXmlFile(TiXmlDocument& document, const std::wstring& path, TiXmlEncoding encoding) {
+  std::string bytes;
+  if (path.empty() || !readFile(path, bytes)) {
+    document.Clear();
+    document.ClearError();
+    return XmlStatus::Unreadable;
+  }
+  const XmlStatus status = parse(document, bytes, encoding);
+  if (refused(status))
+    trace(L"XML file refused (" + toWide(xmlStatusText(status)) + L"): " + path);
+  return status;
+}
+
+}  // namespace platform::base
