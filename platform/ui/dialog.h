@@ -15,13 +15,14 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/platformui_export.h"
 
 class QButtonGroup;
 class QRadioButton;
 
 namespace platform::ui {
 
-class Dialog : public QDialog, public MessageTarget {
+class PLATFORMUI_API Dialog : public QDialog, public MessageTarget {
  public:
   // className names the system's dialog class ("CInsertDlg"): the scripted
   // user can answer a dialog by it as well as by the template id.

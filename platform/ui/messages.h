@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/win/window.h"
+#include "platform/ui/platformui_export.h"
 
 class QWidget;
 
@@ -20,7 +21,7 @@ using platform::win::WPARAM;
 constexpr unsigned WM_COMMAND = 0x0111;
 
 // A widget that handles messages sent to it.
-class MessageTarget {
+class PLATFORMUI_API MessageTarget {
  public:
   virtual ~MessageTarget() = default;
   // Returns the message's result; `handled` false lets sendMessage report 0.
@@ -29,6 +30,6 @@ class MessageTarget {
 
 // SendMessage to a widget: runs its handler on the calling (GUI) thread and
 // returns the result; 0 when the widget is null or does not handle messages.
-LRESULT sendMessage(QWidget* target, unsigned message, WPARAM wParam = 0, LPARAM lParam = 0);
+PLATFORMUI_API LRESULT sendMessage(QWidget* target, unsigned message, WPARAM wParam = 0, LPARAM lParam = 0);
 
 }  // namespace platform::ui

@@ -29,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "platform/ui/platformui_export.h"
 
 namespace platform::ui {
 
@@ -81,7 +82,7 @@ struct DialogRecord {
   bool answered = false;  // a queued answer was played
 };
 
-class ScriptedUser {
+class PLATFORMUI_API ScriptedUser {
  public:
   // ---- scripting ----
   static void answerDialog(DialogAnswer answer);

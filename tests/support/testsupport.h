@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -54,6 +56,12 @@ class ScopedEnv {
 inline std::string sourcePath(const std::string& relative) {
   const char* root = std::getenv("KVX_SOURCE_DIR");
   return std::string(root ? root : ".") + "/" + relative;
+}
+
+// The whole content of a host file; "" when it cannot be read.
+inline std::string readText(const std::string& hostPath) {
+  std::ifstream in(hostPath, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Clears an environment variable for the length of a scope.

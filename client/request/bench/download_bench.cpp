@@ -12,7 +12,7 @@
 #include <string>
 
 #include "client/request/request_client.h"
-#include "client/request/tests/test_http_server.h"
+#include "tests/support/http_server.h"
 #include "tests/support/testsupport.h"
 
 namespace {

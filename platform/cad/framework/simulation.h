@@ -27,9 +27,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/base/kvx_export.h"
-
-#define CADSIM_API KVX_EXPORT
+#include "platform/cad/framework/cadsim_export.h"
 
 namespace platform::cad {
 

@@ -2,12 +2,6 @@
 // makes hidden windows with properties and reports what they receive.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -18,8 +12,7 @@
 #include "platform/win/gui_thread.h"
 #include "platform/win/tests/peer_messages.h"
 #include "platform/win/window.h"
-
-extern char** environ;
+#include "tests/support/child_process.h"
 
 using namespace platform::win;
 using Clock = std::chrono::steady_clock;
@@ -29,84 +22,35 @@ namespace {
 // One running peer process with a pipe from its standard output.
 class Peer {
  public:
-  explicit Peer(std::vector<std::string> windows) {
-    int fds[2];
-    EXPECT_EQ(::pipe(fds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::string program = (std::filesystem::current_path() / "win_peer").string();
-    std::vector<std::string> args = {program};
-    for (auto& w : windows) {
-      args.push_back("--window");
-      args.push_back(w);
-    }
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    out_ = fds[0];
+  explicit Peer(const std::vector<std::string>& windows)
+      : child_(kvxtest::binPath("win_peer"), arguments(windows), {.captureOutput = true}) {
+    EXPECT_TRUE(child_.started());
     for (std::string line; (line = nextLine()) != "ready" && !line.empty();)
       if (line.rfind("window ", 0) == 0)
         windows_.push_back(reinterpret_cast<HWND>(std::stoull(line.substr(7), nullptr, 16)));
   }
-  ~Peer() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    ::close(out_);
-  }
 
   // The next line of output; "" after 10 s or at the end.
-  std::string nextLine() {
-    auto deadline = Clock::now() + std::chrono::seconds(10);
-    for (;;) {
-      size_t nl = buffer_.find('\n');
-      if (nl != std::string::npos) {
-        std::string line = buffer_.substr(0, nl);
-        buffer_.erase(0, nl + 1);
-        return line;
-      }
-      int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
-      if (left <= 0) return "";
-      pollfd p{out_, POLLIN, 0};
-      if (::poll(&p, 1, left) <= 0) continue;
-      char chunk[256];
-      ssize_t n = ::read(out_, chunk, sizeof chunk);
-      if (n <= 0) return "";
-      buffer_.append(chunk, static_cast<size_t>(n));
-    }
-  }
+  std::string nextLine() { return child_.readLine(10000).value_or(""); }
+  void kill() { child_.kill(); }
+  // Waits for the process to end by itself, handling this process's
+  // messages meanwhile; its exit code or -1.
+  int wait() { return child_.wait(10000, [] { pumpEvents(10); }).value_or(-1); }
 
-  void kill() {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  // Waits for the process to end by itself; its exit code or -1.
-  int wait() {
-    int status = 0;
-    for (int i = 0; i < 1000; ++i) {
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      pumpEvents(10);
-    }
-    return -1;
-  }
-
-  int pid() const { return pid_; }
+  int pid() const { return child_.pid(); }
   const std::vector<HWND>& windows() const { return windows_; }
 
  private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-  std::string buffer_;
+  static std::vector<std::string> arguments(const std::vector<std::string>& windows) {
+    std::vector<std::string> args;
+    for (const std::string& w : windows) {
+      args.push_back("--window");
+      args.push_back(w);
+    }
+    return args;
+  }
+
+  kvxtest::ChildProcess child_;
   std::vector<HWND> windows_;
 };
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "cad/drivers/unzipper/tests/zip_writer.h"
+#include "tests/support/zip_writer.h"
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;

@@ -14,6 +14,7 @@
 #include "platform/win/gui_thread.h"
 #include "platform/win/window.h"
 #include "tests/support/child_process.h"
+#include "tests/support/qt_wait.h"
 #include "tests/support/testsupport.h"
 
 namespace pc = platform::cad;
@@ -24,29 +25,23 @@ namespace {
 
 class HostTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // A desktop of this test's own: windows of parallel tests stay apart.
-    std::filesystem::create_directories(runtime_);
-    ::setenv("KVX_RUNTIME_DIR", runtime_.c_str(), 1);
-  }
-  void TearDown() override { ::unsetenv("KVX_RUNTIME_DIR"); }
-
   std::vector<std::string> hostArgs(const std::string& addin, std::vector<std::string> extra = {}) const {
-    std::vector<std::string> args = {kvxtest::binFolder() + "/cadhost", "--cad", "testcad", "--addin", addin,
-                                     "--state", state_};
+    std::vector<std::string> args = {"--cad", "testcad", "--addin", addin, "--state", state_};
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
   }
 
   // The top-level window of process `pid` that carries the property, or null.
   static pw::HWND windowOf(int pid, const wchar_t* property, int timeoutMs = 20000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-      for (pw::HWND w : pw::topLevelWindows())
-        if (pw::windowProcessId(w) == pid && pw::getProperty(w, property) != 0) return w;
-      pw::pumpEvents(10);
-    }
-    return nullptr;
+    pw::HWND found = nullptr;
+    kvxtest::pumpUntil(
+        [&] {
+          for (pw::HWND w : pw::topLevelWindows())
+            if (pw::windowProcessId(w) == pid && pw::getProperty(w, property) != 0) found = w;
+          return found != nullptr;
+        },
+        timeoutMs);
+    return found;
   }
 
   json state() const {
@@ -65,16 +60,16 @@ class HostTest : public ::testing::Test {
   }
 
   kvxtest::TempDir dir_;
-  std::string runtime_ = dir_.str() + "/runtime";
   std::string state_ = dir_.str() + "/state.json";
   std::string errors_ = dir_.str() + "/stderr.txt";
 };
 
 TEST_F(HostTest, LoadsTheAddinAnswersStateRequestsAndQuitsOnClose) {
-  kvxtest::ChildProcess host(hostArgs("kvxtestaddin", {"--", "/nologo", "第二"}), {}, {}, errors_);
+  kvxtest::ChildProcess host(kvxtest::binPath("cadhost"), hostArgs("kvxtestaddin", {"--", "/nologo", "第二"}),
+                             {{}, errors_});
   ASSERT_TRUE(host.started());
   pw::HWND main = windowOf(host.pid(), pc::kHostWindowProperty);
-  ASSERT_NE(main, nullptr) << kvxtest::readTextFile(errors_);
+  ASSERT_NE(main, nullptr) << kvxtest::readText(errors_);
   EXPECT_EQ(pw::getProperty(main, pc::kHostWindowProperty), host.pid());
   EXPECT_NE(windowOf(host.pid(), L"ZoDARAutoCADFlag"), nullptr) << "the add-in's window";
 
@@ -86,13 +81,11 @@ TEST_F(HostTest, LoadsTheAddinAnswersStateRequestsAndQuitsOnClose) {
   EXPECT_EQ(running["model"]["arguments"], json({"/nologo", "第二"}));
 
   pw::sendMessage(main, pw::WM_CLOSE);
-  int code = -1;
-  ASSERT_TRUE(host.wait(20000, &code));
-  EXPECT_EQ(code, pc::kHostDone) << kvxtest::readTextFile(errors_);
+  EXPECT_EQ(host.wait(20000), pc::kHostDone) << kvxtest::readText(errors_);
   json ended = state();
   EXPECT_EQ(operations(ended), (std::vector<std::string>{"LoadAddin", "UnloadAddin"}));
   EXPECT_EQ(events(ended), (std::vector<std::string>{"loaded", "window", "unloaded"}));
-  EXPECT_EQ(kvxtest::readTextFile(errors_).find("cadhost:"), std::string::npos);
+  EXPECT_EQ(kvxtest::readText(errors_).find("cadhost:"), std::string::npos);
 }
 
 TEST_F(HostTest, EndsAtItsExitTimeOrOnTheQuitMessage) {
@@ -100,15 +93,13 @@ TEST_F(HostTest, EndsAtItsExitTimeOrOnTheQuitMessage) {
     std::filesystem::remove(state_);
     std::vector<std::string> extra;
     if (!byMessage) extra = {"--exit-after-ms", "300"};
-    kvxtest::ChildProcess host(hostArgs("kvxtestaddin", extra));
+    kvxtest::ChildProcess host(kvxtest::binPath("cadhost"), hostArgs("kvxtestaddin", extra));
     pw::HWND main = windowOf(host.pid(), pc::kHostWindowProperty);
     ASSERT_NE(main, nullptr);
     if (byMessage) {
       EXPECT_TRUE(pw::postMessage(main, pc::kHostQuitMessage));
     }
-    int code = -1;
-    ASSERT_TRUE(host.wait(20000, &code)) << "by message " << byMessage;
-    EXPECT_EQ(code, pc::kHostDone);
+    EXPECT_EQ(host.wait(20000), pc::kHostDone) << "by message " << byMessage;
     EXPECT_EQ(events(state()).back(), "unloaded") << "by message " << byMessage;
   }
 }
@@ -119,7 +110,7 @@ TEST_F(HostTest, WhatCannotBeLoadedEndsTheHostWithAClearMessage) {
   struct Case {
     const char* name;
     std::vector<std::string> args;  // after the program
-    std::map<std::string, std::string> env;
+    std::vector<std::string> env;
     int code;
     const char* message;
   };
@@ -129,7 +120,7 @@ TEST_F(HostTest, WhatCannotBeLoadedEndsTheHostWithAClearMessage) {
        "cannot load the add-in"},
       {"library without the entry point", {"--cad", "testcad", "--addin", "cadsim"}, {}, pc::kHostAddinRefused,
        "has no entry point kvxTestAddinLoad"},
-      {"add-in refuses to load", {"--cad", "testcad", "--addin", "kvxtestaddin"}, {{"KVX_TEST_ADDIN_REFUSE", "1"}},
+      {"add-in refuses to load", {"--cad", "testcad", "--addin", "kvxtestaddin"}, {"KVX_TEST_ADDIN_REFUSE=1"},
        pc::kHostAddinRefused, "kvxTestAddinLoad answered 1"},
       {"scripted failure of the CAD", {"--cad", "testcad", "--addin", "kvxtestaddin", "--seed", badSeed}, {},
        pc::kHostAddinRefused, "(scripted)"},
@@ -144,14 +135,10 @@ TEST_F(HostTest, WhatCannotBeLoadedEndsTheHostWithAClearMessage) {
        pc::kHostNoCad, "cannot seed"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> argv = {kvxtest::binFolder() + "/cadhost"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    kvxtest::ChildProcess host(argv, c.env, {}, errors_);
-    int code = -1;
-    ASSERT_TRUE(host.wait(20000, &code)) << c.name;
-    EXPECT_EQ(code, c.code) << c.name;
+    kvxtest::ChildProcess host(kvxtest::binPath("cadhost"), c.args, {c.env, errors_});
+    EXPECT_EQ(host.wait(20000), c.code) << c.name;
     // One line of the host's own (Qt may add warnings of its own).
-    const std::string errors = kvxtest::readTextFile(errors_);
+    const std::string errors = kvxtest::readText(errors_);
     const size_t line = errors.find("cadhost: ");
     ASSERT_NE(line, std::string::npos) << c.name << ": " << errors;
     EXPECT_EQ(errors.find("cadhost: ", line + 1), std::string::npos) << c.name << ": " << errors;
