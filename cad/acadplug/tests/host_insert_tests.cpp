@@ -78,14 +78,14 @@ TEST_F(HostInsert, SolidsDrawingsAndACancelInOneSession) {
                                     {{"pick", {-5, 0, 0}}},
                                     {{"cancel", true}}}}}}})
                                   .dump();
-  kvxtest::ChildProcess host({kvxtest::binFolder() + "/cadhost", "--cad", "acad", "--addin", "acadplug_probe",
-                              "--state", state_, "--seed", seed_},
-                             {{"KVX_DRIVE_D", drive_}}, {}, errors_);
+  kvxtest::ChildProcess host(kvxtest::binPath("cadhost"),
+                             {"--cad", "acad", "--addin", "acadplug_probe", "--state", state_, "--seed", seed_},
+                             {{"KVX_DRIVE_D=" + drive_}, errors_, false});
   ASSERT_TRUE(host.started());
   pw::HWND main = windowOf(host.pid(), pc::kHostWindowProperty);
-  ASSERT_NE(main, nullptr) << kvxtest::readTextFile(errors_);
+  ASSERT_NE(main, nullptr) << kvxtest::readText(errors_);
   pw::HWND probe = windowOf(host.pid(), L"KvxAcadplugProbe");
-  ASSERT_NE(probe, nullptr) << kvxtest::readTextFile(errors_);
+  ASSERT_NE(probe, nullptr) << kvxtest::readText(errors_);
   auto send = [&](const json& request) {
     std::string text = request.dump();
     return pw::sendCopyData(probe, nullptr, 1, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
@@ -122,9 +122,7 @@ TEST_F(HostInsert, SolidsDrawingsAndACancelInOneSession) {
   // A cancelled 3D insert leaves no reference.
   ASSERT_EQ(send({{"kind", 1}, {"path", "D:\\q.sat"}, {"createType", 1}}), 1);
   pw::sendMessage(main, pw::WM_CLOSE);
-  int code = -1;
-  ASSERT_TRUE(host.wait(20000, &code));
-  EXPECT_EQ(code, pc::kHostDone) << kvxtest::readTextFile(errors_);
+  EXPECT_EQ(host.wait(20000), pc::kHostDone) << kvxtest::readText(errors_);
   s = state();
   doc = current(s);
   EXPECT_EQ(block(doc, "*Model_Space")["entities"].size(), 1u);
