@@ -25,6 +25,14 @@ namespace {
 
 class HostTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    // A desktop of this test's own: windows of parallel tests stay apart.
+    std::filesystem::create_directories(runtime_);
+    std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);  // a runtime folder is private
+    ::setenv("KVX_RUNTIME_DIR", runtime_.c_str(), 1);
+  }
+  void TearDown() override { ::unsetenv("KVX_RUNTIME_DIR"); }
+
   std::vector<std::string> hostArgs(const std::string& addin, std::vector<std::string> extra = {}) const {
     std::vector<std::string> args = {"--cad", "testcad", "--addin", addin, "--state", state_};
     args.insert(args.end(), extra.begin(), extra.end());
@@ -60,6 +68,7 @@ class HostTest : public ::testing::Test {
   }
 
   kvxtest::TempDir dir_;
+  std::string runtime_ = dir_.str() + "/runtime";
   std::string state_ = dir_.str() + "/state.json";
   std::string errors_ = dir_.str() + "/stderr.txt";
 };
