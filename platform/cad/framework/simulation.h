@@ -16,8 +16,9 @@
 //     "calls": [ {"seq": 1, "operation": "OpenDocument", "arguments": {...}, "failed": false} ],
 //     "failures": [ {"operation": "OpenDocument", "call": 2, "error": ...} ],
 //     "model": { what modelState() gives } }
-// A seed has the same shape: "failures" scripts failures, "model" goes to
-// seedModel(); "calls" and "cad" are ignored.
+// A seed has the same shape: "failures" scripts failures ("call" 0 or absent:
+// every call; "error" absent: null), "model" goes to seedModel(); "calls" and
+// "cad" are ignored.
 #pragma once
 #include <cstdint>
 #include <mutex>
