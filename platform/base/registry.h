@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "platform/base/platformbase_export.h"
 
 namespace platform::base {
 

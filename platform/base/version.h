@@ -5,6 +5,7 @@
 #pragma once
 #include "platform/base/platformbase_export.h"
 #include <cstdint>
+#include "platform/base/platformbase_export.h"
 
 namespace platform::base {
 

@@ -36,16 +36,6 @@ size_t lineCount(const fs::path& p) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
-template <typename Predicate>
-bool waitFor(Predicate done, int timeoutMs = 20000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
 class SetupTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -64,9 +54,9 @@ class SetupTest : public ::testing::Test {
   // Starts the copy of Setup; its output goes to a file of its own.
   std::unique_ptr<kvxtest::ChildProcess> start(const std::string& name, bool holdInInstaller = false) {
     kvxtest::ChildOptions options;
-    options.environment = {"KVX_RUNTIME_DIR=" + runtime_.string(), "KVX_SETUPCORE_RECORD=" + record_.string(),
-                           holdInInstaller ? "KVX_SETUPCORE_RELEASE=" + release_.string()
-                                           : std::string("KVX_SETUPCORE_RELEASE")};
+    options.environment = {{"KVX_RUNTIME_DIR", runtime_.string()},
+                           {"KVX_SETUPCORE_RECORD", record_.string()},
+                           {"KVX_SETUPCORE_RELEASE", holdInInstaller ? release_.string() : ""}};
     options.outputFile = (dir_.path() / (name + ".out")).string();
     auto child = std::make_unique<kvxtest::ChildProcess>((program_ / "Setup").string(),
                                                          std::vector<std::string>{}, options);
@@ -106,7 +96,7 @@ TEST_F(SetupTest, CallsTheInstallerOnceThroughItsNeighbourLibrary) {
 TEST_F(SetupTest, SecondInstanceEndsAtOnceWithoutCallingTheInstaller) {
   installIref();
   const auto first = start("first", /*holdInInstaller=*/true);
-  ASSERT_TRUE(waitFor([&] { return lineCount(record_) == 1; })) << output("first");
+  ASSERT_TRUE(kvxtest::waitFor([&] { return lineCount(record_) == 1; })) << output("first");
 
   // The first is inside installerEntrance: the second ends on its own.
   const auto second = start("second", true);

@@ -26,16 +26,15 @@ int exitCodeOf(int status) {
   return -1;
 }
 
-std::vector<std::string> mergedEnvironment(const std::vector<std::string>& changes) {
+std::vector<std::string> mergedEnvironment(const std::map<std::string, std::string>& changes) {
   std::map<std::string, std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     env[entry.substr(0, entry.find('='))] = entry;
   }
-  for (const std::string& change : changes) {
-    const size_t eq = change.find('=');
-    if (eq == std::string::npos) env.erase(change);
-    else env[change.substr(0, eq)] = change;
+  for (const auto& [name, value] : changes) {
+    if (value.empty()) env.erase(name);
+    else env[name] = name + "=" + value;
   }
   std::vector<std::string> out;
   for (auto& [name, entry] : env) out.push_back(entry);
@@ -55,8 +54,10 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   } else if (!options.outputFile.empty()) {
     posix_spawn_file_actions_addopen(&actions, 1, options.outputFile.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (options.errorFile.empty()) posix_spawn_file_actions_adddup2(&actions, 1, 2);
   }
+  if (!options.errorFile.empty())
+    posix_spawn_file_actions_addopen(&actions, 2, options.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<std::string> args = {program};
   args.insert(args.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -141,7 +142,7 @@ void ChildProcess::kill() {
 }
 
 std::string runCommand(const std::string& commandLine, int* status) {
-  ChildProcess child("/bin/sh", {"-c", commandLine}, ChildOptions{{}, {}, true});
+  ChildProcess child("/bin/sh", {"-c", commandLine}, {.captureOutput = true});
   std::string out = child.readAll();
   const std::optional<int> code = child.started() ? child.wait(60000) : std::nullopt;
   if (status) *status = code.value_or(-1);

@@ -1,11 +1,12 @@
 // Child processes of the tests: a program started with arguments and extra
-// environment, its output inherited, written to a file or read line by line
+// environment, its output inherited, written to files or read line by line
 // through a pipe; waited for with a time limit, and killed and reaped when the
 // test lets go of it.
 #pragma once
 #include <sys/types.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,11 +14,14 @@
 namespace kvxtest {
 
 struct ChildOptions {
-  // "NAME=value" entries set over this process's environment; "NAME" alone
-  // removes the variable.
-  std::vector<std::string> environment;
-  // Host file that takes the standard output and error; empty: inherited.
-  std::string outputFile;
+  // Variables set over this process's environment; an empty value removes
+  // the variable.
+  std::map<std::string, std::string> environment{};
+  // Host file that takes the standard output (and the standard error when
+  // errorFile is empty); empty: inherited.
+  std::string outputFile{};
+  // Host file that takes the standard error; empty: as the output.
+  std::string errorFile{};
   // Standard output through a pipe, read with readLine.
   bool captureOutput = false;
 };

@@ -1,6 +1,8 @@
 // Small helpers shared by the test programs: a temporary folder removed at the
-// end of a test, and an environment variable set for the length of a scope.
+// end of a test, an environment variable set for the length of a scope, and a
+// wait for a condition in real time.
 #pragma once
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +10,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace kvxtest {
@@ -58,12 +61,6 @@ inline std::string sourcePath(const std::string& relative) {
   return std::string(root ? root : ".") + "/" + relative;
 }
 
-// The whole content of a host file; "" when it cannot be read.
-inline std::string readText(const std::string& hostPath) {
-  std::ifstream in(hostPath, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Clears an environment variable for the length of a scope.
 class ScopedUnset {
  public:
@@ -81,5 +78,24 @@ class ScopedUnset {
   std::string name_;
   std::optional<std::string> old_;
 };
+
+// The bytes of a host file; "" when it cannot be read.
+inline std::string readTextFile(const std::string& hostPath) {
+  std::ifstream in(hostPath, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Waits in real time until the condition holds; false when it still does not
+// after timeoutMs. GUI tests wait with pumpUntil (qt_wait.h), which handles
+// the GUI thread's events meanwhile.
+template <class Predicate>
+bool waitFor(Predicate condition, int timeoutMs = 20000) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
 
 }  // namespace kvxtest

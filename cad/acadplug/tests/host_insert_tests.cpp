@@ -80,12 +80,12 @@ TEST_F(HostInsert, SolidsDrawingsAndACancelInOneSession) {
                                   .dump();
   kvxtest::ChildProcess host(kvxtest::binPath("cadhost"),
                              {"--cad", "acad", "--addin", "acadplug_probe", "--state", state_, "--seed", seed_},
-                             {{"KVX_DRIVE_D=" + drive_}, errors_, false});
+                             {.environment = {{"KVX_DRIVE_D", drive_}}, .errorFile = errors_});
   ASSERT_TRUE(host.started());
   pw::HWND main = windowOf(host.pid(), pc::kHostWindowProperty);
-  ASSERT_NE(main, nullptr) << kvxtest::readText(errors_);
+  ASSERT_NE(main, nullptr) << kvxtest::readTextFile(errors_);
   pw::HWND probe = windowOf(host.pid(), L"KvxAcadplugProbe");
-  ASSERT_NE(probe, nullptr) << kvxtest::readText(errors_);
+  ASSERT_NE(probe, nullptr) << kvxtest::readTextFile(errors_);
   auto send = [&](const json& request) {
     std::string text = request.dump();
     return pw::sendCopyData(probe, nullptr, 1, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
@@ -122,7 +122,9 @@ TEST_F(HostInsert, SolidsDrawingsAndACancelInOneSession) {
   // A cancelled 3D insert leaves no reference.
   ASSERT_EQ(send({{"kind", 1}, {"path", "D:\\q.sat"}, {"createType", 1}}), 1);
   pw::sendMessage(main, pw::WM_CLOSE);
-  EXPECT_EQ(host.wait(20000), pc::kHostDone) << kvxtest::readText(errors_);
+  const std::optional<int> code = host.wait(20000);
+  ASSERT_TRUE(code);
+  EXPECT_EQ(*code, pc::kHostDone) << kvxtest::readTextFile(errors_);
   s = state();
   doc = current(s);
   EXPECT_EQ(block(doc, "*Model_Space")["entities"].size(), 1u);

@@ -168,8 +168,8 @@ TEST_F(InsertJobTest, ASettingsFolderWithoutGbkFormFailsInsteadOfUsingEmptyPaths
 }
 
 // The CAD road's job, as the catalogue side writes it into a fresh world,
-// reaches the reader of the launchers whole.
-TEST(InsertJobRoad, TheCatalogueSidesJobReadsBackThroughItsCopy) {
+// reaches the reader of the launchers whole, and its plain copy goes.
+TEST(InsertJobRoad, TheCatalogueSidesJobReadsBackWhole) {
   kvxtest::CadRoad road;
   kvxtest::InsertJob written;
   written.CADName = "SolidWorks";

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -71,11 +72,11 @@ class LauncherTest : public ::testing::Test {
   void writeJob(const std::wstring& exeIndex) { road_.writeInsertJob(job(exeIndex)); }
 
   // Starts the host with the test add-in and waits for the add-in's window.
-  void startHost(const std::vector<std::string>& env = {}) {
+  void startHost(const std::map<std::string, std::string>& env = {}) {
     host_ = std::make_unique<kvxtest::ChildProcess>(
         kvxtest::binPath("cadhost"),
         std::vector<std::string>{"--cad", "testcad", "--addin", "kvxtestaddin", "--state", state_},
-        kvxtest::ChildOptions{env, {}, false});
+        kvxtest::ChildOptions{.environment = env});
     ASSERT_TRUE(host_->started());
     ASSERT_NE(flaggedWindow(L"ZoDARAutoCADFlag", 20000), nullptr);
   }
@@ -94,9 +95,9 @@ class LauncherTest : public ::testing::Test {
 
   // Runs a launcher to its end; its exit code.
   int runLauncher(const std::string& program, const std::vector<std::string>& args, const std::string& scale,
-                  std::vector<std::string> env = {}) {
-    env.push_back("KVX_CLOCK_SCALE=" + scale);
-    kvxtest::ChildProcess launcher(program, args, {env, output_});
+                  std::map<std::string, std::string> env = {}) {
+    env["KVX_CLOCK_SCALE"] = scale;
+    kvxtest::ChildProcess launcher(program, args, {.environment = env, .outputFile = output_});
     const std::optional<int> code = launcher.wait(120000);
     EXPECT_TRUE(code.has_value()) << program;
     return code.value_or(-1);
@@ -148,7 +149,7 @@ class LauncherTest : public ::testing::Test {
 TEST_F(LauncherTest, WindowPresentGetsOneMessageAndTheLauncherWaitsForTheHandler) {
   writeJob(L"C:\\cad\\acad.exe");
   const std::string done = dir_.str() + "/handler-done";
-  startHost({"KVX_TEST_ADDIN_HANDLER_MS=400", "KVX_TEST_ADDIN_DONE_FILE=" + done});
+  startHost({{"KVX_TEST_ADDIN_HANDLER_MS", "400"}, {"KVX_TEST_ADDIN_DONE_FILE", done}});
 
   EXPECT_EQ(runLauncher(bin("acadrunner"), {"-Kvx_AutoCAD"}, "0.01"), 0);
   // The send blocks until the add-in's handler has returned.
@@ -175,7 +176,7 @@ TEST_F(LauncherTest, WindowThatComesLaterIsWaitedForBehindTheWaitHint) {
   const std::wstring exeIndex = pb::fromHostPath(starter);
   writeJob(exeIndex);
 
-  EXPECT_EQ(runLauncher(bin("acadrunner"), {"-Kvx_AutoCAD"}, "0.1", {"KVX_TEST_ADDIN_WINDOW_DELAY_MS=450"}), 0);
+  EXPECT_EQ(runLauncher(bin("acadrunner"), {"-Kvx_AutoCAD"}, "0.1", {{"KVX_TEST_ADDIN_WINDOW_DELAY_MS", "450"}}), 0);
 
   const auto opens = shellOpens();
   ASSERT_EQ(opens.size(), 1u);
@@ -206,7 +207,7 @@ TEST_F(LauncherTest, NoWindowEndsInTheFailureHintAfterFiftyPauses) {
   for (const Case& c : cases) {
     fs::remove(userLog_);
     fs::remove(shellLog_);
-    EXPECT_EQ(runLauncher(bin(c.program), {c.commandSwitch}, std::to_string(scale), {"KVX_SHELL_RECORD_ONLY=1"}),
+    EXPECT_EQ(runLauncher(bin(c.program), {c.commandSwitch}, std::to_string(scale), {{"KVX_SHELL_RECORD_ONLY", "1"}}),
               0)
         << c.program;
 
@@ -254,7 +255,7 @@ TEST_F(LauncherTest, TheSwitchIsACaseSensitiveSubstringOfTheWholeCommandLine) {
   };
   size_t expected = 0;
   for (const Case& c : cases) {
-    EXPECT_EQ(runLauncher(c.program, c.args, "0.01", {"KVX_SHELL_RECORD_ONLY=1"}), 0) << c.name;
+    EXPECT_EQ(runLauncher(c.program, c.args, "0.01", {{"KVX_SHELL_RECORD_ONLY", "1"}}), 0) << c.name;
     expected += c.signalled;
     EXPECT_EQ(addinRecords("InsertPartMessage").size(), expected) << c.name;
     EXPECT_TRUE(userLog("shown").empty()) << c.name << ": no hint either way";
@@ -271,15 +272,15 @@ TEST_F(LauncherTest, AJobThatCannotBeDecryptedIsNotReadFromAnEarlierCopy) {
   MyAES aes;
   ASSERT_EQ(aes.encFileW(plain.c_str(), road_.settingsFile(L"IstCADInfo.xml").c_str(), L"another password"), 0);
 
-  EXPECT_EQ(runLauncher(bin("acadrunner"), {"-Kvx_AutoCAD"}, "0.01", {"KVX_SHELL_RECORD_ONLY=1"}), 0);
+  EXPECT_EQ(runLauncher(bin("acadrunner"), {"-Kvx_AutoCAD"}, "0.01", {{"KVX_SHELL_RECORD_ONLY", "1"}}), 0);
   EXPECT_TRUE(shellOpens().empty()) << "the stale program was started";
   EXPECT_EQ(userLog("shown").size(), 2u) << "the wait hint, then the failure hint";
   EXPECT_FALSE(pb::fileExists(jobCopy()));
 }
 
 TEST_F(LauncherTest, InitialisationFailureIsTheOnlyNonZeroExit) {
-  EXPECT_EQ(runLauncher(bin("nxrunner"), {"-Kvx_UGNX"}, "0.01", {"KVX_RUNTIME_DIR=/proc/no-runtime-here"}), 1);
-  EXPECT_EQ(kvxtest::readText(output_), "Fatal Error: MFC initialization failed\n");
+  EXPECT_EQ(runLauncher(bin("nxrunner"), {"-Kvx_UGNX"}, "0.01", {{"KVX_RUNTIME_DIR", "/proc/no-runtime-here"}}), 1);
+  EXPECT_EQ(kvxtest::readTextFile(output_), "Fatal Error: MFC initialization failed\n");
 }
 
 }  // namespace

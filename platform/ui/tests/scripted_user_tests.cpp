@@ -218,7 +218,7 @@ TEST_F(ScriptedUserTest, SecondProcessIsAnsweredThroughTheScriptFile) {
     std::ofstream(script) << j.dump();
   }
   kvxtest::ChildProcess child(kvxtest::binPath("platformui_script_child"), {out},
-                              {.environment = {"KVX_SCRIPTED_USER=" + script}});
+                              {.environment = {{"KVX_SCRIPTED_USER", script}}});
   ASSERT_TRUE(child.started());
   EXPECT_EQ(child.wait(60000), IDOK);
 

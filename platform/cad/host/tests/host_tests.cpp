@@ -14,7 +14,6 @@
 #include "platform/win/gui_thread.h"
 #include "platform/win/window.h"
 #include "tests/support/child_process.h"
-#include "tests/support/qt_wait.h"
 #include "tests/support/testsupport.h"
 
 namespace pc = platform::cad;
@@ -28,7 +27,6 @@ class HostTest : public ::testing::Test {
   void SetUp() override {
     // A desktop of this test's own: windows of parallel tests stay apart.
     std::filesystem::create_directories(runtime_);
-    std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);  // a runtime folder is private
     ::setenv("KVX_RUNTIME_DIR", runtime_.c_str(), 1);
   }
   void TearDown() override { ::unsetenv("KVX_RUNTIME_DIR"); }
@@ -41,15 +39,13 @@ class HostTest : public ::testing::Test {
 
   // The top-level window of process `pid` that carries the property, or null.
   static pw::HWND windowOf(int pid, const wchar_t* property, int timeoutMs = 20000) {
-    pw::HWND found = nullptr;
-    kvxtest::pumpUntil(
-        [&] {
-          for (pw::HWND w : pw::topLevelWindows())
-            if (pw::windowProcessId(w) == pid && pw::getProperty(w, property) != 0) found = w;
-          return found != nullptr;
-        },
-        timeoutMs);
-    return found;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+      for (pw::HWND w : pw::topLevelWindows())
+        if (pw::windowProcessId(w) == pid && pw::getProperty(w, property) != 0) return w;
+      pw::pumpEvents(10);
+    }
+    return nullptr;
   }
 
   json state() const {
@@ -75,10 +71,10 @@ class HostTest : public ::testing::Test {
 
 TEST_F(HostTest, LoadsTheAddinAnswersStateRequestsAndQuitsOnClose) {
   kvxtest::ChildProcess host(kvxtest::binPath("cadhost"), hostArgs("kvxtestaddin", {"--", "/nologo", "第二"}),
-                             {{}, errors_});
+                             {.errorFile = errors_});
   ASSERT_TRUE(host.started());
   pw::HWND main = windowOf(host.pid(), pc::kHostWindowProperty);
-  ASSERT_NE(main, nullptr) << kvxtest::readText(errors_);
+  ASSERT_NE(main, nullptr) << kvxtest::readTextFile(errors_);
   EXPECT_EQ(pw::getProperty(main, pc::kHostWindowProperty), host.pid());
   EXPECT_NE(windowOf(host.pid(), L"ZoDARAutoCADFlag"), nullptr) << "the add-in's window";
 
@@ -90,11 +86,13 @@ TEST_F(HostTest, LoadsTheAddinAnswersStateRequestsAndQuitsOnClose) {
   EXPECT_EQ(running["model"]["arguments"], json({"/nologo", "第二"}));
 
   pw::sendMessage(main, pw::WM_CLOSE);
-  EXPECT_EQ(host.wait(20000), pc::kHostDone) << kvxtest::readText(errors_);
+  const std::optional<int> code = host.wait(20000);
+  ASSERT_TRUE(code);
+  EXPECT_EQ(*code, pc::kHostDone) << kvxtest::readTextFile(errors_);
   json ended = state();
   EXPECT_EQ(operations(ended), (std::vector<std::string>{"LoadAddin", "UnloadAddin"}));
   EXPECT_EQ(events(ended), (std::vector<std::string>{"loaded", "window", "unloaded"}));
-  EXPECT_EQ(kvxtest::readText(errors_).find("cadhost:"), std::string::npos);
+  EXPECT_EQ(kvxtest::readTextFile(errors_).find("cadhost:"), std::string::npos);
 }
 
 TEST_F(HostTest, EndsAtItsExitTimeOrOnTheQuitMessage) {
@@ -108,7 +106,9 @@ TEST_F(HostTest, EndsAtItsExitTimeOrOnTheQuitMessage) {
     if (byMessage) {
       EXPECT_TRUE(pw::postMessage(main, pc::kHostQuitMessage));
     }
-    EXPECT_EQ(host.wait(20000), pc::kHostDone) << "by message " << byMessage;
+    const std::optional<int> code = host.wait(20000);
+    ASSERT_TRUE(code) << "by message " << byMessage;
+    EXPECT_EQ(*code, pc::kHostDone);
     EXPECT_EQ(events(state()).back(), "unloaded") << "by message " << byMessage;
   }
 }
@@ -119,7 +119,7 @@ TEST_F(HostTest, WhatCannotBeLoadedEndsTheHostWithAClearMessage) {
   struct Case {
     const char* name;
     std::vector<std::string> args;  // after the program
-    std::vector<std::string> env;
+    std::map<std::string, std::string> env;
     int code;
     const char* message;
   };
@@ -129,7 +129,7 @@ TEST_F(HostTest, WhatCannotBeLoadedEndsTheHostWithAClearMessage) {
        "cannot load the add-in"},
       {"library without the entry point", {"--cad", "testcad", "--addin", "cadsim"}, {}, pc::kHostAddinRefused,
        "has no entry point kvxTestAddinLoad"},
-      {"add-in refuses to load", {"--cad", "testcad", "--addin", "kvxtestaddin"}, {"KVX_TEST_ADDIN_REFUSE=1"},
+      {"add-in refuses to load", {"--cad", "testcad", "--addin", "kvxtestaddin"}, {{"KVX_TEST_ADDIN_REFUSE", "1"}},
        pc::kHostAddinRefused, "kvxTestAddinLoad answered 1"},
       {"scripted failure of the CAD", {"--cad", "testcad", "--addin", "kvxtestaddin", "--seed", badSeed}, {},
        pc::kHostAddinRefused, "(scripted)"},
@@ -144,10 +144,12 @@ TEST_F(HostTest, WhatCannotBeLoadedEndsTheHostWithAClearMessage) {
        pc::kHostNoCad, "cannot seed"},
   };
   for (const Case& c : cases) {
-    kvxtest::ChildProcess host(kvxtest::binPath("cadhost"), c.args, {c.env, errors_});
-    EXPECT_EQ(host.wait(20000), c.code) << c.name;
+    kvxtest::ChildProcess host(kvxtest::binPath("cadhost"), c.args, {.environment = c.env, .errorFile = errors_});
+    const std::optional<int> code = host.wait(20000);
+    ASSERT_TRUE(code) << c.name;
+    EXPECT_EQ(*code, c.code) << c.name;
     // One line of the host's own (Qt may add warnings of its own).
-    const std::string errors = kvxtest::readText(errors_);
+    const std::string errors = kvxtest::readTextFile(errors_);
     const size_t line = errors.find("cadhost: ");
     ASSERT_NE(line, std::string::npos) << c.name << ": " << errors;
     EXPECT_EQ(errors.find("cadhost: ", line + 1), std::string::npos) << c.name << ": " << errors;
