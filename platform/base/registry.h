@@ -16,6 +16,7 @@
 // the case it was created with. The value name "" is the key's default value.
 // Values are REG_SZ (wide text) or REG_DWORD.
 #pragma once
+#include "platform/base/platformbase_export.h"
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -3,6 +3,7 @@
 // "major.minor" or "major.minor.platform"; the default is 6.1 on the NT
 // platform (2). Tests change it to take the roads of other versions.
 #pragma once
+#include "platform/base/platformbase_export.h"
 #include <cstdint>
 #include "platform/base/platformbase_export.h"
 
