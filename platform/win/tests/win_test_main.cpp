@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
   std::string dir = (std::filesystem::temp_directory_path() /
                      ("kvxwin-" + std::to_string(::getpid()))).string();
   std::filesystem::create_directories(dir);
+  // A runtime folder is private to its user.
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
   ::setenv("KVX_RUNTIME_DIR", dir.c_str(), 1);
   ::testing::InitGoogleTest(&argc, argv);
   platform::win::ensureGuiThread();
