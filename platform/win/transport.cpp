@@ -23,6 +23,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -36,6 +37,7 @@
 #include <cstring>
 #include <list>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "platform/base/clock.h"
@@ -83,12 +85,70 @@ bool frameAllowed(const Frame& f) {
   return false;
 }
 
+// Copy-data receive buffers. The bytes are read straight into them, never
+// cleared first. A fresh large buffer still costs a page fault per page on
+// first touch, which would dominate a big copy-data, so the last buffer is
+// kept for the next message (and freed after kKeepBufferMs unused), and
+// large ones ask for huge pages.
+struct FreeBytes {
+  void operator()(uint8_t* p) const { std::free(p); }
+};
+struct Buffer {
+  std::unique_ptr<uint8_t, FreeBytes> bytes;
+  size_t capacity = 0;
+};
+
+constexpr int64_t kKeepBufferMs = 10000;
+
+class BufferCache {
+ public:
+  Buffer take(size_t size) {
+    {
+      std::lock_guard lock(mutex_);
+      if (spare_.capacity >= size) return std::exchange(spare_, Buffer());
+    }
+    constexpr size_t kHuge = 2u << 20;
+    Buffer b;
+    if (size >= 2 * kHuge) {
+      const size_t rounded = (size + kHuge - 1) / kHuge * kHuge;
+      b.bytes.reset(static_cast<uint8_t*>(std::aligned_alloc(kHuge, rounded)));
+      if (b.bytes) ::madvise(b.bytes.get(), rounded, MADV_HUGEPAGE);
+      b.capacity = rounded;
+    } else {
+      b.bytes.reset(static_cast<uint8_t*>(std::malloc(std::max<size_t>(size, 1))));
+      b.capacity = size;
+    }
+    if (!b.bytes) throw std::bad_alloc();
+    return b;
+  }
+
+  void giveBack(Buffer b) {
+    std::lock_guard lock(mutex_);
+    if (b.capacity > spare_.capacity) spare_ = std::exchange(b, Buffer());
+    lastUse_ = nowMs();
+  }
+
+  // When the kept buffer is to be freed (INT64_MAX: none kept); frees it once due.
+  int64_t trim(int64_t now) {
+    std::lock_guard lock(mutex_);
+    if (!spare_.bytes) return INT64_MAX;
+    if (now - lastUse_ < kKeepBufferMs) return lastUse_ + kKeepBufferMs;
+    spare_ = Buffer();
+    return INT64_MAX;
+  }
+
+ private:
+  std::mutex mutex_;
+  Buffer spare_;
+  int64_t lastUse_ = 0;
+};
+
 // One connection being read.
 struct Connection {
   int fd = -1;
   Frame frame;
   size_t headerGot = 0;
-  std::unique_ptr<uint8_t[]> data;  // copy-data bytes, not cleared before they are read
+  Buffer data;  // copy-data bytes
   size_t dataGot = 0;
   bool reserved = false;  // frame.dataLength counted in the pending bytes
   int64_t lastByte = 0;
@@ -194,6 +254,7 @@ class Server {
       }
       if (pauseAcceptUntil > now) nextDeadline = std::min(nextDeadline, pauseAcceptUntil);
       if (retryAt) nextDeadline = std::min(nextDeadline, retryAt);
+      nextDeadline = std::min(nextDeadline, buffers_.trim(now));
       int timeout = nextDeadline == INT64_MAX ? -1 : static_cast<int>(std::clamp<int64_t>(nextDeadline - now, 0, 60000));
       if (::poll(fds.data(), fds.size(), timeout) < 0) {
         if (errno == EINTR) continue;
@@ -310,7 +371,7 @@ class Server {
     }
     pendingBytes_ += c.frame.dataLength;
     c.reserved = true;
-    c.data.reset(new uint8_t[c.frame.dataLength]);
+    c.data = buffers_.take(c.frame.dataLength);
     return false;
   }
 
@@ -324,7 +385,7 @@ class Server {
       } else if (!c.reserved) {
         return;  // waits for budget
       } else {
-        into = c.data.get() + c.dataGot;
+        into = c.data.bytes.get() + c.dataGot;
         want = c.frame.dataLength - c.dataGot;
       }
       ssize_t n = ::recv(c.fd, into, want, 0);
@@ -362,7 +423,7 @@ class Server {
     c.fd = -1;
     if (c.reserved) release(c.frame.dataLength);
     c.reserved = false;
-    c.data.reset();
+    if (c.data.bytes) buffers_.giveBack(std::move(c.data));
   }
 
   // A whole request: a post is queued and its connection closed; a send waits
@@ -378,9 +439,10 @@ class Server {
       return;
     }
     struct Held {
-      std::unique_ptr<uint8_t[]> data;
+      Buffer data;
       uint64_t bytes = 0;
       ~Held() {
+        if (data.bytes) Server::instance().buffers_.giveBack(std::move(data));
         if (bytes) Server::instance().release(bytes);
       }
     };
@@ -391,7 +453,7 @@ class Server {
     queueSent(
         [f, held]() -> LRESULT {
           if (f.message == WM_COPYDATA) {
-            COPYDATASTRUCT cds{static_cast<uintptr_t>(f.tag), f.dataLength, f.dataLength ? held->data.get() : nullptr};
+            COPYDATASTRUCT cds{static_cast<uintptr_t>(f.tag), f.dataLength, f.dataLength ? held->data.bytes.get() : nullptr};
             return deliver(f.window, f.message, static_cast<WPARAM>(f.wParam), reinterpret_cast<LPARAM>(&cds));
           }
           return deliver(f.window, f.message, static_cast<WPARAM>(f.wParam), static_cast<LPARAM>(f.lParam));
@@ -437,6 +499,7 @@ class Server {
   int listen_ = -1, stop_ = -1, wake_ = -1, inotify_ = -1, watch_ = -1, spare_ = -1;
   std::thread thread_;
   std::list<Connection> connections_;  // server thread only
+  BufferCache buffers_;
   std::atomic<uint64_t> pendingBytes_{0};
   std::atomic<bool> emfileTraced_{false};
   std::atomic<bool> postedFullTraced_{false};
@@ -445,14 +508,20 @@ class Server {
 // ---- the sending side ---------------------------------------------------------------
 
 // A connection to the process that owns the window, checked to be served by
-// that very process of this user; -1 when there is none. A non-blocking
-// socket connects at once or fails (a full backlog refuses).
-int connectTo(int pid, bool nonBlocking) {
+// that very process of this user; -1 when there is none (*error: errno, or 0
+// for a listener that is not that process). A non-blocking socket connects at
+// once or fails with EAGAIN (a full backlog).
+int connectTo(int pid, bool nonBlocking, int* error) {
+  *error = 0;
   sockaddr_un addr{};
   if (!fillSockaddr(socketOf(windowsFolder(), pid), &addr)) return -1;
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (nonBlocking ? SOCK_NONBLOCK : 0), 0);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    *error = errno;
+    return -1;
+  }
   if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    *error = errno;
     ::close(fd);
     return -1;
   }
@@ -463,6 +532,22 @@ int connectTo(int pid, bool nonBlocking) {
     return -1;
   }
   return fd;
+}
+
+// Connects before the deadline: a receiver whose backlog is full is tried
+// again until then (a GUI thread handles its own sent messages meanwhile).
+int connectBefore(int pid, int64_t deadline) {
+  for (;;) {
+    int error = 0;
+    int fd = connectTo(pid, true, &error);
+    if (fd >= 0) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
+    if (error != EAGAIN || nowMs() >= deadline) return -1;
+    if (isGuiThread()) drainSent();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 }
 
 // Waits for the reply of a remote send, until deadline (ms, 0: none). The GUI
@@ -519,7 +604,8 @@ LRESULT sendRemote(uint64_t handle, UINT message, WPARAM wParam, LPARAM lParam, 
       f.dataLength = cds->cbData;
     }
   }
-  int fd = connectTo(pidOf(handle), false);
+  int error = 0;
+  int fd = deadline ? connectBefore(pidOf(handle), deadline) : connectTo(pidOf(handle), false, &error);
   if (fd < 0) return 0;
   if (deadline) {
     // The request itself must not outlast the limit either.
@@ -537,7 +623,8 @@ LRESULT sendRemote(uint64_t handle, UINT message, WPARAM wParam, LPARAM lParam, 
 
 bool postRemote(uint64_t handle, UINT message, WPARAM wParam, LPARAM lParam) {
   if (pidOf(handle) <= 0) return false;
-  int fd = connectTo(pidOf(handle), true);
+  int error = 0;
+  int fd = connectTo(pidOf(handle), true, &error);
   if (fd < 0) return false;
   Frame f;
   f.kind = kPost;
