@@ -3,6 +3,7 @@
 // found by id, commands from the controls, modal runs that the scripted user
 // of the tests can answer.
 #pragma once
+#include <atomic>
 #include <functional>
 #include <map>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/messages.h"
+#include "platform/win/window.h"
 
 class QButtonGroup;
 class QRadioButton;
@@ -69,6 +71,15 @@ class Dialog : public QDialog, public MessageTarget {
   int exec() override;
   int doModal() { return exec(); }
   void endDialog(int result) { done(result); }
+  // EndDialog: the dialog hides and its window handle goes.
+  void done(int result) override;
+
+  // The dialog's window (m_hWnd): a platform/win window from just before
+  // initDialog (or a later show) until the dialog ends, which other processes
+  // find by its properties and whose messages reach windowMessage on the GUI
+  // thread. Null outside that time, or when platform/win could not make it.
+  // Readable from any thread.
+  platform::win::HWND hwnd() const { return hwnd_.load(); }
 
   // Dialogs now shown, innermost last (GUI thread).
   static std::vector<Dialog*> openDialogs();
@@ -94,6 +105,7 @@ class Dialog : public QDialog, public MessageTarget {
  private:
   void createControls(const DialogTemplate& dialogTemplate);
   void ensureInitialised();
+  void ensureWindow();
   QButtonGroup* radioGroup(int firstId) const;
 
   int templateId_ = 0;
@@ -104,6 +116,7 @@ class Dialog : public QDialog, public MessageTarget {
   std::map<int, QButtonGroup*> radioGroups_;  // by the first radio's id
   std::map<std::pair<int, int>, std::function<void()>> commandHandlers_;
   std::map<unsigned, std::function<LRESULT(WPARAM, LPARAM)>> messageHandlers_;
+  std::atomic<platform::win::HWND> hwnd_{nullptr};
 };
 
 }  // namespace platform::ui

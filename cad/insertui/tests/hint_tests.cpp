@@ -13,6 +13,7 @@
 #include <QAbstractEventDispatcher>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -280,12 +281,14 @@ TEST_F(HintTest, ReplacingARunningWaitHintClosesItFirst) {
   // A second wait hint: the first is closed before the new one shows.
   EXPECT_EQ(0, CommonHintCreateWnd("first", "1", nullptr, nullptr, L""));
   ASSERT_TRUE(WaitForWaitHint());
-  CWaitDlg* first = ShownHint();
+  // Guarded: once freed, the first hint's address may be the second's.
+  QPointer<CWaitDlg> first(ShownHint());
   EXPECT_EQ(0, CommonHintCreateWnd("second", "1", nullptr, nullptr, L""));
-  ASSERT_TRUE(pumpUntil([first] {
+  ASSERT_TRUE(pumpUntil([&first] {
     CWaitDlg* shown = ShownHint();
-    return shown && shown != first && shown->GetText() == L"second";
+    return shown && shown != first.data() && shown->GetText() == L"second";
   }));
+  EXPECT_TRUE(first.isNull() || !first->isVisible());
   EXPECT_EQ(1u, pu::Dialog::openDialogs().size());
 
   // A message hint (empty flag) replacing a running wait hint: the wait hint
