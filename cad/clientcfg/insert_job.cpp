@@ -28,11 +28,11 @@ char* NewBuffer(const std::string& text) {
   return buffer;
 }
 
-int ReadJob(CadInsertInfo& job, const std::wstring& jobPath, bool keepCopy) {
+// The copy goes when `copy` does.
+int ReadJob(CadInsertInfo& job, const std::wstring& jobPath) {
   WorkingCopy copy(jobPath);
   if (!copy.ansiPath()) return 1;
   if (copy.Decrypt() == 0) ReadIstCadInfo(copy.ansiPath(), job);
-  if (keepCopy) copy.Keep();
   return 0;
 }
 
@@ -91,7 +91,7 @@ int LoadInsertJob(CadInsertInfo& job, const wchar_t* customBomFile, const wchar_
   paths.customBomPath = NewBuffer(bom);
   paths.userSetPath = NewBuffer(userSet);
   paths.jobPath = NewBuffer(jobAnsi);
-  const int result = ReadJob(job, jobPath, false);
+  const int result = ReadJob(job, jobPath);
   if (result != 0) {
     delete[] std::exchange(paths.customBomPath, nullptr);
     delete[] std::exchange(paths.userSetPath, nullptr);
@@ -100,10 +100,10 @@ int LoadInsertJob(CadInsertInfo& job, const wchar_t* customBomFile, const wchar_
   return result;
 }
 
-int LoadInsertJobKeepingCopy(CadInsertInfo& job) {
+int ReadInsertJob(CadInsertInfo& job) {
   std::wstring folder;
   GetCadClientCfgDir(folder);
-  return ReadJob(job, folder + L"\\" + kInsertJobFile, true);
+  return ReadJob(job, folder + L"\\" + kInsertJobFile);
 }
 
 }  // namespace clientcfg

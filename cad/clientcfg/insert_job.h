@@ -54,8 +54,10 @@ struct InsertJobPaths {
 // empty paths. The working copy is deleted afterwards.
 int LoadInsertJob(CadInsertInfo& job, const wchar_t* customBomFile, const wchar_t* userSetFile,
                   InsertJobPaths& paths);
-// The launchers' form: reads the job and keeps its working copy in the CAD
-// cache folder; builds no settings paths. The same results as LoadInsertJob.
-int LoadInsertJobKeepingCopy(CadInsertInfo& job);
+// The launchers' form: reads the job through its working copy and builds no
+// settings paths. The copy holds the job in plain text and nothing reads it
+// afterwards (the add-in decrypts the job itself), so it is deleted too. The
+// same results as LoadInsertJob.
+int ReadInsertJob(CadInsertInfo& job);
 
 }  // namespace clientcfg

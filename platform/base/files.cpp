@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "platform/base/text.h"
 
@@ -47,6 +48,35 @@ std::string explicitDriveRoot(wchar_t drive) {
   return value ? std::string(value) : std::string();
 }
 
+std::optional<std::string>& uncRootOverride() {
+  static std::optional<std::string> root;
+  return root;
+}
+
+// The host folder that holds the mapped shares, or "" when UNC paths are refused.
+std::string uncRoot() {
+  {
+    std::lock_guard<std::mutex> lock(driveMutex());
+    if (uncRootOverride()) return *uncRootOverride();
+  }
+  const char* value = std::getenv("KVX_UNC_ROOT");
+  std::string root = value ? std::string(value) : std::string();
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  return root;
+}
+
+// Server and share names are case-insensitive: their host folders are lower case.
+bool validShareName(std::wstring_view name) {
+  if (name.empty() || name == L"." || name == L"..") return false;
+  return std::none_of(name.begin(), name.end(), [](wchar_t c) { return c == L'?' || c == L'*' || c == L':'; });
+}
+std::wstring lowerAscii(std::wstring_view text) {
+  std::wstring out(text);
+  for (wchar_t& c : out)
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c + 0x20);
+  return out;
+}
+
 std::string driveRoot(wchar_t drive) {
   std::string root = explicitDriveRoot(drive);
   if (!root.empty()) return root;
@@ -76,23 +106,42 @@ std::vector<std::wstring> foldComponents(std::wstring_view rest) {
 // Classifies a Windows path: strips the "\\?\" prefix and tells UNC apart.
 struct ParsedPath {
   bool unc = false;
+  std::wstring_view server, share;  // of a UNC path; empty when it names none
   bool hostAbsolute = false;  // begins with a single '/': already a host path
   wchar_t drive = 0;          // 0: no drive
   bool rooted = false;        // drive-absolute (or "\..." on the current drive)
   std::wstring_view rest;
 };
 
+// "server\share\rest" of a UNC path, after its leading separators.
+void parseUnc(std::wstring_view p, ParsedPath& r) {
+  r.unc = true;
+  size_t end = 0;
+  while (end < p.size() && !isSep(p[end])) ++end;
+  r.server = p.substr(0, end);
+  p.remove_prefix(std::min(end + 1, p.size()));
+  end = 0;
+  while (end < p.size() && !isSep(p[end])) ++end;
+  r.share = p.substr(0, end);
+  r.rest = p.substr(end);
+}
+
 ParsedPath parse(std::wstring_view p) {
   ParsedPath r;
   if (p.size() >= 4 && isSep(p[0]) && isSep(p[1]) && (p[2] == L'?' || p[2] == L'.') && isSep(p[3])) {
+    const bool device = p[2] == L'.';
     p.remove_prefix(4);
-    if (p.size() >= 3 && (p.substr(0, 3) == L"UNC" || p.substr(0, 3) == L"unc")) {
-      r.unc = true;
+    if (p.size() >= 4 && (p.substr(0, 3) == L"UNC" || p.substr(0, 3) == L"unc") && isSep(p[3])) {
+      parseUnc(p.substr(4), r);
+      return r;
+    }
+    if (device) {
+      r.unc = true;  // "\\.\pipe\..." and other devices: never a file here
       return r;
     }
   }
   if (p.size() >= 2 && isSep(p[0]) && isSep(p[1])) {
-    r.unc = true;
+    parseUnc(p.substr(2), r);
     return r;
   }
   if (!p.empty() && p[0] == L'/') {
@@ -220,7 +269,13 @@ unsigned daysInMonth(int64_t y, unsigned m) {
 std::string toHostPath(std::wstring_view windowsPath) {
   if (windowsPath.empty()) return {};
   ParsedPath p = parse(windowsPath);
-  if (p.unc) return {};
+  if (p.unc) {
+    const std::string root = uncRoot();
+    if (root.empty() || root[0] != '/' || !validShareName(p.server) || !validShareName(p.share)) return {};
+    std::vector<std::wstring> parts{lowerAscii(p.server), lowerAscii(p.share)};
+    for (auto& part : foldComponents(p.rest)) parts.push_back(std::move(part));
+    return joinHost(root, parts);
+  }
   if (p.hostAbsolute) return wideToUtf8(p.rest);
   if (p.drive) return joinHost(driveRoot(p.drive), foldComponents(p.rest));
   // Relative: stays relative to the current folder.
@@ -254,6 +309,20 @@ std::wstring fromHostPath(std::string_view hostPath) {
       bestRoot = wroot;
     }
   }
+  // A path inside a share of the UNC root, when that root is the closer one.
+  const std::string unc = uncRoot();
+  if (!unc.empty() && unc[0] == '/') {
+    const std::wstring wunc = utf8ToWide(unc);
+    if (wunc.size() > bestRoot.size() && wide.size() > wunc.size() && wide.compare(0, wunc.size(), wunc) == 0 &&
+        (wunc == L"/" || wide[wunc.size()] == L'/')) {
+      auto parts = foldComponents(wide.substr(wunc.size()));
+      if (parts.size() >= 2) {
+        std::wstring out = L"\\\\" + parts[0];
+        for (size_t i = 1; i < parts.size(); ++i) out += L"\\" + parts[i];
+        return out;
+      }
+    }
+  }
   std::wstring rest = bestRoot.size() <= wide.size() &&
                               wide.compare(0, bestRoot.size(), bestRoot) == 0
                           ? wide.substr(bestRoot.size())
@@ -271,6 +340,19 @@ std::wstring fromHostPath(std::string_view hostPath) {
 
 std::string fromHostPathA(std::string_view hostPath) { return wideToGbk(fromHostPath(hostPath)); }
 
+void setUncRoot(const std::string& hostFolder) {
+  std::string root = hostFolder;
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  std::lock_guard<std::mutex> lock(driveMutex());
+  if (root.empty()) uncRootOverride().reset();
+  else uncRootOverride() = root;
+}
+
+bool PathIsNetworkPath(std::wstring_view path) {
+  ParsedPath p = parse(path);
+  return p.unc && !p.server.empty();
+}
+
 void setDriveRoot(wchar_t drive, const std::string& hostFolder) {
   if (!isDriveLetter(drive)) return;
   std::lock_guard<std::mutex> lock(driveMutex());
@@ -281,9 +363,17 @@ void setDriveRoot(wchar_t drive, const std::string& hostFolder) {
 std::wstring fullPath(std::wstring_view path) {
   ParsedPath p = parse(path);
   if (p.unc) {
-    std::wstring same(path);
-    std::replace(same.begin(), same.end(), L'/', L'\\');
-    return same;
+    if (p.server.empty()) {
+      std::wstring same(path);
+      std::replace(same.begin(), same.end(), L'/', L'\\');
+      return same;
+    }
+    // "\\server\share" is the root: ".." stops there.
+    std::wstring out = L"\\\\" + std::wstring(p.server);
+    if (!p.share.empty()) out += L"\\" + std::wstring(p.share);
+    for (const auto& part : foldComponents(p.rest)) out += L"\\" + part;
+    if (!path.empty() && isSep(path.back()) && !p.rest.empty()) out += L'\\';
+    return out;
   }
   if (p.hostAbsolute) return fromHostPath(wideToUtf8(path));
   bool trailing = !path.empty() && isSep(path.back());

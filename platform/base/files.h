@@ -6,8 +6,12 @@
 // other unmapped drives to "/mnt/<letter>". "C:\data\a.xml" -> "/data/a.xml".
 // Host paths coming back (module paths, special folders) map to the drive
 // whose host folder is the longest prefix; otherwise under C:.
-// UNC paths ("\\server\share") are refused: toHostPath returns "" and every
-// file call on them fails.
+// UNC paths: "\\server\share\rest" (also "\\?\UNC\server\share\rest") maps to
+// <root>/server/share/rest, where <root> is the host folder given by
+// KVX_UNC_ROOT (or setUncRoot); server and share names are case-insensitive
+// and their host folders lower case. ".." stops at the share. Without a root,
+// or for a path that names no server and share, toHostPath returns "" and
+// every file call on it fails. Device paths ("\\.\pipe\x") are always refused.
 // Narrow paths are GBK; host paths are UTF-8.
 // "." and ".." fold on the Windows side and ".." stops at the drive's root, so
 // a path never leaves the host folder of its drive. "\\?\C:\..." is "C:\...";
@@ -30,6 +34,12 @@ std::wstring fromHostPath(std::string_view hostPath);
 std::string fromHostPathA(std::string_view hostPath);   // GBK Windows form
 // Test hook: maps a drive to a host folder for this process (overrides env).
 void setDriveRoot(wchar_t drive, const std::string& hostFolder);
+// Test hook: the host folder of the UNC shares for this process (overrides
+// the environment); "" restores the environment's.
+void setUncRoot(const std::string& hostFolder);
+// PathIsNetworkPath: true for a UNC path that names a server ("\\server..."),
+// whether or not it is mapped. There are no network drive letters here.
+bool PathIsNetworkPath(std::wstring_view path);
 
 // GetFullPathName: makes a path absolute against the current folder and
 // folds "." and "..", in Windows form.

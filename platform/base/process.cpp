@@ -146,7 +146,7 @@ void appendShellLog(const ShellOpenRecord& record) {
   }
 }
 
-std::wstring quoteArgument(std::wstring_view arg) {
+std::wstring quoteAlways(std::wstring_view arg) {
   // Quoted for splitCommandLine: backslashes double only before a quote.
   std::wstring out = L"\"";
   size_t backslashes = 0;
@@ -169,6 +169,31 @@ std::wstring quoteArgument(std::wstring_view arg) {
 }
 
 }  // namespace
+
+std::wstring quoteArgument(std::wstring_view argument) {
+  if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring_view::npos)
+    return std::wstring(argument);
+  return quoteAlways(argument);
+}
+
+std::wstring processCommandLine() {
+  std::FILE* file = std::fopen("/proc/self/cmdline", "rb");
+  if (!file) return {};
+  std::string bytes;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+  std::fclose(file);
+  std::wstring line;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\0', start);
+    if (end == std::string::npos) end = bytes.size();
+    if (!line.empty()) line += L' ';
+    line += quoteArgument(utf8ToWide(std::string_view(bytes).substr(start, end - start)));
+    start = end + 1;
+  }
+  return line;
+}
 
 std::vector<std::wstring> splitCommandLine(std::wstring_view commandLine) {
   std::vector<std::wstring> args;

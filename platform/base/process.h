@@ -10,6 +10,11 @@ namespace platform::base {
 
 // CommandLineToArgvW quoting rules (backslashes before quotes, "" inside quotes).
 std::vector<std::wstring> splitCommandLine(std::wstring_view commandLine);
+// The inverse: one argument quoted so that splitCommandLine reads it back.
+std::wstring quoteArgument(std::wstring_view argument);
+// GetCommandLineW: this process's arguments as it was started (argv[0] as
+// given, UTF-8 from the host), each quoted by quoteArgument, joined by blanks.
+std::wstring processCommandLine();
 
 // CreateProcess: argv[0] is a Windows-form program path; "x.exe" that does not
 // exist on the host is tried without ".exe". Arguments pass as host UTF-8.

@@ -276,6 +276,14 @@ void Dialog::showEvent(QShowEvent* event) {
   auto& dialogs = shownDialogs();
   if (std::find(dialogs.begin(), dialogs.end(), this) == dialogs.end()) dialogs.push_back(this);
   QDialog::showEvent(event);
+  if (ScriptedUser::active()) {
+    ShownRecord shown{templateId_, className_, {}};
+    for (QWidget* child : findChildren<QWidget*>()) {
+      const int id = controlId(child);
+      if (id > 0 && !shown.texts.count(id)) shown.texts[id] = windowText(child);
+    }
+    ScriptedUser::record(shown);
+  }
 }
 
 void Dialog::hideEvent(QHideEvent* event) {

@@ -37,6 +37,7 @@ struct State {
   std::vector<MessageBoxRecord> messageBoxes;
   std::vector<PickerRecord> pickers;
   std::vector<DialogRecord> dialogs;
+  std::vector<ShownRecord> shown;
   int beeps = 0;
 };
 
@@ -158,6 +159,7 @@ void ScriptedUser::reset() {
   s.messageBoxes.clear();
   s.pickers.clear();
   s.dialogs.clear();
+  s.shown.clear();
   s.beeps = 0;
 }
 
@@ -228,6 +230,24 @@ void ScriptedUser::record(const DialogRecord& r) {
   s.dialogs.push_back(r);
   appendLog(s, {{"event", "dialog"}, {"id", r.templateId}, {"class", r.className},
                 {"result", r.result}, {"answered", r.answered}});
+}
+
+void ScriptedUser::record(const ShownRecord& r) {
+  State& s = loaded();
+  std::lock_guard lock(s.mutex);
+  s.shown.push_back(r);
+  json texts = json::object();
+  for (const auto& [id, text] : r.texts) texts[std::to_string(id)] = utf8(text);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+  appendLog(s, {{"event", "shown"}, {"id", r.templateId}, {"class", r.className}, {"texts", texts},
+                {"ms", ms.count()}});
+}
+
+std::vector<ShownRecord> ScriptedUser::shownDialogs() {
+  State& s = loaded();
+  std::lock_guard lock(s.mutex);
+  return s.shown;
 }
 
 void ScriptedUser::recordBeep(unsigned type) {

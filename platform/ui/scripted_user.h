@@ -16,13 +16,16 @@
 //     "log": "/tmp/records.jsonl"
 //   }
 // Every record is also appended as one JSON line to the log file ("log", or
-// the environment variable KVX_SCRIPTED_USER_LOG).
+// the environment variable KVX_SCRIPTED_USER_LOG). A dialog that shows is
+// logged as {"event": "shown", "id", "class", "texts": {"<control id>": text},
+// "ms": milliseconds of the monotonic clock, comparable between processes}.
 //
 // While the scripted user is active, a message box or picker with nothing
 // queued answers at once (the default button, a cancelled picker), and a modal
 // dialog that no action ends is closed with IDCANCEL after the dialog timeout,
 // so that a test never hangs on a window nobody sees.
 #pragma once
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,6 +67,13 @@ struct PickerRecord {
   bool picked = false;
 };
 
+// A dialog as it showed: the texts of its controls by id.
+struct ShownRecord {
+  int templateId = 0;
+  std::string className;
+  std::map<int, std::wstring> texts;
+};
+
 struct DialogRecord {
   int templateId = 0;
   std::string className;
@@ -97,6 +107,8 @@ class ScriptedUser {
   static std::vector<MessageBoxRecord> messageBoxes();
   static std::vector<PickerRecord> pickers();
   static std::vector<DialogRecord> dialogs();
+  // Every dialog shown while the scripted user was active, modal or not.
+  static std::vector<ShownRecord> shownDialogs();
   static int beeps();
 
   // ---- used by platform/ui ----
@@ -107,6 +119,7 @@ class ScriptedUser {
   static void record(const MessageBoxRecord& r);
   static void record(const PickerRecord& r);
   static void record(const DialogRecord& r);
+  static void record(const ShownRecord& r);
   static void recordBeep(unsigned type);
 };
 

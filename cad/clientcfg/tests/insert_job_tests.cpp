@@ -147,12 +147,12 @@ TEST_F(InsertJobTest, ReadersOnThePlainCopy) {
   EXPECT_FALSE(ReadParameters(nullptr, job.Parameters));
 }
 
-TEST_F(InsertJobTest, TheLaunchersKeepTheirCopy) {
+TEST_F(InsertJobTest, TheLaunchersReadTheJobAndDeleteTheirPlainCopy) {
   WriteJob("<Job><ExeIndex>C:\\cad\\acad.exe</ExeIndex></Job>");
   CadInsertInfo job;
-  EXPECT_EQ(0, LoadInsertJobKeepingCopy(job));
+  EXPECT_EQ(0, ReadInsertJob(job));
   EXPECT_EQ(L"C:\\cad\\acad.exe", job.ExeIndex);
-  EXPECT_TRUE(pb::fileExists(CopyPath()));
+  EXPECT_FALSE(pb::fileExists(CopyPath()));
 }
 
 TEST_F(InsertJobTest, ASettingsFolderWithoutGbkFormFailsInsteadOfUsingEmptyPaths) {
@@ -163,7 +163,7 @@ TEST_F(InsertJobTest, ASettingsFolderWithoutGbkFormFailsInsteadOfUsingEmptyPaths
   EXPECT_EQ(nullptr, paths.customBomPath);
   EXPECT_EQ(nullptr, paths.userSetPath);
   EXPECT_EQ(nullptr, paths.jobPath);
-  EXPECT_NE(0, LoadInsertJobKeepingCopy(job));
+  EXPECT_NE(0, ReadInsertJob(job));
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ std::string slurp(const fs::path& path) {
 }
 
 TEST(PathMapping, WindowsPathsToHostPaths) {
-  ScopedUnset noC("KVX_DRIVE_C"), noE("KVX_DRIVE_E");
+  ScopedUnset noC("KVX_DRIVE_C"), noE("KVX_DRIVE_E"), noUnc("KVX_UNC_ROOT");
   struct Case {
     const wchar_t* windows;
     const char* host;
@@ -41,7 +41,7 @@ TEST(PathMapping, WindowsPathsToHostPaths) {
       {L"\\\\?\\C:\\data", "/data"},
       {L"rel\\a.txt", "rel/a.txt"},
       {L"/tmp/host", "/tmp/host"},  // a host path passes as it is
-      // UNC is refused.
+      // UNC is refused without a root for the shares.
       {L"\\\\server\\share\\f.txt", ""},
       {L"//server/share", ""},
       {L"\\\\?\\UNC\\server\\share", ""},
@@ -57,6 +57,66 @@ TEST(PathMapping, WindowsPathsToHostPaths) {
   EXPECT_FALSE(pb::pathExists(L"\\\\server\\share"));
   EXPECT_EQ(pb::openFile(L"\\\\server\\share\\f.txt", "rb"), nullptr);
   EXPECT_FALSE(pb::createFolderTree(L"\\\\server\\share\\dir"));
+}
+
+TEST(PathMapping, UncPathsMapUnderTheShareRoot) {
+  ScopedUnset noC("KVX_DRIVE_C");
+  kvxtest::TempDir shares;
+  kvxtest::ScopedEnv unc("KVX_UNC_ROOT", shares.str() + "/");
+  const std::string root = shares.str();
+  struct Case {
+    const wchar_t* windows;
+    std::string host;
+  };
+  const Case cases[] = {
+      {L"\\\\server\\share\\f.txt", root + "/server/share/f.txt"},
+      {L"\\\\SERVER\\Share\\Dir\\f.txt", root + "/server/share/Dir/f.txt"},  // names are case-insensitive
+      {L"//server/share/a/./b/../c", root + "/server/share/a/c"},
+      {L"\\\\?\\UNC\\server\\share\\x", root + "/server/share/x"},
+      {L"\\\\server\\share", root + "/server/share"},
+      {L"\\\\server\\share\\..\\..\\other\\x", root + "/server/share/other/x"},  // ".." stops at the share
+      // Names that are no server and share, and devices, stay refused.
+      {L"\\\\server", ""},
+      {L"\\\\server\\", ""},
+      {L"\\\\\\\\share", ""},
+      {L"\\\\..\\share\\x", ""},
+      {L"\\\\server\\..\\x", ""},
+      {L"\\\\.\\pipe\\name", ""},
+      {L"\\\\?\\UNC\\", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pb::toHostPath(c.windows), c.host) << pb::wideToUtf8(c.windows);
+
+  // Files land in the share's folder and host paths there map back to UNC.
+  ASSERT_TRUE(pb::createFolderTree(L"\\\\Files\\Parts\\out"));
+  ASSERT_TRUE(pb::writeFileAtomically(L"\\\\files\\parts\\out\\a.prt", "part"));
+  EXPECT_EQ(slurp(shares.path() / "files" / "parts" / "out" / "a.prt"), "part");
+  EXPECT_TRUE(pb::fileExists(L"\\\\FILES\\PARTS\\out\\a.prt"));
+  EXPECT_EQ(pb::fromHostPath(root + "/files/parts/out/a.prt"), L"\\\\files\\parts\\out\\a.prt");
+  EXPECT_EQ(pb::fromHostPath(root + "/files/parts"), L"\\\\files\\parts");
+  // The root itself or a server folder alone is no share: it stays a drive path.
+  EXPECT_EQ(pb::fromHostPath(root + "/files").substr(0, 3), L"C:\\");
+  EXPECT_EQ(pb::fullPath(L"\\\\files\\parts\\a\\..\\..\\..\\b.txt"), L"\\\\files\\parts\\b.txt");
+
+  // The test hook wins over the environment; "" gives it back.
+  kvxtest::TempDir other;
+  pb::setUncRoot(other.str());
+  EXPECT_EQ(pb::toHostPath(L"\\\\s\\t\\f"), other.str() + "/s/t/f");
+  pb::setUncRoot("");
+  EXPECT_EQ(pb::toHostPath(L"\\\\s\\t\\f"), root + "/s/t/f");
+}
+
+TEST(PathMapping, PathIsNetworkPath) {
+  struct Case {
+    const wchar_t* path;
+    bool network;
+  };
+  const Case cases[] = {
+      {L"\\\\server\\share\\f.txt", true}, {L"\\\\server", true},   {L"//server/share", true},
+      {L"\\\\?\\UNC\\server\\share", true}, {L"C:\\data", false},    {L"\\\\?\\C:\\data", false},
+      {L"\\data", false},                   {L"rel\\a", false},      {L"", false},
+      {L"\\\\.\\pipe\\x", false},           {L"/tmp/host", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pb::PathIsNetworkPath(c.path), c.network) << pb::wideToUtf8(c.path);
 }
 
 TEST(PathMapping, DriveOverrideRoundTrip) {

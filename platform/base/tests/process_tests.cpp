@@ -52,6 +52,27 @@ TEST(Process, SplitCommandLineWithWindowsRules) {
   for (const auto& c : cases) EXPECT_EQ(pb::splitCommandLine(c.commandLine), c.args) << pb::wideToUtf8(c.commandLine);
 }
 
+TEST(Process, CommandLineOfThisProcessSplitsBackIntoItsArguments) {
+  kvxtest::TempDir dir;
+  const std::string out = dir.str() + "/cmdline.txt";
+  const std::vector<std::wstring> args = {L"plain", L"two words", L"a\"b", L"C:\\dir\\", L"", L"tail\\\\", L"方式1",
+                                          L"-Kvx_AutoCAD"};
+  std::wstring commandLine = pb::quoteArgument(helper()) + L" cmdline " + pb::quoteArgument(pb::utf8ToWide(out));
+  for (const auto& arg : args) commandLine += L" " + pb::quoteArgument(arg);
+  const int pid = pb::startProcess(commandLine);
+  ASSERT_GT(pid, 0);
+  int code = -1;
+  ASSERT_TRUE(pb::waitProcess(pid, 20000, &code));
+  ASSERT_EQ(code, 0);
+  std::ifstream in(out, std::ios::binary);
+  const std::wstring seen = pb::utf8ToWide(std::string(std::istreambuf_iterator<char>(in), {}));
+  auto split = pb::splitCommandLine(seen);
+  ASSERT_EQ(split.size(), args.size() + 3) << pb::wideToUtf8(seen);
+  EXPECT_EQ(pb::fileNameOf(split[0]), L"platformbase_testhelper") << "the program as it was started";
+  EXPECT_EQ(std::vector<std::wstring>(split.begin() + 3, split.end()), args);
+  EXPECT_NE(seen.find(L" plain "), std::wstring::npos) << "plain arguments stay unquoted";
+}
+
 TEST(Process, StartedProgramGetsItsArgumentsAndFolder) {
   kvxtest::TempDir dir;
   std::string out = dir.str() + "/args.txt";

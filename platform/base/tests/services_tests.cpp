@@ -140,3 +140,37 @@ TEST(Folders, EnvironmentOverridesAndDefaults) {
 }
 
 }  // namespace
+
+#include "platform/base/version.h"
+
+TEST(WindowsVersionTest, SettingGivesMajorMinorAndPlatform) {
+  struct Case {
+    const char* setting;  // null: unset
+    uint32_t major, minor, platform;
+  };
+  const Case cases[] = {
+      {nullptr, 6, 1, 2},        // the default
+      {"5.1", 5, 1, 2},          // the platform stays NT
+      {"6.2.2", 6, 2, 2},
+      {"4.10.1", 4, 10, 1},      // the old consumer platform
+      {"10.0", 10, 0, 2},
+      // Settings that do not parse give the default.
+      {"6", 6, 1, 2},
+      {"6.", 6, 1, 2},
+      {"6.1.", 6, 1, 2},
+      {"six.one", 6, 1, 2},
+      {"5.1 beta", 6, 1, 2},
+      {"-1.0", 6, 1, 2},
+  };
+  for (const Case& c : cases) {
+    std::optional<kvxtest::ScopedEnv> env;
+    std::optional<kvxtest::ScopedUnset> unset;
+    if (c.setting) env.emplace("KVX_WINDOWS_VERSION", c.setting);
+    else unset.emplace("KVX_WINDOWS_VERSION");
+    const auto version = platform::base::windowsVersion();
+    const std::string label = c.setting ? c.setting : "(unset)";
+    EXPECT_EQ(version.major, c.major) << label;
+    EXPECT_EQ(version.minor, c.minor) << label;
+    EXPECT_EQ(version.platformId, c.platform) << label;
+  }
+}

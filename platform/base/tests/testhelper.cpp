@@ -3,6 +3,7 @@
 //   sleep <ms>                            sleeps, then exits 0
 //   exit <code>                           exits with the code
 //   args <out file> [args...]             writes the current folder and the arguments, one a line
+//   cmdline <out file> [args...]          writes its command line (processCommandLine), UTF-8
 // Any other first argument: the arguments go to $KVX_HELPER_OUT (as "args").
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "platform/base/lock.h"
+#include "platform/base/process.h"
 #include "platform/base/text.h"
 
 namespace {
@@ -49,6 +51,11 @@ int main(int argc, char** argv) {
   }
   if (mode == "exit" && argc == 3) return std::atoi(argv[2]);
   if (mode == "args" && argc >= 3) return writeArgs(argv[2], 3, argc, argv);
+  if (mode == "cmdline" && argc >= 3) {
+    std::ofstream out(argv[2], std::ios::binary);
+    out << platform::base::wideToUtf8(platform::base::processCommandLine());
+    return out ? 0 : 2;
+  }
   if (const char* out = std::getenv("KVX_HELPER_OUT")) return writeArgs(out, 1, argc, argv);
   return 2;
 }

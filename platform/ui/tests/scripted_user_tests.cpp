@@ -71,6 +71,34 @@ TEST_F(ScriptedUserTest, QueuedAnswerPlaysItsActionsByTemplateIdOrClass) {
   EXPECT_EQ(records[2].result, 77);
 }
 
+TEST_F(ScriptedUserTest, ShownDialogsAreRecordedWithTheirTextsModalOrNot) {
+  ScriptedUser::answerDialog({kScriptedDialogId, "", {DialogAction::type(kNameEdit, L"later"), DialogAction::press(IDOK)}});
+  {
+    Dialog dialog(kvxtest::scriptedDialogTemplate(), "CScriptedDlg");
+    dialog.setItemText(kNameEdit, L"零件");
+    dialog.exec();
+  }
+  {
+    Dialog modeless(kvxtest::scriptedDialogTemplate(), "CModeless");
+    modeless.show();
+    modeless.hide();
+  }
+  const auto shown = ScriptedUser::shownDialogs();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].className, "CScriptedDlg");
+  EXPECT_EQ(shown[0].texts.at(kNameEdit), L"零件") << "the text as it showed, not after the script typed";
+  EXPECT_EQ(shown[0].texts.at(kvxtest::kSecondRadio), L"网络");
+  EXPECT_EQ(shown[1].className, "CModeless");
+  EXPECT_EQ(shown[1].templateId, kScriptedDialogId);
+
+  // Nothing is recorded while the scripted user is inactive.
+  ScriptedUser::reset();
+  Dialog quiet(kvxtest::scriptedDialogTemplate(), "CQuiet");
+  quiet.show();
+  quiet.hide();
+  EXPECT_TRUE(ScriptedUser::shownDialogs().empty());
+}
+
 TEST_F(ScriptedUserTest, AnswerForAnotherDialogIsKeptAndUnansweredDialogTimesOut) {
   ScriptedUser::answerDialog({9999, "", {DialogAction::press(IDOK)}});
   ScriptedUser::setDialogTimeout(100);
@@ -217,14 +245,20 @@ TEST_F(ScriptedUserTest, SecondProcessIsAnsweredThroughTheScriptFile) {
   std::ifstream records(log);
   std::vector<nlohmann::json> lines;
   for (std::string line; std::getline(records, line);) lines.push_back(nlohmann::json::parse(line));
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0]["event"], "messageBox");
-  EXPECT_EQ(lines[0]["text"], "继续吗？");
-  EXPECT_EQ(lines[0]["answer"], IDCANCEL);
-  EXPECT_EQ(lines[1]["event"], "picker");
-  EXPECT_EQ(lines[1]["answer"], "E:\\共享");
-  EXPECT_EQ(lines[2]["event"], "dialog");
-  EXPECT_EQ(lines[2]["id"], kScriptedDialogId);
-  EXPECT_EQ(lines[2]["answered"], true);
-  EXPECT_EQ(lines[2]["result"], IDOK);
+  ASSERT_EQ(lines.size(), 4u);
+  // The dialog as it showed, before the script played.
+  EXPECT_EQ(lines[0]["event"], "shown");
+  EXPECT_EQ(lines[0]["id"], kScriptedDialogId);
+  EXPECT_EQ(lines[0]["texts"][std::to_string(IDOK)], "确定");
+  EXPECT_EQ(lines[0]["texts"][std::to_string(kNameEdit)], "");
+  EXPECT_TRUE(lines[0]["ms"].is_number_integer());
+  EXPECT_EQ(lines[1]["event"], "messageBox");
+  EXPECT_EQ(lines[1]["text"], "继续吗？");
+  EXPECT_EQ(lines[1]["answer"], IDCANCEL);
+  EXPECT_EQ(lines[2]["event"], "picker");
+  EXPECT_EQ(lines[2]["answer"], "E:\\共享");
+  EXPECT_EQ(lines[3]["event"], "dialog");
+  EXPECT_EQ(lines[3]["id"], kScriptedDialogId);
+  EXPECT_EQ(lines[3]["answered"], true);
+  EXPECT_EQ(lines[3]["result"], IDOK);
 }

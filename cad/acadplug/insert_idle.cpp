@@ -1,0 +1,3 @@
+#include "cad/acadplug/insert_idle.h"
+
+int InsertIdle = 1;

@@ -1,0 +1,125 @@
+#include "cad/acadplug/part_placement.h"
+
+#include <strings.h>
+#include <tinyxml.h>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "platform/base/files.h"
+#include "platform/base/text.h"
+#include "platform/base/trace.h"
+
+namespace {
+
+bool sameName(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
+
+double numberOf(const TiXmlElement* e) {
+  const char* text = e->GetText();
+  return text ? std::atof(text) : 0.0;
+}
+
+// A listed file name must stay inside the list's folder: the listed files
+// are deleted after the import, so a name that climbs out of the folder, is
+// absolute or names a drive would let a list delete any file.
+bool staysInFolder(const std::string& name) {
+  if (name.empty()) return true;
+  if (name[0] == '\\' || name[0] == '/' || name.find(':') != std::string::npos) return false;
+  size_t start = 0;
+  for (;;) {
+    size_t end = name.find_first_of("\\/", start);
+    std::string part = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (part == "..") return false;
+    if (end == std::string::npos) return true;
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+int PartPlacementReader::LoadPartPlacementXml(std::vector<PartPlacement>& placements) const {
+  TiXmlDocument doc;
+  std::string bytes;
+  bool read = platform::base::readFile(platform::base::gbkToWide(path_), bytes);
+  if (!read) {
+    doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+  } else {
+    doc.Parse(bytes.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+  }
+  if (doc.Error() || !doc.RootElement()) {
+    std::cout << "Parse xml error: " << std::endl;
+    std::cout << "Line: " << (doc.ErrorRow() > 0 ? doc.ErrorRow() : 1) << std::endl;
+    std::cout << (doc.Error() ? doc.ErrorDesc() : "no root element") << std::endl;
+    return 0;
+  }
+  for (const TiXmlElement* child = doc.RootElement()->FirstChildElement(); child;
+       child = child->NextSiblingElement()) {
+    PartPlacement placement;
+    if (sameName(child->Value(), "Part")) ReadPartPlacement(child, placement);
+    placements.push_back(placement);
+  }
+  return 1;
+}
+
+int PartPlacementReader::ReadPartPlacement(const TiXmlElement* part, PartPlacement& placement) const {
+  size_t slash = path_.rfind('\\');
+  std::string folder = slash == std::string::npos ? std::string() : path_.substr(0, slash);
+  PartPlacement read;
+  bool refused = false;
+  for (const TiXmlElement* e = part->FirstChildElement(); e; e = e->NextSiblingElement()) {
+    const char* name = e->Value();
+    if (sameName(name, "PrtIdCfg")) {
+      std::string file = e->GetText() ? e->GetText() : "";
+      if (!staysInFolder(file)) {
+        platform::base::traceA("PartPlacement: listed file refused, it leaves the list's folder: " + file);
+        refused = true;
+      }
+      read.path = file.empty() ? std::wstring() : platform::base::gbkToWide(folder + "\\" + file);
+    } else if (sameName(name, "IsDoMoveFirst")) {
+      const char* text = e->GetText();
+      read.IsDoMoveFirst = (text ? std::atoi(text) : 0) != 0 ? 1 : 0;
+    } else if (sameName(name, "PrimaryVec")) {
+      ReadPlacementVector(e, read.vector);
+    } else if (sameName(name, "PrimaryRotate")) {
+      AcGeMatrix3d m;
+      if (ReadPlacementMatrix(e, m)) {
+        read.rotation = m;
+      } else {
+        platform::base::traceA("PartPlacement: a rotation that cannot be inverted is refused");
+        refused = true;
+      }
+    }
+  }
+  if (refused) {
+    placement = PartPlacement();
+    return 0;
+  }
+  placement = read;
+  return 1;
+}
+
+bool ReadPlacementMatrix(const TiXmlElement* rotate, AcGeMatrix3d& matrix) {
+  AcGeMatrix3d m;
+  for (const TiXmlElement* e = rotate->FirstChildElement(); e; e = e->NextSiblingElement()) {
+    std::string name = e->Value() ? e->Value() : "";
+    if (name.size() != 3 || name[0] != 'M') continue;
+    int row = name[1] - '0', col = name[2] - '0';
+    if (row < 0 || row > 2 || col < 0 || col > 2) continue;
+    m.entry[row][col] = numberOf(e);
+  }
+  if (m.isSingular()) return false;
+  matrix = m.inverse();
+  return true;
+}
+
+void ReadPlacementVector(const TiXmlElement* vec, double vector[3]) {
+  const TiXmlElement* v = vec->FirstChildElement("Vector");
+  if (!v) return;
+  double read[3] = {0, 0, 0};
+  for (const TiXmlElement* e = v->FirstChildElement(); e; e = e->NextSiblingElement()) {
+    if (sameName(e->Value(), "x")) read[0] = numberOf(e);
+    else if (sameName(e->Value(), "y")) read[1] = numberOf(e);
+    else if (sameName(e->Value(), "z")) read[2] = numberOf(e);
+  }
+  for (int i = 0; i < 3; ++i) vector[i] = read[i];
+}

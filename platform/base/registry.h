@@ -1,0 +1,59 @@
+// The registry stand-in: what add-ins and COM servers register (their
+// classes, add-in keys, start-up entries). Keys and values live under the
+// roots HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE; HKEY_CLASSES_ROOT is
+// HKEY_LOCAL_MACHINE\Software\Classes, as on Windows for machine-wide
+// registrations.
+//
+// Everything is kept in one JSON file per user: the setting "registry_file"
+// (environment KVX_REGISTRY_FILE, a host path), default
+// $XDG_CONFIG_HOME/vantor/registry.json (~/.config/...). HKEY_LOCAL_MACHINE
+// is therefore per user here too. Every change is a read-modify-write of the
+// file under an exclusive lock of "<file>.lock", written to a temporary file
+// beside it and renamed over it, so other processes see the old or the new
+// file, never half of one, and never lose each other's changes.
+//
+// Key paths use '\' and are case-insensitive, as are value names; a key keeps
+// the case it was created with. The value name "" is the key's default value.
+// Values are REG_SZ (wide text) or REG_DWORD.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::base {
+
+enum class RegistryRoot { CurrentUser, LocalMachine, ClassesRoot };
+
+// Parses "HKEY_CURRENT_USER", "HKCU", "HKEY_LOCAL_MACHINE", "HKLM",
+// "HKEY_CLASSES_ROOT", "HKCR" (case-insensitive).
+std::optional<RegistryRoot> registryRootFromName(std::wstring_view name);
+
+namespace registry {
+
+// RegCreateKeyEx: creates the key and its parents; true when it exists after.
+bool createKey(RegistryRoot root, std::wstring_view key);
+bool keyExists(RegistryRoot root, std::wstring_view key);
+// RegDeleteTree + RegDeleteKey: the key with everything below it. False when
+// it did not exist. A root itself cannot be deleted.
+bool deleteKey(RegistryRoot root, std::wstring_view key);
+
+// RegSetValueEx: creates the key when needed.
+bool setString(RegistryRoot root, std::wstring_view key, std::wstring_view name, std::wstring_view value);
+bool setDword(RegistryRoot root, std::wstring_view key, std::wstring_view name, uint32_t value);
+// RegQueryValueEx: empty when the key or value is missing or of the other type.
+std::optional<std::wstring> getString(RegistryRoot root, std::wstring_view key, std::wstring_view name);
+std::optional<uint32_t> getDword(RegistryRoot root, std::wstring_view key, std::wstring_view name);
+// RegDeleteValue: false when it did not exist.
+bool deleteValue(RegistryRoot root, std::wstring_view key, std::wstring_view name);
+
+// RegEnumKeyEx / RegEnumValue: names in the order they were created.
+std::vector<std::wstring> subKeys(RegistryRoot root, std::wstring_view key);
+std::vector<std::wstring> valueNames(RegistryRoot root, std::wstring_view key);
+
+// The file the registry is kept in (host path).
+std::string registryFileHost();
+
+}  // namespace registry
+}  // namespace platform::base
