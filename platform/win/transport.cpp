@@ -163,11 +163,9 @@ class Server {
 
   std::string start(const std::string& folder) {
     std::lock_guard lock(startMutex_);
-    if (started_) return listen_ >= 0 ? std::string() : why_;
-    started_ = true;
-    folder_ = folder;
-    why_ = bind(folder);
-    if (!why_.empty()) return why_;
+    if (thread_.joinable()) return {};
+    // Tried again at each window made until it works.
+    if (std::string why = bind(folder); !why.empty()) return why;
     stop_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     spare_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -493,8 +491,6 @@ class Server {
   }
 
   std::mutex startMutex_;
-  bool started_ = false;
-  std::string why_;
   std::string folder_, socketPath_;
   int listen_ = -1, stop_ = -1, wake_ = -1, inotify_ = -1, watch_ = -1, spare_ = -1;
   std::thread thread_;

@@ -1,6 +1,7 @@
 // What the three parts of the window layer share: handles, this process's
 // windows (window.cpp), the registry files (registry.cpp) and the messages
-// between processes (transport.cpp). Not part of the public interface.
+// between processes (transport.cpp). Not part of the public interface; tests
+// use only its inline parts (handles, the wire frame and the limits).
 #pragma once
 #include <cstdint>
 #include <exception>
