@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/folders.h"
@@ -452,4 +453,43 @@ TEST(CrossProcess, WindowsAreReachableAgainWhenTheRuntimeFolderComesBack) {
   EXPECT_EQ(found, w);
   EXPECT_EQ(getProperty(w, L"ComesBackFlag"), 5);
   EXPECT_EQ(sendMessage(w, peer::kAdd, 2, 2), 1004);
+}
+
+namespace {
+
+// The most memory the process has held so far (VmHWM), in MiB.
+long peakMiB(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) / 1024;
+  return -1;
+}
+
+}  // namespace
+
+TEST(CrossProcess, CopyDataHeldForAStalledReceiverIsBounded) {
+  Peer peer({"HeldFlag=1"});
+  HWND w = findFlagged(L"HeldFlag");
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(postMessage(w, peer::kBlock));
+  ASSERT_EQ(peer.nextLine(), "blocked");
+  const long before = peakMiB(peer.pid());
+  // Twelve senders of 64 MiB each while the receiver handles nothing: it holds
+  // at most 256 MiB of their bytes (the others wait in their sockets).
+  const std::vector<uint8_t> bytes(64u << 20, 0x33);
+  std::vector<std::thread> senders;
+  for (int i = 0; i < 12; ++i) {
+    senders.emplace_back([&] {
+      COPYDATASTRUCT cds{7, static_cast<uint32_t>(bytes.size()), const_cast<uint8_t*>(bytes.data())};
+      LRESULT r = 0;
+      sendMessageTimeout(w, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), 1500, &r);
+    });
+  }
+  for (auto& t : senders) t.join();
+  const long held = peakMiB(peer.pid()) - before;
+  EXPECT_LT(held, 256 + 64 + 64) << "MiB held";  // the bound, one kept buffer, slack
+  peer.signal(SIGUSR2);
+  EXPECT_EQ(peer.nextLine(), "unblocked");
+  // Still served afterwards.
+  EXPECT_EQ(sendMessage(w, peer::kAdd, 1, 2), 1003);
 }

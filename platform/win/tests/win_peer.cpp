@@ -4,7 +4,8 @@
 // stdout what its windows receive. WM_CLOSE ends it.
 //
 // "--exhaust-files" then uses up its file descriptors, prints "exhausted",
-// and gives them back at SIGUSR1 ("freed").
+// and gives them back at SIGUSR1 ("freed"). kBlock holds its GUI thread until
+// SIGUSR2.
 #include <QApplication>
 #include <QDialog>
 
@@ -43,6 +44,10 @@ LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_COPYDATA: {
       auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+      if (cds->cbData > 64) {
+        say("copydata " + std::to_string(cds->dwData) + " " + std::to_string(cds->cbData) + " bytes gui=" + gui);
+        return cds->cbData;
+      }
       std::string hex;
       char buf[4];
       for (uint32_t i = 0; i < cds->cbData; ++i) {
@@ -67,6 +72,17 @@ LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 77;
       }
       return 1;
+    case peer::kBlock: {
+      // The GUI thread handles nothing until SIGUSR2 (blocked in every thread).
+      say("blocked");
+      sigset_t set;
+      sigemptyset(&set);
+      sigaddset(&set, SIGUSR2);
+      int sig = 0;
+      sigwait(&set, &sig);
+      say("unblocked");
+      return 0;
+    }
     case peer::kSetChanged:
       setProperty(window, L"Changed", static_cast<intptr_t>(wParam));
       return 1;
@@ -101,12 +117,12 @@ void exhaustFiles() {
 int main(int argc, char** argv) {
   bool exhaust = false;
   for (int i = 1; i < argc; ++i) exhaust = exhaust || std::string(argv[i]) == "--exhaust-files";
-  if (exhaust) {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGUSR1);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  }
+  // Taken by sigwait only, in whichever thread waits for them.
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGUSR2);
+  if (exhaust) sigaddset(&set, SIGUSR1);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
   ensureGuiThread();
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::string(argv[i]) != "--window") continue;
