@@ -222,10 +222,11 @@ TEST(Transport, SenderRefusesAListenerThatIsNotTheAddressedProcess) {
       int fd = ::accept(listener, nullptr, nullptr);
       if (fd < 0) continue;
       char buffer[64];
-      (void)!::recv(fd, buffer, sizeof buffer, 0);
-      int64_t answer = 1234;
-      (void)!::send(fd, &answer, sizeof answer, MSG_NOSIGNAL);
-      ++*answered;
+      if (::recv(fd, buffer, sizeof buffer, 0) > 0) {  // the sender told it something
+        int64_t answer = 1234;
+        (void)!::send(fd, &answer, sizeof answer, MSG_NOSIGNAL);
+        ++*answered;
+      }
       ::close(fd);
     }
     ::close(listener);
@@ -243,7 +244,7 @@ TEST(Transport, SenderRefusesAListenerThatIsNotTheAddressedProcess) {
   EXPECT_FALSE(postMessage(target, kPing));
   const uint8_t secret[] = {1, 2, 3};
   EXPECT_EQ(sendCopyData(target, nullptr, 1, secret), 0);
-  EXPECT_EQ(answered.load(), 0);  // nothing was written to it past the connection
+  EXPECT_EQ(answered.load(), 0);  // the sender wrote nothing to it
   stop = true;
   listener.join();
   ::kill(child, SIGKILL);
