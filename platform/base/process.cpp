@@ -44,6 +44,14 @@ std::vector<ShellOpenRecord>& shellRecords() {
   static std::vector<ShellOpenRecord> v;
   return v;
 }
+struct InProcessEntry {
+  std::wstring path;
+  InProcessProgram start;
+};
+std::vector<InProcessEntry>& inProcessPrograms() {
+  static std::vector<InProcessEntry> v;
+  return v;
+}
 
 int exitCodeOf(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -344,6 +352,18 @@ int shellOpen(std::wstring_view file, std::wstring_view parameters, std::wstring
   if (recordOnly && std::strcmp(recordOnly, "1") == 0) return 1;
   if (file.empty()) return 0;
 
+  InProcessProgram inProcess;
+  {
+    std::lock_guard<std::mutex> lock(processMutex());
+    for (const InProcessEntry& entry : inProcessPrograms()) {
+      if (compareNoCase(entry.path, file) == 0) inProcess = entry.start;
+    }
+  }
+  if (inProcess) {
+    inProcess(parameters);
+    return 1;
+  }
+
   bool isUrl = file.find(L"://") != std::wstring_view::npos || file.substr(0, 7) == L"mailto:";
   if (!isUrl) {
     std::string host = toHostPath(file);
@@ -365,6 +385,17 @@ int shellOpen(std::wstring_view file, std::wstring_view parameters, std::wstring
   std::string resolved = program.find('/') != std::string::npos ? program : resolveProgram(utf8ToWide(program));
   std::string workFolder = folder.empty() ? std::string() : toHostPath(folder);
   return spawn(resolved, {program, target}, workFolder);
+}
+
+void registerInProcessProgram(std::wstring_view path, InProcessProgram start) {
+  unregisterInProcessProgram(path);
+  std::lock_guard<std::mutex> lock(processMutex());
+  inProcessPrograms().push_back({std::wstring(path), std::move(start)});
+}
+
+void unregisterInProcessProgram(std::wstring_view path) {
+  std::lock_guard<std::mutex> lock(processMutex());
+  std::erase_if(inProcessPrograms(), [path](const InProcessEntry& e) { return compareNoCase(e.path, path) == 0; });
 }
 
 std::vector<ShellOpenRecord> shellOpenRecords() {

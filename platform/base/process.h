@@ -2,6 +2,7 @@
 // and the module paths of running processes.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,16 @@ bool killProcess(int pid);   // TerminateProcess; reaps the child
 // nothing is run. Returns the process id started (or 1 when only recorded), 0 on failure.
 int shellOpen(std::wstring_view file, std::wstring_view parameters = {},
               std::wstring_view folder = {});
+
+// A program that runs inside this process. The running-object table is per
+// process here, so a simulated CAD program that a driver attaches to must run
+// in the driver's process: it registers the Windows path of its executable,
+// and shellOpen of that path (compared without regard to case) calls `start`
+// with the parameters, in place of starting a process. The call is recorded
+// like any other and answers 1; KVX_SHELL_RECORD_ONLY=1 still runs nothing.
+using InProcessProgram = std::function<void(std::wstring_view parameters)>;
+void registerInProcessProgram(std::wstring_view path, InProcessProgram start);
+void unregisterInProcessProgram(std::wstring_view path);
 struct ShellOpenRecord { std::wstring file, parameters, folder; };
 std::vector<ShellOpenRecord> shellOpenRecords();
 void clearShellOpenRecords();

@@ -33,6 +33,7 @@ void setWindowText(QWidget* control, std::wstring_view text);
 // ---- notifications ----
 constexpr int BN_CLICKED = 0;
 constexpr int CBN_SELCHANGE = 1;
+constexpr int CBN_DROPDOWN = 7;  // a combo box's list is about to open
 constexpr int LBN_SELCHANGE = 1;
 constexpr int EN_CHANGE = 0x0300;
 

@@ -1,5 +1,7 @@
 #include "platform/ui/dialog.h"
 
+#include <memory>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,10 +15,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include <algorithm>
 
+#include "platform/ui/combo_box.h"
+#include "platform/ui/list_ctrl.h"
 #include "platform/ui/scripted_user.h"
 #include "platform/ui/top_window.h"
 #include "platform/win/gui_thread.h"
@@ -68,7 +71,7 @@ QWidget* makeControl(const ControlTemplate& c, QWidget* parent) {
       return new QGroupBox(text, parent);
     case ControlKind::ComboBox:
     case ControlKind::DropList: {
-      auto* combo = new QComboBox(parent);
+      auto* combo = new ComboBox(parent);
       combo->setEditable(c.kind == ControlKind::ComboBox);
       if (combo->isEditable()) combo->setEditText(text);
       return combo;
@@ -76,8 +79,9 @@ QWidget* makeControl(const ControlTemplate& c, QWidget* parent) {
     case ControlKind::ListBox:
       return new QListWidget(parent);
     case ControlKind::ListView: {
-      auto* view = new QTreeWidget(parent);
-      view->setRootIsDecorated(false);
+      auto* view = new ListCtrl(parent);
+      view->ModifyStyle(LVS_TYPEMASK, LVS_REPORT | (c.style & kStyleSingleSel ? LVS_SINGLESEL : 0) |
+                                          (c.style & kStyleEditLabels ? LVS_EDITLABELS : 0));
       return view;
     }
     case ControlKind::Custom:
@@ -118,6 +122,9 @@ void Dialog::createControls(const DialogTemplate& t) {
     QWidget* w = makeControl(c, this);
     setControlId(w, c.id);
     w->setGeometry(mapDialogRect(QRect(c.x, c.y, c.cx, c.cy)));
+    // A combo box's template height is the height of its opened list; the
+    // box itself is as high as its font makes it.
+    if (auto* combo = qobject_cast<QComboBox*>(w)) combo->resize(combo->width(), combo->sizeHint().height());
     w->setEnabled(!(c.style & kStyleDisabled));
     w->setVisible(c.visible);
     if (c.kind == ControlKind::DefPushButton) defaultButtonId_ = c.id;
@@ -155,6 +162,11 @@ bool Dialog::subclassControl(int id, QWidget* replacement) {
         }
       }
     }
+  }
+  // A list keeps the template's styles (report view, single selection,
+  // label editing).
+  if (auto* oldList = dynamic_cast<ListCtrl*>(old)) {
+    if (auto* newList = dynamic_cast<ListCtrl*>(replacement)) newList->ModifyStyle(~0u, oldList->GetStyle());
   }
   replacement->setVisible(!old->isHidden());
   setControlId(old, 0);
@@ -222,12 +234,29 @@ void Dialog::onMessage(unsigned msg, std::function<LRESULT(WPARAM, LPARAM)> hand
   messageHandlers_[msg] = std::move(handler);
 }
 
+void Dialog::onNotify(int id, unsigned code, std::function<LRESULT(NMHDR&)> handler) {
+  notifyHandlers_[{id, code}] = std::move(handler);
+}
+
 LRESULT Dialog::windowMessage(unsigned msg, WPARAM wParam, LPARAM lParam, bool& handled) {
   if (msg == WM_COMMAND) {
     handled = true;
     command(static_cast<int>(static_cast<int16_t>(wParam & 0xFFFF)),
             static_cast<int>((wParam >> 16) & 0xFFFF));
     return 0;
+  }
+  if (msg == WM_NOTIFY && lParam) {
+    NMHDR& header = *reinterpret_cast<NMHDR*>(lParam);
+    LRESULT result = 0;
+    if (reflectNotify(header, result)) {
+      handled = true;
+      return result;
+    }
+    auto notified = notifyHandlers_.find({static_cast<int>(header.idFrom), header.code});
+    if (notified != notifyHandlers_.end()) {
+      handled = true;
+      return notified->second(header);
+    }
   }
   auto it = messageHandlers_.find(msg);
   if (it != messageHandlers_.end()) {
@@ -316,8 +345,12 @@ int Dialog::exec() {
   ensureInitialised();
   std::optional<DialogAnswer> answer = ScriptedUser::takeDialogAnswer(templateId_, className_);
   QPointer<Dialog> self(this);
-  if (answer) {
-    QTimer::singleShot(0, this, [self, actions = answer->actions] {
+  auto picture = std::make_shared<std::string>();
+  if (answer || ScriptedUser::active()) {
+    // Once shown: its picture first (when asked for), then the answer.
+    std::vector<DialogAction> actions = answer ? answer->actions : std::vector<DialogAction>{};
+    QTimer::singleShot(0, this, [self, picture, actions = std::move(actions)] {
+      if (self && self->isVisible()) *picture = ScriptedUser::takePicture(*self);
       for (const DialogAction& action : actions) {
         if (!self || !self->isVisible()) break;
         ScriptedUser::apply(*self, action);
@@ -337,7 +370,7 @@ int Dialog::exec() {
   const int result = QDialog::exec();
   if (self) {
     delete watchdog;
-    ScriptedUser::record(DialogRecord{templateId_, className_, result, answer.has_value()});
+    ScriptedUser::record(DialogRecord{templateId_, className_, result, answer.has_value(), *picture});
   }
   return result;
 }

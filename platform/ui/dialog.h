@@ -16,6 +16,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/notify.h"
 #include "platform/win/window.h"
 
 class QButtonGroup;
@@ -43,7 +44,8 @@ class Dialog : public QDialog, public MessageTarget {
 
   // Puts a control of the system's own class in place of the template's
   // control `id` (SubclassDlgItem): it takes the id, rectangle, text,
-  // visibility and enabled state, and the template's control goes.
+  // visibility and enabled state (a list its styles too), and the
+  // template's control goes.
   // Returns false when there is no such control.
   bool subclassControl(int id, QWidget* replacement);
   // A control made at run time (CreateWindow): child of the dialog, with id
@@ -64,6 +66,10 @@ class Dialog : public QDialog, public MessageTarget {
   // Handlers for commands and messages without a subclass.
   void onCommand(int id, std::function<void()> handler, int code = BN_CLICKED);
   void onMessage(unsigned message, std::function<LRESULT(WPARAM, LPARAM)> handler);
+  // A handler for a control's WM_NOTIFY with that code (ON_NOTIFY). A
+  // notification goes first to the control itself (reflection); only when it
+  // does not handle it does the dialog's handler run.
+  void onNotify(int id, unsigned code, std::function<LRESULT(NMHDR&)> handler);
 
   // DoModal: runs the dialog modally on the GUI thread (carried there from
   // another thread) and returns the end result. The scripted user's answer
@@ -116,6 +122,7 @@ class Dialog : public QDialog, public MessageTarget {
   std::map<int, QButtonGroup*> radioGroups_;  // by the first radio's id
   std::map<std::pair<int, int>, std::function<void()>> commandHandlers_;
   std::map<unsigned, std::function<LRESULT(WPARAM, LPARAM)>> messageHandlers_;
+  std::map<std::pair<int, unsigned>, std::function<LRESULT(NMHDR&)>> notifyHandlers_;
   std::atomic<platform::win::HWND> hwnd_{nullptr};
 };
 

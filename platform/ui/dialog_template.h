@@ -19,7 +19,7 @@ enum class ControlKind {
   ComboBox,       // drop-down (editable)
   DropList,       // drop-down list (not editable)
   ListBox,
-  ListView,       // report-view list control
+  ListView,       // report list control (ListCtrl, LVS_REPORT)
   Custom,         // a place for a control of the system's own class
 };
 
@@ -30,6 +30,8 @@ constexpr unsigned kStyleMultiLine = 0x4;  // ES_MULTILINE
 constexpr unsigned kStylePassword = 0x8;   // ES_PASSWORD
 constexpr unsigned kStyleDisabled = 0x10;  // WS_DISABLED
 constexpr unsigned kStyleNotify = 0x20;    // SS_NOTIFY
+constexpr unsigned kStyleSingleSel = 0x40;   // LVS_SINGLESEL of a list view
+constexpr unsigned kStyleEditLabels = 0x80;  // LVS_EDITLABELS of a list view
 
 struct ControlTemplate {
   int id = -1;

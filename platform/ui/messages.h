@@ -31,4 +31,9 @@ class MessageTarget {
 // returns the result; 0 when the widget is null or does not handle messages.
 LRESULT sendMessage(QWidget* target, unsigned message, WPARAM wParam = 0, LPARAM lParam = 0);
 
+// PostMessage to a widget: queues the message for the GUI thread's loop and
+// returns at once; true when queued. A widget that is gone by then never
+// gets it.
+bool postMessage(QWidget* target, unsigned message, WPARAM wParam = 0, LPARAM lParam = 0);
+
 }  // namespace platform::ui

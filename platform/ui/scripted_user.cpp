@@ -3,11 +3,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPointer>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -17,7 +19,10 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/text.h"
+#include "platform/ui/cell_view.h"
+#include "platform/ui/cursor_pos.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/inspect.h"
 #include "platform/win/gui_thread.h"
 
 namespace platform::ui {
@@ -31,6 +36,8 @@ struct State {
   bool active = false;
   unsigned dialogTimeoutMs = 10000;
   std::string logPath;
+  std::string pictureFolder;
+  int pictures = 0;
   std::deque<DialogAnswer> dialogAnswers;
   std::deque<int> messageBoxAnswers;
   std::deque<std::wstring> paths;
@@ -38,6 +45,7 @@ struct State {
   std::vector<PickerRecord> pickers;
   std::vector<DialogRecord> dialogs;
   std::vector<ShownRecord> shown;
+  std::vector<ActionRecord> actions;
   int beeps = 0;
 };
 
@@ -56,6 +64,15 @@ DialogAction actionFromJson(const json& a) {
   if (a.contains("check")) return DialogAction::check(a["check"].get<int>(), a.value("value", true));
   if (a.contains("select")) return DialogAction::select(a["select"].get<int>(), a.value("index", 0));
   if (a.contains("end")) return DialogAction::end(a["end"].get<int>());
+  if (a.contains("doubleClick")) return DialogAction::doubleClick(a["doubleClick"].get<int>());
+  if (a.contains("clickCell"))
+    return DialogAction::clickCell(a["clickCell"].get<int>(), a.value("row", 0), a.value("column", 0));
+  if (a.contains("doubleClickCell"))
+    return DialogAction::doubleClickCell(a["doubleClickCell"].get<int>(), a.value("row", 0), a.value("column", 0));
+  if (a.contains("clickCheckBox")) return DialogAction::clickCheckBox(a["clickCheckBox"].get<int>(), a.value("row", 0));
+  if (a.contains("key")) return DialogAction::key(a["key"].get<int>(), wide(a.value("name", "")));
+  if (a.contains("typeKeys")) return DialogAction::typeKeys(a["typeKeys"].get<int>(), wide(a.value("text", "")));
+  if (a.contains("dropDown")) return DialogAction::dropDown(a["dropDown"].get<int>(), a.value("index", -1));
   throw std::runtime_error("unknown scripted action");
 }
 
@@ -82,6 +99,7 @@ void loadLocked(State& s) {
     for (const json& p : script.value("paths", json::array())) s.paths.push_back(wide(p.get<std::string>()));
     s.dialogTimeoutMs = script.value("dialogTimeoutMs", s.dialogTimeoutMs);
     if (script.contains("log")) s.logPath = script["log"].get<std::string>();
+    if (script.contains("pictures")) s.pictureFolder = script["pictures"].get<std::string>();
   } catch (const std::exception&) {
     // A broken script answers nothing; the scripted user stays active so
     // that nothing waits for a person.
@@ -112,6 +130,94 @@ bool clickAt(QWidget* w) {
   return true;
 }
 
+// A click, or a double-click, of the left button at a point of the widget,
+// with the cursor moved there first. A double-click is what the window
+// system delivers: press, release, double-click, release.
+void mouseAt(QWidget* w, const QPoint& at, bool twice) {
+  const QPointF local(at);
+  const QPointF global = w->mapToGlobal(local);
+  setCursorPos(global.toPoint());
+  QPointer<QWidget> guard(w);
+  auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+    if (!guard) return;
+    QMouseEvent event(type, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &event);
+  };
+  send(QEvent::MouseButtonPress, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, Qt::NoButton);
+  if (!twice) return;
+  send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, Qt::NoButton);
+}
+
+std::optional<std::pair<Qt::Key, QString>> keyNamed(const std::wstring& name) {
+  static const std::pair<const wchar_t*, Qt::Key> keys[] = {
+      {L"Enter", Qt::Key_Return}, {L"Esc", Qt::Key_Escape}, {L"Space", Qt::Key_Space},
+      {L"Tab", Qt::Key_Tab},      {L"Up", Qt::Key_Up},      {L"Down", Qt::Key_Down},
+      {L"Left", Qt::Key_Left},    {L"Right", Qt::Key_Right}, {L"Home", Qt::Key_Home},
+      {L"End", Qt::Key_End},      {L"Delete", Qt::Key_Delete}, {L"Backspace", Qt::Key_Backspace},
+  };
+  for (const auto& [n, key] : keys) {
+    if (name == n) {
+      QString text;
+      if (key == Qt::Key_Return) text = QStringLiteral("\r");
+      else if (key == Qt::Key_Escape) text = QString(QChar(0x1B));
+      else if (key == Qt::Key_Space) text = QStringLiteral(" ");
+      else if (key == Qt::Key_Tab) text = QStringLiteral("\t");
+      return std::make_pair(key, text);
+    }
+  }
+  return std::nullopt;
+}
+
+void sendKey(QWidget* target, Qt::Key key, const QString& text) {
+  QPointer<QWidget> guard(target);
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QApplication::sendEvent(target, &press);
+  if (!guard) return;
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(target, &release);
+}
+
+// The widget that takes the keys: the control, or for control 0 the widget
+// that has the focus in the dialog.
+QWidget* keyTarget(Dialog& dialog, int id) {
+  if (id != 0) return dialog.control(id);
+  if (QWidget* focus = QApplication::focusWidget(); focus && (focus == &dialog || dialog.isAncestorOf(focus)))
+    return focus;
+  if (QWidget* focus = dialog.focusWidget()) return focus;
+  return &dialog;
+}
+
+// The window system gives the focus only inside the active window.
+void activate(Dialog& dialog) {
+  if (dialog.isVisible() && !dialog.isActiveWindow()) {
+    dialog.activateWindow();
+    QApplication::processEvents();
+  }
+}
+
+const char* kindName(DialogAction::Kind kind) {
+  switch (kind) {
+    case DialogAction::Kind::Press: return "press";
+    case DialogAction::Kind::Type: return "type";
+    case DialogAction::Kind::PickRadio: return "pick";
+    case DialogAction::Kind::Check: return "check";
+    case DialogAction::Kind::Select: return "select";
+    case DialogAction::Kind::End: return "end";
+    case DialogAction::Kind::DoubleClick: return "doubleClick";
+    case DialogAction::Kind::ClickCell: return "clickCell";
+    case DialogAction::Kind::DoubleClickCell: return "doubleClickCell";
+    case DialogAction::Kind::ClickCheckBox: return "clickCheckBox";
+    case DialogAction::Kind::Key: return "key";
+    case DialogAction::Kind::TypeKeys: return "typeKeys";
+    case DialogAction::Kind::DropDown: return "dropDown";
+  }
+  return "";
+}
+
+bool play(Dialog& dialog, const DialogAction& action);
+
 }  // namespace
 
 void ScriptedUser::answerDialog(DialogAnswer answer) {
@@ -141,6 +247,26 @@ void ScriptedUser::setDialogTimeout(unsigned ms) {
   s.dialogTimeoutMs = ms;
 }
 
+void ScriptedUser::setPictureFolder(std::string hostFolder) {
+  State& s = loaded();
+  std::lock_guard lock(s.mutex);
+  s.pictureFolder = std::move(hostFolder);
+}
+
+std::string ScriptedUser::takePicture(Dialog& dialog) {
+  std::string path;
+  {
+    State& s = loaded();
+    std::lock_guard lock(s.mutex);
+    if (s.pictureFolder.empty()) return {};
+    char number[16];
+    std::snprintf(number, sizeof number, "%02d-", ++s.pictures);
+    path = s.pictureFolder + "/" + number +
+           (dialog.className().empty() ? "dialog-" + std::to_string(dialog.templateId()) : dialog.className()) + ".png";
+  }
+  return savePicture(&dialog, path) ? path : std::string();
+}
+
 void ScriptedUser::activate() {
   State& s = loaded();
   std::lock_guard lock(s.mutex);
@@ -153,6 +279,8 @@ void ScriptedUser::reset() {
   s.loaded = true;  // a reset also drops the environment's script
   s.active = false;
   s.dialogTimeoutMs = 10000;
+  s.pictureFolder.clear();
+  s.pictures = 0;
   s.dialogAnswers.clear();
   s.messageBoxAnswers.clear();
   s.paths.clear();
@@ -160,6 +288,7 @@ void ScriptedUser::reset() {
   s.pickers.clear();
   s.dialogs.clear();
   s.shown.clear();
+  s.actions.clear();
   s.beeps = 0;
 }
 
@@ -228,8 +357,10 @@ void ScriptedUser::record(const DialogRecord& r) {
   State& s = loaded();
   std::lock_guard lock(s.mutex);
   s.dialogs.push_back(r);
-  appendLog(s, {{"event", "dialog"}, {"id", r.templateId}, {"class", r.className},
-                {"result", r.result}, {"answered", r.answered}});
+  json line{{"event", "dialog"}, {"id", r.templateId}, {"class", r.className},
+            {"result", r.result}, {"answered", r.answered}};
+  if (!r.picture.empty()) line["picture"] = r.picture;
+  appendLog(s, line);
 }
 
 void ScriptedUser::record(const ShownRecord& r) {
@@ -248,6 +379,43 @@ std::vector<ShownRecord> ScriptedUser::shownDialogs() {
   State& s = loaded();
   std::lock_guard lock(s.mutex);
   return s.shown;
+}
+
+void ScriptedUser::record(const ActionRecord& r) {
+  State& s = loaded();
+  std::lock_guard lock(s.mutex);
+  s.actions.push_back(r);
+  json line = {{"event", "action"}, {"dialog", r.templateId}, {"action", kindName(r.action.kind)},
+               {"control", r.action.control}, {"done", r.done}};
+  switch (r.action.kind) {
+    case DialogAction::Kind::Type:
+    case DialogAction::Kind::Key:
+    case DialogAction::Kind::TypeKeys:
+      line["text"] = utf8(r.action.text);
+      break;
+    case DialogAction::Kind::ClickCell:
+    case DialogAction::Kind::DoubleClickCell:
+      line["column"] = r.action.column;
+      [[fallthrough]];
+    case DialogAction::Kind::ClickCheckBox:
+      line["row"] = r.action.row;
+      break;
+    case DialogAction::Kind::Check:
+    case DialogAction::Kind::Select:
+    case DialogAction::Kind::End:
+    case DialogAction::Kind::DropDown:
+      line["value"] = r.action.value;
+      break;
+    default:
+      break;
+  }
+  appendLog(s, line);
+}
+
+std::vector<ActionRecord> ScriptedUser::actions() {
+  State& s = loaded();
+  std::lock_guard lock(s.mutex);
+  return s.actions;
 }
 
 void ScriptedUser::recordBeep(unsigned type) {
@@ -306,6 +474,15 @@ bool ScriptedUser::act(int templateId, const DialogAction& action) {
 }
 
 bool ScriptedUser::apply(Dialog& dialog, const DialogAction& action) {
+  const int templateId = dialog.templateId();
+  const bool done = play(dialog, action);
+  record(ActionRecord{templateId, action, done});
+  return done;
+}
+
+namespace {
+
+bool play(Dialog& dialog, const DialogAction& action) {
   if (action.kind == DialogAction::Kind::End) {
     dialog.endDialog(action.value);
     return true;
@@ -350,10 +527,63 @@ bool ScriptedUser::apply(Dialog& dialog, const DialogAction& action) {
         return true;
       }
       return false;
+    case DialogAction::Kind::DoubleClick:
+      if (!w || !w->isEnabled() || !w->isVisible()) return false;
+      activate(dialog);
+      mouseAt(w, QPoint(w->width() / 2, w->height() / 2), true);
+      return true;
+    case DialogAction::Kind::ClickCell:
+    case DialogAction::Kind::DoubleClickCell:
+    case DialogAction::Kind::ClickCheckBox: {
+      auto* cells = dynamic_cast<CellView*>(w);
+      if (!cells || !w->isEnabled() || !w->isVisible()) return false;
+      const QRect target = action.kind == DialogAction::Kind::ClickCheckBox
+                               ? cells->checkBoxRectForScript(action.row)
+                               : cells->cellRectForScript(action.row, action.column);
+      if (target.isEmpty()) return false;
+      activate(dialog);
+      mouseAt(cells->cellMouseTarget(), target.center(), action.kind == DialogAction::Kind::DoubleClickCell);
+      return true;
+    }
+    case DialogAction::Kind::Key: {
+      const auto key = keyNamed(action.text);
+      if (!key) return false;
+      activate(dialog);
+      QWidget* target = keyTarget(dialog, action.control);
+      if (!target || !target->isEnabled()) return false;
+      sendKey(target, key->first, key->second);
+      return true;
+    }
+    case DialogAction::Kind::TypeKeys: {
+      activate(dialog);
+      QPointer<QWidget> target = keyTarget(dialog, action.control);
+      if (!target || !target->isEnabled()) return false;
+      for (QChar c : QString::fromStdWString(action.text)) {
+        if (!target) return false;
+        sendKey(target, Qt::Key_unknown, QString(c));
+      }
+      return true;
+    }
+    case DialogAction::Kind::DropDown: {
+      auto* combo = qobject_cast<QComboBox*>(w);
+      if (!combo || !combo->isEnabled() || !combo->isVisible()) return false;
+      QPointer<QComboBox> guard(combo);
+      combo->showPopup();
+      if (!guard) return false;
+      const bool picked = action.value >= 0 && action.value < combo->count();
+      if (picked) {
+        combo->setCurrentIndex(action.value);
+        emit combo->activated(action.value);
+      }
+      if (guard) combo->hidePopup();
+      return picked || action.value < 0;
+    }
     case DialogAction::Kind::End:
       break;
   }
   return false;
 }
+
+}  // namespace
 
 }  // namespace platform::ui

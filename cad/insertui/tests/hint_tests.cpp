@@ -281,14 +281,15 @@ TEST_F(HintTest, ReplacingARunningWaitHintClosesItFirst) {
   // A second wait hint: the first is closed before the new one shows.
   EXPECT_EQ(0, CommonHintCreateWnd("first", "1", nullptr, nullptr, L""));
   ASSERT_TRUE(WaitForWaitHint());
-  // Guarded: once freed, the first hint's address may be the second's.
-  QPointer<CWaitDlg> first(ShownHint());
+  // The first hint is watched by a guard, not by its address: the second
+  // may be made where the freed first one was.
+  QPointer<CWaitDlg> first = ShownHint();
+  ASSERT_FALSE(first.isNull());
   EXPECT_EQ(0, CommonHintCreateWnd("second", "1", nullptr, nullptr, L""));
   ASSERT_TRUE(pumpUntil([&first] {
     CWaitDlg* shown = ShownHint();
-    return shown && shown != first.data() && shown->GetText() == L"second";
+    return first.isNull() && shown && shown->GetText() == L"second";
   }));
-  EXPECT_TRUE(first.isNull() || !first->isVisible());
   EXPECT_EQ(1u, pu::Dialog::openDialogs().size());
 
   // A message hint (empty flag) replacing a running wait hint: the wait hint

@@ -155,6 +155,26 @@ TEST(Process, ShellOpenRecordsAndStarts) {
   EXPECT_TRUE(pb::shellOpenRecords().empty());
 }
 
+TEST(Process, InProcessProgramStartsInsteadOfAProcess) {
+  pb::clearShellOpenRecords();
+  std::vector<std::wstring> starts;
+  pb::registerInProcessProgram(L"C:\\CAD\\bin\\cad.exe", [&](std::wstring_view p) { starts.emplace_back(p); });
+  // Matched without regard to case, recorded, and never started as a process
+  // (the file does not exist on the host).
+  EXPECT_EQ(pb::shellOpen(L"c:\\cad\\BIN\\CAD.EXE", L"-batch"), 1);
+  EXPECT_EQ(starts, (std::vector<std::wstring>{L"-batch"}));
+  {
+    kvxtest::ScopedEnv only("KVX_SHELL_RECORD_ONLY", "1");
+    EXPECT_EQ(pb::shellOpen(L"C:\\CAD\\bin\\cad.exe"), 1);
+    EXPECT_EQ(starts.size(), 1u);
+  }
+  EXPECT_EQ(pb::shellOpenRecords().size(), 2u);
+  pb::unregisterInProcessProgram(L"C:\\CAD\\BIN\\cad.exe");
+  EXPECT_EQ(pb::shellOpen(L"C:\\CAD\\bin\\cad.exe"), 0);
+  EXPECT_EQ(starts.size(), 1u);
+  pb::clearShellOpenRecords();
+}
+
 TEST(Process, RunningProcessesIncludeThisOne) {
   auto running = pb::runningProcesses();
   auto self = std::find_if(running.begin(), running.end(),

@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <QImage>
 #include <QLineEdit>
 
 #include <fstream>
@@ -107,6 +108,30 @@ TEST_F(ScriptedUserTest, AnswerForAnotherDialogIsKeptAndUnansweredDialogTimesOut
   ASSERT_EQ(ScriptedUser::dialogs().size(), 1u);
   EXPECT_FALSE(ScriptedUser::dialogs()[0].answered);
   EXPECT_TRUE(ScriptedUser::takeDialogAnswer(9999, "").has_value());
+}
+
+TEST_F(ScriptedUserTest, PictureOfEachDialogIsSavedBeforeItsAnswerPlays) {
+  kvxtest::TempDir dir;
+  ScriptedUser::setPictureFolder(dir.str());
+  ScriptedUser::answerDialog({kScriptedDialogId, "", {DialogAction::type(kNameEdit, L"typed"), DialogAction::press(IDOK)}});
+  ScriptedUser::answerDialog({kScriptedDialogId, "", {DialogAction::press(IDCANCEL)}});
+  Dialog named(kvxtest::scriptedDialogTemplate(), "CScriptedDlg");
+  Dialog unnamed(kvxtest::scriptedDialogTemplate());
+  EXPECT_EQ(named.exec(), IDOK);
+  EXPECT_EQ(unnamed.exec(), IDCANCEL);
+  const auto records = ScriptedUser::dialogs();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].picture, dir.str() + "/01-CScriptedDlg.png");
+  EXPECT_EQ(records[1].picture, dir.str() + "/02-dialog-" + std::to_string(kScriptedDialogId) + ".png");
+  const QImage first(QString::fromStdString(records[0].picture));
+  ASSERT_FALSE(first.isNull());
+  EXPECT_EQ(first.size(), named.size());
+  // Without a folder nothing is saved.
+  ScriptedUser::setPictureFolder("");
+  ScriptedUser::answerDialog({kScriptedDialogId, "", {DialogAction::press(IDOK)}});
+  Dialog third(kvxtest::scriptedDialogTemplate());
+  third.exec();
+  EXPECT_EQ(ScriptedUser::dialogs().back().picture, "");
 }
 
 TEST_F(ScriptedUserTest, ActionsOnMissingOrDisabledControlsFail) {
@@ -242,9 +267,21 @@ TEST_F(ScriptedUserTest, SecondProcessIsAnsweredThroughTheScriptFile) {
   EXPECT_EQ(answer, std::to_string(IDCANCEL));
   EXPECT_EQ(folder, "E:\\共享");
 
+  // The log holds every action played, in order, beside the records.
   std::ifstream records(log);
-  std::vector<nlohmann::json> lines;
-  for (std::string line; std::getline(records, line);) lines.push_back(nlohmann::json::parse(line));
+  std::vector<nlohmann::json> lines, actions;
+  for (std::string line; std::getline(records, line);) {
+    nlohmann::json j = nlohmann::json::parse(line);
+    (j["event"] == "action" ? actions : lines).push_back(j);
+  }
+  ASSERT_EQ(actions.size(), 4u);
+  const char* kinds[] = {"type", "pick", "press", "press"};
+  for (size_t i = 0; i < actions.size(); ++i) {
+    EXPECT_EQ(actions[i]["action"], kinds[i]);
+    EXPECT_EQ(actions[i]["dialog"], kScriptedDialogId);
+    EXPECT_EQ(actions[i]["done"], true);
+  }
+  EXPECT_EQ(actions[0]["text"], "另一个进程");
   ASSERT_EQ(lines.size(), 4u);
   // The dialog as it showed, before the script played.
   EXPECT_EQ(lines[0]["event"], "shown");
@@ -261,4 +298,62 @@ TEST_F(ScriptedUserTest, SecondProcessIsAnsweredThroughTheScriptFile) {
   EXPECT_EQ(lines[3]["id"], kScriptedDialogId);
   EXPECT_EQ(lines[3]["answered"], true);
   EXPECT_EQ(lines[3]["result"], IDOK);
+}
+
+TEST_F(ScriptedUserTest, SecondProcessPlaysCellKeyAndDropDownActionsFromTheScriptFile) {
+  kvxtest::TempDir dir;
+  const std::string script = dir.str() + "/script.json";
+  const std::string log = dir.str() + "/records.jsonl";
+  const std::string out = dir.str() + "/out.txt";
+  {
+    using nlohmann::json;
+    json actions = json::array({
+        {{"clickCheckBox", kvxtest::kChoiceList}, {"row", 1}},
+        {{"clickCell", kvxtest::kChoiceList}, {"row", 2}, {"column", 1}},
+        {{"key", 0}, {"name", "Space"}},                  // the list has the focus: row 2 ticks
+        {{"clickCell", kvxtest::kChoiceList}, {"row", 9}, {"column", 1}},  // no such row
+        {{"dropDown", kvxtest::kNumberCombo}, {"index", 1}},
+        {{"dropDown", kvxtest::kNumberCombo}, {"index", -1}},
+        {{"dropDown", kvxtest::kNumberCombo}, {"index", 2}},
+        {{"clickCell", kNameEdit}, {"row", 0}, {"column", 0}},  // an edit has no cells
+        {{"doubleClick", kNameEdit}},
+        {{"typeKeys", kNameEdit}, {"text", "键入"}},
+        {{"key", kNameEdit}, {"name", "Backspace"}},
+        {{"key", kNameEdit}, {"name", "NoSuchKey"}},
+        {{"press", IDOK}},
+    });
+    json j = {{"dialogs", {{{"id", kScriptedDialogId}, {"actions", actions}}}}, {"log", log}};
+    std::ofstream(script) << j.dump();
+  }
+  kvxtest::ScopedEnv env("KVX_SCRIPTED_USER", script);
+  const std::string program = "./platformui_script_child";
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(out.c_str()), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), IDOK);
+
+  std::ifstream in(out);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "键");       // typed after the double-click, one character taken back
+  EXPECT_EQ(lines[4], "011 2");    // rows 1 and 2 ticked, row 2 selected
+  EXPECT_EQ(lines[5], "3 3");      // the last pick, after three drop-downs
+
+  std::ifstream records(log);
+  std::vector<std::pair<std::string, bool>> played;
+  for (std::string line; std::getline(records, line);) {
+    const nlohmann::json j = nlohmann::json::parse(line);
+    if (j["event"] == "action") played.emplace_back(j["action"].get<std::string>(), j["done"].get<bool>());
+  }
+  const std::vector<std::pair<std::string, bool>> expected = {
+      {"clickCheckBox", true}, {"clickCell", true}, {"key", true},      {"clickCell", false},
+      {"dropDown", true},      {"dropDown", true},  {"dropDown", true}, {"clickCell", false},
+      {"doubleClick", true},   {"typeKeys", true},  {"key", true},      {"key", false},
+      {"press", true},
+  };
+  EXPECT_EQ(played, expected);
 }

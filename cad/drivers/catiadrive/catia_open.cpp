@@ -1,0 +1,327 @@
+// Opening the downloaded model in CATIA, inserting it into the selected
+// product of the active assembly, and placing it at a picked point.
+#include <memory>
+
+#include "cad/drivers/catiadrive/catia_driver.h"
+#include "cad/drivers/catiadrive/catia_messages.h"
+#include "platform/base/files.h"
+#include "platform/base/trace.h"
+#include "platform/com/safearray.h"
+
+namespace pb = platform::base;
+namespace pc = platform::com;
+
+namespace catiadrive {
+
+namespace {
+
+// A SAFEARRAY of VARIANTs that is destroyed with its owner.
+struct ArrayDeleter {
+  void operator()(pc::SAFEARRAY* array) const { pc::safeArrayDestroy(array); }
+};
+using Array = std::unique_ptr<pc::SAFEARRAY, ArrayDeleter>;
+
+Array DoubleVariants(const double* values, size_t count) {
+  std::vector<pc::Variant> list;
+  for (size_t i = 0; i < count; ++i) list.emplace_back(values[i]);
+  return Array(pc::makeVariantArray(list));
+}
+
+void ReadDoubles(pc::SAFEARRAY* array, double* values, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    pc::Variant v;
+    if (pc::succeeded(pc::safeArrayGetElement(array, static_cast<int32_t>(i), v.put()))) values[i] = v.toDouble();
+  }
+}
+
+}  // namespace
+
+bool CatiaDriver::LoadAndOpenStep(ComPtr<cat::PartDocument>& partDoc, ComPtr<cat::ProductDocument>& productDoc,
+                                  ComPtr<cat::Product>& product, bool deleteDownload) {
+  pb::trace(L"LoadAndOpenStep\r\n");
+  partDoc = nullptr;
+  productDoc = nullptr;
+  product = nullptr;
+  if (!m_app) return false;
+
+  LoadBomItems();
+  if (m_settings.DownPartPath.empty()) ReadSettings();
+  m_fileName = EffectiveFileName();
+  m_downPartPath = m_settings.DownPartPath;
+  pb::trace(L"LoadAndOpenStep1\r\n");
+
+  if (!pb::fileExists(m_downPartPath)) {
+    ShowMessage(L"标准件下载失败！");
+    return false;
+  }
+  // The download stays in place: the user can insert it again once the
+  // name is mended in the settings.
+  if (!IsUsableFileName(m_fileName)) {
+    ShowMessage(L"文件名 \"" + m_fileName + L"\" 含有特殊字符，无法导入！");
+    return false;
+  }
+
+  try {
+    ComPtr<cat::Documents> documents;
+    pc::check(m_app->get_Documents(documents.put()), cat::Application::iid);
+    if (documents) {
+      ComPtr<cat::Document> opened;
+      pc::Bstr path(m_downPartPath);
+      pc::check(documents->Open(path.get(), opened.put()), cat::Documents::iid);
+      if (opened) {
+        ComPtr<cat::Document> active;
+        auto activeDocument = [&]() -> cat::Document* {
+          if (!active) pc::check(m_app->get_ActiveDocument(active.put()), cat::Application::iid);
+          return active.get();
+        };
+        partDoc = opened.as<cat::PartDocument>();
+        if (!partDoc && activeDocument()) partDoc = active.as<cat::PartDocument>();
+        productDoc = opened.as<cat::ProductDocument>();
+        if (!productDoc && activeDocument()) productDoc = active.as<cat::ProductDocument>();
+        if (partDoc) {
+          pc::check(partDoc->get_Product(product.put()), cat::PartDocument::iid);
+        } else if (productDoc) {
+          pc::check(productDoc->get_Product(product.put()), cat::ProductDocument::iid);
+        }
+        if (product) {
+          WriteBomInfo(product.get());
+          try {
+            pc::Bstr name(m_fileName);
+            pc::check(product->put_PartNumber(name.get()), cat::Product::iid);
+          } catch (const pc::ComError&) {
+            // The model keeps its own part number; the opening goes on.
+          }
+        }
+      }
+    }
+  } catch (const pc::ComError&) {
+    partDoc = nullptr;
+    productDoc = nullptr;
+    product = nullptr;
+  }
+
+  const bool opened = partDoc || productDoc;
+  // CATIA holds an opened model by now; a model it could not open stays for
+  // another try.
+  if (opened && deleteDownload) pb::deleteFile(m_downPartPath);
+  if (!opened) {
+    ShowMessage(L"打开标准件文件失败！");
+    return false;
+  }
+  return true;
+}
+
+int CatiaDriver::OpenLibPart() {
+  pb::trace(L"OpenLibPart\r\n");
+  if (!m_app) return 0;
+  ComPtr<cat::PartDocument> partDoc;
+  ComPtr<cat::ProductDocument> productDoc;
+  ComPtr<cat::Product> product;
+  if (!LoadAndOpenStep(partDoc, productDoc, product)) return 6;
+  const bool saved = partDoc ? SavePartDocument(partDoc.get(), L"", true)
+                             : SaveProductDocument(productDoc.get(), L"", true);
+  // The opened document stays open in CATIA as the user's document.
+  return saved ? 0 : -1;
+}
+
+ComPtr<cat::Product> CatiaDriver::GetSingleSelectedProduct() {
+  pb::trace(L"GetSingleSelectedProduct\r\n");
+  if (!m_app) return nullptr;
+  ComPtr<cat::Document> active;
+  pc::check(m_app->get_ActiveDocument(active.put()), cat::Application::iid);
+  ComPtr<cat::ProductDocument> assembly = active.as<cat::ProductDocument>();
+  if (!assembly) return nullptr;
+  ComPtr<cat::Selection> selection;
+  pc::check(assembly->get_Selection(selection.put()), cat::Document::iid);
+  if (!selection) return nullptr;
+  int32_t count = 0;
+  pc::check(selection->get_Count(&count), cat::Selection::iid);
+  if (count == 1) {
+    ComPtr<cat::SelectedElement> element;
+    pc::check(selection->Item(1, element.put()), cat::Selection::iid);
+    if (!element) return nullptr;
+    ComPtr<pc::IDispatch> value;
+    pc::check(element->get_Value(value.put()), cat::SelectedElement::iid);
+    return value.as<cat::Product>();
+  }
+  ComPtr<cat::Product> root;
+  pc::check(assembly->get_Product(root.put()), cat::ProductDocument::iid);
+  return root;
+}
+
+int CatiaDriver::InsertLibPart() {
+  pb::trace(L"InsertLibPart\r\n");
+  if (!m_app) return 1;
+
+  ComPtr<cat::Product> receiving = GetSingleSelectedProduct();
+  if (!receiving) {
+    ShowMessage(L"请在结构树上选择一个产品以容纳所插入的标准件！");
+    return -1;
+  }
+
+  ComPtr<cat::Document> active;
+  pc::check(m_app->get_ActiveDocument(active.put()), cat::Application::iid);
+  if (!active) return 0;
+  ComPtr<cat::ProductDocument> assembly = active.as<cat::ProductDocument>();
+  if (!assembly) return 1;
+  ComPtr<cat::Product> root;
+  pc::check(assembly->get_Product(root.put()), cat::ProductDocument::iid);
+  if (!root) return 0;
+  ComPtr<cat::Products> rootChildren;
+  pc::check(root->get_Products(rootChildren.put()), cat::Product::iid);
+  if (!rootChildren) return 0;
+  int32_t childrenBefore = 0;
+  pc::check(rootChildren->get_Count(&childrenBefore), cat::Collection::iid);
+  ComPtr<cat::Selection> selection;
+  pc::check(assembly->get_Selection(selection.put()), cat::Document::iid);
+  if (!selection) return 0;
+  ComPtr<cat::ViewHolder> window;
+  pc::check(m_app->get_ActiveWindow(window.put()), cat::Application::iid);
+  if (!window) return 0;
+  ComPtr<cat::View> view;
+  pc::check(window->get_ActiveViewer(view.put()), cat::ViewHolder::iid);
+  if (!view) return 0;
+
+  ComPtr<cat::Product> reference;
+  pc::check(receiving->get_ReferenceProduct(reference.put()), cat::Product::iid);
+  if (!reference) return 0;
+  pc::Bstr referenceName;
+  pc::check(reference->get_Name(referenceName.put()), cat::BaseObject::iid);
+  ComPtr<pc::IDispatch> parent;
+  pc::check(reference->get_Parent(parent.put()), cat::BaseObject::iid);
+  ComPtr<cat::Document> receivingDoc = parent.as<cat::Document>();
+  if (!receivingDoc) return 0;
+  pc::Bstr receivingFolder;
+  pc::check(receivingDoc->get_Path(receivingFolder.put()), cat::Document::iid);
+
+  ReadSettings();
+  if (m_settings.SaveType == clientcfg::kSaveLocalAssembly && receivingFolder.empty()) {
+    ShowMessage(L"插入零件需先保存当前产品: " + referenceName.str());
+    return 2;
+  }
+
+  ComPtr<cat::PartDocument> partDoc;
+  ComPtr<cat::ProductDocument> productDoc;
+  ComPtr<cat::Product> product;
+  // The download goes only once the model is in the assembly.
+  if (!LoadAndOpenStep(partDoc, productDoc, product, false)) return -1;
+
+  bool added = false;
+  ComPtr<cat::Product> component;
+  try {
+    ComPtr<cat::Products> children;
+    pc::check(receiving->get_Products(children.put()), cat::Product::iid);
+    if (children) {
+      ComPtr<cat::Product> openedReference;
+      if (product) pc::check(product->get_ReferenceProduct(openedReference.put()), cat::Product::iid);
+      ComPtr<cat::Product> addedComponent;
+      pc::check(children->AddComponent(openedReference.get(), addedComponent.put()), cat::Products::iid);
+      added = true;
+      int32_t count = 0;
+      pc::check(children->get_Count(&count), cat::Collection::iid);
+      pc::check(children->Item(pc::Variant(count), component.put()), cat::Products::iid);
+    }
+  } catch (const pc::ComError&) {
+    // Counted as not added when the add itself failed.
+  }
+
+  // Save the opened model (when it went in) and close it: only the
+  // receiving assembly stays open.
+  const std::wstring hint = receivingFolder.str();
+  bool saved = true;
+  cat::Document* openedDoc = partDoc ? static_cast<cat::Document*>(partDoc.get())
+                                     : static_cast<cat::Document*>(productDoc.get());
+  if (added) {
+    saved = partDoc ? SavePartDocument(partDoc.get(), hint, true) : SaveProductDocument(productDoc.get(), hint, true);
+  }
+  if (openedDoc) {
+    try {
+      pc::check(openedDoc->Close(), cat::Document::iid);
+    } catch (const pc::ComError&) {
+    }
+  }
+  if (!added) {
+    ShowMessage(L"在当前产品\"" + referenceName.str() + L"\"中插入标准件失败！");
+    return 2;
+  }
+  pb::deleteFile(m_downPartPath);
+
+  if (component) {
+    pc::check(selection->Add(component.get()), cat::Selection::iid);
+    // An empty assembly keeps the component where CATIA put it.
+    if (childrenBefore > 0) SetProductPosition(selection.get(), component.get());
+  }
+  pc::check(receiving->Update(), cat::Product::iid);
+  pc::check(view->Update(), cat::View::iid);
+  // The part is in the assembly, but a model that could not be saved is
+  // reported (its save showed why).
+  return saved ? 0 : -1;
+}
+
+bool CatiaDriver::SetProductPosition(cat::Selection* selection, cat::Product* component) {
+  pb::trace(L"SetProductPosition\r\n");
+  if (!m_app || !selection || !component) return false;
+
+  ComPtr<cat::VisPropertySet> visual;
+  auto setPickable = [&](int32_t state) {
+    if (!visual) pc::check(selection->get_VisProperties(visual.put()), cat::Selection::iid);
+    if (visual) pc::check(visual->SetPick(state), cat::VisPropertySet::iid);
+  };
+  auto reselectComponent = [&] {
+    pc::check(selection->Clear(), cat::Selection::iid);
+    pc::check(selection->Add(component), cat::Selection::iid);
+  };
+  reselectComponent();
+  setPickable(1);
+
+  ComPtr<cat::Position> position;
+  pc::check(component->get_Position(position.put()), cat::Product::iid);
+  if (!position) return false;
+  double components[12] = {};
+  {
+    Array array = DoubleVariants(components, 12);
+    pc::SAFEARRAY* raw = array.get();
+    pc::check(position->GetComponents(&raw), cat::Position::iid);
+    ReadDoubles(raw, components, 12);
+  }
+
+  const std::wstring prompt = L"请选择一个点、线或面对象来放置模型";
+  ShowMessage(prompt);
+  pc::Bstr status;
+  int32_t count = 0;
+  {
+    std::vector<pc::Variant> filter{pc::Variant(L"AnyObject")};
+    Array filterArray(pc::makeVariantArray(filter));
+    pc::SAFEARRAY* raw = filterArray.get();
+    pc::Bstr promptText(prompt);
+    pc::check(selection->SelectElement(&raw, promptText.get(), pc::VARIANT_FALSE, status.put()), cat::Selection::iid);
+    pc::check(selection->get_Count(&count), cat::Selection::iid);
+  }
+  if (status.view() != L"Normal" || count != 1) {
+    reselectComponent();
+    setPickable(0);
+    return false;
+  }
+  ComPtr<cat::SelectedElement> picked;
+  pc::check(selection->Item(1, picked.put()), cat::Selection::iid);
+  if (!picked) return false;
+  reselectComponent();
+  setPickable(0);
+
+  // The picked point becomes the component's origin; its orientation stays.
+  {
+    Array point = DoubleVariants(components + 9, 3);
+    pc::SAFEARRAY* raw = point.get();
+    pc::check(picked->GetCoordinates(&raw), cat::SelectedElement::iid);
+    ReadDoubles(raw, components + 9, 3);
+  }
+  {
+    Array array = DoubleVariants(components, 12);
+    pc::SAFEARRAY* raw = array.get();
+    pc::check(position->SetComponents(&raw), cat::Position::iid);
+  }
+  pc::check(component->Update(), cat::Product::iid);
+  return true;
+}
+
+}  // namespace catiadrive

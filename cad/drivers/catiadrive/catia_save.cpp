@@ -1,0 +1,149 @@
+// File naming and saving: the folder an inserted part is saved in, the name
+// it is saved under, and the saves of part and product documents.
+#include <string_view>
+
+#include "cad/clientcfg/ansi_text.h"
+#include "cad/drivers/catiadrive/catia_driver.h"
+#include "cad/drivers/catiadrive/catia_messages.h"
+#include "cad/insertui/hint_exports.h"
+#include "platform/base/files.h"
+#include "platform/base/text.h"
+#include "platform/base/trace.h"
+
+namespace pb = platform::base;
+namespace pc = platform::com;
+
+namespace catiadrive {
+
+namespace {
+
+std::wstring WithBackslash(std::wstring folder) {
+  if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+  return folder;
+}
+
+// The message hint of a save folder that does not exist.
+void ShowBadSaveFolder() {
+  const std::string text = pb::wideToGbk(L"保存类型或路径错误，请重置！");
+  CommonHintCreateWnd(text.c_str(), "", "", "0518", L"");
+  CommonHintDeleteWnd("");
+}
+
+std::wstring DocumentFullName(cat::Document* document) {
+  pc::Bstr fullName;
+  pc::check(document->get_FullName(fullName.put()), cat::Document::iid);
+  return fullName.str();
+}
+
+// Saves in place when the path is the document's own file (in any letter
+// case), else under the path. False when CATIA refused.
+bool SaveUnder(cat::Document* document, const std::wstring& path) {
+  try {
+    if (pb::compareNoCase(path, DocumentFullName(document)) == 0) {
+      pc::check(document->Save(), cat::Document::iid);
+    } else {
+      pc::Bstr target(path);
+      pc::BSTR raw = target.get();
+      pc::check(document->SaveAs(&raw), cat::Document::iid);
+    }
+    return true;
+  } catch (const pc::ComError&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+std::wstring CatiaDriver::BuildSaveFolder(const std::wstring& folderHint) const {
+  return WithBackslash(m_settings.SaveType != clientcfg::kSaveLocalAssembly ? m_settings.SaveFolder : folderHint);
+}
+
+// The folder of a model saved on its own (no receiving assembly): the save
+// folder with exactly one trailing backslash, whatever the save type. With
+// save type 0 and no save folder the model goes beside the download; with
+// another save type and no folder there is none (never the drive's root).
+std::wstring CatiaDriver::OwnSaveFolder() const {
+  std::wstring folder = m_settings.SaveFolder;
+  while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+  if (folder.empty() && m_settings.SaveType == clientcfg::kSaveLocalAssembly) folder = pb::parentFolder(m_downPartPath);
+  return WithBackslash(folder);
+}
+
+bool CatiaDriver::SavePartDocument(cat::PartDocument* document, const std::wstring& folderHint, bool useFileName) {
+  if (!m_app || !document) return false;
+  const std::wstring folder = folderHint.empty() ? OwnSaveFolder() : BuildSaveFolder(folderHint);
+  if (folder.empty() || !pb::isFolder(folder)) {
+    ShowBadSaveFolder();
+    return false;
+  }
+  std::wstring path;
+  try {
+    path = folder + (useFileName ? m_fileName + L".CATPart" : pb::fileNameOf(DocumentFullName(document)));
+  } catch (const pc::ComError&) {
+    path = folder;
+  }
+  if (!SaveUnder(document, path)) {
+    ShowMessage(L"保存文件\"" + path + L"\"失败，请用户自行保存。");
+    return false;
+  }
+  return true;
+}
+
+bool CatiaDriver::SaveProductDocument(cat::ProductDocument* document, const std::wstring& folderHint,
+                                      bool useFileName) {
+  if (!m_app || !document) return false;
+  std::wstring folder = BuildSaveFolder(folderHint);
+  // A product opened on its own is saved where a part would be; saving
+  // nothing is never reported as done.
+  if (folderHint.empty() && m_settings.SaveType == clientcfg::kSaveLocalAssembly) folder = OwnSaveFolder();
+  if (folder.empty()) {
+    ShowBadSaveFolder();
+    return false;
+  }
+  const std::wstring subFolder = folder + m_fileName;
+  if (pb::isFolder(subFolder) || pb::createFolder(subFolder)) folder = subFolder + L"\\";
+  std::wstring path;
+  try {
+    path = folder + (useFileName ? m_fileName + L".CATProduct" : pb::fileNameOf(DocumentFullName(document)));
+  } catch (const pc::ComError&) {
+    path = folder;
+  }
+  if (!SaveUnder(document, path)) {
+    ShowMessage(L"保存文件\"" + path + L"\"失败！");
+    return false;
+  }
+  return true;
+}
+
+bool CatiaDriver::ContainsDbcsCharacter(const std::wstring& name) {
+  const std::string ansi = pb::wideToGbk(name);
+  for (unsigned char c : ansi)
+    if (pb::isGbkLeadByte(c)) return true;
+  return false;
+}
+
+bool CatiaDriver::IsUsableFileName(const std::wstring& name) {
+  if (name.empty()) return false;
+  std::string ansi;
+  if (!clientcfg::AnsiPathOf(name, ansi)) return false;  // no GBK form
+  if (ContainsDbcsCharacter(name)) return false;
+  // A name, never a path: no folder separators, drive colons, wildcards or
+  // control characters, and no "." or "..".
+  if (name.find_first_of(L"\\/:*?\"<>|") != std::wstring::npos) return false;
+  for (wchar_t c : name)
+    if (c < 0x20) return false;
+  return name != L"." && name != L"..";
+}
+
+std::wstring CatiaDriver::EffectiveFileName() const {
+  std::wstring name = m_settings.FileName;
+  while (!name.empty() && name.back() == L' ') name.pop_back();
+  if (!name.empty() && name != L"uninitialized") return m_settings.FileName;
+  // No name was ever confirmed in the settings dialog: the model keeps the
+  // name of its download, so that two parts never share one file name.
+  std::wstring stem = pb::fileNameOf(m_settings.DownPartPath);
+  if (const size_t dot = stem.rfind(L'.'); dot != std::wstring::npos && dot > 0) stem.resize(dot);
+  return stem;
+}
+
+}  // namespace catiadrive

@@ -1,0 +1,154 @@
+// A CATIA road in one process: a private settings folder, a download of a
+// sample model, the insert job and the settings files written by the
+// catalogue side, the simulated CATIA installed, and a scripted user.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cad/clientcfg/cad_folders.h"
+#include "cad/clientcfg/user_settings.h"
+#include "cad/clientcfg/working_copy.h"
+#include "platform/base/clock.h"
+#include "platform/base/files.h"
+#include "platform/base/folders.h"
+#include "platform/base/process.h"
+#include "platform/base/text.h"
+#include "platform/cad/catia/catia.h"
+#include "platform/outside/catalogue/catalogue_side.h"
+#include "platform/ui/scripted_user.h"
+#include "tests/support/testsupport.h"
+
+namespace catiatest {
+
+namespace fs = std::filesystem;
+namespace pb = platform::base;
+namespace pu = platform::ui;
+namespace sim = platform::cad::catia;
+using json = nlohmann::json;
+
+inline constexpr const wchar_t* kProgId = L"CATIA.Application";
+inline constexpr const wchar_t* kProgram = L"C:\\CAD\\CATIA\\bin\\catia.exe";
+inline constexpr const char* kBolt = "GB_T_5782_M8x40.stp";
+inline constexpr const char* kBearing = "GB_T_276_6205.stp";
+
+class CatiaRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pb::setFolderOverride("KVX_APPDATA", (root_.path() / "appdata").string());
+    pb::setFolderOverride("KVX_TEMP", (root_.path() / "temp").string());
+    fs::create_directories(root_.path() / "temp");
+    fs::create_directories(downloads());
+    fs::create_directories(assemblies());
+    pb::setClockScale(0.01);
+    pb::clearShellOpenRecords();
+    pu::ScriptedUser::reset();
+    pu::ScriptedUser::activate();
+    pu::ScriptedUser::setDialogTimeout(3000);
+    // The message hint ends when the user closes it.
+    for (int i = 0; i < 4; ++i) pu::ScriptedUser::answerDialog({0, "CWaitDlg", {pu::DialogAction::end(1)}});
+  }
+  void TearDown() override {
+    sim::uninstall();
+    pu::ScriptedUser::reset();
+    pb::clearShellOpenRecords();
+    pb::setFolderOverride("KVX_APPDATA", "");
+    pb::setFolderOverride("KVX_TEMP", "");
+    pb::setClockScale(1);
+  }
+
+  fs::path downloads() const { return root_.path() / "downloads"; }
+  fs::path assemblies() const { return root_.path() / "assemblies"; }
+  fs::path saveFolder() const { return root_.path() / "parts"; }
+  static std::wstring Win(const fs::path& host) { return pb::fromHostPath(host.string()); }
+
+  // Copies a sample model into the download folder; its host path.
+  fs::path Download(const std::string& sample, const std::string& as = {}) const {
+    const fs::path target = downloads() / (as.empty() ? sample : as);
+    fs::copy_file(kvxtest::sourcePath("platform/outside/catalogue/samples/" + sample), target,
+                  fs::copy_options::overwrite_existing);
+    return target;
+  }
+
+  catalogue::PartJob Job(const fs::path& download, const std::wstring& progId = kProgId) const {
+    catalogue::PartJob job;
+    job.cadName = L"CATIA";
+    job.downPath = Win(download);
+    job.exeIndex = kProgram;
+    job.progId = progId;
+    job.partId = L"100482";
+    job.partName = L"P100";
+    job.configName = L"C8";
+    job.standardCode = L"S200";
+    job.mark = L"M8";
+    return job;
+  }
+
+  static std::wstring UserSetPath() { return catalogue::SettingsFilePath(L"CatiaUserSet.xml"); }
+  static std::wstring CustomBomPath() { return catalogue::SettingsFilePath(L"CatiaCustomBom.xml"); }
+
+  // Writes the job, three attribute mappings and, unless saveType is empty,
+  // user settings that are past their first run.
+  void WriteFiles(const catalogue::PartJob& job, const std::wstring& saveType = L"LocalAssembly",
+                  const std::wstring& saveAdd = {}, const std::wstring& fileName = L"P100_C8") {
+    ASSERT_TRUE(catalogue::WriteInsertJob(job));
+    ASSERT_TRUE(catalogue::WriteAttributeMapping(
+        CustomBomPath(), {{L"零件名称", L"名称", L"六角头螺栓"}, {L"标准代号", L"标准", L"GB/T 5782"}, {L"PartID", L"编号", L""}}));
+    if (saveType.empty()) return;
+    catalogue::UserSettings settings;
+    settings.saveType = saveType;
+    settings.saveFolder = saveAdd;
+    settings.fileName = fileName;
+    ASSERT_TRUE(catalogue::WriteUserSettings(UserSetPath(), settings));
+  }
+
+  // CATIA installed and, when `running`, started at once.
+  sim::Model* Catia(bool running, std::wstring program = kProgram, uint32_t startupMs = 3000) {
+    sim::install({kProgId, std::move(program), startupMs});
+    return running ? &sim::start() : nullptr;
+  }
+
+  static void ChooseTarget(int position) {
+    pu::ScriptedUser::answerDialog(
+        {16000, "CInsertDlg",
+         {pu::DialogAction::pickRadio(position == 0 ? 16003 : 2124 + position - 1), pu::DialogAction::press(1249)}});
+  }
+
+  static json State() { return json::parse(sim::running()->stateJson())["model"]; }
+
+  static std::vector<std::string> DialogClasses() {
+    std::vector<std::string> out;
+    for (const auto& d : pu::ScriptedUser::dialogs()) out.push_back(d.className);
+    return out;
+  }
+  static std::vector<std::wstring> MessageTexts() {
+    std::vector<std::wstring> out;
+    for (const auto& m : pu::ScriptedUser::messageBoxes()) out.push_back(m.text);
+    return out;
+  }
+  // What the user-settings file says now.
+  static clientcfg::CadUserSettings UserSettings() {
+    clientcfg::CadUserSettings settings;
+    clientcfg::ReadEncryptedFile(UserSetPath(), [&](const char* plain) {
+      return clientcfg::ReadUserSettings(plain, settings, 6);
+    });
+    return settings;
+  }
+  // The plain working copies left in the cache folder.
+  static std::vector<std::wstring> WorkingCopiesLeft() {
+    std::wstring cache;
+    clientcfg::GetCacheDir(cache);
+    std::vector<std::wstring> out;
+    for (const auto& e : pb::findFiles(cache)) out.push_back(e.name);
+    return out;
+  }
+
+  kvxtest::TempDir root_;
+};
+
+}  // namespace catiatest

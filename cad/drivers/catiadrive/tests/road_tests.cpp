@@ -1,0 +1,239 @@
+// The whole road in one process: the catalogue side's job and settings
+// files, the simulated CATIA, the export InsertPartToCatia and the dialogs
+// answered by the scripted user.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "cad/drivers/catiadrive/catiadrive.h"
+#include "cad/insertui/wait_dlg.h"
+#include "catia_road_fixture.h"
+#include "platform/win/gui_thread.h"
+
+using namespace catiatest;
+
+namespace {
+
+std::string U8(const std::wstring& text) { return pb::wideToUtf8(text); }
+
+// Plays the user who reads the message hint and closes it: its text and
+// code, from the hint that is open on the GUI thread.
+class MessageHintReader {
+ public:
+  MessageHintReader()
+      : thread_([this] {
+          const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+          while (!done_ && std::chrono::steady_clock::now() < until) {
+            bool closed = false;
+            platform::win::runOnGuiThread([&] {
+              for (pu::Dialog* d : pu::Dialog::openDialogs()) {
+                auto* hint = dynamic_cast<insertui::CWaitDlg*>(d);
+                if (!hint || hint->IsWaitMode() || !hint->isVisible()) continue;
+                text_ = hint->itemText(insertui::IDC_WAIT_TEXT);
+                code_ = hint->GetErrorCode();
+                hint->endDialog(1);
+                closed = true;
+              }
+            });
+            if (closed) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          }
+        }) {}
+  ~MessageHintReader() {
+    done_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  std::wstring text() {
+    done_ = true;
+    if (thread_.joinable()) thread_.join();
+    return text_;
+  }
+  const std::wstring& code() const { return code_; }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::wstring text_, code_;
+  std::thread thread_;
+};
+
+// The product of the tree with that name, or null.
+const json* FindProduct(const json& product, const std::string& name) {
+  if (product.value("name", "") == name) return &product;
+  for (const auto& child : product["children"])
+    if (const json* found = FindProduct(child, name)) return found;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST_F(CatiaRoad, InsertsIntoTheSelectedSubAssemblyOfTheChosenAssembly) {
+  const fs::path download = Download(kBolt);
+  WriteFiles(Job(download));
+  sim::Model* catia = Catia(true);
+  // Two assemblies open, a part document beside them; the second assembly
+  // has a sub-assembly selected.
+  catia->newProduct(L"Frame", Win(assemblies()));
+  catia->newPart(L"Loose");
+  catia->newProduct(L"Gearbox", Win(assemblies()));
+  catia->addComponent({}, L"Housing");
+  catia->addComponent({}, L"Drive");
+  catia->addComponent({L"Drive"}, L"Shaft");
+  ASSERT_TRUE(catia->select({L"Drive"}));
+  catia->queuePick({true, 1, {5, 6, 7}, L"Face.3"});
+  ChooseTarget(2);
+
+  EXPECT_EQ(InsertPartToCatia(), 0);
+
+  EXPECT_EQ(DialogClasses(), std::vector<std::string>{"CInsertDlg"});
+  const json state = State();
+  EXPECT_TRUE(state["visible"].get<bool>());
+  EXPECT_EQ(state["activeDocument"], "Gearbox.CATProduct");
+  // The part document opened from the download is closed again.
+  ASSERT_EQ(state["documents"].size(), 3u);
+  const json& gearbox = state["documents"][2];
+  const json* drive = FindProduct(gearbox["root"], "Drive.1");
+  ASSERT_NE(drive, nullptr);
+  ASSERT_EQ((*drive)["children"].size(), 2u);
+  const json& bolt = (*drive)["children"][1];
+  EXPECT_EQ(bolt["name"], "P100_C8.1");
+  EXPECT_EQ(bolt["partNumber"], "P100_C8");
+  // The catalogue attributes, as user properties of the reference product.
+  EXPECT_EQ(bolt["properties"], json::parse(R"([{"name":"名称","value":"六角头螺栓"},
+                                                {"name":"标准","value":"GB/T 5782"},
+                                                {"name":"编号","value":""}])"));
+  // Placed at the picked point with its orientation kept.
+  EXPECT_EQ(bolt["position"], json::parse("[1,0,0,0,1,0,0,0,1,5,6,7]"));
+  // Saved beside the assembly under the composed name; the download is gone.
+  const fs::path saved = assemblies() / "P100_C8.CATPart";
+  EXPECT_TRUE(fs::exists(saved));
+  EXPECT_EQ(json::parse(std::ifstream(saved))["root"]["partNumber"], "P100_C8");
+  EXPECT_EQ(state["savedFiles"].back(), U8(Win(saved)));
+  EXPECT_FALSE(fs::exists(download));
+  // The settings hold the download's path; no plain copy is left behind.
+  EXPECT_EQ(UserSettings().DownPartPath, Win(download));
+  EXPECT_TRUE(WorkingCopiesLeft().empty());
+  EXPECT_EQ(state["documents"][2]["selection"], json::parse(R"(["P100_C8.1"])"));
+}
+
+TEST_F(CatiaRoad, FirstRunMakesTheSettingsAndShowsTheSettingsDialogOnce) {
+  WriteFiles(Job(Download(kBolt)), L"");
+  sim::Model* catia = Catia(true);
+  catia->newProduct(L"Gearbox", Win(assemblies()));
+  pu::ScriptedUser::answerDialog({16001, "CSettingDlg", {pu::DialogAction::press(1253)}});  // cancelled
+  ChooseTarget(0);
+  // Cancelling the settings dialog does not stop the insertion; opened on
+  // its own, the part goes beside its download (save type 0, no folder).
+  EXPECT_EQ(InsertPartToCatia(), 0);
+  EXPECT_EQ(DialogClasses(), (std::vector<std::string>{"CSettingDlg", "CInsertDlg"}));
+  EXPECT_TRUE(fs::exists(downloads() / "GB_T_5782_M8x40.CATPart"));
+
+  // The next call does not show it again.
+  pu::ScriptedUser::reset();
+  pu::ScriptedUser::activate();
+  WriteFiles(Job(Download(kBearing)), L"");
+  ChooseTarget(0);
+  EXPECT_EQ(InsertPartToCatia(), 0);
+  EXPECT_EQ(DialogClasses(), std::vector<std::string>{"CInsertDlg"});
+  EXPECT_TRUE(fs::exists(downloads() / "GB_T_276_6205" / "GB_T_276_6205.CATProduct"));
+  EXPECT_TRUE(WorkingCopiesLeft().empty());
+}
+
+TEST_F(CatiaRoad, NoDocumentOpensThePartOnItsOwnWithoutAsking) {
+  const fs::path download = Download(kBearing);
+  WriteFiles(Job(download), L"CustomLocal", Win(saveFolder()));
+  fs::create_directories(saveFolder());
+  Catia(true);
+  EXPECT_EQ(InsertPartToCatia(), 0);
+  EXPECT_TRUE(DialogClasses().empty());
+  const json state = State();
+  ASSERT_EQ(state["documents"].size(), 1u);
+  // A STEP file that CATIA opens as a product: saved in a sub-folder named
+  // like the file, and left open as the user's document.
+  EXPECT_EQ(state["documents"][0]["kind"], "product");
+  EXPECT_EQ(state["documents"][0]["root"]["children"].size(), 3u);
+  EXPECT_TRUE(fs::exists(saveFolder() / "P100_C8" / "P100_C8.CATProduct"));
+  EXPECT_FALSE(fs::exists(download));
+}
+
+TEST_F(CatiaRoad, CancelledInsertDialogInsertsNothingButKeepsTheSettingsWritten) {
+  const fs::path download = Download(kBolt);
+  WriteFiles(Job(download));
+  sim::Model* catia = Catia(true);
+  catia->newProduct(L"Gearbox", Win(assemblies()));
+  pu::ScriptedUser::answerDialog({16000, "CInsertDlg", {pu::DialogAction::press(1248)}});
+  EXPECT_EQ(InsertPartToCatia(), -2);
+  EXPECT_EQ(State()["documents"][0]["root"]["children"].size(), 0u);
+  EXPECT_TRUE(fs::exists(download));
+  EXPECT_EQ(UserSettings().DownPartPath, Win(download));
+}
+
+TEST_F(CatiaRoad, CatiaStartedByTheWaitHintIsWaitedForOnce) {
+  WriteFiles(Job(Download(kBolt)), L"LocalAssembly", Win(saveFolder()));
+  fs::create_directories(saveFolder());
+  // Not running: the wait hint starts the job's program, which registers
+  // after its start-up delay, during the polls.
+  Catia(false, kProgram, 6000);
+  const uint32_t start = pb::tickCount();
+  EXPECT_EQ(InsertPartToCatia(), 0);
+  EXPECT_GE(pb::tickCount() - start, 6000u);
+  EXPECT_EQ(sim::startCount(), 1);
+  // The wait hint showed its text while the program started.
+  bool waitHintShown = false;
+  for (const auto& shown : pu::ScriptedUser::shownDialogs())
+    if (shown.className == "CWaitDlg" && shown.texts.count(insertui::IDC_WAIT_TEXT))
+      waitHintShown = waitHintShown || shown.texts.at(insertui::IDC_WAIT_TEXT) == L"正在启动CATIA，请稍候...";
+  EXPECT_TRUE(waitHintShown);
+  const auto opens = pb::shellOpenRecords();
+  ASSERT_EQ(opens.size(), 1u);
+  EXPECT_EQ(opens[0].file, kProgram);
+  // CATIA started empty: the part was opened on its own.
+  EXPECT_TRUE(fs::exists(saveFolder() / "P100_C8.CATPart"));
+}
+
+TEST_F(CatiaRoad, UnavailableCatiaGivesItsCodeAndFour) {
+  struct Case {
+    const char* name;
+    bool registered;   // the ProgID is known (CATIA installed)
+    bool waitHint;     // the wait hint ran and started the program
+  } cases[] = {
+      {"not installed", false, false},
+      {"never registering", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pb::clearShellOpenRecords();
+    pu::ScriptedUser::reset();
+    pu::ScriptedUser::activate();
+    // A program path that nothing runs: the program never registers.
+    WriteFiles(Job(Download(kBolt), c.registered ? kProgId : L"CATIA.Missing"));
+    Catia(false, L"");
+    MessageHintReader reader;
+    const uint32_t start = pb::tickCount();
+    EXPECT_EQ(InsertPartToCatia(), 4);
+    const uint32_t waited = pb::tickCount() - start;
+    EXPECT_EQ(reader.text(), L"启动CATIA失败，请重试！");
+    EXPECT_EQ(reader.code(), L"0517");
+    // 51 polls, each miss followed by 1500 ms, the last one included.
+    if (c.waitHint) {
+      EXPECT_GE(waited, 51u * 1500u);
+    }
+    EXPECT_EQ(pb::shellOpenRecords().size(), c.waitHint ? 1u : 0u);
+    EXPECT_EQ(sim::startCount(), 0);
+  }
+}
+
+TEST_F(CatiaRoad, ComErrorOutsideTheHandledPlacesEndsTheCallWithMinusOne) {
+  const fs::path download = Download(kBolt);
+  WriteFiles(Job(download));
+  sim::Model* catia = Catia(true);
+  catia->newProduct(L"Gearbox", Win(assemblies()));
+  // The listing's walk over the documents fails: the error stays inside the
+  // library.
+  catia->failNext("Documents.Item", platform::com::E_UNEXPECTED);
+  EXPECT_EQ(InsertPartToCatia(), -1);
+  EXPECT_TRUE(DialogClasses().empty());
+  EXPECT_TRUE(fs::exists(download));
+  EXPECT_TRUE(WorkingCopiesLeft().empty());
+}

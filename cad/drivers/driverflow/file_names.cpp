@@ -1,0 +1,23 @@
+#include "cad/drivers/driverflow/file_names.h"
+
+namespace driverflow {
+
+namespace {
+
+std::wstring Clean(const std::wstring& name) {
+  std::wstring out = name;
+  for (wchar_t& c : out)
+    if (c < 0x20 || std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos) c = L'_';
+  while (!out.empty() && (out.back() == L' ' || out.back() == L'.')) out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+std::wstring SafeFileName(const std::wstring& name, const std::wstring& fallback) {
+  std::wstring safe = Clean(name);
+  if (safe.empty()) safe = Clean(fallback);
+  return safe.empty() ? L"_" : safe;
+}
+
+}  // namespace driverflow

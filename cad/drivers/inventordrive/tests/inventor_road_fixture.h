@@ -1,0 +1,146 @@
+// An Inventor road in one process: a private settings folder, a download of
+// a model, the insert job and the settings files written by the catalogue
+// side, the simulated Inventor installed and running, and a scripted user.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cad/clientcfg/cad_folders.h"
+#include "platform/base/clock.h"
+#include "platform/base/files.h"
+#include "platform/base/folders.h"
+#include "platform/base/process.h"
+#include "platform/base/text.h"
+#include "platform/cad/inventor/inventor.h"
+#include "platform/outside/catalogue/catalogue_side.h"
+#include "platform/ui/scripted_user.h"
+#include "tests/support/testsupport.h"
+
+namespace ivttest {
+
+namespace fs = std::filesystem;
+namespace pb = platform::base;
+namespace pu = platform::ui;
+namespace sim = platform::cad::inventor;
+using json = nlohmann::json;
+
+inline constexpr const wchar_t* kProgId = L"Inventor.Application";
+inline constexpr const wchar_t* kProgram = L"C:\\CAD\\Inventor\\Bin\\Inventor.exe";
+inline constexpr const char* kBolt = "GB_T_5782_M8x40.stp";
+inline constexpr int32_t kAssembly = sim::Model::kAssembly;
+inline constexpr int32_t kPart = sim::Model::kPart;
+
+class InventorRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pb::setFolderOverride("KVX_APPDATA", (root_.path() / "appdata").string());
+    pb::setFolderOverride("KVX_TEMP", (root_.path() / "temp").string());
+    for (const fs::path& p : {root_.path() / "temp", downloads(), assemblies(), saveFolder()}) fs::create_directories(p);
+    pb::setClockScale(0.01);
+    pu::ScriptedUser::reset();
+    pu::ScriptedUser::activate();
+    pu::ScriptedUser::setDialogTimeout(3000);
+    // Message hints end when the user closes them.
+    for (int i = 0; i < 4; ++i) pu::ScriptedUser::answerDialog({0, "CWaitDlg", {pu::DialogAction::end(1)}});
+    sim::install({kProgId, kProgram, 3000});
+    inventor_ = &sim::start();
+  }
+  void TearDown() override {
+    sim::uninstall();
+    pu::ScriptedUser::reset();
+    pb::setFolderOverride("KVX_APPDATA", "");
+    pb::setFolderOverride("KVX_TEMP", "");
+    pb::setClockScale(1);
+  }
+
+  fs::path downloads() const { return root_.path() / "downloads"; }
+  fs::path assemblies() const { return root_.path() / "assemblies"; }
+  fs::path saveFolder() const { return root_.path() / "parts"; }
+  static std::wstring Win(const fs::path& host) { return pb::fromHostPath(host.string()); }
+  static std::string U8(const std::wstring& text) { return pb::wideToUtf8(text); }
+
+  // Copies the sample bolt into the download folder under `as`.
+  fs::path DownloadBolt(const std::string& as) const {
+    const fs::path target = downloads() / as;
+    fs::copy_file(kvxtest::sourcePath(std::string("platform/outside/catalogue/samples/") + kBolt), target,
+                  fs::copy_options::overwrite_existing);
+    return target;
+  }
+  // Writes a model in the simulated Inventor's own file form.
+  fs::path DownloadModel(const std::string& as, const json& model) const {
+    json file = model;
+    file["format"] = "kvx-inventor-document";
+    const fs::path target = downloads() / as;
+    std::ofstream(target) << file.dump(2);
+    return target;
+  }
+
+  // The job, the attribute mappings and user settings past their first run.
+  void WriteFiles(const fs::path& download, const std::wstring& saveType, const std::wstring& saveAdd,
+                  const std::wstring& fileName,
+                  const std::vector<catalogue::Attribute>& attributes = {{L"材料", L"材料", L"45"},
+                                                                         {L"性能等级", L"性能等级", L"8.8"}}) {
+    catalogue::PartJob job;
+    job.cadName = L"Inventor";
+    job.downPath = Win(download);
+    job.exeIndex = kProgram;
+    job.progId = kProgId;
+    job.partId = L"100482";
+    job.partName = L"内六角圆柱头螺钉";
+    job.configName = L"M8x20";
+    job.standardCode = L"GB70";
+    job.mark = L"M8x20";
+    ASSERT_TRUE(catalogue::WriteInsertJob(job));
+    ASSERT_TRUE(catalogue::WriteAttributeMapping(CustomBomPath(), attributes));
+    catalogue::UserSettings settings;
+    settings.cadType = 3;
+    settings.saveType = saveType;
+    settings.saveFolder = saveAdd;
+    settings.fileName = fileName;
+    ASSERT_TRUE(catalogue::WriteUserSettings(UserSetPath(), settings));
+  }
+  static std::wstring UserSetPath() { return catalogue::SettingsFilePath(L"IvtUserSet.xml"); }
+  static std::wstring CustomBomPath() { return catalogue::SettingsFilePath(L"IvtCustomBom.xml"); }
+
+  static void ChooseTarget(int position) {
+    pu::ScriptedUser::answerDialog(
+        {16000, "CInsertDlg",
+         {pu::DialogAction::pickRadio(position == 0 ? 16003 : 2124 + position - 1), pu::DialogAction::press(1249)}});
+  }
+
+  const sim::DocumentInfo* Document(const std::wstring& displayName) {
+    documents_ = inventor_->documents();
+    for (const auto& d : documents_)
+      if (d.displayName == displayName) return &d;
+    return nullptr;
+  }
+  // The calls of the log whose member starts with `prefix`.
+  std::vector<std::string> CallsOf(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const auto& c : inventor_->calls())
+      if (c.rfind(prefix, 0) == 0) out.push_back(c);
+    return out;
+  }
+  static std::vector<std::wstring> MessageTexts() {
+    std::vector<std::wstring> out;
+    for (const auto& m : pu::ScriptedUser::messageBoxes()) out.push_back(m.text);
+    return out;
+  }
+  static std::vector<std::string> DialogClasses() {
+    std::vector<std::string> out;
+    for (const auto& d : pu::ScriptedUser::dialogs()) out.push_back(d.className);
+    return out;
+  }
+
+  kvxtest::TempDir root_;
+  sim::Model* inventor_ = nullptr;
+  std::vector<sim::DocumentInfo> documents_;
+};
+
+}  // namespace ivttest

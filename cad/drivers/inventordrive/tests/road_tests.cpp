@@ -1,0 +1,223 @@
+// The whole road in one process: the catalogue side's job and settings
+// files, the simulated Inventor, the export InsertPartToIvt and the dialogs
+// answered by the scripted user.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+
+#include "cad/drivers/inventordrive/inventordrive.h"
+#include "inventor_road_fixture.h"
+
+using namespace ivttest;
+
+TEST_F(InventorRoad, InsertsTheDownloadBesideTheSavedAssemblyAndSavesItAsAPart) {
+  // Frame.iam saved in the user's folder, a part open beside it; the bolt
+  // downloaded as x.stp; the naming rule made GB70_M8x20.
+  inventor_->newDocument(kAssembly, L"Frame", Win(assemblies()));
+  inventor_->newDocument(kPart, L"Loose");
+  inventor_->newDocument(kAssembly, L"Base", Win(assemblies()));
+  const fs::path download = DownloadBolt("x.stp");
+  WriteFiles(download, L"LocalAssembly", L"", L"GB70_M8x20");
+  ChooseTarget(1);  // Frame.iam, first of the two listed assemblies
+
+  EXPECT_EQ(InsertPartToIvt(), 0);
+
+  EXPECT_EQ(DialogClasses(), std::vector<std::string>{"CInsertDlg"});
+  EXPECT_EQ(inventor_->activeDocument(), L"Frame.iam");
+  const sim::DocumentInfo* frame = Document(L"Frame.iam");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->occurrences.size(), 1u);
+  EXPECT_EQ(frame->occurrences[0].name, L"GB70_M8x20:1");
+  // Saved as a part beside the assembly; the STEP copy and the download gone.
+  EXPECT_TRUE(fs::exists(assemblies() / "GB70_M8x20.ipt"));
+  EXPECT_FALSE(fs::exists(assemblies() / "GB70_M8x20.stp"));
+  EXPECT_FALSE(fs::exists(download));
+  EXPECT_EQ(inventor_->savedFiles().back(), Win(assemblies() / "GB70_M8x20.ipt"));
+  EXPECT_TRUE(Document(L"Base.iam")->occurrences.empty());
+  // The attributes on the new part, identifiers from count + 3.
+  const sim::DocumentInfo* part = Document(L"GB70_M8x20.ipt");
+  ASSERT_NE(part, nullptr);
+  ASSERT_EQ(part->userProperties.size(), 2u);
+  EXPECT_EQ(part->userProperties[0].name, L"材料");
+  EXPECT_EQ(part->userProperties[0].value, L"45");
+  EXPECT_EQ(part->userProperties[0].id, 3);
+  EXPECT_EQ(part->userProperties[1].id, 4);
+  EXPECT_TRUE(part->dirty);
+  // Visible after the attach; the finishing calls on the target assembly.
+  EXPECT_TRUE(json::parse(inventor_->stateJson())["model"]["visible"].get<bool>());
+  EXPECT_EQ(CallsOf("Document.Finish"),
+            (std::vector<std::string>{"Document.Finish(0x03000259)(Frame.iam, true)",
+                                      "Document.Finish(0x0300024B)(Frame.iam, true)"}));
+}
+
+TEST_F(InventorRoad, FinishingCallsFollowTheWindowsVersion) {
+  struct Case {
+    const char* version;
+    const char* first;  // the first finishing call
+  } cases[] = {
+      {"6.1", "Document.Finish(0x03000259)(Frame.iam, true)"},  // Windows 7
+      {"6.0", "Document.Finish(0x03000259)(Frame.iam, true)"},
+      {"5.1", "Document.Finish(0x0300022F)(Frame.iam)"},  // Windows XP
+      {"10.0", "Document.Finish(0x0300022F)(Frame.iam)"},
+      {"6.0.1", "Document.Finish(0x0300022F)(Frame.iam)"},  // not the NT platform
+  };
+  inventor_->newDocument(kAssembly, L"Frame", Win(assemblies()));
+  int inserted = 0;
+  for (const Case& c : cases) {
+    kvxtest::ScopedEnv version("KVX_WINDOWS_VERSION", c.version);
+    WriteFiles(DownloadBolt("x.stp"), L"LocalAssembly", L"", L"GB70_M8x20_" + std::to_wstring(++inserted));
+    ChooseTarget(1);
+    const size_t before = CallsOf("Document.Finish").size();
+    EXPECT_EQ(InsertPartToIvt(), 0) << c.version;
+    const std::vector<std::string> finishing = CallsOf("Document.Finish");
+    EXPECT_EQ(std::vector<std::string>(finishing.begin() + static_cast<std::ptrdiff_t>(before), finishing.end()),
+              (std::vector<std::string>{c.first, "Document.Finish(0x0300024B)(Frame.iam, true)"}))
+        << c.version;
+  }
+  EXPECT_EQ(Document(L"Frame.iam")->occurrences.size(), std::size(cases));
+}
+
+TEST_F(InventorRoad, DownloadedAssemblyOpenedOnItsOwnSavesEveryPartByOccurrenceName) {
+  // No assembly open: the model is opened on its own without asking.
+  const json bolt = {{"type", "part"}, {"name", "Bolt"}};
+  const json nut = {{"type", "part"}, {"name", "Nut"}};
+  const fs::path download =
+      DownloadModel("Flange.iam", {{"type", "assembly"},
+                                   {"name", "Flange"},
+                                   {"occurrences", {{{"name", "Bolt:1"}, {"document", bolt}},
+                                                    {{"name", "Bolt:2"}, {"document", bolt}},
+                                                    {{"name", "Nut:1"}, {"document", nut}}}}});
+  WriteFiles(download, L"CustomLocal", Win(saveFolder()) + L"\\\\", L"ignored");
+
+  EXPECT_EQ(InsertPartToIvt(), 0);
+
+  EXPECT_TRUE(DialogClasses().empty());
+  // From the last occurrence to the first, each part under its occurrence's
+  // name (Bolt twice), then the assembly under its own file name, all in
+  // the save folder with exactly one backslash.
+  const std::wstring folder = Win(saveFolder()) + L"\\";
+  EXPECT_EQ(inventor_->savedFiles(), (std::vector<std::wstring>{folder + L"Nut.ipt", folder + L"Bolt.ipt",
+                                                                folder + L"Bolt.ipt", folder + L"Flange.iam"}));
+  for (const char* file : {"Nut.ipt", "Bolt.ipt", "Flange.iam"}) EXPECT_TRUE(fs::exists(saveFolder() / file)) << file;
+  const json saved = json::parse(std::ifstream(saveFolder() / "Flange.iam"));
+  EXPECT_EQ(saved["occurrences"][0]["file"], U8(folder + L"Bolt.ipt"));
+  // The attributes go on the opened assembly; opening keeps the download.
+  EXPECT_EQ(Document(L"Flange.iam")->userProperties.size(), 2u);
+  EXPECT_TRUE(fs::exists(download));
+}
+
+TEST_F(InventorRoad, AttributesFollowTheSetsCountAndExistingNamesAreRefused) {
+  // A part whose user-defined set holds 2 properties, one of them named
+  // like a mapping: that one is refused, the others still written.
+  const fs::path download =
+      DownloadModel("Washer.ipt", {{"type", "part"},
+                                   {"name", "Washer"},
+                                   {"properties", {{{"name", "供应商"}, {"value", "A"}, {"id", 2}},
+                                                   {{"name", "表面处理"}, {"value", "镀锌"}, {"id", 3}}}}});
+  WriteFiles(download, L"CustomLocal", Win(saveFolder()), L"Washer_8",
+             {{L"材料", L"材料", L"45"}, {L"表面", L"表面处理", L"发黑"}, {L"性能等级", L"性能等级", L"8.8"}});
+
+  EXPECT_EQ(InsertPartToIvt(), 0);
+
+  const sim::DocumentInfo* part = Document(L"Washer_8.ipt");
+  ASSERT_NE(part, nullptr);
+  ASSERT_EQ(part->userProperties.size(), 4u);
+  EXPECT_EQ(part->userProperties[1].value, L"镀锌");  // not replaced
+  EXPECT_EQ(part->userProperties[2].name, L"材料");
+  EXPECT_EQ(part->userProperties[2].id, 5);
+  EXPECT_EQ(part->userProperties[3].name, L"性能等级");
+  EXPECT_EQ(part->userProperties[3].id, 7);  // 6 went to the refused one
+  EXPECT_EQ(CallsOf("PropertySet.Add"),
+            (std::vector<std::string>{"PropertySet.Add(User Defined Properties, 45, 材料, 5)",
+                                      "PropertySet.Add(User Defined Properties, 发黑, 表面处理, 6)",
+                                      "PropertySet.Add(User Defined Properties, 8.8, 性能等级, 7)"}));
+  // The closing calls ran once.
+  EXPECT_EQ(CallsOf("PropertySets.Flush").size(), 1u);
+  EXPECT_TRUE(part->dirty);
+}
+
+TEST_F(InventorRoad, NeverSavedTargetAssemblyAsksForAFileFirst) {
+  inventor_->newDocument(kAssembly, L"Assembly1");
+  const fs::path download = DownloadBolt("x.stp");
+  WriteFiles(download, L"LocalAssembly", L"", L"GB70_M8x20");
+
+  // Cancelled: nothing is inserted, the download stays.
+  ChooseTarget(1);
+  EXPECT_EQ(InsertPartToIvt(), 2);
+  EXPECT_EQ(inventor_->fileDialogTitles(), std::vector<std::wstring>{L"请先保存装配体"});
+  EXPECT_TRUE(Document(L"Assembly1")->occurrences.empty());
+  EXPECT_TRUE(fs::exists(download));
+
+  // Saved where the user says: the part goes beside it.
+  inventor_->queueFileDialogAnswer(Win(assemblies() / "Rack.iam"));
+  ChooseTarget(1);
+  EXPECT_EQ(InsertPartToIvt(), 0);
+  ASSERT_NE(Document(L"Rack.iam"), nullptr);
+  EXPECT_EQ(Document(L"Rack.iam")->occurrences.size(), 1u);
+  EXPECT_TRUE(fs::exists(assemblies() / "GB70_M8x20.ipt"));
+}
+
+TEST_F(InventorRoad, TooManyOpenDocumentsListNothing) {
+  inventor_->newDocument(kAssembly, L"Frame", Win(assemblies()));
+  for (int i = 0; i < 260; ++i) inventor_->newDocument(kPart, L"P" + std::to_wstring(i));
+  const fs::path download = DownloadBolt("x.stp");
+  WriteFiles(download, L"LocalAssembly", L"", L"GB70_M8x20");
+  EXPECT_EQ(InsertPartToIvt(), -2);
+  EXPECT_TRUE(DialogClasses().empty());
+  EXPECT_TRUE(fs::exists(download));
+}
+
+// ---- faults mended ----
+
+TEST_F(InventorRoad, FailedCopyKeepsTheDownload) {
+  inventor_->newDocument(kAssembly, L"Frame", Win(assemblies()));
+  const fs::path download = DownloadBolt("x.stp");
+  WriteFiles(download, L"CustomLocal", Win(root_.path() / "missing"), L"GB70_M8x20");
+  ChooseTarget(1);
+  EXPECT_EQ(InsertPartToIvt(), 6);
+  EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{L"你设置的保存路径有误，请自行保存零件！路径名称:" +
+                                                       Win(root_.path() / "missing" / "GB70_M8x20.stp")});
+  EXPECT_TRUE(fs::exists(download));
+  EXPECT_TRUE(Document(L"Frame.iam")->occurrences.empty());
+}
+
+TEST_F(InventorRoad, FailedSaveIsReportedAndKeepsTheFileTheOccurrenceUses) {
+  inventor_->newDocument(kAssembly, L"Frame", Win(assemblies()));
+  const fs::path download = DownloadBolt("x.stp");
+  WriteFiles(download, L"LocalAssembly", L"", L"GB70_M8x20");
+  inventor_->failNext("Document.SaveAs", platform::com::E_ACCESSDENIED);
+  ChooseTarget(1);
+  EXPECT_EQ(InsertPartToIvt(), 0);  // inserted, but not saved
+  const std::wstring path = Win(assemblies() / "GB70_M8x20.ipt");
+  EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{L"保存文件\"" + path + L"\"失败，请用户自行保存。"});
+  EXPECT_FALSE(fs::exists(assemblies() / "GB70_M8x20.ipt"));
+  EXPECT_TRUE(fs::exists(assemblies() / "GB70_M8x20.stp"));
+  EXPECT_EQ(Document(L"Frame.iam")->occurrences.size(), 1u);
+}
+
+TEST_F(InventorRoad, FailedSaveOfAPartOpenedOnItsOwnIsNoSuccess) {
+  const fs::path download = DownloadBolt("x.stp");
+  WriteFiles(download, L"CustomLocal", Win(saveFolder()), L"GB70_M8x20");
+  inventor_->failNext("Document.SaveAs", platform::com::E_FAIL);
+  EXPECT_EQ(InsertPartToIvt(), 1);
+  EXPECT_EQ(MessageTexts().size(), 1u);
+  EXPECT_TRUE(fs::exists(download));
+}
+
+TEST_F(InventorRoad, NamesFromOutsideStayInsideTheSaveFolder) {
+  // A naming rule and occurrence names that would lead out of the folder.
+  const json evil = {{"type", "part"}, {"name", "Evil"}};
+  const json plain = {{"type", "part"}, {"name", "Plain"}};
+  const fs::path download =
+      DownloadModel("Kit.iam", {{"type", "assembly"},
+                                {"name", "Kit"},
+                                {"occurrences", {{{"name", "..\\..\\Evil:1"}, {"document", evil}},
+                                                 {{"name", "..:1"}, {"document", plain}}}}});
+  WriteFiles(download, L"CustomLocal", Win(saveFolder()), L"..\\x");
+  EXPECT_EQ(InsertPartToIvt(), 0);
+  const std::wstring folder = Win(saveFolder()) + L"\\";
+  EXPECT_EQ(inventor_->savedFiles(), (std::vector<std::wstring>{folder + L"Plain.ipt", folder + L".._.._Evil.ipt",
+                                                                folder + L"Kit.iam"}));
+  for (const auto& entry : fs::directory_iterator(root_.path()))
+    EXPECT_TRUE(entry.is_directory()) << entry.path() << " was written outside the save folder";
+}

@@ -1,0 +1,282 @@
+// The catalogue side as a program: it prepares an insertion of a sample part
+// (the download, the insert job, the settings files), runs the road through
+// the system's driver for the CAD, answering the dialogs as a scripted user,
+// and prints what the CAD holds afterwards.
+//
+//   catalogue --cad catia --part bolt|bearing|<file> [options]
+//
+//   --work DIR           host folder for the download and the user's
+//                        assemblies (default: the current folder)
+//   --assembly NAME      CATIA runs with a saved assembly NAME open
+//   --component NAME     ... holding a component NAME (repeatable)
+//   --select NAME        ... with that component selected in its tree
+//   --target K           the insert-option answer: 0 opens the part on its
+//                        own, K the K-th listed assembly (default 1)
+//   --save-type 0|1|2    user settings written before (omitted: none yet, so
+//   --save-folder DIR    the driver makes them and shows the first-run
+//   --file-name NAME     settings dialog)
+//   --not-running        CATIA is not running: the wait hint starts it
+//   --pick X,Y,Z         the point picked to place the part (default: Escape)
+//   --pictures DIR       PNGs of the dialogs shown
+//   --state FILE         the CAD's state as JSON
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cad/clientcfg/cad_type.h"
+#include "platform/base/files.h"
+#include "platform/base/module.h"
+#include "platform/base/text.h"
+#include "platform/cad/catia/catia.h"
+#include "platform/outside/catalogue/catalogue_side.h"
+#include "platform/ui/scripted_user.h"
+#include "platform/win/gui_thread.h"
+
+namespace fs = std::filesystem;
+namespace pb = platform::base;
+namespace pu = platform::ui;
+namespace sim = platform::cad::catia;
+using json = nlohmann::json;
+
+namespace {
+
+// The simulated CATIA as the catalogue's job names it.
+constexpr const wchar_t* kCatiaProgId = L"CATIA.Application";
+constexpr const wchar_t* kCatiaProgram = L"C:\\CAD\\CATIA\\bin\\catia.exe";
+constexpr uint32_t kCatiaStartupMs = 4000;
+
+struct Sample {
+  const char* file;
+  const wchar_t* partId;
+  const wchar_t* partName;
+  const wchar_t* configName;
+  const wchar_t* standardCode;
+  const wchar_t* mark;
+};
+const std::map<std::string, Sample> kSamples{
+    {"bolt", {"GB_T_5782_M8x40.stp", L"100482", L"六角头螺栓", L"M8x40", L"GB_T 5782-2000", L"M8x40-8.8"}},
+    {"bearing", {"GB_T_276_6205.stp", L"200613", L"深沟球轴承", L"6205", L"GB_T 276-2013", L"6205-2RS"}},
+};
+
+struct Options {
+  std::string cad, part, work = ".", assembly, select, pictures, state;
+  std::vector<std::string> components;
+  int target = 1;
+  int saveType = -1;
+  std::string saveFolder, fileName;
+  bool notRunning = false;
+  bool pick = false;
+  double point[3] = {0, 0, 0};
+};
+
+[[noreturn]] void Usage(const std::string& why) {
+  std::cerr << "catalogue: " << why << "\n"
+            << "usage: catalogue --cad catia --part bolt|bearing|<file> [--work DIR] [--assembly NAME]\n"
+            << "       [--component NAME]... [--select NAME] [--target K] [--save-type 0|1|2]\n"
+            << "       [--save-folder DIR] [--file-name NAME] [--not-running] [--pick X,Y,Z]\n"
+            << "       [--pictures DIR] [--state FILE]\n";
+  std::exit(2);
+}
+
+Options Parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) Usage(a + " needs a value");
+      return argv[++i];
+    };
+    if (a == "--cad") o.cad = value();
+    else if (a == "--part") o.part = value();
+    else if (a == "--work") o.work = value();
+    else if (a == "--assembly") o.assembly = value();
+    else if (a == "--component") o.components.push_back(value());
+    else if (a == "--select") o.select = value();
+    else if (a == "--target") o.target = std::atoi(value().c_str());
+    else if (a == "--save-type") o.saveType = std::atoi(value().c_str());
+    else if (a == "--save-folder") o.saveFolder = value();
+    else if (a == "--file-name") o.fileName = value();
+    else if (a == "--not-running") o.notRunning = true;
+    else if (a == "--pictures") o.pictures = value();
+    else if (a == "--state") o.state = value();
+    else if (a == "--pick") {
+      o.pick = std::sscanf(value().c_str(), "%lf,%lf,%lf", &o.point[0], &o.point[1], &o.point[2]) == 3;
+      if (!o.pick) Usage("--pick takes X,Y,Z");
+    } else Usage("unknown option " + a);
+  }
+  if (o.cad != "catia") Usage("the CAD is one of: catia");
+  if (o.part.empty()) Usage("--part is needed");
+  return o;
+}
+
+std::string U8(const std::wstring& text) { return pb::wideToUtf8(text); }
+std::wstring W(const std::string& utf8) { return pb::utf8ToWide(utf8); }
+std::wstring WindowsPath(const fs::path& host) { return pb::fromHostPath(fs::absolute(host).lexically_normal().string()); }
+
+fs::path ProgramFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+
+void PrintTree(const json& product, int depth) {
+  std::cout << std::string(static_cast<size_t>(depth) * 2 + 4, ' ') << product.value("name", "");
+  if (product.value("name", "") != product.value("partNumber", ""))
+    std::cout << "  (part number " << product.value("partNumber", "") << ")";
+  const auto& position = product["position"];
+  if (depth > 0 && position.size() == 12)
+    std::cout << "  at (" << position[9].get<double>() << ", " << position[10].get<double>() << ", "
+              << position[11].get<double>() << ")";
+  std::cout << "\n";
+  for (const auto& p : product["properties"])
+    std::cout << std::string(static_cast<size_t>(depth) * 2 + 8, ' ') << "property " << p.value("name", "") << " = "
+              << p.value("value", "") << "\n";
+  for (const auto& child : product["children"]) PrintTree(child, depth + 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options o = Parse(argc, argv);
+  if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  platform::win::ensureGuiThread();
+
+  // ---- the download ----
+  Sample sample{nullptr, L"000001", L"零件", L"默认", L"", L""};
+  fs::path source;
+  if (auto found = kSamples.find(o.part); found != kSamples.end()) {
+    sample = found->second;
+    source = ProgramFolder() / "catalogue_samples" / sample.file;
+  } else {
+    source = o.part;
+  }
+  const fs::path work = fs::absolute(o.work);
+  const fs::path downloads = work / "downloads";
+  fs::create_directories(downloads);
+  const fs::path download = downloads / source.filename();
+  std::error_code ec;
+  if (!fs::copy_file(source, download, fs::copy_options::overwrite_existing, ec)) {
+    std::cerr << "catalogue: cannot copy " << source << ": " << ec.message() << "\n";
+    return 1;
+  }
+
+  // ---- the insert job and the settings files ----
+  catalogue::PartJob job;
+  job.cadName = L"CATIA";
+  job.downPath = WindowsPath(download);
+  job.exeIndex = kCatiaProgram;
+  job.progId = kCatiaProgId;
+  job.partId = sample.partId;
+  job.partName = sample.partName;
+  job.configName = sample.configName;
+  job.standardCode = sample.standardCode;
+  job.mark = sample.mark;
+  job.parameters = {{L"d", L"8"}, {L"l", L"40"}};
+  const std::vector<catalogue::Attribute> attributes{
+      {L"零件名称", L"名称", sample.partName},
+      {L"标准代号", L"标准", sample.standardCode},
+      {L"标记", L"标记", sample.mark},
+  };
+  const auto files = clientcfg::CadSettingsFileNames(clientcfg::kCadCATIA);
+  const std::wstring userSetPath = catalogue::SettingsFilePath(files.userSetFile);
+  pb::deleteFile(userSetPath);
+  bool written = catalogue::WriteInsertJob(job) &&
+                 catalogue::WriteAttributeMapping(catalogue::SettingsFilePath(files.customBomFile), attributes);
+  if (o.saveType >= 0) {
+    static const wchar_t* kSaveTypes[] = {L"LocalAssembly", L"CustomLocal", L"CustomNet"};
+    catalogue::UserSettings settings;
+    settings.saveType = kSaveTypes[o.saveType % 3];
+    settings.saveFolder = o.saveFolder.empty() ? L"" : WindowsPath(o.saveFolder);
+    settings.fileName = W(o.fileName);
+    written = written && catalogue::WriteUserSettings(userSetPath, settings);
+  }
+  if (!written) {
+    std::cerr << "catalogue: cannot write the insert job or the settings files\n";
+    return 1;
+  }
+
+  std::cout << "Insert job (IstCADInfo.xml, encrypted in " << U8(pb::parentFolder(userSetPath)) << "):\n"
+            << "    CADName " << U8(job.cadName) << ", ProgID " << U8(job.progId) << ", ExeIndex " << U8(job.exeIndex)
+            << "\n    part " << U8(job.partName) << " " << U8(job.configName) << " (" << U8(job.standardCode)
+            << ", mark " << U8(job.mark) << ")\n    DownPath " << U8(job.downPath) << "\n";
+
+  // ---- CATIA, running with the user's session or not running yet ----
+  sim::install({kCatiaProgId, kCatiaProgram, kCatiaStartupMs});
+  if (!o.notRunning) {
+    sim::Model& model = sim::start();
+    if (!o.assembly.empty()) {
+      const fs::path assemblies = work / "assemblies";
+      fs::create_directories(assemblies);
+      model.newProduct(W(o.assembly), WindowsPath(assemblies));
+      for (const auto& c : o.components) model.addComponent({}, W(c));
+      if (!o.select.empty()) model.select({W(o.select)});
+    }
+    if (o.pick) {
+      sim::Pick pick;
+      std::copy(o.point, o.point + 3, pick.point);
+      model.queuePick(pick);
+    }
+  }
+  std::cout << "CATIA: " << (o.notRunning ? "not running" : "running");
+  if (!o.assembly.empty() && !o.notRunning) std::cout << " with assembly " << o.assembly << " open";
+  std::cout << "\n";
+
+  // ---- the user, as a script ----
+  pu::ScriptedUser::activate();
+  pu::ScriptedUser::setDialogTimeout(5000);
+  if (!o.pictures.empty()) {
+    fs::create_directories(o.pictures);
+    pu::ScriptedUser::setPictureFolder(fs::absolute(o.pictures).string());
+  }
+  pu::ScriptedUser::answerDialog({1 + 16000, "CSettingDlg", {pu::DialogAction::press(1252)}});
+  pu::ScriptedUser::answerDialog(
+      {16000, "CInsertDlg",
+       {pu::DialogAction::pickRadio(o.target <= 0 ? 16003 : 2124 + o.target - 1), pu::DialogAction::press(1249)}});
+
+  // ---- the road: the catalogue calls the driver's export ----
+  void* driver = pb::loadLibrary(L"catiadrive.dll");
+  auto insert = driver ? reinterpret_cast<int (*)()>(pb::getProcAddress(driver, "InsertPartToCatia")) : nullptr;
+  if (!insert) {
+    std::cerr << "catalogue: cannot load InsertPartToCatia: " << pb::lastLibraryError() << "\n";
+    return 1;
+  }
+  const int result = insert();
+
+  // ---- what happened ----
+  std::cout << "\nInsertPartToCatia() returned " << result << "\n";
+  std::cout << "Dialogs shown:\n";
+  for (const auto& d : pu::ScriptedUser::dialogs())
+    std::cout << "    " << (d.className.empty() ? "dialog" : d.className) << " (template " << d.templateId
+              << "), ended " << d.result << (d.picture.empty() ? "" : ", picture " + d.picture) << "\n";
+  for (const auto& m : pu::ScriptedUser::messageBoxes())
+    std::cout << "    message box \"" << U8(m.text) << "\" (" << U8(m.caption) << ")\n";
+
+  sim::Model* model = sim::running();
+  if (model) {
+    const json state = json::parse(model->stateJson());
+    const json& m = state["model"];
+    std::cout << "CATIA holds " << m["documents"].size() << " document(s), active: " << m.value("activeDocument", "")
+              << "\n";
+    for (const auto& d : m["documents"]) {
+      std::cout << "  " << d.value("kind", "") << " document " << d.value("name", "") << "  ["
+                << (d.value("folder", "").empty() ? "not saved" : d.value("fullName", "")) << "]\n";
+      PrintTree(d["root"], 0);
+    }
+    std::cout << "Files saved by CATIA:\n";
+    for (const auto& f : m["savedFiles"]) std::cout << "    " << f.get<std::string>() << "\n";
+    if (!o.state.empty()) {
+      std::ofstream out(o.state);
+      out << state.dump(2) << "\n";
+    }
+  } else {
+    std::cout << "CATIA is not running\n";
+  }
+  std::cout << "Download " << download.string() << (fs::exists(download) ? " is still there" : " was removed")
+            << "\n";
+  sim::uninstall();
+  return result == 0 ? 0 : 3;
+}

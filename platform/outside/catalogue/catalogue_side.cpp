@@ -1,0 +1,109 @@
+#include "platform/outside/catalogue/catalogue_side.h"
+
+#include <tinyxml.h>
+
+#include "cad/clientcfg/cad_folders.h"
+#include "cad/clientcfg/cad_type.h"
+#include "cad/clientcfg/insert_job.h"
+#include "cad/clientcfg/user_settings.h"
+#include "cad/clientcfg/working_copy.h"
+#include "cad/clientcfg/xml_text.h"
+#include "platform/base/text.h"
+
+namespace pb = platform::base;
+
+namespace catalogue {
+
+namespace {
+
+std::string G(const std::wstring& text) { return pb::wideToGbk(text); }
+
+void AddText(TiXmlNode* parent, const std::wstring& name, const std::wstring& text) {
+  clientcfg::AppendTextElement(G(name).c_str(), parent, G(text).c_str());
+}
+
+// The text of the first element of that name under the parent, made when
+// missing.
+bool SetText(TiXmlNode* parent, const char* name, const std::string& text) {
+  if (!parent) return false;
+  TiXmlElement* element = parent->FirstChildElement(name);
+  if (!element) element = parent->InsertEndChild(TiXmlElement(name))->ToElement();
+  return clientcfg::SetChildText(element, text.c_str());
+}
+
+}  // namespace
+
+std::wstring SettingsFilePath(const std::wstring& fileName) {
+  std::wstring folder;
+  clientcfg::GetCadClientCfgDir(folder);
+  return folder + L"\\" + fileName;
+}
+
+bool WriteInsertJob(const PartJob& job) {
+  return clientcfg::CreateEncryptedFile(SettingsFilePath(clientcfg::kInsertJobFile), [&](const char* plain) {
+    TiXmlDocument document;
+    document.InsertEndChild(TiXmlDeclaration("1.0", "gb2312", "yes"));
+    TiXmlNode* root = document.InsertEndChild(TiXmlElement("CADInfo"));
+    AddText(root, L"CADName", job.cadName);
+    AddText(root, L"DllPath", job.dllPath);
+    AddText(root, L"IsLocalMakeModel", job.localMake ? L"Yes" : L"No");
+    AddText(root, L"DownPath", job.downPath);
+    AddText(root, L"ExeIndex", job.exeIndex);
+    AddText(root, L"ProgID", job.progId);
+    AddText(root, L"PartID", job.partId);
+    AddText(root, L"零件名称", job.partName);
+    AddText(root, L"配置名称", job.configName);
+    AddText(root, L"标准代号", job.standardCode);
+    AddText(root, L"标记", job.mark);
+    TiXmlNode* parameters = root->InsertEndChild(TiXmlElement("Parameters"));
+    for (const auto& [name, value] : job.parameters) {
+      TiXmlElement parameter("Param");
+      parameter.SetAttribute("name", G(name).c_str());
+      parameter.SetAttribute("value", G(value).c_str());
+      parameters->InsertEndChild(parameter);
+    }
+    return clientcfg::SaveXmlFile(document, plain);
+  });
+}
+
+bool WriteUserSettings(const std::wstring& path, const UserSettings& settings) {
+  return clientcfg::CreateEncryptedFile(path, [&](const char* plain) {
+    if (!clientcfg::WriteDefaultUserSet(plain, settings.cadType)) return false;
+    TiXmlDocument document;
+    if (!clientcfg::LoadXmlFile(document, plain)) return false;
+    TiXmlElement* root = document.RootElement();
+    TiXmlElement* saveOption = root ? root->FirstChildElement("FileSaveOption") : nullptr;
+    TiXmlElement* nameForm = root ? root->FirstChildElement("FileNameForm") : nullptr;
+    TiXmlElement* other = root ? root->FirstChildElement("Other") : nullptr;
+    if (!saveOption || !nameForm || !other) return false;
+    const clientcfg::CadTypeNames names = clientcfg::CadTypeName(settings.cadType);
+    bool ok = SetText(saveOption, "SaveType", G(settings.saveType)) && SetText(saveOption, "SaveAdd", G(settings.saveFolder));
+    TiXmlElement* choice = nameForm->FirstChildElement(names.cadName);
+    ok = ok && SetText(choice, "ChooseNumber", std::to_string(settings.chooseNumber));
+    if (!settings.fileName.empty()) ok = ok && SetText(choice, "FileName", G(settings.fileName));
+    TiXmlElement* firstRun = other->FirstChildElement("CADIsFirst");
+    ok = ok && SetText(firstRun, names.firstRunKey, settings.firstRun ? "Yes" : "No");
+    return ok && clientcfg::SaveXmlFile(document, plain);
+  });
+}
+
+bool WriteAttributeMapping(const std::wstring& path, const std::vector<Attribute>& attributes) {
+  return clientcfg::CreateEncryptedFile(path, [&](const char* plain) {
+    TiXmlDocument document;
+    document.InsertEndChild(TiXmlDeclaration("1.0", "GB2312", "yes"));
+    TiXmlNode* root = document.InsertEndChild(TiXmlElement("DefClientInfo"));
+    TiXmlNode* bomCfg = root->InsertEndChild(TiXmlElement("bomCfg"));
+    TiXmlNode* list = bomCfg->InsertEndChild(TiXmlElement("ProList"));
+    for (const Attribute& a : attributes) {
+      TiXmlNode* item = list->InsertEndChild(TiXmlElement("Item"));
+      AddText(item, L"DeName", a.deName);
+      AddText(item, L"CusName", a.cusName);
+      AddText(item, L"Sys", L"Yes");
+      AddText(item, L"Value", a.value);
+      AddText(item, L"Visible", L"Yes");
+    }
+    return clientcfg::SaveXmlFile(document, plain);
+  });
+}
+
+}  // namespace catalogue
