@@ -12,7 +12,9 @@
 // folder (platform::base::runtimeFolderHost) and listens on a local socket
 // there. Entries of processes that ended are ignored and removed by the next
 // reader. Messages to a window of the same process go straight to the GUI
-// thread; messages to another process go over its socket.
+// thread; messages to another process go over its socket. The runtime folder
+// must belong to the user with mode 0700, else no window is made (the trace
+// says why).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -52,7 +54,11 @@ using MessageHandler = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
 // ---- windows ------------------------------------------------------------------
 
 // Creates a window of this process, on top of the Z order, owned by the GUI
-// thread (which is made if needed). Null when the handler is empty.
+// thread (which is made if needed). Null when the handler is empty or when
+// other processes could not reach the window (runtime folder refused or not
+// writable, socket path too long): the trace says why. A window whose
+// registration goes later (the folder removed) is registered again once the
+// runtime folder is back.
 PLATFORMWIN_API HWND createWindow(MessageHandler handler);
 // Destroys a window of this process: its handler gets WM_DESTROY (on the GUI
 // thread), then the handle stops being a window and its properties go.
@@ -121,12 +127,24 @@ PLATFORMWIN_API intptr_t removeProperty(HWND window, std::wstring_view name);
 // processes; other parameters pass as numbers.
 PLATFORMWIN_API LRESULT sendMessage(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
-// Queues the message for the window's GUI thread and returns at once; true
-// when it was queued. onDropped runs (once) when the message will never reach
-// the handler: the handle is not a window, the window goes before the message
-// is handled, or the process ends first. A posted record is freed there. To
-// a window of another process only the numbers travel, so onDropped runs
-// once the message is on its way. WM_COPYDATA cannot be posted.
+// Sends with a time limit (real milliseconds): true with the handler's result
+// in *result when it came back in time; false (and *result 0) when the
+// handle is not a window, its process ends or the limit passes first. The
+// message may still be handled after the limit. A send from the window's own
+// GUI thread is a direct call and has no limit.
+PLATFORMWIN_API bool sendMessageTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam, unsigned timeoutMs,
+                        LRESULT* result);
+
+// Queues the message for the window's GUI thread and returns at once, never
+// waiting; true when it was queued. False when the process's posted queue
+// holds 10,000 messages, or when the other process cannot take it at once
+// (a process whose queue is full drops what other processes post to it).
+// onDropped runs (once) when the message will never reach the handler: the
+// handle is not a window, the queue is full, the window goes before the
+// message is handled, or the process ends first. A posted record is freed
+// there. To a window of another process only the numbers travel, so
+// onDropped runs once the message is on its way. WM_COPYDATA cannot be
+// posted, and a receiver drops any posted WM_COPYDATA that reaches it.
 PLATFORMWIN_API bool postMessage(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0,
                  std::function<void()> onDropped = {});
 

@@ -20,6 +20,9 @@ int main(int argc, char** argv) {
   const std::filesystem::path runtime =
       std::filesystem::temp_directory_path() / ("kvxgui-" + std::to_string(::getpid()));
   std::filesystem::create_directories(runtime);
+  // A runtime folder is private to its user.
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::replace);
   ::setenv("KVX_RUNTIME_DIR", runtime.c_str(), 1);
   ::testing::InitGoogleTest(&argc, argv);
   platform::win::ensureGuiThread();

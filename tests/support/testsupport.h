@@ -22,6 +22,8 @@ class TempDir {
     path_ = std::filesystem::temp_directory_path() /
             ("kvxtest-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
     std::filesystem::create_directories(path_);
+    // Private, like the folders it stands in for (a runtime folder must be).
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
   }
   ~TempDir() {
     std::error_code ec;

@@ -26,6 +26,7 @@ class HostInsert : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(runtime_);
+    std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);  // a runtime folder is private
     std::filesystem::create_directories(drive_);
     ::setenv("KVX_RUNTIME_DIR", runtime_.c_str(), 1);
   }

@@ -27,6 +27,7 @@ class HostTest : public ::testing::Test {
   void SetUp() override {
     // A desktop of this test's own: windows of parallel tests stay apart.
     std::filesystem::create_directories(runtime_);
+    std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);  // a runtime folder is private
     ::setenv("KVX_RUNTIME_DIR", runtime_.c_str(), 1);
   }
   void TearDown() override { ::unsetenv("KVX_RUNTIME_DIR"); }
