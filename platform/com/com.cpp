@@ -10,6 +10,7 @@
 #include "platform/com/apartment.h"
 #include "platform/com/guid.h"
 #include "platform/com/hresult.h"
+#include "platform/base/registry.h"
 
 namespace platform::com {
 
@@ -106,9 +107,21 @@ HRESULT clsidFromProgId(std::wstring_view progId, CLSID* clsid) {
   auto& t = tables();
   std::lock_guard lock(t.mutex);
   auto it = t.progIds.find(foldCase(progId));
-  if (it == t.progIds.end()) return CO_E_CLASSSTRING;
-  *clsid = it->second;
-  return S_OK;
+  if (it != t.progIds.end()) {
+    *clsid = it->second;
+    return S_OK;
+  }
+  // A ProgID that an in-process server registered: HKEY_CLASSES_ROOT\<ProgID>\CLSID.
+  if (!progId.empty()) {
+    auto text = platform::base::registry::getString(platform::base::RegistryRoot::ClassesRoot,
+                                                   std::wstring(progId) + L"\\CLSID", L"");
+    if (text)
+      if (auto g = parseGuid(*text)) {
+        *clsid = *g;
+        return S_OK;
+      }
+  }
+  return CO_E_CLASSSTRING;
 }
 
 // ---- running-object table -----------------------------------------------------------

@@ -39,7 +39,10 @@ inline constexpr HRESULT CO_E_NOTINITIALIZED = hresult(0x800401F0);
 inline constexpr HRESULT CO_E_CLASSSTRING = hresult(0x800401F3);
 inline constexpr HRESULT REGDB_E_CLASSNOTREG = hresult(0x80040154);
 inline constexpr HRESULT STG_E_INVALIDFUNCTION = hresult(0x80030001);
+inline constexpr HRESULT STG_E_FILENOTFOUND = hresult(0x80030002);
 inline constexpr HRESULT STG_E_ACCESSDENIED = hresult(0x80030005);
+inline constexpr HRESULT STG_E_WRITEFAULT = hresult(0x8003001D);
+inline constexpr HRESULT STG_E_READFAULT = hresult(0x8003001E);
 
 constexpr bool succeeded(HRESULT hr) { return hr >= 0; }
 constexpr bool failed(HRESULT hr) { return hr < 0; }

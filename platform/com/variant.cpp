@@ -50,6 +50,7 @@ HRESULT variantCopy(VARIANT* dest, const VARIANT* src) {
     switch (src->vt) {
       case VT_EMPTY: break;
       case VT_I4: copy.lVal = src->lVal; break;
+      case VT_I8: copy.llVal = src->llVal; break;
       case VT_R8: copy.dblVal = src->dblVal; break;
       case VT_BOOL: copy.boolVal = src->boolVal; break;
       case VT_BSTR:
@@ -112,6 +113,12 @@ Variant Variant::reference(int32_t* target) {
   r.plVal = target;
   return r;
 }
+Variant Variant::reference(int64_t* target) {
+  Variant r;
+  r.vt = VT_BYREF | VT_I8;
+  r.pllVal = target;
+  return r;
+}
 Variant Variant::reference(double* target) {
   Variant r;
   r.vt = VT_BYREF | VT_R8;
@@ -156,6 +163,7 @@ const VARIANT* resolve(const VARIANT* v, VARIANT& scratch) {
     }
     switch (base) {
       case VT_I4: scratch.lVal = *v->plVal; break;
+      case VT_I8: scratch.llVal = *v->pllVal; break;
       case VT_R8: scratch.dblVal = *v->pdblVal; break;
       case VT_BOOL: scratch.boolVal = *v->pboolVal; break;
       case VT_BSTR: scratch.bstrVal = *v->pbstrVal; break;
@@ -172,6 +180,14 @@ const VARIANT* resolve(const VARIANT* v, VARIANT& scratch) {
 int32_t Variant::toInt(int32_t fallback) const {
   VARIANT s;
   const VARIANT* v = resolve(this, s);
+  if (v && v->vt == VT_I4) return v->lVal;
+  return fallback;
+}
+
+int64_t Variant::toInt64(int64_t fallback) const {
+  VARIANT s;
+  const VARIANT* v = resolve(this, s);
+  if (v && v->vt == VT_I8) return v->llVal;
   if (v && v->vt == VT_I4) return v->lVal;
   return fallback;
 }

@@ -1,7 +1,8 @@
 // VARIANT: the tagged value of late-bound calls, and its owning wrapper
 // Variant. Types offered: empty, 32-bit integer, double, boolean (VARIANT_TRUE
 // is -1), BSTR, IDispatch, IUnknown, one-dimensional SAFEARRAYs, and a
-// reference (VT_BYREF) to any of them.
+// reference (VT_BYREF) to any of them. VT_I8 (64-bit integer) carries a
+// value that a 32-bit integer cannot hold, such as a pointer or handle.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -20,6 +21,7 @@ inline constexpr VARIANT_BOOL VARIANT_FALSE = 0;
 enum : VARTYPE {
   VT_EMPTY = 0,
   VT_I4 = 3,
+  VT_I8 = 20,
   VT_R8 = 5,
   VT_BSTR = 8,
   VT_DISPATCH = 9,
@@ -38,6 +40,7 @@ struct VARIANT {
   uint16_t wReserved1 = 0, wReserved2 = 0, wReserved3 = 0;
   union {
     int32_t lVal;
+    int64_t llVal;
     double dblVal;
     VARIANT_BOOL boolVal;
     BSTR bstrVal;
@@ -45,6 +48,7 @@ struct VARIANT {
     IDispatch* pdispVal;
     SAFEARRAY* parray;
     int32_t* plVal;
+    int64_t* pllVal;
     double* pdblVal;
     VARIANT_BOOL* pboolVal;
     BSTR* pbstrVal;
@@ -73,6 +77,7 @@ class PLATFORMCOM_API Variant : public VARIANT {
  public:
   Variant() = default;
   Variant(int32_t value) { vt = VT_I4; lVal = value; }
+  Variant(int64_t value) { vt = VT_I8; llVal = value; }
   Variant(double value) { vt = VT_R8; dblVal = value; }
   Variant(bool value) { vt = VT_BOOL; boolVal = value ? VARIANT_TRUE : VARIANT_FALSE; }
   Variant(std::wstring_view text) { vt = VT_BSTR; bstrVal = allocString(text); }
@@ -104,6 +109,7 @@ class PLATFORMCOM_API Variant : public VARIANT {
   // A VT_BYREF VARIANT pointing at target (which stays the caller's).
   static Variant reference(VARIANT* target);
   static Variant reference(int32_t* target);
+  static Variant reference(int64_t* target);
   static Variant reference(double* target);
   static Variant reference(BSTR* target);
   static Variant reference(IDispatch** target);
@@ -121,6 +127,8 @@ class PLATFORMCOM_API Variant : public VARIANT {
   // Readings of the value of the named kind, also through a reference; the
   // fallback when it holds another kind.
   int32_t toInt(int32_t fallback = 0) const;
+  // VT_I8, or VT_I4 widened.
+  int64_t toInt64(int64_t fallback = 0) const;
   double toDouble(double fallback = 0.0) const;
   bool toBool(bool fallback = false) const;
   std::wstring toString() const;  // BSTR only; "" otherwise

@@ -83,8 +83,23 @@ SIMACAD_API void recordMisuse(const std::string& what);
 SIMACAD_API std::vector<std::string> openObjects();
 // Command lines handed to a document through automation, in order.
 SIMACAD_API std::vector<std::wstring> commandsSent();
-// Runs each command line handed to a document (after it is recorded).
+// Runs each command line handed to a document (after it is recorded). A
+// fresh AutoCAD runs them through its own command interpreter
+// (standardCommandHandler); a test may put another handler in its place, or
+// none.
 SIMACAD_API void setCommandHandler(std::function<void(const std::wstring&)> handler);
+// AutoCAD's command interpreter for the commands the add-in sends (see
+// docs/platform.md): "_layout"/"layout" (n new, _d delete, set), "mspace",
+// "model", "-view <name>" and "solprof". One command line may hold several
+// commands, each ended by a new line.
+SIMACAD_API void standardCommandHandler(const std::wstring& line);
+
+// ---- dialog data ----------------------------------------------------------------------
+// What AutoCAD keeps for its dialogs by dialog name (CAdUiDialog's dialog
+// data): unsigned values by name, kept in the registry stand-in so that they
+// survive a restart of AutoCAD.
+SIMACAD_API bool getDialogData(const std::wstring& dialogName, const std::wstring& valueName, uint32_t& value);
+SIMACAD_API bool setDialogData(const std::wstring& dialogName, const std::wstring& valueName, uint32_t value);
 // The state of every document (entities, blocks, layers, groups, layouts),
 // the system variables, printed text, prompts, commands and misuses.
 SIMACAD_API nlohmann::json modelJson();

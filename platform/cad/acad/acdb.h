@@ -363,6 +363,9 @@ class SIMACAD_API AcDbDatabase : public AcRxObject {
   void simSetCurrentLayout(std::wstring name) { currentLayout_ = std::move(name); }
   bool simInModelSpaceViewport() const { return mspace_; }
   void simSetModelSpaceViewport(bool on) { mspace_ = on; }
+  // The named view the current viewport looks along ("top", ...; empty: not set).
+  const std::wstring& simView() const { return view_; }
+  void simSetView(std::wstring name) { view_ = std::move(name); }
 
   // Simulation internals: making objects resident, the object store.
   AcDbObjectId simAdd(AcDbObject* object);
@@ -382,6 +385,7 @@ class SIMACAD_API AcDbDatabase : public AcRxObject {
   std::vector<std::wstring> layouts_;
   std::wstring currentLayout_ = L"Model";
   bool mspace_ = false;
+  std::wstring view_;
   bool destroying_ = false;
 };
 

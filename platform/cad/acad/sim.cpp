@@ -69,7 +69,7 @@ void reset() {
   s.misuses.clear();
   s.printed.clear();
   s.commands.clear();
-  s.commandHandler = nullptr;
+  s.commandHandler = standardCommandHandler;
   s.selectionSets.clear();
   s.blanked.clear();
   s.resourceStack.clear();
@@ -261,7 +261,8 @@ json databaseJson(const AcDbDatabase* db) {
       g["name"] = narrow(it->name());
       json members = json::array();
       if (auto* group = resident<AcDbGroup>(it->objectId()))
-        for (const auto& m : group->simMembers()) members.push_back(m.value());
+        for (const auto& m : group->simMembers())
+          if (auto* member = resident<AcDbObject>(m); member && !member->isErased()) members.push_back(m.value());
       g["members"] = members;
       groups.push_back(g);
     }
@@ -271,6 +272,7 @@ json databaseJson(const AcDbDatabase* db) {
   for (const auto& l : db->simLayouts()) layouts.push_back(narrow(l));
   j["layouts"] = layouts;
   j["currentLayout"] = narrow(db->simCurrentLayout());
+  if (!db->simView().empty()) j["view"] = narrow(db->simView());
   if (auto* style = resident<AcDbObject>(db->simVisualStyle())) {
     (void)style;
     j["visualStyle"] = db->simVisualStyle().value();

@@ -4,6 +4,7 @@
 // and prints what the CAD holds afterwards.
 //
 //   catalogue --cad catia --part bolt|bearing|<file> [options]
+//   catalogue --cad acad --part flange|bracket|<file> [options]
 //
 //   --work DIR           host folder for the download and the user's
 //                        assemblies (default: the current folder)
@@ -19,6 +20,15 @@
 //   --pick X,Y,Z         the point picked to place the part (default: Escape)
 //   --pictures DIR       PNGs of the dialogs shown
 //   --state FILE         the CAD's state as JSON
+//
+// AutoCAD runs as the host program with acadplug loaded (a real process);
+// the catalogue starts acadrunner -Kvx_AutoCAD, which signals the add-in,
+// and the scripted user in the host answers its dialogs:
+//   --new-drawing        "插入到新文件" in the type dialog (default: current)
+//   --3d                 "生成3D模型" (default: 2D views)
+//   --cancel             Cancel in the type dialog
+//   --pick X,Y,Z         the insertion point (default: Escape)
+//   --settings-done      user settings written before (no first-run dialog)
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +38,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <chrono>
 
 #include <nlohmann/json.hpp>
 
@@ -38,7 +49,9 @@
 #include "platform/cad/catia/catia.h"
 #include "platform/outside/catalogue/catalogue_side.h"
 #include "platform/ui/scripted_user.h"
+#include "platform/base/process.h"
 #include "platform/win/gui_thread.h"
+#include "platform/win/window.h"
 
 namespace fs = std::filesystem;
 namespace pb = platform::base;
@@ -75,11 +88,14 @@ struct Options {
   bool notRunning = false;
   bool pick = false;
   double point[3] = {0, 0, 0};
+  bool newDrawing = false, threeD = false, cancel = false, settingsDone = false;
 };
 
 [[noreturn]] void Usage(const std::string& why) {
   std::cerr << "catalogue: " << why << "\n"
             << "usage: catalogue --cad catia --part bolt|bearing|<file> [--work DIR] [--assembly NAME]\n"
+            << "       catalogue --cad acad --part flange|bracket|<file> [--new-drawing] [--3d] [--cancel]\n"
+            << "                 [--settings-done] [--pick X,Y,Z] [--pictures DIR] [--state FILE]\n"
             << "       [--component NAME]... [--select NAME] [--target K] [--save-type 0|1|2]\n"
             << "       [--save-folder DIR] [--file-name NAME] [--not-running] [--pick X,Y,Z]\n"
             << "       [--pictures DIR] [--state FILE]\n";
@@ -105,6 +121,10 @@ Options Parse(int argc, char** argv) {
     else if (a == "--save-folder") o.saveFolder = value();
     else if (a == "--file-name") o.fileName = value();
     else if (a == "--not-running") o.notRunning = true;
+    else if (a == "--new-drawing") o.newDrawing = true;
+    else if (a == "--3d") o.threeD = true;
+    else if (a == "--cancel") o.cancel = true;
+    else if (a == "--settings-done") o.settingsDone = true;
     else if (a == "--pictures") o.pictures = value();
     else if (a == "--state") o.state = value();
     else if (a == "--pick") {
@@ -112,7 +132,7 @@ Options Parse(int argc, char** argv) {
       if (!o.pick) Usage("--pick takes X,Y,Z");
     } else Usage("unknown option " + a);
   }
-  if (o.cad != "catia") Usage("the CAD is one of: catia");
+  if (o.cad != "catia" && o.cad != "acad") Usage("the CAD is one of: catia, acad");
   if (o.part.empty()) Usage("--part is needed");
   return o;
 }
@@ -140,10 +160,13 @@ void PrintTree(const json& product, int depth) {
 
 }  // namespace
 
+int RunAcad(const Options& o);
+
 int main(int argc, char** argv) {
   const Options o = Parse(argc, argv);
   if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   platform::win::ensureGuiThread();
+  if (o.cad == "acad") return RunAcad(o);
 
   // ---- the download ----
   Sample sample{nullptr, L"000001", L"零件", L"默认", L"", L""};
@@ -279,4 +302,204 @@ int main(int argc, char** argv) {
             << "\n";
   sim::uninstall();
   return result == 0 ? 0 : 3;
+}
+
+// ---- the AutoCAD road -----------------------------------------------------------------
+
+namespace {
+
+const std::map<std::string, Sample> kAcadSamples{
+    {"flange", {"flange.sat", L"300117", L"平焊法兰", L"DN50", L"GB_T 9119-2010", L"PL50-1.6"}},
+    {"bracket", {"bracket.dwg", L"300245", L"支架", L"A型", L"JB_T 7001", L"BRK-A"}},
+};
+
+constexpr platform::win::UINT kHostWriteState = 0x0400 + 0x7A0;  // platform/cad/host: kHostWriteStateMessage
+constexpr platform::win::UINT kHostQuit = 0x0400 + 0x7A1;        // kHostQuitMessage
+
+platform::win::HWND FlaggedWindow(const wchar_t* property, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  do {
+    for (platform::win::HWND w : platform::win::topLevelWindows())
+      if (platform::win::getProperty(w, property) != 0) return w;
+    platform::win::pumpEvents(20);
+  } while (std::chrono::steady_clock::now() < deadline);
+  return nullptr;
+}
+
+void PrintAcadDocument(const json& doc) {
+  std::cout << "  drawing " << doc.value("name", "") << (doc.value("current", false) ? " (current)" : "") << "\n";
+  for (const auto& block : doc["blocks"]) {
+    const std::string name = block.value("name", "");
+    if (name == "*Model_Space") {
+      for (const auto& e : block["entities"]) {
+        std::cout << "    model space: " << e.value("type", "");
+        if (e.contains("block")) std::cout << " of block " << e.value("block", "");
+        if (e.contains("position"))
+          std::cout << " at (" << e["position"][0].get<double>() << ", " << e["position"][1].get<double>() << ", "
+                    << e["position"][2].get<double>() << ")";
+        if (e.contains("name")) std::cout << " " << e.value("name", "");
+        std::cout << ", layer " << e.value("layer", "");
+        if (e.contains("extents"))
+          std::cout << ", extents (" << e["extents"][0][0].get<double>() << ", " << e["extents"][0][1].get<double>()
+                    << ") to (" << e["extents"][1][0].get<double>() << ", " << e["extents"][1][1].get<double>() << ")";
+        std::cout << "\n";
+      }
+    } else if (name != "*Paper_Space") {
+      std::cout << "    block " << name << ": " << block["entities"].size() << " entities\n";
+    }
+  }
+  std::cout << "    layers:";
+  for (const auto& l : doc["layers"]) std::cout << " " << l.get<std::string>();
+  std::cout << "\n    layouts:";
+  for (const auto& l : doc["layouts"]) std::cout << " " << l.get<std::string>();
+  std::cout << " (current " << doc.value("currentLayout", "") << ")\n";
+}
+
+}  // namespace
+
+int RunAcad(const Options& o) {
+  namespace pw = platform::win;
+  // ---- the download ----
+  fs::path source;
+  Sample sample{nullptr, L"000001", L"零件", L"默认", L"", L""};
+  if (auto found = kAcadSamples.find(o.part); found != kAcadSamples.end()) {
+    sample = found->second;
+    source = ProgramFolder() / "catalogue_samples" / sample.file;
+  } else {
+    source = o.part;
+  }
+  const fs::path work = fs::absolute(o.work);
+  const fs::path downloads = work / "downloads";
+  fs::create_directories(downloads);
+  const fs::path download = downloads / source.filename();
+  std::error_code ec;
+  if (!fs::copy_file(source, download, fs::copy_options::overwrite_existing, ec)) {
+    std::cerr << "catalogue: cannot copy " << source << ": " << ec.message() << "\n";
+    return 1;
+  }
+
+  // ---- the insert job and the settings files ----
+  catalogue::PartJob job;
+  job.cadName = L"AutoCAD";
+  job.downPath = WindowsPath(download);
+  job.exeIndex = WindowsPath(ProgramFolder() / "cadhost");
+  job.partId = sample.partId;
+  job.partName = sample.partName;
+  job.configName = sample.configName;
+  job.standardCode = sample.standardCode;
+  job.mark = sample.mark;
+  const auto files = clientcfg::CadSettingsFileNames(clientcfg::kCadAutoCAD);
+  const std::wstring userSetPath = catalogue::SettingsFilePath(files.userSetFile);
+  pb::deleteFile(userSetPath);
+  const std::vector<catalogue::Attribute> attributes{
+      {L"零件名称", L"名称", sample.partName},
+      {L"标准代号", L"标准", sample.standardCode},
+  };
+  bool written = catalogue::WriteInsertJob(job) &&
+                 catalogue::WriteAttributeMapping(catalogue::SettingsFilePath(files.customBomFile), attributes);
+  if (o.settingsDone) {
+    catalogue::UserSettings settings;
+    settings.cadType = clientcfg::kCadAutoCAD;
+    settings.fileName = L"零件名称";
+    written = written && catalogue::WriteUserSettings(userSetPath, settings);
+  }
+  if (!written) {
+    std::cerr << "catalogue: cannot write the insert job or the settings files\n";
+    return 1;
+  }
+  std::cout << "Insert job (IstCADInfo.xml, encrypted in " << U8(pb::parentFolder(userSetPath)) << "):\n"
+            << "    CADName AutoCAD, part " << U8(job.partName) << " " << U8(job.configName) << " ("
+            << U8(job.standardCode) << ")\n    DownPath " << U8(job.downPath) << "\n";
+
+  // ---- the user in AutoCAD, as a script, and AutoCAD's seed ----
+  const fs::path session = work / "acad-session";
+  fs::create_directories(session);
+  json actions = json::array();
+  actions.push_back(json::object({{"pick", o.newDrawing ? 101 : 100}}));
+  actions.push_back(json::object({{"pick", o.threeD ? 103 : 102}}));
+  actions.push_back(json::object({{"press", o.cancel ? 2 : 1}}));
+  json settingsAnswer = json::object();
+  settingsAnswer["class"] = "CSettingDlg";
+  settingsAnswer["actions"] = json::array({json::object({{"press", 1252}})});
+  json typeAnswer = json::object();
+  typeAnswer["class"] = "CTypeSelDialog";
+  typeAnswer["actions"] = actions;
+  json script = json::object();
+  script["dialogs"] = json::array({settingsAnswer, typeAnswer});
+  script["dialogTimeoutMs"] = 5000;
+  script["log"] = (session / "user.jsonl").string();
+  if (!o.pictures.empty()) {
+    fs::create_directories(o.pictures);
+    script["pictures"] = fs::absolute(o.pictures).string();
+  }
+  std::ofstream(session / "user.json") << script.dump(2);
+  json seed = {{"model", {{"pointAnswers", json::array()}}}};
+  if (o.pick) seed["model"]["pointAnswers"].push_back({{"pick", {o.point[0], o.point[1], o.point[2]}}});
+  std::ofstream(session / "seed.json") << seed.dump(2);
+  const fs::path statePath = o.state.empty() ? session / "acad-state.json" : fs::absolute(o.state);
+  ::setenv("KVX_SCRIPTED_USER", (session / "user.json").c_str(), 1);
+
+  // The catalogue's own window, which hears when acadplug unloads.
+  int unloadNotices = 0;
+  pw::OwnedWindow catalogueWindow([&](pw::HWND w, pw::UINT m, pw::WPARAM wp, pw::LPARAM lp) -> pw::LRESULT {
+    if (m == 0x609) ++unloadNotices;
+    return pw::defaultWindowProc(w, m, wp, lp);
+  });
+  pw::setProperty(catalogueWindow.get(), L"DeZadorazAriroveProgressFlag", 1);
+
+  // ---- AutoCAD with acadplug loaded ----
+  const std::wstring host = pb::quoteArgument(WindowsPath(ProgramFolder() / "cadhost")) +
+                            L" --cad acad --addin acadplug --seed " +
+                            pb::quoteArgument(W((session / "seed.json").string())) + L" --state " +
+                            pb::quoteArgument(W(statePath.string()));
+  const int hostPid = pb::startProcess(host);
+  if (hostPid == 0 || !FlaggedWindow(L"ZoDARAutoCADFlag", 30000)) {
+    std::cerr << "catalogue: AutoCAD with acadplug did not come up\n";
+    if (hostPid) pb::killProcess(hostPid);
+    return 1;
+  }
+  std::cout << "AutoCAD: running with acadplug loaded\n";
+
+  // ---- the road: the launcher signals the add-in ----
+  const int runner = pb::startProcess(pb::quoteArgument(WindowsPath(ProgramFolder() / "acadrunner")) +
+                                      L" -Kvx_AutoCAD");
+  int runnerCode = -1;
+  while (runner && !pb::waitProcess(runner, 0, &runnerCode)) pw::pumpEvents(20);
+  std::cout << "acadrunner -Kvx_AutoCAD ended with " << runnerCode << "\n";
+
+  // ---- AutoCAD ends: acadplug unloads and writes the state ----
+  int hostCode = -1;
+  if (pw::HWND main = FlaggedWindow(L"KvxCadHostWindow", 5000)) pw::postMessage(main, kHostQuit);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!pb::waitProcess(hostPid, 0, &hostCode)) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      pb::killProcess(hostPid);
+      break;
+    }
+    pw::pumpEvents(20);
+  }
+  pw::pumpEvents(100);  // the unload notice, posted just before the host ended
+
+  std::cout << "\nDialogs shown in AutoCAD:\n";
+  std::ifstream log(session / "user.jsonl");
+  for (std::string line; std::getline(log, line);) {
+    const json r = json::parse(line, nullptr, false);
+    if (r.is_object() && r.value("event", "") == "shown")
+      std::cout << "    " << r.value("class", "dialog") << " (template " << r.value("id", 0) << ")\n";
+    if (r.is_object() && r.value("event", "") == "messageBox")
+      std::cout << "    message box \"" << r.value("text", "") << "\"\n";
+  }
+  std::ifstream stateIn(statePath);
+  const json state = json::parse(stateIn, nullptr, false);
+  if (!state.is_object()) {
+    std::cerr << "catalogue: AutoCAD wrote no state\n";
+    return 3;
+  }
+  const json& m = state["model"];
+  std::cout << "AutoCAD holds " << m["documents"].size() << " drawing(s):\n";
+  for (const auto& d : m["documents"]) PrintAcadDocument(d);
+  std::cout << "acadplug unloaded: " << unloadNotices << " notice(s) to the catalogue window\n";
+  std::cout << "Download " << download.string() << (fs::exists(download) ? " is still there" : " was removed")
+            << "\n";
+  return hostCode == 0 ? 0 : 3;
 }

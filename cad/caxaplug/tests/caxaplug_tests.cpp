@@ -1,0 +1,380 @@
+// caxaplug against the simulated CAXA in this process: the part data object,
+// the scene insertion and opening of a downloaded part, and the insert
+// handling of the message window with the dialogs answered by the scripted
+// user.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "cad/caxaplug/caxa_addin_dlg.h"
+#include "cad/caxaplug/caxa_plug_edo.h"
+#include "cad/caxaplug/download_part_process.h"
+#include "cad/clientcfg/user_settings.h"
+#include "cad/clientcfg/working_copy.h"
+#include "cad/insertui/insert_dlg.h"
+#include "cad/insertui/setting_dlg.h"
+#include "clientcfg_test_util.h"
+#include "platform/base/files.h"
+#include "platform/cad/caxa/caxasim.h"
+#include "platform/com/class_object.h"
+#include "platform/com/stream.h"
+#include "platform/ui/scripted_user.h"
+
+namespace {
+
+namespace pcom = platform::com;
+namespace pu = platform::ui;
+using caxaplug::CCaxaPlugEDO;
+using caxaplug::ICaxaPlugEDO;
+using clientcfg_test::G;
+using nlohmann::json;
+
+std::vector<uint8_t> saved(ICaxaPlugEDO* edo) {
+  auto persist = pcom::ComPtr<ICaxaPlugEDO>(edo).as<pcom::IPersistStream>();
+  auto stream = pcom::createMemoryStream();
+  EXPECT_EQ(pcom::S_OK, persist->Save(stream.get(), 1));
+  stream->Seek(0, pcom::STREAM_SEEK_SET, nullptr);
+  return pcom::readToEnd(stream.get());
+}
+
+TEST(CaxaPlugEDO, PartIdIsSavedAsFourLittleEndianBytes) {
+  auto edo = pcom::make<CCaxaPlugEDO>().as<ICaxaPlugEDO>();
+  int32_t id = 0;
+  ASSERT_EQ(pcom::S_OK, edo->GetPartID(&id));
+  EXPECT_EQ(-1, id);
+  EXPECT_EQ(std::vector<uint8_t>({0xFF, 0xFF, 0xFF, 0xFF}), saved(edo.get()));
+
+  int32_t value = 1234;
+  ASSERT_EQ(pcom::S_OK, edo->SetPartID(&value));
+  // Calls that store nothing leave the id and their outputs alone.
+  int32_t product = 77, untouched = 55;
+  pcom::BSTR text = nullptr;
+  EXPECT_EQ(pcom::S_OK, edo->SetProductID(&product));
+  EXPECT_EQ(pcom::S_OK, edo->SetPartIDStr(nullptr));
+  EXPECT_EQ(pcom::S_OK, edo->SetConfigID(nullptr));
+  EXPECT_EQ(pcom::S_OK, edo->GetProdectID(&untouched));
+  EXPECT_EQ(pcom::S_OK, edo->GetPartIDStr(&text));
+  EXPECT_EQ(pcom::S_OK, edo->GetConfigID(&text));
+  EXPECT_EQ(55, untouched);
+  EXPECT_EQ(nullptr, text);
+  edo->GetPartID(&id);
+  EXPECT_EQ(1234, id);
+  EXPECT_EQ(std::vector<uint8_t>({0xD2, 0x04, 0x00, 0x00}), saved(edo.get()));
+
+  // Loading the saved bytes into another object gives the id back.
+  auto other = pcom::make<CCaxaPlugEDO>().as<pcom::IPersistStream>();
+  auto stream = pcom::createMemoryStream({0xD2, 0x04, 0x00, 0x00});
+  EXPECT_EQ(pcom::S_OK, other->Load(stream.get()));
+  other.as<ICaxaPlugEDO>()->GetPartID(&id);
+  EXPECT_EQ(1234, id);
+}
+
+TEST(CaxaPlugEDO, ShortStreamsAndNullPointersAreReported) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {{"empty", {}}, {"three bytes", {1, 2, 3}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto edo = pcom::make<CCaxaPlugEDO>();
+    auto stream = pcom::createMemoryStream(c.bytes);
+    EXPECT_TRUE(pcom::failed(edo->Load(stream.get())));
+    int32_t id = 0;
+    edo->GetPartID(&id);
+    EXPECT_EQ(-1, id);  // unchanged
+  }
+  // A stream that refuses writes: the failure reaches the caller.
+  std::vector<uint8_t> bytes(2);
+  auto readOnly = pcom::createMemoryStreamView(bytes);
+  EXPECT_TRUE(pcom::failed(pcom::make<CCaxaPlugEDO>()->Save(readOnly.get(), 0)));
+
+  auto edo = pcom::make<CCaxaPlugEDO>();
+  int32_t type = 3;
+  EXPECT_EQ(pcom::E_FAIL, edo->SetPartID(nullptr));
+  EXPECT_EQ(pcom::E_FAIL, edo->SetType(nullptr));
+  EXPECT_EQ(pcom::S_OK, edo->SetType(&type));
+  EXPECT_EQ(pcom::E_POINTER, edo->GetPartID(nullptr));
+  EXPECT_EQ(pcom::E_POINTER, edo->Load(nullptr));
+  EXPECT_EQ(pcom::E_POINTER, edo->Save(nullptr, 1));
+  EXPECT_EQ(pcom::S_OK, edo->IsDirty());
+  EXPECT_EQ(pcom::E_NOTIMPL, edo->GetSizeMax(nullptr));
+  pcom::CLSID clsid;
+  EXPECT_EQ(pcom::S_OK, edo->GetClassID(&clsid));
+  EXPECT_EQ(caxaplug::CLSID_CaxaPlugEDO, clsid);
+}
+
+TEST(CaxaPlugEDO, AnswersEveryInterfaceAsOneObjectWithTheShellsTexts) {
+  auto edo = pcom::make<CCaxaPlugEDO>();
+  pcom::ComPtr<pcom::IUnknown> identity;
+  edo->QueryInterface(pcom::IID_IUnknown, identity.putVoid());
+  for (const pcom::IID& iid : {ICaxaPlugEDO::iid, pcom::IPersistStream::iid, caxasim::IZEDOInteractionCallback::iid,
+                               caxasim::IZEDOMouseCallback::iid, caxasim::IZEDORenderCallback::iid,
+                               caxasim::IZEDOHittestCallback::iid, caxasim::IZExtensionDataObject::iid}) {
+    SCOPED_TRACE(pcom::formatGuidA(iid));
+    pcom::ComPtr<pcom::IUnknown> face, back;
+    ASSERT_EQ(pcom::S_OK, edo->QueryInterface(iid, face.putVoid()));
+    face->QueryInterface(pcom::IID_IUnknown, back.putVoid());
+    EXPECT_EQ(identity, back);
+  }
+  auto shell = edo.as<caxasim::IZExtensionDataObject>();
+  ASSERT_TRUE(shell);
+  pcom::Bstr author, name, description;
+  shell->get_Author(author.put());
+  shell->get_Name(name.put());
+  shell->get_Description(description.put());
+  EXPECT_EQ(L"IronCAD R&D", std::wstring(author.view()));
+  EXPECT_EQ(L"", std::wstring(name.view()));
+  EXPECT_EQ(L"", std::wstring(description.view()));
+  EXPECT_EQ(pcom::E_NOTIMPL, shell->get_Version(nullptr));
+}
+
+// The simulated CAXA with an active scene, the add-in's data object served
+// in this process, and the client configuration in the test's folders.
+class CaxaInsert : public clientcfg_test::ClientCfgTest {
+ protected:
+  void SetUp() override {
+    ClientCfgTest::SetUp();
+    caxasim::reset();
+    caxasim::simulation().seed({{"model", {{"documents", {{{"path", "C:\\asm.ics"}, {"active", true}}}}}}});
+    caxaplug::g_spiBaseApp = caxasim::application();
+    static uint32_t cookie = pcom::registerClassObject(
+        caxaplug::CLSID_CaxaPlugEDO, pcom::make<pcom::ClassFactory<CCaxaPlugEDO>>().get());
+    (void)cookie;
+    pu::ScriptedUser::reset();
+    pu::ScriptedUser::activate();
+    platform::base::createFolderTree(DownloadDir());
+  }
+  void TearDown() override {
+    caxaplug::g_spiBaseApp = nullptr;
+    caxasim::reset();
+    pu::ScriptedUser::reset();
+    ClientCfgTest::TearDown();
+  }
+
+  std::wstring DownloadDir() const { return Root() + L"\\Downloads"; }
+  std::wstring PartFile() const { return DownloadDir() + L"\\bolt.ics"; }
+  std::wstring UserSet() const { return CfgDir() + L"\\CaxaUserSet.xml"; }
+  std::wstring Bom() const { return CfgDir() + L"\\CaxaCustomBom.xml"; }
+
+  // CAXA's user settings: the defaults of a new file, with the first-run key
+  // read, the download path and the file name given.
+  void WriteUserSet(const std::wstring& downPath, const char* fileName = "bolt M8", bool first = false) {
+    ASSERT_TRUE(clientcfg::CreateEncryptedFile(UserSet(), [&](const char* plain) {
+      return clientcfg::WriteDefaultUserSet(plain, 5, clientcfg::kCaxaUserSetDefaults) &&
+             (first || clientcfg::ClearFirstRunFlag(plain, "CAXAIsFirst")) &&
+             clientcfg::WriteDownPartPath(plain, Ansi(downPath).c_str());
+    }));
+    if (fileName) {
+      // The CAXA naming element's FileName.
+      std::string plain = ReadContainer(UserSet());
+      auto at = plain.find("<FileName>");
+      auto end = plain.find("</FileName>");
+      ASSERT_TRUE(at != std::string::npos && end != std::string::npos) << plain;
+      at += std::string("<FileName>").size();
+      plain.replace(at, end - at, fileName);
+      WriteContainer(UserSet(), plain);
+    }
+  }
+  void WriteBom(const std::vector<std::array<std::string, 3>>& items) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"gb2312\" ?><DefClientInfo><bomCfg><ProList>";
+    for (const auto& i : items)
+      xml += "<Item><DeName>" + i[0] + "</DeName><CusName>" + i[1] + "</CusName><Sys>0</Sys><Value>" +
+             i[2] + "</Value><Visible>1</Visible></Item>";
+    WriteContainer(Bom(), xml + "</ProList></bomCfg></DefClientInfo>");
+  }
+  void WriteJob(const std::wstring& downPath) {
+    WriteContainer(CfgDir() + L"\\IstCADInfo.xml",
+                   "<?xml version=\"1.0\" encoding=\"gb2312\" ?><IstCADInfo><DownPath>" + Ansi(downPath) +
+                       "</DownPath>" + G("<零件名称>螺栓</零件名称>") + "</IstCADInfo>");
+  }
+  void WritePart() { WritePlain(PartFile(), "part"); }
+  json model() const { return caxasim::simulation().state()["model"]; }
+  int copiesInCache() const {
+    int n = 0;
+    std::error_code ec;
+    for (auto& e : std::filesystem::recursive_directory_iterator(temp_.path(), ec))
+      if (e.path().filename().string().find("_UnEnc") != std::string::npos) ++n;
+    return n;
+  }
+  bool partExists() const { return platform::base::fileExists(PartFile()); }
+};
+
+TEST_F(CaxaInsert, InsertNamesTheElementAttachesTheObjectAndWritesPropertiesInMappingOrder) {
+  WritePart();
+  WriteUserSet(PartFile(), "bolt M8 ");
+  WriteBom({{{"a", "Zeta", "1"}}, {{"b", "Alpha", G("钢")}}, {{"c", "Mid", ""}}});
+  caxaplug::CDownLoadPartProcess process;
+  process.SetDownloadedFile(PartFile());
+  ASSERT_EQ(0, process.InsertDownloadedPart(Ansi(Bom()).c_str(), Ansi(UserSet()).c_str()));
+
+  json doc = model()["documents"][0];
+  ASSERT_EQ(1u, doc["elements"].size());
+  json e = doc["elements"][0];
+  EXPECT_EQ("bolt M8", e["name"]);  // the reader drops the trailing blank
+  EXPECT_EQ(json::parse(R"([["Zeta","1"],["Alpha","钢"],["Mid",""]])"), e["properties"]);
+  ASSERT_EQ(1u, e["extensionData"].size());
+  EXPECT_EQ("{D68FB801-C8A3-40F2-A5A1-21121E4447FD}", e["extensionData"][0]["clsid"]);
+  EXPECT_EQ("00000000", e["extensionData"][0]["saved"]);  // SetPartID(0)
+  EXPECT_TRUE(e["finished"]);
+  EXPECT_FALSE(partExists());
+  EXPECT_EQ(0, copiesInCache());
+  EXPECT_TRUE(process.GetInsertedPart());
+}
+
+TEST_F(CaxaInsert, OnlyTheJobsDownloadIsEverDeleted) {
+  WritePart();
+  WriteUserSet(PartFile());
+  WriteBom({});
+  struct Case {
+    const char* name;
+    std::wstring downloaded;
+    bool deleted;
+  } cases[] = {
+      {"the job's file, other case", DownloadDir() + L"\\BOLT.ICS", true},
+      {"no job", L"", false},
+      {"another file", DownloadDir() + L"\\other.ics", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WritePart();
+    if (!c.downloaded.empty() && !c.deleted) WritePlain(c.downloaded, "x");
+    caxaplug::CDownLoadPartProcess process;
+    process.SetDownloadedFile(c.downloaded);
+    EXPECT_EQ(0, process.InsertDownloadedPart(Ansi(Bom()).c_str(), Ansi(UserSet()).c_str()));
+    EXPECT_EQ(!c.deleted, partExists());
+  }
+}
+
+TEST_F(CaxaInsert, OpenOnItsOwnMakesADocumentOfThePart) {
+  WritePart();
+  WriteUserSet(PartFile());
+  WriteBom({{{"a", "Maker", "V"}}});
+  caxaplug::CDownLoadPartProcess process;
+  process.SetDownloadedFile(PartFile());
+  ASSERT_EQ(0, process.OpenDownloadedPart(Ansi(Bom()).c_str(), Ansi(UserSet()).c_str()));
+  json docs = model()["documents"];
+  ASSERT_EQ(2u, docs.size());
+  EXPECT_TRUE(docs[1]["active"]);
+  EXPECT_EQ("part", docs[1]["kind"]);
+  EXPECT_EQ("bolt M8", docs[1]["elements"][0]["name"]);
+  EXPECT_EQ(json::parse(R"([["Maker","V"]])"), docs[1]["elements"][0]["properties"]);
+  EXPECT_EQ("00000000", docs[1]["elements"][0]["extensionData"][0]["saved"]);
+  EXPECT_FALSE(partExists());
+}
+
+TEST_F(CaxaInsert, MissingPartAndFailingCaxaCalls) {
+  WriteUserSet(PartFile());
+  WriteBom({});
+  {
+    caxaplug::CDownLoadPartProcess process;
+    pu::ScriptedUser::queueMessageBoxAnswer(pu::IDOK);
+    EXPECT_EQ(6, process.InsertDownloadedPart(Ansi(Bom()).c_str(), Ansi(UserSet()).c_str()));
+    auto boxes = pu::ScriptedUser::messageBoxes();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(L"CAXA提示：下载零件不存在，请检查！", boxes[0].text);
+    EXPECT_EQ(L"Vantor", boxes[0].caption);
+    EXPECT_EQ(6, process.OpenDownloadedPart(Ansi(Bom()).c_str(), Ansi(UserSet()).c_str()));
+    EXPECT_EQ(1u, pu::ScriptedUser::messageBoxes().size());
+    EXPECT_EQ(0u, caxasim::simulation().callCount("SceneDoc.InsertPartFile"));
+  }
+  WritePart();
+  caxasim::simulation().failCall("SceneDoc.InsertPartFile", 1);
+  {
+    caxaplug::CDownLoadPartProcess process;
+    EXPECT_EQ(3, process.InsertDownloadedPart(Ansi(Bom()).c_str(), Ansi(UserSet()).c_str()));
+  }
+  // No data object: the part stays in the scene, named, without properties.
+  caxasim::simulation().failCall("Element.AddExtensionDataObject", 0);
+  {
+    caxaplug::CDownLoadPartProcess process;
+    EXPECT_EQ(0, process.InsertDownloadedPart(Ansi(Bom()).c_str(), Ansi(UserSet()).c_str()));
+    json e = model()["documents"][0]["elements"][0];
+    EXPECT_EQ("bolt M8", e["name"]);
+    EXPECT_TRUE(e["extensionData"].empty());
+  }
+  // A mapping that cannot be decrypted gives no properties, even with a copy
+  // of another mapping left in the cache folder.
+  caxasim::simulation().clearFailures();
+  WritePlain(Bom(), "plain");
+  WritePlain(CacheDir() + L"\\CaxaCustomBom_UnEnc",
+             "<?xml version=\"1.0\" ?><DefClientInfo><bomCfg><ProList><Item><DeName>a</DeName>"
+             "<CusName>Stale</CusName><Value>1</Value></Item></ProList></bomCfg></DefClientInfo>");
+  WritePart();
+  {
+    caxaplug::CDownLoadPartProcess process;
+    EXPECT_EQ(0, process.InsertDownloadedPart(Ansi(Bom()).c_str(), Ansi(UserSet()).c_str()));
+    json e = model()["documents"][0]["elements"].back();
+    EXPECT_EQ(1u, e["extensionData"].size());
+    EXPECT_TRUE(e["properties"].empty());
+    EXPECT_EQ(0, copiesInCache());
+  }
+  // No host application: opening fails with 1.
+  WritePart();
+  caxaplug::g_spiBaseApp = nullptr;
+  caxaplug::CDownLoadPartProcess process;
+  EXPECT_EQ(1, process.OpenDownloadedPart(Ansi(Bom()).c_str(), Ansi(UserSet()).c_str()));
+}
+
+TEST_F(CaxaInsert, HandlingFirstRunCancelInsertAndOpenAlone) {
+  WritePart();
+  WriteJob(PartFile());
+  WriteBom({{{"a", "Maker", "V"}}});
+  // No user settings yet: made with CAXA's defaults, the first-run dialog
+  // shows once (closed here), then the insert dialog is cancelled.
+  pu::ScriptedUser::answerDialog(
+      {insertui::IDD_SETTING_DLG, "", {pu::DialogAction::press(insertui::IDC_SETTING_CANCEL)}});
+  pu::ScriptedUser::answerDialog(
+      {insertui::IDD_INSERT_DLG, "", {pu::DialogAction::press(insertui::IDC_INSERT_CLOSE)}});
+  EXPECT_EQ(-2, caxaplug::HandleInsertPartMessage());
+  {
+    std::string plain = ReadContainer(UserSet());
+    EXPECT_NE(std::string::npos, plain.find("<CAXAIsFirst>No</CAXAIsFirst>"));
+    EXPECT_NE(std::string::npos, plain.find("<DownPartPath>" + Ansi(PartFile()) + "</DownPartPath>"));
+  }
+  EXPECT_EQ(0, copiesInCache());
+  EXPECT_TRUE(partExists());
+  EXPECT_TRUE(model()["documents"][0]["elements"].empty());
+
+  // The next message skips the first-run dialog; the one target is offered
+  // and chosen.
+  pu::ScriptedUser::reset();
+  pu::ScriptedUser::activate();
+  pu::ScriptedUser::answerDialog({insertui::IDD_INSERT_DLG, "",
+                                  {pu::DialogAction::pickRadio(insertui::IDC_FIRST_TARGET_RADIO),
+                                   pu::DialogAction::press(insertui::IDC_INSERT_CONFIRM)}});
+  EXPECT_EQ(0, caxaplug::HandleInsertPartMessage());
+  auto shown = pu::ScriptedUser::shownDialogs();
+  ASSERT_EQ(1u, shown.size());
+  EXPECT_EQ(insertui::IDD_INSERT_DLG, shown[0].templateId);
+  EXPECT_EQ(L"当前装备体", shown[0].texts[insertui::IDC_FIRST_TARGET_RADIO]);
+  EXPECT_EQ(1u, model()["documents"][0]["elements"].size());
+  EXPECT_FALSE(partExists());
+  EXPECT_EQ(0, copiesInCache());
+
+  // Opening on its own answers the opening's result: 0 when it opened, 6
+  // when the part is missing.
+  WritePart();
+  pu::ScriptedUser::answerDialog({insertui::IDD_INSERT_DLG, "", {pu::DialogAction::press(insertui::IDC_INSERT_CONFIRM)}});
+  EXPECT_EQ(0, caxaplug::HandleInsertPartMessage());
+  EXPECT_EQ(2u, model()["documents"].size());
+  EXPECT_FALSE(partExists());
+  pu::ScriptedUser::answerDialog({insertui::IDD_INSERT_DLG, "", {pu::DialogAction::press(insertui::IDC_INSERT_CONFIRM)}});
+  EXPECT_EQ(6, caxaplug::HandleInsertPartMessage());
+  EXPECT_EQ(2u, model()["documents"].size());
+  EXPECT_TRUE(pu::ScriptedUser::messageBoxes().empty());
+}
+
+TEST_F(CaxaInsert, MessageWindowCarriesItsPropertyAndAnswersZero) {
+  caxaplug::CCaxaAddInDlg dlg;
+  ASSERT_TRUE(dlg.Create());
+  EXPECT_EQ(0x457, platform::win::getProperty(dlg.GetSafeHwnd(), L"MyCADCAXAFlag"));
+  // No job, no settings: the insert dialog is cancelled; the sender gets 0.
+  pu::ScriptedUser::answerDialog({insertui::IDD_SETTING_DLG, "", {pu::DialogAction::press(insertui::IDC_SETTING_CANCEL)}});
+  pu::ScriptedUser::answerDialog({insertui::IDD_INSERT_DLG, "", {pu::DialogAction::press(insertui::IDC_INSERT_CLOSE)}});
+  EXPECT_EQ(0, platform::win::sendMessage(dlg.GetSafeHwnd(), caxaplug::InsertPartMessage));
+}
+
+}  // namespace
