@@ -37,9 +37,4 @@ PLATFORMUI_API LRESULT sendMessage(QWidget* target, unsigned message, WPARAM wPa
 // gets it.
 PLATFORMUI_API bool postMessage(QWidget* target, unsigned message, WPARAM wParam = 0, LPARAM lParam = 0);
 
-// PostMessage to a widget: queues the message for the GUI thread's loop and
-// returns at once; true when queued. A widget that is gone by then never
-// gets it.
-bool postMessage(QWidget* target, unsigned message, WPARAM wParam = 0, LPARAM lParam = 0);
-
 }  // namespace platform::ui

@@ -15,7 +15,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_pickers.h"
 #include "platform/ui/message_box.h"
-#include "platform/ui/tests/qt_wait.h"
+#include "tests/support/qt_wait.h"
 #include "platform/ui/top_window.h"
 #include "platform/win/gui_thread.h"
 #include "platform/win/window.h"
