@@ -49,13 +49,16 @@ TEST(CatalogueProgram, InsertsTheBoltIntoTheAssemblyAndPrintsWhatCatiaHolds) {
   SCOPED_TRACE(out + ReadAll(root / "err.txt"));
   EXPECT_EQ(*code, 0);
   EXPECT_NE(out.find("InsertPartToCatia() returned 0"), std::string::npos);
-  EXPECT_NE(out.find("GB_T_5782_M8x40.1  (part number GB_T_5782_M8x40)  at (120, 35, 0)"), std::string::npos);
+  // The settings dialog was confirmed with the naming mode of standard code
+  // and configuration, so the part is saved under that name; a blank and '-'
+  // are legal in a file name and stay.
+  EXPECT_NE(out.find("GB_T 5782-2000_M8x40.1  (part number GB_T 5782-2000_M8x40)  at (120, 35, 0)"), std::string::npos);
   EXPECT_NE(out.find("was removed"), std::string::npos);
   // The first run showed the settings dialog, then the insert-option dialog;
   // both pictures are there.
   EXPECT_TRUE(fs::exists(root / "pictures" / "01-CSettingDlg.png"));
   EXPECT_TRUE(fs::exists(root / "pictures" / "02-CInsertDlg.png"));
-  EXPECT_TRUE(fs::exists(root / "assemblies" / "GB_T_5782_M8x40.CATPart"));
+  EXPECT_TRUE(fs::exists(root / "assemblies" / "GB_T 5782-2000_M8x40.CATPart"));
   const json state = json::parse(ReadAll(root / "state.json"));
   EXPECT_EQ(state["cad"], "catia");
   EXPECT_EQ(state["model"]["documents"][0]["root"]["children"].size(), 2u);
