@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/com/dispatch.h"
+#include "platform/com/platformcom_export.h"
 #include "platform/com/unknown.h"
 #include "platform/com/variant.h"
 #include "platform/com/platformcom_export.h"

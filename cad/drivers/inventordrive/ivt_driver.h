@@ -67,8 +67,8 @@ class IvtDriver {
   // The save folder of the settings: SaveAdd, else the download's folder,
   // with exactly one trailing backslash.
   static std::wstring SaveFolder(const clientcfg::CadUserSettings& settings);
-  // The settings' FileName as a file name (the download's name when it
-  // cannot name a file).
+  // The settings' FileName as a file name (the download's name when it was
+  // never confirmed or cannot name a file).
   static std::wstring PartFileName(const clientcfg::CadUserSettings& settings);
 
   // ---- attributes ----

@@ -52,7 +52,10 @@ std::wstring IvtDriver::SaveFolder(const clientcfg::CadUserSettings& settings) {
 }
 
 std::wstring IvtDriver::PartFileName(const clientcfg::CadUserSettings& settings) {
-  return driverflow::SafeFileName(settings.FileName, Stem(FilePart(settings.DownPartPath)));
+  // A name never confirmed in the settings dialog would give every part the
+  // same file: the part keeps the name of its download instead.
+  return driverflow::SafeFileName(driverflow::ConfirmedFileName(settings.FileName),
+                                  Stem(FilePart(settings.DownPartPath)));
 }
 
 bool IvtDriver::SaveDocumentAs(IDispatch* document, const std::wstring& path) {

@@ -4,11 +4,12 @@
 // and prints what the CAD holds afterwards.
 //
 //   catalogue --cad catia --part bolt|bearing|<file> [options]
+//   catalogue --cad inventor --part bolt|bearing|<file> [options]
 //   catalogue --cad acad --part flange|bracket|<file> [options]
 //
 //   --work DIR           host folder for the download and the user's
 //                        assemblies (default: the current folder)
-//   --assembly NAME      CATIA runs with a saved assembly NAME open
+//   --assembly NAME      the CAD runs with a saved assembly NAME open
 //   --component NAME     ... holding a component NAME (repeatable)
 //   --select NAME        ... with that component selected in its tree
 //   --target K           the insert-option answer: 0 opens the part on its
@@ -47,6 +48,7 @@
 #include "platform/base/module.h"
 #include "platform/base/text.h"
 #include "platform/cad/catia/catia.h"
+#include "platform/outside/catalogue/catalogue_inventor.h"
 #include "platform/outside/catalogue/catalogue_side.h"
 #include "platform/ui/scripted_user.h"
 #include "platform/base/process.h"
@@ -93,7 +95,7 @@ struct Options {
 
 [[noreturn]] void Usage(const std::string& why) {
   std::cerr << "catalogue: " << why << "\n"
-            << "usage: catalogue --cad catia --part bolt|bearing|<file> [--work DIR] [--assembly NAME]\n"
+            << "usage: catalogue --cad catia|inventor --part bolt|bearing|<file> [--work DIR] [--assembly NAME]\n"
             << "       catalogue --cad acad --part flange|bracket|<file> [--new-drawing] [--3d] [--cancel]\n"
             << "                 [--settings-done] [--pick X,Y,Z] [--pictures DIR] [--state FILE]\n"
             << "       [--component NAME]... [--select NAME] [--target K] [--save-type 0|1|2]\n"
@@ -132,7 +134,8 @@ Options Parse(int argc, char** argv) {
       if (!o.pick) Usage("--pick takes X,Y,Z");
     } else Usage("unknown option " + a);
   }
-  if (o.cad != "catia" && o.cad != "acad") Usage("the CAD is one of: catia, acad");
+  if (o.cad != "catia" && o.cad != "inventor" && o.cad != "acad")
+    Usage("the CAD is one of: catia, inventor, acad");
   if (o.part.empty()) Usage("--part is needed");
   return o;
 }
@@ -178,6 +181,10 @@ int main(int argc, char** argv) {
     source = o.part;
   }
   const fs::path work = fs::absolute(o.work);
+  if (o.cad == "inventor")
+    return catalogue::RunInventor({source, sample.partId, sample.partName, sample.configName, sample.standardCode,
+                                   sample.mark, work, o.assembly, o.components, o.target, o.saveType, o.saveFolder,
+                                   o.fileName, o.notRunning, o.pictures, o.state});
   const fs::path downloads = work / "downloads";
   fs::create_directories(downloads);
   const fs::path download = downloads / source.filename();

@@ -17,7 +17,9 @@ TEST(InventorNames, FileNamesStayNamesInsideTheFolder) {
   } cases[] = {
       {L"GB70_M8x20", L"C:\\Down\\x.stp", L"GB70_M8x20"},
       {L"螺钉_M8", L"C:\\Down\\x.stp", L"螺钉_M8"},               // Inventor takes Chinese names
-      {L"uninitialized ", L"C:\\Down\\x.stp", L"uninitialized"},  // Windows drops the blank
+      {L"uninitialized ", L"C:\\Down\\GB70.stp", L"GB70"},  // never confirmed: the download's
+      {L"uninitialized", L"C:\\Down\\GB70.stp", L"GB70"},
+      {L"M8 ", L"C:\\Down\\x.stp", L"M8"},  // Windows drops the blank
       {L"", L"C:\\Down\\GB70.stp", L"GB70"},                      // no name: the download's
       {L"..", L"C:\\Down\\GB70.stp", L"GB70"},
       {L"..\\..\\Windows\\evil", L"C:\\Down\\x.stp", L".._.._Windows_evil"},

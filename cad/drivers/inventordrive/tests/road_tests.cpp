@@ -221,3 +221,43 @@ TEST_F(InventorRoad, NamesFromOutsideStayInsideTheSaveFolder) {
   for (const auto& entry : fs::directory_iterator(root_.path()))
     EXPECT_TRUE(entry.is_directory()) << entry.path() << " was written outside the save folder";
 }
+
+TEST_F(InventorRoad, DownloadedStepAssemblyInsertedIsSavedPartByPartAndTheCopyRemoved) {
+  // A STEP assembly inserted into a saved assembly: Inventor imports it as
+  // a new assembly with one occurrence per part; its parts and then itself
+  // are saved beside the target, and the STEP copy goes.
+  inventor_->newDocument(kAssembly, L"Frame", Win(assemblies()));
+  const fs::path download = downloads() / "bearing.stp";
+  fs::copy_file(kvxtest::sourcePath("platform/outside/catalogue/samples/GB_T_276_6205.stp"), download);
+  WriteFiles(download, L"LocalAssembly", L"", L"Bearing_6205");
+  ChooseTarget(1);
+
+  EXPECT_EQ(InsertPartToIvt(), 0);
+
+  const std::wstring folder = Win(assemblies()) + L"\\";
+  EXPECT_EQ(inventor_->savedFiles(),
+            (std::vector<std::wstring>{folder + L"Frame.iam", folder + L"6205_ball_set.ipt",
+                                       folder + L"6205_inner_ring.ipt", folder + L"6205_outer_ring.ipt",
+                                       folder + L"Bearing_6205.iam"}));
+  EXPECT_FALSE(fs::exists(assemblies() / "Bearing_6205.stp"));
+  EXPECT_FALSE(fs::exists(download));
+  const sim::DocumentInfo* bearing = Document(L"Bearing_6205.iam");
+  ASSERT_NE(bearing, nullptr);
+  EXPECT_EQ(bearing->occurrences.size(), 3u);
+  EXPECT_EQ(bearing->userProperties.size(), 2u);
+  EXPECT_EQ(Document(L"Frame.iam")->occurrences[0].name, L"Bearing_6205:1");
+}
+
+TEST_F(InventorRoad, RefusedReadOfTheAssemblysFileNameEndsTheExportWithMinusOne) {
+  // Only the reads of the full file name and of the occurrences raise; one
+  // that is not caught where it happens ends the export, which never lets
+  // the error leave the library.
+  inventor_->newDocument(kAssembly, L"Frame", Win(assemblies()));
+  const fs::path download = DownloadBolt("x.stp");
+  WriteFiles(download, L"LocalAssembly", L"", L"GB70_M8x20");
+  inventor_->failNext("Document.FullFileName", platform::com::E_FAIL);
+  ChooseTarget(1);
+  EXPECT_EQ(InsertPartToIvt(), -1);
+  EXPECT_TRUE(Document(L"Frame.iam")->occurrences.empty());
+  EXPECT_TRUE(fs::exists(download));
+}
