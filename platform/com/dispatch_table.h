@@ -30,7 +30,6 @@
 #include "platform/com/platformcom_export.h"
 #include "platform/com/unknown.h"
 #include "platform/com/variant.h"
-#include "platform/com/platformcom_export.h"
 
 namespace platform::com {
 
