@@ -7,7 +7,7 @@
 #include "cad/clientcfg/working_copy.h"
 #include "cad/drivers/driverflow/driver_flow.h"
 #include "cad/drivers/swdrive/sw_driver.h"
-#include "cad/drivers/unzipper/tests/zip_writer.h"
+#include "tests/support/zip_writer.h"
 #include "platform/base/module.h"
 #include "platform/com/activation.h"
 #include "platform/com/apartment.h"

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "cad/drivers/unzipper/tests/zip_writer.h"
+#include "tests/support/zip_writer.h"
 #include "platform/base/module.h"
 #include "sw_road_fixture.h"
 
