@@ -192,7 +192,10 @@ TEST_F(LauncherTest, WindowThatComesLaterIsWaitedForBehindTheWaitHint) {
 }
 
 TEST_F(LauncherTest, NoWindowEndsInTheFailureHintAfterFiftyPauses) {
-  const double scale = 0.03;
+  // Large enough that the 50 window scans' own cost, which grows on a loaded
+  // machine and under the sanitizers, stays well inside the gap between
+  // nxrunner's pauses and the others'.
+  const double scale = 0.08;
   struct Case {
     const char* program;
     const char* commandSwitch;
