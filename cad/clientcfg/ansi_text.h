@@ -3,21 +3,22 @@
 // Nothing here touches the process locale.
 #pragma once
 #include <string>
+#include "cad/clientcfg/clientcfg_export.h"
 
 namespace clientcfg {
 
 // The whole text, terminator included; characters without a GBK form become
 // the code page's default character '?'. Null in, null out.
-char* WideToAnsi(const wchar_t* text);
+CLIENTCFG_API char* WideToAnsi(const wchar_t* text);
 // The whole narrow text, terminator included; null in, null out.
-wchar_t* AnsiToWide(const char* text);
+CLIENTCFG_API wchar_t* AnsiToWide(const char* text);
 // A buffer of 2 x length + 1 bytes holding the text in GBK. A text with a
 // character that GBK cannot represent gives the empty text.
-char* CStringToAnsi(std::wstring text);
+CLIENTCFG_API char* CStringToAnsi(std::wstring text);
 
 // The GBK form of a path for the narrow readers and writers. False when a
 // character of the path has no GBK form: the caller must not go on with an
 // empty or altered path.
-bool AnsiPathOf(const std::wstring& path, std::string& ansiPath);
+CLIENTCFG_API bool AnsiPathOf(const std::wstring& path, std::string& ansiPath);
 
 }  // namespace clientcfg

@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 #include <vector>
+#include "cad/clientcfg/clientcfg_export.h"
 
 class TiXmlElement;
 
@@ -22,16 +23,16 @@ struct BomAttributeRow {
 // Reads "DeName", "CusName", "Sys", "Value" and "Visible" in this order and
 // stops at the first child that is missing; that field and the ones after it
 // stay empty. False when it stopped early (or for a null element).
-bool ReadAttributeRow(TiXmlElement* item, BomAttributeRow& row);
+CLIENTCFG_API bool ReadAttributeRow(TiXmlElement* item, BomAttributeRow& row);
 
 // Every "Item" of the first bomCfg/ProList under the root (the first element,
 // whatever its name), appended to `rows` in document order. False when the
 // file is missing or does not load; a missing level gives no rows and true.
-bool ReadAttributeRows(const char* plainPath, std::vector<BomAttributeRow>& rows);
+CLIENTCFG_API bool ReadAttributeRows(const char* plainPath, std::vector<BomAttributeRow>& rows);
 
 // Writes a new file at the plain path: declaration "1.0", "GB2312", "yes";
 // "DefClientInfo" > "bomCfg" > "ProList" with one "Item" per row, in order,
 // each with the five children in the order of BomAttributeRow.
-bool WriteAttributeRows(const char* plainPath, const std::vector<const BomAttributeRow*>& rows);
+CLIENTCFG_API bool WriteAttributeRows(const char* plainPath, const std::vector<const BomAttributeRow*>& rows);
 
 }  // namespace clientcfg

@@ -2,6 +2,8 @@
 // settings file names.
 #pragma once
 
+#include "cad/clientcfg/clientcfg_export.h"
+
 namespace clientcfg {
 
 // 1 SolidWorks (also any number outside 2 to 7), 2 ProE, 3 Inventor, 4 UG,
@@ -20,7 +22,7 @@ struct CadTypeNames {
   const char* cadName;      // names the CAD's naming element in the user settings
   const char* firstRunKey;  // names the key under "CADIsFirst"
 };
-CadTypeNames CadTypeName(int cadType);
+CLIENTCFG_API CadTypeNames CadTypeName(int cadType);
 
 // The CAD's two settings files in the CAD settings folder. Each component
 // binds its own; they are not derived from the CAD name.
@@ -28,6 +30,6 @@ struct CadSettingsFiles {
   const wchar_t* userSetFile;
   const wchar_t* customBomFile;
 };
-CadSettingsFiles CadSettingsFileNames(int cadType);
+CLIENTCFG_API CadSettingsFiles CadSettingsFileNames(int cadType);
 
 }  // namespace clientcfg

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/com/bstr.h"
+#include "cad/clientcfg/clientcfg_export.h"
 
 class TiXmlDocument;
 class TiXmlElement;
@@ -23,9 +24,9 @@ struct BomItem {
 
 // Reads one "Item": children found by name, in any order. Without "DeName"
 // the whole entry stays empty; without "CusName", CusName and Value do.
-void ReadBomItem(TiXmlElement* item, BomItem& entry);
+CLIENTCFG_API void ReadBomItem(TiXmlElement* item, BomItem& entry);
 
-class CustomBomDocument {
+class CLIENTCFG_API CustomBomDocument {
  public:
   CustomBomDocument();
   ~CustomBomDocument();
@@ -51,6 +52,6 @@ class CustomBomDocument {
 
 // The default attribute file "KvxBomDefault.xml" beside the insertui module
 // (`insertuiModulePath`, Windows form); for CadType 4 one folder higher.
-std::wstring DefaultBomFilePath(const std::wstring& insertuiModulePath, int cadType);
+CLIENTCFG_API std::wstring DefaultBomFilePath(const std::wstring& insertuiModulePath, int cadType);
 
 }  // namespace clientcfg

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 #include <vector>
+#include "cad/clientcfg/clientcfg_export.h"
 
 class TiXmlElement;
 
@@ -33,10 +34,10 @@ inline constexpr const wchar_t* kInsertJobFile = L"IstCADInfo.xml";
 
 // Fills the record from the plain job at a narrow path. False (record
 // unchanged) when the file is missing, does not parse or holds no element.
-bool ReadIstCadInfo(const char* path, CadInsertInfo& job);
+CLIENTCFG_API bool ReadIstCadInfo(const char* path, CadInsertInfo& job);
 // Appends one pair per element child of the root's first "Parameters". False
 // when the root is null or has no "Parameters".
-bool ReadParameters(TiXmlElement* root, std::vector<ParamPair>& parameters);
+CLIENTCFG_API bool ReadParameters(TiXmlElement* root, std::vector<ParamPair>& parameters);
 
 // The paths LoadInsertJob hands back when it returns 0, each a new[] narrow
 // buffer that the caller frees with delete[].
@@ -52,12 +53,12 @@ struct InsertJobPaths {
 // missing or cannot be decrypted (the record then stays empty); 1 when the
 // settings folder's path has no GBK form, so that no caller goes on with
 // empty paths. The working copy is deleted afterwards.
-int LoadInsertJob(CadInsertInfo& job, const wchar_t* customBomFile, const wchar_t* userSetFile,
+CLIENTCFG_API int LoadInsertJob(CadInsertInfo& job, const wchar_t* customBomFile, const wchar_t* userSetFile,
                   InsertJobPaths& paths);
 // The launchers' form: reads the job through its working copy and builds no
 // settings paths. The copy holds the job in plain text and nothing reads it
 // afterwards (the add-in decrypts the job itself), so it is deleted too. The
 // same results as LoadInsertJob.
-int ReadInsertJob(CadInsertInfo& job);
+CLIENTCFG_API int ReadInsertJob(CadInsertInfo& job);
 
 }  // namespace clientcfg

@@ -11,6 +11,7 @@
 #pragma once
 #include <string>
 #include <vector>
+#include "cad/clientcfg/clientcfg_export.h"
 
 class TiXmlNode;
 
@@ -79,32 +80,32 @@ enum class FirstRunReading {
 };
 
 // Replaces any file at the path with a new plain file for that CAD.
-bool WriteDefaultUserSet(const char* path, int cadType,
+CLIENTCFG_API bool WriteDefaultUserSet(const char* path, int cadType,
                          const UserSetDefaults& defaults = kSharedUserSetDefaults);
 // Appends a naming-mode element: number, the two fields, separator 2 and
 // five empty texts.
-bool AppendNamingMode(TiXmlNode* formList, const char* elementName, const char* number,
+CLIENTCFG_API bool AppendNamingMode(TiXmlNode* formList, const char* elementName, const char* number,
                       const char* field1, const char* field2, const char* separator2 = "_");
 
 // True when the file has "FileSaveOption", "FileNameForm" and "Other"; the
 // fields read before a missing one keep their values. Naming modes are
 // appended to what the record holds.
-bool ReadUserSettings(const char* path, CadUserSettings& settings, int cadType);
+CLIENTCFG_API bool ReadUserSettings(const char* path, CadUserSettings& settings, int cadType);
 // The same in the add-ins' argument order.
 inline bool ReadUserSettings(const char* path, int cadType, CadUserSettings& settings) {
   return ReadUserSettings(path, settings, cadType);
 }
-bool ReadFormList(TiXmlNode* fileNameForm, std::vector<NamingMode>& modes);
-bool ReadNamingMode(TiXmlNode* modeElement, std::vector<NamingMode>& modes);
-bool ReadCadNamingChoice(const char* cadName, TiXmlNode* fileNameForm, int& chooseNumber,
+CLIENTCFG_API bool ReadFormList(TiXmlNode* fileNameForm, std::vector<NamingMode>& modes);
+CLIENTCFG_API bool ReadNamingMode(TiXmlNode* modeElement, std::vector<NamingMode>& modes);
+CLIENTCFG_API bool ReadCadNamingChoice(const char* cadName, TiXmlNode* fileNameForm, int& chooseNumber,
                          std::wstring& fileName);
 // The save type of a "SaveType" text.
-int SaveTypeOf(const std::wstring& text);
+CLIENTCFG_API int SaveTypeOf(const std::wstring& text);
 
 // Reads Other/CADIsFirst/<first-run key of the CAD type>; the flag is true
 // only for "Yes". A file that cannot be loaded shows "配置文件已损坏，请修复！"
 // (caption "Vantor") and gives false.
-bool ReadFirstRunFlag(const char* path, int cadType, bool& isFirst,
+CLIENTCFG_API bool ReadFirstRunFlag(const char* path, int cadType, bool& isFirst,
                       FirstRunReading reading = FirstRunReading::Shared);
 // The add-ins' form: *isFirst is written only when the key exists (true is
 // returned then); otherwise false, and *isFirst is left as it was.
@@ -115,9 +116,9 @@ inline bool ReadFirstRunFlag(int cadType, const char* path, bool* isFirst) {
   return found;
 }
 // Sets the key's "Yes" to "No" and saves the file (changed or not).
-bool ClearFirstRunFlag(const char* path, const char* firstRunKey);
+CLIENTCFG_API bool ClearFirstRunFlag(const char* path, const char* firstRunKey);
 // Sets the text of Other/<elementName> and saves the file.
-bool WriteDownPartPath(const char* path, const char* elementName, const char* text);
+CLIENTCFG_API bool WriteDownPartPath(const char* path, const char* elementName, const char* text);
 inline bool WriteDownPartPath(const char* path, const char* downPath) {
   return WriteDownPartPath(path, "DownPartPath", downPath);
 }

@@ -9,10 +9,11 @@
 #pragma once
 #include <functional>
 #include <string>
+#include "cad/clientcfg/clientcfg_export.h"
 
 namespace clientcfg {
 
-class WorkingCopy {
+class CLIENTCFG_API WorkingCopy {
  public:
   // The working copy of `encryptedPath` (MakeUnEncPath).
   explicit WorkingCopy(std::wstring encryptedPath);
@@ -52,13 +53,13 @@ using PlainFileOperation = std::function<bool(const char* plainPath)>;
 // When the decryption fails the reader still runs and finds no file, so that
 // it reports a missing or unreadable file in its own way. False when the copy's
 // path has no GBK form (the reader does not run) or the reader returns false.
-bool ReadEncryptedFile(const std::wstring& encryptedPath, const PlainFileOperation& read);
+CLIENTCFG_API bool ReadEncryptedFile(const std::wstring& encryptedPath, const PlainFileOperation& read);
 // Decrypts the file, runs `change` on the copy and, when it returns true,
 // encrypts the copy back. True only when all three succeeded. Nothing runs
 // when the decryption fails.
-bool ChangeEncryptedFile(const std::wstring& encryptedPath, const PlainFileOperation& change);
+CLIENTCFG_API bool ChangeEncryptedFile(const std::wstring& encryptedPath, const PlainFileOperation& change);
 // Runs `write` to make a plain file at the copy's path and encrypts it to the
 // encrypted path. True only when both succeeded.
-bool CreateEncryptedFile(const std::wstring& encryptedPath, const PlainFileOperation& write);
+CLIENTCFG_API bool CreateEncryptedFile(const std::wstring& encryptedPath, const PlainFileOperation& write);
 
 }  // namespace clientcfg

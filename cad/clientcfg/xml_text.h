@@ -3,6 +3,7 @@
 // at a narrow (GBK, Windows-form) path.
 #pragma once
 #include <string>
+#include "cad/clientcfg/clientcfg_export.h"
 
 class TiXmlDocument;
 class TiXmlElement;
@@ -12,35 +13,35 @@ namespace clientcfg {
 
 // Appends <name>text</name> as the parent's last child; false for a null parent.
 // An empty text is written as an empty pair of tags.
-bool AppendTextElement(const char* name, TiXmlNode* parent, const char* text);
+CLIENTCFG_API bool AppendTextElement(const char* name, TiXmlNode* parent, const char* text);
 // The text of the parent's first child named `name`, converted from GBK.
 // False for a null parent, no such child, or an empty child (out unchanged).
-bool ReadTextElement(TiXmlNode* parent, const char* name, std::wstring& out);
+CLIENTCFG_API bool ReadTextElement(TiXmlNode* parent, const char* name, std::wstring& out);
 // False (and out false) for a null parent or no such child; otherwise true,
 // with out true exactly for the text "Yes".
-bool ReadYesFlag(TiXmlNode* parent, const char* name, bool& out);
+CLIENTCFG_API bool ReadYesFlag(TiXmlNode* parent, const char* name, bool& out);
 // Sets an element's text: an existing first text child gets the value,
 // otherwise a text child is added. False for a null element.
-bool SetChildText(TiXmlElement* element, const char* text);
+CLIENTCFG_API bool SetChildText(TiXmlElement* element, const char* text);
 
 // The first element of the document, whatever its name; null when none.
-TiXmlElement* FirstElementOf(TiXmlDocument& document);
+CLIENTCFG_API TiXmlElement* FirstElementOf(TiXmlDocument& document);
 // The first element child of `parent` named `name` (null parent: null).
-TiXmlElement* FirstElementNamed(TiXmlNode* parent, const char* name);
+CLIENTCFG_API TiXmlElement* FirstElementNamed(TiXmlNode* parent, const char* name);
 
 // Loads the document from a narrow path through the one XML loader
 // (platform/base/xml_file.h). False when the file is missing, is refused by
 // the loader's limits or does not parse.
-bool LoadXmlFile(TiXmlDocument& document, const char* ansiPath);
-bool LoadXmlFile(TiXmlDocument& document, const std::wstring& path);
+CLIENTCFG_API bool LoadXmlFile(TiXmlDocument& document, const char* ansiPath);
+CLIENTCFG_API bool LoadXmlFile(TiXmlDocument& document, const std::wstring& path);
 // Saves the document at a narrow path, through a temporary file beside it
 // that replaces the file only when it was written in full.
-bool SaveXmlFile(const TiXmlDocument& document, const char* ansiPath);
+CLIENTCFG_API bool SaveXmlFile(const TiXmlDocument& document, const char* ansiPath);
 // Whether a file (not a folder) exists at a narrow path.
-bool AnsiFileExists(const char* ansiPath);
-bool DeleteAnsiFile(const char* ansiPath);
+CLIENTCFG_API bool AnsiFileExists(const char* ansiPath);
+CLIENTCFG_API bool DeleteAnsiFile(const char* ansiPath);
 
 // Narrow (GBK) form of a wide literal, for element names and texts.
-std::string Gbk(const wchar_t* text);
+CLIENTCFG_API std::string Gbk(const wchar_t* text);
 
 }  // namespace clientcfg

@@ -2,11 +2,7 @@
 // insert-option dialog (CommonInsertSetting). Narrow texts are ANSI (GBK);
 // the insert-target names are wide.
 #pragma once
-#include "platform/base/kvx_export.h"
-
-#ifndef INSERTUI_API
-#define INSERTUI_API KVX_EXPORT
-#endif
+#include "cad/insertui/insertui_export.h"
 
 // Runs the settings dialog over the CAD's encrypted user-settings and
 // attribute-mapping files. 0 when the user confirmed, else 1. The four part

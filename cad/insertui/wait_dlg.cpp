@@ -66,28 +66,19 @@ CWaitDlg::CWaitDlg(const char* text, const char* waitFlag, const char* okFlag, c
   }
 }
 
-CWaitDlg::~CWaitDlg() { UnregisterWindow(); }
+CWaitDlg::~CWaitDlg() = default;
 
-void CWaitDlg::RegisterWindow() {
-  if (m_hWnd.load()) return;
-  QPointer<CWaitDlg> self(this);
-  pw::HWND window = pw::createWindow([self](pw::HWND hwnd, pw::UINT message, pw::WPARAM wParam,
-                                            pw::LPARAM lParam) -> pw::LRESULT {
-    if (message == WM_WAITDLG_CLOSE) {
-      if (self && self->isVisible()) self->ok();
-      return 0;
-    }
-    if (message == pw::WM_CLOSE) return 0;  // the dialog ends through its own commands
-    return pw::defaultWindowProc(hwnd, message, wParam, lParam);
-  });
-  m_hWnd = window;
-}
-
-void CWaitDlg::UnregisterWindow() {
-  if (pw::HWND window = m_hWnd.exchange(nullptr)) {
-    pw::removeProperty(window, kWaitDlgProperty);
-    pw::destroyWindow(window);
+pw::LRESULT CWaitDlg::message(unsigned message, pw::WPARAM wParam, pw::LPARAM lParam, bool& handled) {
+  if (message == WM_WAITDLG_CLOSE) {
+    handled = true;
+    if (isVisible()) ok();
+    return 0;
   }
+  if (message == pw::WM_CLOSE) {
+    handled = true;
+    return 0;
+  }
+  return pu::Dialog::message(message, wParam, lParam, handled);
 }
 
 void CWaitDlg::StyleStatic(int id, bool red) {
@@ -126,8 +117,7 @@ void CWaitDlg::initDialog() {
   m_btnOk->SetBitmaps(IDB_BUTTON, IDB_BUTTON_HOVER, IDB_BUTTON_HOVER);
   m_btnOk->setGeometry(r - 80, h - 40, 60, 25);
 
-  RegisterWindow();
-  pw::setProperty(m_hWnd.load(), kWaitDlgProperty, kWaitDlgPropertyValue);
+  pw::setProperty(hwnd(), kWaitDlgProperty, kWaitDlgPropertyValue);
 
   StyleStatic(IDC_WAIT_TEXT, false);
   StyleStatic(IDC_WAIT_CODE_LABEL, false);
@@ -203,7 +193,8 @@ void CWaitDlg::ok() {
 void CWaitDlg::cancel() { endDialog(pu::IDCANCEL); }
 
 void CWaitDlg::done(int result) {
-  UnregisterWindow();
+  // The window stops carrying the property before it goes.
+  pw::removeProperty(hwnd(), kWaitDlgProperty);
   m_bShowing = false;
   m_bEnded = true;
   pu::Dialog::done(result);

@@ -45,9 +45,9 @@ class CWaitDlg : public platform::ui::Dialog {
   char GetOkMark() const { return m_okMark; }
   const std::wstring& GetText() const { return m_strText; }
   const std::wstring& GetErrorCode() const { return m_strErrorCode; }
-  // The registered window that carries "MyWaitDLg"; null before the dialog
+  // The dialog's window, which carries "MyWaitDLg"; null before the dialog
   // starts and after it ends.
-  platform::win::HWND GetWindowHandle() const { return m_hWnd.load(); }
+  platform::win::HWND GetWindowHandle() const { return hwnd(); }
   // Whether the dialog shows now.
   bool IsShowing() const { return m_bShowing.load(); }
   // Whether the dialog has ended (its window is gone).
@@ -70,10 +70,12 @@ class CWaitDlg : public platform::ui::Dialog {
   void cancel() override;
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // WM_WAITDLG_CLOSE closes it like OK; WM_CLOSE is ignored (the dialog ends
+  // through its own commands).
+  platform::win::LRESULT message(unsigned message, platform::win::WPARAM wParam, platform::win::LPARAM lParam,
+                                 bool& handled) override;
 
  private:
-  void RegisterWindow();
-  void UnregisterWindow();
   void UpdateDataFromControls();
   void StyleStatic(int id, bool red);
 
@@ -87,7 +89,6 @@ class CWaitDlg : public platform::ui::Dialog {
   std::wstring m_strText;           // exchanged with 16045
   std::wstring m_strErrorCode;      // exchanged with 16047
   std::thread::id m_launchThreadId; // the launch thread, started at initialisation
-  std::atomic<platform::win::HWND> m_hWnd{nullptr};
   std::atomic<bool> m_bShowing{false};
   std::atomic<bool> m_bEnded{false};
 };

@@ -5,8 +5,9 @@
 // password is not detected.
 #pragma once
 #include <cstdint>
+#include "crypto/cipherold/cipherold_export.h"
 
-class AES {
+class CIPHEROLD_API AES {
  public:
   AES();
   virtual ~AES();
@@ -27,16 +28,16 @@ class AES {
 
 // Narrow texts are in the ANSI code page; the wide forms convert theirs and
 // return false when a text cannot be converted.
-bool aes_encode_file(const char* source, const char* destination, const char* password);
-bool aes_decode_file(const char* source, const char* destination, const char* password);
-bool aes_encode_file(const wchar_t* source, const wchar_t* destination, const wchar_t* password);
-bool aes_decode_file(const wchar_t* source, const wchar_t* destination, const wchar_t* password);
+CIPHEROLD_API bool aes_encode_file(const char* source, const char* destination, const char* password);
+CIPHEROLD_API bool aes_decode_file(const char* source, const char* destination, const char* password);
+CIPHEROLD_API bool aes_encode_file(const wchar_t* source, const wchar_t* destination, const wchar_t* password);
+CIPHEROLD_API bool aes_decode_file(const wchar_t* source, const wchar_t* destination, const wchar_t* password);
 // `input` and `output` may be the same buffer.
-bool aes_encode_buffer(const unsigned char* input, unsigned char* output, long length,
+CIPHEROLD_API bool aes_encode_buffer(const unsigned char* input, unsigned char* output, long length,
                        const char* password);
-bool aes_decode_buffer(const unsigned char* input, unsigned char* output, long length,
+CIPHEROLD_API bool aes_decode_buffer(const unsigned char* input, unsigned char* output, long length,
                        const char* password);
-bool aes_encode_buffer(const unsigned char* input, unsigned char* output, long length,
+CIPHEROLD_API bool aes_encode_buffer(const unsigned char* input, unsigned char* output, long length,
                        const wchar_t* password);
-bool aes_decode_buffer(const unsigned char* input, unsigned char* output, long length,
+CIPHEROLD_API bool aes_decode_buffer(const unsigned char* input, unsigned char* output, long length,
                        const wchar_t* password);

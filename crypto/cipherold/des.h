@@ -9,7 +9,9 @@
 // use DES at once.
 #pragma once
 
-class DES {
+#include "crypto/cipherold/cipherold_export.h"
+
+class CIPHEROLD_API DES {
  public:
   DES();
   ~DES();
@@ -45,15 +47,15 @@ class DES {
                              const wchar_t* key);
 };
 
-bool des_encode_file(const char* source, const char* destination, const char* key, unsigned long limit);
-bool des_decode_file(const char* source, const char* destination, const char* key, unsigned long limit);
-bool des_encode_file(const wchar_t* source, const wchar_t* destination, const wchar_t* key,
+CIPHEROLD_API bool des_encode_file(const char* source, const char* destination, const char* key, unsigned long limit);
+CIPHEROLD_API bool des_decode_file(const char* source, const char* destination, const char* key, unsigned long limit);
+CIPHEROLD_API bool des_encode_file(const wchar_t* source, const wchar_t* destination, const wchar_t* key,
                      unsigned long limit);
-bool des_decode_file(const wchar_t* source, const wchar_t* destination, const wchar_t* key,
+CIPHEROLD_API bool des_decode_file(const wchar_t* source, const wchar_t* destination, const wchar_t* key,
                      unsigned long limit);
-bool des_encode_buffer(const unsigned char* input, unsigned char* output, unsigned length, const char* key);
-bool des_decode_buffer(const unsigned char* input, unsigned char* output, unsigned length, const char* key);
-bool des_encode_buffer(const unsigned char* input, unsigned char* output, unsigned length,
+CIPHEROLD_API bool des_encode_buffer(const unsigned char* input, unsigned char* output, unsigned length, const char* key);
+CIPHEROLD_API bool des_decode_buffer(const unsigned char* input, unsigned char* output, unsigned length, const char* key);
+CIPHEROLD_API bool des_encode_buffer(const unsigned char* input, unsigned char* output, unsigned length,
                        const wchar_t* key);
-bool des_decode_buffer(const unsigned char* input, unsigned char* output, unsigned length,
+CIPHEROLD_API bool des_decode_buffer(const unsigned char* input, unsigned char* output, unsigned length,
                        const wchar_t* key);

@@ -3,15 +3,17 @@
 // must hold the whole text and its terminator.
 #pragma once
 
+#include "crypto/cipherold/cipherold_export.h"
+
 extern "C" {
-int encString(const wchar_t* plain, wchar_t** out);
-int decString(const wchar_t* text, wchar_t** out);
-int encFile(const wchar_t* source, const wchar_t* destination);
-int decFile(const wchar_t* source, const wchar_t* destination);
+CIPHEROLD_API int encString(const wchar_t* plain, wchar_t** out);
+CIPHEROLD_API int decString(const wchar_t* text, wchar_t** out);
+CIPHEROLD_API int encFile(const wchar_t* source, const wchar_t* destination);
+CIPHEROLD_API int decFile(const wchar_t* source, const wchar_t* destination);
 
 // The padding and extra characters of the own Base64 alphabet, as utilkit's
 // Base64 has them.
-extern const char CHAR_63;
-extern const char CHAR_64;
-extern const char CHAR_PAD;
+extern CIPHEROLD_API const char CHAR_63;
+extern CIPHEROLD_API const char CHAR_64;
+extern CIPHEROLD_API const char CHAR_PAD;
 }

@@ -5,8 +5,9 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include "crypto/cipherold/cipherold_export.h"
 
-class MyMd5 {
+class CIPHEROLD_API MyMd5 {
  public:
   MyMd5();
   virtual ~MyMd5();
@@ -28,7 +29,7 @@ class MyMd5 {
   unsigned char m_padding[64];
 };
 
-class Md5 {
+class CIPHEROLD_API Md5 {
  public:
   Md5();
   virtual ~Md5();
@@ -60,9 +61,9 @@ class Md5 {
   unsigned char m_padding[64];
 };
 
-bool md5_encode_bufer(const char* input, int length, char* out);
-bool md5_encode_bufer(const wchar_t* input, int length, wchar_t* out, bool convert);
-bool md5_encode_bufer16(const char* input, int length, char* out);
-bool md5_encode_bufer16(const wchar_t* input, int length, wchar_t* out, bool convert);
-bool md5_encode_file(const char* path, char* out);
-bool md5_encode_file(const wchar_t* path, wchar_t* out);
+CIPHEROLD_API bool md5_encode_bufer(const char* input, int length, char* out);
+CIPHEROLD_API bool md5_encode_bufer(const wchar_t* input, int length, wchar_t* out, bool convert);
+CIPHEROLD_API bool md5_encode_bufer16(const char* input, int length, char* out);
+CIPHEROLD_API bool md5_encode_bufer16(const wchar_t* input, int length, wchar_t* out, bool convert);
+CIPHEROLD_API bool md5_encode_file(const char* path, char* out);
+CIPHEROLD_API bool md5_encode_file(const wchar_t* path, wchar_t* out);

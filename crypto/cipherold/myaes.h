@@ -23,8 +23,9 @@
 #pragma once
 #include <cstdio>
 #include <string>
+#include "crypto/cipherold/cipherold_export.h"
 
-class MyAES {
+class CIPHEROLD_API MyAES {
  public:
   MyAES();
   virtual ~MyAES();

@@ -154,7 +154,7 @@ TEST(Base64, StandardCodecReadsOpensslOutput) {
   kvxtest::TempDir dir;
   const Bytes data = randomBytes(500, 3);
   writeHostFile(dir.path() / "data.bin", data);
-  const std::string text = run("openssl base64 -in '" + (dir.path() / "data.bin").string() + "'");
+  const std::string text = kvxtest::runCommand("openssl base64 -in '" + (dir.path() / "data.bin").string() + "'");
   Base64 codec;
   Bytes out(codec.CalculateRecquiredDecodeOutputBufferSize(text.c_str()));
   ASSERT_EQ(codec.DecodeBuffer(text.c_str(), out.data()), 500);

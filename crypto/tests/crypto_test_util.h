@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
+
 namespace cryptotest {
 
 using Bytes = std::vector<unsigned char>;
@@ -55,25 +57,9 @@ inline void writeHostFile(const std::filesystem::path& p, const std::string& s) 
   writeHostFile(p, Bytes(s.begin(), s.end()));
 }
 
-// Runs a shell command; returns its standard output, and its exit status in `status`.
-inline std::string run(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) {
-    if (status) *status = -1;
-    return out;
-  }
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  const int rc = ::pclose(pipe);
-  if (status) *status = rc;
-  return out;
-}
-
 inline bool haveOpenssl() {
   int status = 0;
-  run("openssl version >/dev/null 2>&1", &status);
+  kvxtest::runCommand("openssl version >/dev/null 2>&1", &status);
   return status == 0;
 }
 
@@ -84,7 +70,7 @@ inline Bytes opensslEnc(const std::filesystem::path& folder, const Bytes& input,
   writeHostFile(in, input);
   std::filesystem::remove(out);
   int status = 0;
-  run("openssl enc " + args + " -in '" + in.string() + "' -out '" + out.string() + "' 2>/dev/null", &status);
+  kvxtest::runCommand("openssl enc " + args + " -in '" + in.string() + "' -out '" + out.string() + "' 2>/dev/null", &status);
   if (status != 0) return Bytes{'E', 'R', 'R'};
   return readHostFile(out);
 }

@@ -116,7 +116,7 @@ TEST(Md5, FilesAgreeWithOpensslAndFailuresLeaveTheOutput) {
   ASSERT_TRUE(md5_encode_file("T:\\\xCA\xFD\xBE\xDD.bin", narrow));  // the same name in GBK
   EXPECT_EQ(std::wstring(wide), std::wstring(narrow, narrow + 32));
   if (haveOpenssl()) {
-    const std::string peer = run("openssl dgst -md5 -r '" + (dir.path() / "数据.bin").string() + "'");
+    const std::string peer = kvxtest::runCommand("openssl dgst -md5 -r '" + (dir.path() / "数据.bin").string() + "'");
     EXPECT_EQ(std::string(narrow), upper(peer.substr(0, 32)));
   }
 

@@ -19,16 +19,6 @@ namespace {
 
 std::wstring windowsPath(const fs::path& host) { return platform::base::fromHostPath(host.string()); }
 
-template <typename F>
-bool waitFor(F condition, int milliseconds) {
-  const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
-  while (Clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return condition();
-}
-
 }  // namespace
 
 // A copy of a program (sleep by default) under a name that no other process
@@ -71,7 +61,7 @@ TEST(LaunchProcess, WaitsKillsOrLeavesRunning) {
   EXPECT_TRUE(launch_process(sh.c_str(), waiting.c_str(), 0));
   EXPECT_FALSE(fs::exists(marker));
   { std::ofstream(go.string()).put('1'); }
-  EXPECT_TRUE(waitFor([&] { return fs::exists(marker); }, 10000));
+  EXPECT_TRUE(kvxtest::waitFor([&] { return fs::exists(marker); }, 10000));
 
   EXPECT_FALSE(launch_process(L"C:\\no\\such\\program", L"", 0));
   EXPECT_FALSE(launch_process(sh.c_str(), nullptr, 0));
@@ -104,14 +94,14 @@ TEST(ProcessRunning, FindsProgramsAndLibrariesByModulePath) {
   EXPECT_FALSE(is_process_running(name.c_str(), false));
   const std::wstring loop = L"-c \"while [ -e '" + marker.wstring() + L"' ]; do sleep 0.05; done\"";
   ASSERT_TRUE(launch_process(path.c_str(), loop.c_str(), 0));
-  ASSERT_TRUE(waitFor([&] { return is_process_running(name.c_str(), false); }, 5000));
+  ASSERT_TRUE(kvxtest::waitFor([&] { return is_process_running(name.c_str(), false); }, 5000));
   EXPECT_TRUE(is_process_running(mixed.c_str(), false));
   EXPECT_TRUE(is_process_running(path.c_str(), true));
   const std::wstring mixedPath = path.substr(0, path.size() - name.size()) + mixed;
   EXPECT_TRUE(is_process_running(mixedPath.c_str(), true));
   EXPECT_FALSE(is_process_running(name.c_str(), true)) << "exact needs the full path";
   fs::remove(marker);
-  EXPECT_TRUE(waitFor([&] { return !is_process_running(name.c_str(), false); }, 10000));
+  EXPECT_TRUE(kvxtest::waitFor([&] { return !is_process_running(name.c_str(), false); }, 10000));
 
   // A loaded library: this test program has utilkit loaded.
   EXPECT_TRUE(is_process_running("libutilkit.so", false));

@@ -8,8 +8,9 @@
 // character. Output buffers are the caller's, sized by the size functions.
 #pragma once
 #include <string>
+#include "crypto/utilkit/utilkit_export.h"
 
-class Base64 {
+class UTILKIT_API Base64 {
  public:
   Base64();
   ~Base64();
@@ -57,6 +58,6 @@ class Base64 {
 };
 
 // EncodeBuffer into `output` (sized as EncodeBuffer needs); true.
-bool base64_encode_buffer(const unsigned char* input, long count, char* output);
+UTILKIT_API bool base64_encode_buffer(const unsigned char* input, long count, char* output);
 // DecodeBuffer; `length` receives the number of bytes; true when above 0.
-bool base64_decode_buffer(const char* input, unsigned char* output, long& length);
+UTILKIT_API bool base64_decode_buffer(const char* input, unsigned char* output, long& length);

@@ -11,6 +11,7 @@
 #include "modeler/featstore/KVXBaseData.h"
 #include "modeler/featstore/KVXColor.h"
 #include "modeler/featstore/KVXDataType.h"
+#include "modeler/featbuild/featbuild_export.h"
 
 class KVXBaseFeatureManager;
 
@@ -21,7 +22,7 @@ enum KVXModelerResult : int {
   KVX_MODELER_NO_FEATURE = 2 // the CAD returned no feature
 };
 
-class KVXBaseFeature {
+class FEATBUILD_API KVXBaseFeature {
  public:
   // What the feature does to the material of the part.
   enum eFeatureResultType : int {

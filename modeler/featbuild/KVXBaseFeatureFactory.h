@@ -4,12 +4,13 @@
 // that asked for them.
 #pragma once
 #include "modeler/featstore/KVXDataType.h"
+#include "modeler/featbuild/featbuild_export.h"
 
 class KVXBaseFeature;
 class KVXBaseSpecialFeature;
 class KVXBaseFeatureManager;
 
-class KVXBaseFeatureFactory {
+class FEATBUILD_API KVXBaseFeatureFactory {
  public:
   KVXBaseFeatureFactory() = default;
   virtual ~KVXBaseFeatureFactory();

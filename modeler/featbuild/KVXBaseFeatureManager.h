@@ -25,12 +25,13 @@
 #include "modeler/featstore/KVXColor.h"
 #include "modeler/featstore/KVXContour.h"
 #include "modeler/featstore/KVXPoint.h"
+#include "modeler/featbuild/featbuild_export.h"
 
 class KVXBaseFeature;
 class KVXBaseSpecialFeature;
 class KVXBaseFeatureFactory;
 
-class KVXBaseFeatureManager {
+class FEATBUILD_API KVXBaseFeatureManager {
  public:
   KVXBaseFeatureManager();
 

@@ -14,9 +14,10 @@
 #include "modeler/featstore/KVXShellData.h"
 #include "modeler/featstore/KVXMoveCopyData.h"
 #include "modeler/featstore/KVXRibData.h"
+#include "modeler/featbuild/featbuild_export.h"
 
 // Sweep (record types 6 and 7).
-class KVXBaseSweepFeature : public KVXBaseFeature {
+class FEATBUILD_API KVXBaseSweepFeature : public KVXBaseFeature {
  public:
   explicit KVXBaseSweepFeature(KVXBaseFeatureManager* manager);
   ~KVXBaseSweepFeature() override;
@@ -28,7 +29,7 @@ class KVXBaseSweepFeature : public KVXBaseFeature {
 };
 
 // Loft (record types 8 and 9).
-class KVXBaseLoftFeature : public KVXBaseFeature {
+class FEATBUILD_API KVXBaseLoftFeature : public KVXBaseFeature {
  public:
   explicit KVXBaseLoftFeature(KVXBaseFeatureManager* manager);
   ~KVXBaseLoftFeature() override;
@@ -40,7 +41,7 @@ class KVXBaseLoftFeature : public KVXBaseFeature {
 };
 
 // Fillet (record type 10).
-class KVXBaseFilletFeature : public KVXBaseFeature {
+class FEATBUILD_API KVXBaseFilletFeature : public KVXBaseFeature {
  public:
   explicit KVXBaseFilletFeature(KVXBaseFeatureManager* manager);
   ~KVXBaseFilletFeature() override;
@@ -52,7 +53,7 @@ class KVXBaseFilletFeature : public KVXBaseFeature {
 };
 
 // Chamfer (record type 11).
-class KVXBaseChamferFeature : public KVXBaseFeature {
+class FEATBUILD_API KVXBaseChamferFeature : public KVXBaseFeature {
  public:
   explicit KVXBaseChamferFeature(KVXBaseFeatureManager* manager);
   ~KVXBaseChamferFeature() override;
@@ -64,7 +65,7 @@ class KVXBaseChamferFeature : public KVXBaseFeature {
 };
 
 // Circular pattern (record type 12).
-class KVXBaseCirPatternFeature : public KVXBaseFeature {
+class FEATBUILD_API KVXBaseCirPatternFeature : public KVXBaseFeature {
  public:
   explicit KVXBaseCirPatternFeature(KVXBaseFeatureManager* manager);
   ~KVXBaseCirPatternFeature() override;
@@ -76,7 +77,7 @@ class KVXBaseCirPatternFeature : public KVXBaseFeature {
 };
 
 // Linear pattern (record type 13).
-class KVXBaseLinePatternFeature : public KVXBaseFeature {
+class FEATBUILD_API KVXBaseLinePatternFeature : public KVXBaseFeature {
  public:
   explicit KVXBaseLinePatternFeature(KVXBaseFeatureManager* manager);
   ~KVXBaseLinePatternFeature() override;
@@ -88,7 +89,7 @@ class KVXBaseLinePatternFeature : public KVXBaseFeature {
 };
 
 // Mirror (record type 14).
-class KVXBaseMirrorFeature : public KVXBaseFeature {
+class FEATBUILD_API KVXBaseMirrorFeature : public KVXBaseFeature {
  public:
   explicit KVXBaseMirrorFeature(KVXBaseFeatureManager* manager);
   ~KVXBaseMirrorFeature() override;
@@ -100,7 +101,7 @@ class KVXBaseMirrorFeature : public KVXBaseFeature {
 };
 
 // Shell (record type 15).
-class KVXBaseShellFeature : public KVXBaseFeature {
+class FEATBUILD_API KVXBaseShellFeature : public KVXBaseFeature {
  public:
   explicit KVXBaseShellFeature(KVXBaseFeatureManager* manager);
   ~KVXBaseShellFeature() override;
@@ -112,7 +113,7 @@ class KVXBaseShellFeature : public KVXBaseFeature {
 };
 
 // Move or copy of bodies (record type 16).
-class KVXBaseMoveCopyFeature : public KVXBaseFeature {
+class FEATBUILD_API KVXBaseMoveCopyFeature : public KVXBaseFeature {
  public:
   explicit KVXBaseMoveCopyFeature(KVXBaseFeatureManager* manager);
   ~KVXBaseMoveCopyFeature() override;
@@ -126,7 +127,7 @@ class KVXBaseMoveCopyFeature : public KVXBaseFeature {
 };
 
 // Rib (record type 18).
-class KVXBaseRibFeature : public KVXBaseFeature {
+class FEATBUILD_API KVXBaseRibFeature : public KVXBaseFeature {
  public:
   explicit KVXBaseRibFeature(KVXBaseFeatureManager* manager);
   ~KVXBaseRibFeature() override;

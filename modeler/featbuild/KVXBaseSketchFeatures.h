@@ -8,10 +8,11 @@
 #include "modeler/featstore/KVXExtrudeData.h"
 #include "modeler/featstore/KVXRevolveData.h"
 #include "modeler/featstore/KVXWrapData.h"
+#include "modeler/featbuild/featbuild_export.h"
 
 // Extrusion (record types 1 to 3); the class name is spelled as the CAD
 // bindings know it.
-class KVXBaseExturdeFeature : public KVXBaseFeature {
+class FEATBUILD_API KVXBaseExturdeFeature : public KVXBaseFeature {
  public:
   explicit KVXBaseExturdeFeature(KVXBaseFeatureManager* manager);
   ~KVXBaseExturdeFeature() override;
@@ -33,7 +34,7 @@ class KVXBaseExturdeFeature : public KVXBaseFeature {
 };
 
 // Revolution (record types 4 and 5).
-class KVXBaseRevolveFeature : public KVXBaseFeature {
+class FEATBUILD_API KVXBaseRevolveFeature : public KVXBaseFeature {
  public:
   explicit KVXBaseRevolveFeature(KVXBaseFeatureManager* manager);
   ~KVXBaseRevolveFeature() override;
@@ -55,7 +56,7 @@ class KVXBaseRevolveFeature : public KVXBaseFeature {
 };
 
 // Wrap (record type 17).
-class KVXBaseWrapFeature : public KVXBaseFeature {
+class FEATBUILD_API KVXBaseWrapFeature : public KVXBaseFeature {
  public:
   explicit KVXBaseWrapFeature(KVXBaseFeatureManager* manager);
   ~KVXBaseWrapFeature() override;

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "modeler/featbuild/KVXBaseFeature.h"
+#include "modeler/featbuild/featbuild_export.h"
 
-class KVXBaseSpecialFeature : public KVXBaseFeature {
+class FEATBUILD_API KVXBaseSpecialFeature : public KVXBaseFeature {
  public:
   explicit KVXBaseSpecialFeature(KVXBaseFeatureManager* manager);
   ~KVXBaseSpecialFeature() override;

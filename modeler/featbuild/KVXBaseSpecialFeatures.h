@@ -5,9 +5,10 @@
 #pragma once
 #include "modeler/featbuild/KVXBaseSpecialFeature.h"
 #include "modeler/featstore/KVXSpecialModels.h"
+#include "modeler/featbuild/featbuild_export.h"
 
 // Cylindrical gears and the rack (record types 19 to 23).
-class KVXBaseGearFeature : public KVXBaseSpecialFeature {
+class FEATBUILD_API KVXBaseGearFeature : public KVXBaseSpecialFeature {
  public:
   explicit KVXBaseGearFeature(KVXBaseFeatureManager* manager);
   ~KVXBaseGearFeature() override;
@@ -19,7 +20,7 @@ class KVXBaseGearFeature : public KVXBaseSpecialFeature {
 };
 
 // Straight and helical bevel gears (record types 24 and 25).
-class KVXBaseBevelGearFeature : public KVXBaseSpecialFeature {
+class FEATBUILD_API KVXBaseBevelGearFeature : public KVXBaseSpecialFeature {
  public:
   explicit KVXBaseBevelGearFeature(KVXBaseFeatureManager* manager);
   ~KVXBaseBevelGearFeature() override;
@@ -31,7 +32,7 @@ class KVXBaseBevelGearFeature : public KVXBaseSpecialFeature {
 };
 
 // Bevel arc gears (record types 26 and 27).
-class KVXBaseBevelArcGearFeature : public KVXBaseSpecialFeature {
+class FEATBUILD_API KVXBaseBevelArcGearFeature : public KVXBaseSpecialFeature {
  public:
   explicit KVXBaseBevelArcGearFeature(KVXBaseFeatureManager* manager);
   ~KVXBaseBevelArcGearFeature() override;
@@ -43,7 +44,7 @@ class KVXBaseBevelArcGearFeature : public KVXBaseSpecialFeature {
 };
 
 // Cylindrical involute splines (record types 28 to 35).
-class KVXBaseCylInvSplnsFeature : public KVXBaseSpecialFeature {
+class FEATBUILD_API KVXBaseCylInvSplnsFeature : public KVXBaseSpecialFeature {
  public:
   explicit KVXBaseCylInvSplnsFeature(KVXBaseFeatureManager* manager);
   ~KVXBaseCylInvSplnsFeature() override;
@@ -55,7 +56,7 @@ class KVXBaseCylInvSplnsFeature : public KVXBaseSpecialFeature {
 };
 
 // Conical involute splines (record types 36 and 37).
-class KVXBaseConicalInvSplnFeature : public KVXBaseSpecialFeature {
+class FEATBUILD_API KVXBaseConicalInvSplnFeature : public KVXBaseSpecialFeature {
  public:
   explicit KVXBaseConicalInvSplnFeature(KVXBaseFeatureManager* manager);
   ~KVXBaseConicalInvSplnFeature() override;
@@ -67,7 +68,7 @@ class KVXBaseConicalInvSplnFeature : public KVXBaseSpecialFeature {
 };
 
 // Helical springs (record types 38 to 41).
-class KVXBaseSpringFeature : public KVXBaseSpecialFeature {
+class FEATBUILD_API KVXBaseSpringFeature : public KVXBaseSpecialFeature {
  public:
   explicit KVXBaseSpringFeature(KVXBaseFeatureManager* manager);
   ~KVXBaseSpringFeature() override;

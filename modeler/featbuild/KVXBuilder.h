@@ -3,6 +3,8 @@
 // records directly; the modeller itself hands out none (KVXModeler::GetBuilder).
 #pragma once
 
+#include "modeler/featbuild/featbuild_export.h"
+
 class KVXExtrudeData;
 class KVXRevolveData;
 class KVXSweepData;
@@ -17,7 +19,7 @@ class KVXMoveCopyData;
 class KVXWrapData;
 class KVXRibData;
 
-class KVXBuilder {
+class FEATBUILD_API KVXBuilder {
  public:
   virtual ~KVXBuilder() = default;
 

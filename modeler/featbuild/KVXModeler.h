@@ -12,10 +12,11 @@
 #include "modeler/featstore/KVXBaseData.h"
 #include "modeler/featstore/KVXColor.h"
 #include "modeler/featstore/KVXContour.h"
+#include "modeler/featbuild/featbuild_export.h"
 
 class KVXBaseFeatureManager;
 
-class KVXModeler {
+class FEATBUILD_API KVXModeler {
  public:
   KVXModeler();
 

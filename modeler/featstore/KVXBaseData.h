@@ -6,10 +6,11 @@
 
 #include "modeler/featstore/KVXColor.h"
 #include "modeler/featstore/KVXDataType.h"
+#include "modeler/featstore/featstore_export.h"
 
 class XMLParser;
 
-class KVXBaseData {
+class FEATSTORE_API KVXBaseData {
  public:
   std::string m_strName;      // the feature's name
   KVXDataType m_nDataType;

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "modeler/featstore/KVXSpecialModelData.h"
+#include "modeler/featstore/featstore_export.h"
 
-class KVXBevelGearData : public KVXSpecialModelData {
+class FEATSTORE_API KVXBevelGearData : public KVXSpecialModelData {
  public:
   double m_dModule;
   int m_nTeeth;
@@ -44,7 +45,7 @@ class KVXBevelGearData : public KVXSpecialModelData {
   void CopyData(const KVXBevelGearData& other);
 };
 
-class KVXBevelArcGearData : public KVXSpecialModelData {
+class FEATSTORE_API KVXBevelArcGearData : public KVXSpecialModelData {
  public:
   double m_dModule;
   int m_nTeeth;

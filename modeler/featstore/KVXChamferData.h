@@ -4,8 +4,9 @@
 
 #include "modeler/featstore/KVXBaseData.h"
 #include "modeler/featstore/KVXValues.h"
+#include "modeler/featstore/featstore_export.h"
 
-class KVXChamferData : public KVXBaseData {
+class FEATSTORE_API KVXChamferData : public KVXBaseData {
  public:
   std::vector<KVXContour> m_vecContours;          // the edges
   std::vector<std::vector<bool>> m_vecEdgeFlags;  // one list per [1428] of [1427]

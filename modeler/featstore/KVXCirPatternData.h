@@ -5,8 +5,9 @@
 
 #include "modeler/featstore/KVXBaseData.h"
 #include "modeler/featstore/KVXValues.h"
+#include "modeler/featstore/featstore_export.h"
 
-class KVXCirPatternData : public KVXBaseData {
+class FEATSTORE_API KVXCirPatternData : public KVXBaseData {
  public:
   std::vector<std::string> m_vecFeatureNames;          // flat list (layout 1)
   KVXVector m_vecAxisDir;

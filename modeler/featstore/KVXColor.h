@@ -1,7 +1,9 @@
 // An RGB colour; (-1, -1, -1) means that no colour is set.
 #pragma once
 
-class KVXColor {
+#include "modeler/featstore/featstore_export.h"
+
+class FEATSTORE_API KVXColor {
  public:
   int m_r, m_g, m_b;
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "modeler/featstore/KVXCurves.h"
+#include "modeler/featstore/featstore_export.h"
 
 // Position of one curve within a contour: its kind and its index in the list
 // of that kind.
@@ -12,7 +13,7 @@ struct KVXContourKey {
 };
 
 // One sketch contour; m_keys gives the drawing order of the curves.
-class KVXContour {
+class FEATSTORE_API KVXContour {
  public:
   enum CurveKind { kLine = 0, kArc = 1, kEllipse = 2, kBCurve = 4 };
 

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "modeler/featstore/KVXPoint.h"
+#include "modeler/featstore/featstore_export.h"
 
-class KVXLine {
+class FEATSTORE_API KVXLine {
  public:
   KVXPoint m_ptStart;
   KVXPoint m_ptEnd;
@@ -19,7 +20,7 @@ class KVXLine {
 
 // A circular arc, or a whole circle when m_bFullCircle is set (start and end
 // then coincide).
-class KVXArc {
+class FEATSTORE_API KVXArc {
  public:
   KVXPoint m_ptStart;
   KVXPoint m_ptEnd;
@@ -41,7 +42,7 @@ class KVXArc {
 };
 
 // An elliptical arc, or a whole ellipse when m_bFullEllipse is set.
-class KVXEllipse {
+class FEATSTORE_API KVXEllipse {
  public:
   KVXPoint m_ptStart;
   KVXPoint m_ptEnd;
@@ -67,7 +68,7 @@ class KVXEllipse {
 
 // A B-spline (NURBS) curve: dimension 3 holds plain control points, dimension 4
 // weighted ones. The knot vector has m_nOrder + number of control points knots.
-class KVXBCurve {
+class FEATSTORE_API KVXBCurve {
  public:
   KVXPoint m_ptStart;
   KVXPoint m_ptEnd;

@@ -1,6 +1,8 @@
 // Record kinds of the model data and the element-name ids of their type texts.
 #pragma once
 
+#include "modeler/featstore/featstore_export.h"
+
 enum KVXDataType : int {
   KVX_DATA_NONE = 0,
   KVX_EXTRUDE_BOSS = 1,
@@ -50,7 +52,7 @@ enum KVXDataType : int {
 // Element-name id of the type text of a record kind (1 to 41), 0 for any
 // other value. Note the crossed pairs: 19 is [1563] and 20 [1562]; 26 is
 // [1582] and 27 [1581].
-unsigned KVXDataTypeTextId(int type);
+FEATSTORE_API unsigned KVXDataTypeTextId(int type);
 
 // True for the ordinary records (1 to 18); 19 to 41 are special models.
 inline bool KVXIsOrdinaryDataType(int type) { return type >= 1 && type <= 18; }

@@ -5,6 +5,7 @@
 
 #include "modeler/featstore/KVXBaseData.h"
 #include "modeler/featstore/KVXValues.h"
+#include "modeler/featstore/featstore_export.h"
 
 class TiXmlNode;
 
@@ -26,7 +27,7 @@ struct ExtrudeDirData {
   void* m_pEndValue = nullptr;
 };
 
-class KVXExtrudeData : public KVXBaseData {
+class FEATSTORE_API KVXExtrudeData : public KVXBaseData {
  public:
   std::vector<KVXContour> m_vecContours;
   int m_nFromEntity = 0;             // 0 sketch plane, 1 start point

@@ -4,8 +4,9 @@
 
 #include "modeler/featstore/KVXBaseData.h"
 #include "modeler/featstore/KVXValues.h"
+#include "modeler/featstore/featstore_export.h"
 
-class KVXFilletData : public KVXBaseData {
+class FEATSTORE_API KVXFilletData : public KVXBaseData {
  public:
   std::vector<KVXContour> m_vecContours;   // the edges
   int m_nOption1452 = 1;

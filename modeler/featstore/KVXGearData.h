@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "modeler/featstore/KVXSpecialModelData.h"
+#include "modeler/featstore/featstore_export.h"
 
-class KVXGearData : public KVXSpecialModelData {
+class FEATSTORE_API KVXGearData : public KVXSpecialModelData {
  public:
   double m_dModule;                // the normal module for the helical forms
   int m_nTeeth;

@@ -3,8 +3,9 @@
 #include <vector>
 
 #include "modeler/featstore/KVXCurves.h"
+#include "modeler/featstore/featstore_export.h"
 
-class KVXHelix {
+class FEATSTORE_API KVXHelix {
  public:
   KVXArc m_arc;               // base circle: centre, radius, axis as normal
   KVXVector m_vecDirection;   // reference direction

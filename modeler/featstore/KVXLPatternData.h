@@ -6,6 +6,7 @@
 
 #include "modeler/featstore/KVXBaseData.h"
 #include "modeler/featstore/KVXValues.h"
+#include "modeler/featstore/featstore_export.h"
 
 // One pattern direction.
 struct KVXLPatternDir {
@@ -15,7 +16,7 @@ struct KVXLPatternDir {
   int m_nCount = 0;
 };
 
-class KVXLPatternData : public KVXBaseData {
+class FEATSTORE_API KVXLPatternData : public KVXBaseData {
  public:
   int m_nNameLayout = 1;                                  // 1 flat list, 0 groups
   std::vector<std::vector<std::string>> m_vecNameGroups;  // layout 0

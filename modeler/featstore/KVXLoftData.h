@@ -5,8 +5,9 @@
 
 #include "modeler/featstore/KVXBaseData.h"
 #include "modeler/featstore/KVXValues.h"
+#include "modeler/featstore/featstore_export.h"
 
-class KVXLoftData : public KVXBaseData {
+class FEATSTORE_API KVXLoftData : public KVXBaseData {
  public:
   std::vector<KVXContour> m_vecSections;
   std::vector<KVXContour> m_vecGuides;

@@ -2,7 +2,9 @@
 // caller supplies them. The dimension is fixed by the type.
 #pragma once
 
-class KVXMatrix3 {
+#include "modeler/featstore/featstore_export.h"
+
+class FEATSTORE_API KVXMatrix3 {
  public:
   int m_nDim;
   double m_data[9];
@@ -14,7 +16,7 @@ class KVXMatrix3 {
   KVXMatrix3& operator=(const KVXMatrix3& other);
 };
 
-class KVXMatrix4 {
+class FEATSTORE_API KVXMatrix4 {
  public:
   int m_nDim;
   double m_data[16];

@@ -5,8 +5,9 @@
 
 #include "modeler/featstore/KVXBaseData.h"
 #include "modeler/featstore/KVXValues.h"
+#include "modeler/featstore/featstore_export.h"
 
-class KVXMirrorData : public KVXBaseData {
+class FEATSTORE_API KVXMirrorData : public KVXBaseData {
  public:
   int m_nNameLayout = 1;                                  // 1 flat list, 0 groups
   std::vector<std::vector<std::string>> m_vecNameGroups;  // layout 0

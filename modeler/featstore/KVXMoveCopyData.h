@@ -7,6 +7,7 @@
 
 #include "modeler/featstore/KVXBaseData.h"
 #include "modeler/featstore/KVXValues.h"
+#include "modeler/featstore/featstore_export.h"
 
 class TiXmlNode;
 
@@ -24,7 +25,7 @@ struct KVXRotateParam {
   double m_dAngle3 = 0.0;
 };
 
-class KVXMoveCopyData : public KVXBaseData {
+class FEATSTORE_API KVXMoveCopyData : public KVXBaseData {
  public:
   enum MoveType { kNone = 0, kRotate = 1, kTranslate = 2 };
 

@@ -8,6 +8,8 @@
 // by their unmangled names; their signatures must not change.
 #pragma once
 
+#include "modeler/featstore/featstore_export.h"
+
 class XMLParser;
 
 // One parameter as callers exchange it.
@@ -16,7 +18,7 @@ struct KVXParam {
   double m_dValue;
 };
 
-class KVXParamSetting {
+class FEATSTORE_API KVXParamSetting {
  public:
   XMLParser* m_pParser;  // owned; lengths are read as written
   char m_szPath[260];    // the file, for saving
@@ -45,11 +47,11 @@ class KVXParamSetting {
 
 extern "C" {
 // GetParamCount() for the file at path.
-int GetXMLParamCount(const char* path);
+FEATSTORE_API int GetXMLParamCount(const char* path);
 // Sets count parameters, names[i] to values[i] (names cut to 99 characters),
 // and saves the file.
-bool SetParams(const char* path, char** names, const double* values, int count);
+FEATSTORE_API bool SetParams(const char* path, char** names, const double* values, int count);
 // The parameters' names and default values: names[i] (at least 100
 // characters each) and *values[i], for each of the file's parameters.
-bool GetParams(const char* path, char** names, double** values);
+FEATSTORE_API bool GetParams(const char* path, char** names, double** values);
 }

@@ -2,7 +2,9 @@
 // of the model file's reader, angles in radians.
 #pragma once
 
-class KVXVector {
+#include "modeler/featstore/featstore_export.h"
+
+class FEATSTORE_API KVXVector {
  public:
   double m_x, m_y, m_z;
 
@@ -26,7 +28,7 @@ class KVXVector {
   const double& operator[](int i) const;
 };
 
-class KVXPoint {
+class FEATSTORE_API KVXPoint {
  public:
   double m_x, m_y, m_z;
 
@@ -46,7 +48,7 @@ class KVXPoint {
 };
 
 // A weighted control point of a rational B-spline curve.
-class KVXPoint4 {
+class FEATSTORE_API KVXPoint4 {
  public:
   double m_x, m_y, m_z, m_w;
 

@@ -2,7 +2,9 @@
 // numbered strings 1401 to 1636 of the Resource library beside featstore.
 #pragma once
 
-class KVXResource {
+#include "modeler/featstore/featstore_export.h"
+
+class FEATSTORE_API KVXResource {
  public:
   // Loads "Resource.dll" from featstore's own folder; true when it loaded.
   static bool LoadResource();
@@ -16,7 +18,7 @@ class KVXResource {
 // The text of one string id (at most 259 characters). Loads the library at the
 // first string; when it cannot be loaded the same table compiled into featstore
 // answers instead. A string that does not exist gives the empty text.
-class KVXResourceString {
+class FEATSTORE_API KVXResourceString {
  public:
   explicit KVXResourceString(unsigned id);
   operator const char*() const { return m_szText; }

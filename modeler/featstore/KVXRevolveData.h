@@ -5,8 +5,9 @@
 
 #include "modeler/featstore/KVXBaseData.h"
 #include "modeler/featstore/KVXValues.h"
+#include "modeler/featstore/featstore_export.h"
 
-class KVXRevolveData : public KVXBaseData {
+class FEATSTORE_API KVXRevolveData : public KVXBaseData {
  public:
   std::vector<KVXContour> m_vecContours;
   int m_nRevolveType = 0;        // 0 one direction, 1 mid plane, 2 two directions

@@ -3,8 +3,9 @@
 
 #include "modeler/featstore/KVXBaseData.h"
 #include "modeler/featstore/KVXValues.h"
+#include "modeler/featstore/featstore_export.h"
 
-class KVXRibData : public KVXBaseData {
+class FEATSTORE_API KVXRibData : public KVXBaseData {
  public:
   KVXFace m_face;      // the rib contours, in m_face.m_contours (the flag is not in the file)
   KVXVector m_vecDir;

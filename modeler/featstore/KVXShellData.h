@@ -6,8 +6,9 @@
 
 #include "modeler/featstore/KVXBaseData.h"
 #include "modeler/featstore/KVXValues.h"
+#include "modeler/featstore/featstore_export.h"
 
-class KVXShellData : public KVXBaseData {
+class FEATSTORE_API KVXShellData : public KVXBaseData {
  public:
   std::vector<KVXFace> m_vecFaces;   // faces to remove
   std::string m_strFaceText;         // written instead of the faces when there are none

@@ -16,6 +16,7 @@
 #include "modeler/featstore/KVXBaseData.h"
 #include "modeler/featstore/KVXParamTypes.h"
 #include "modeler/featstore/KVXValues.h"
+#include "modeler/featstore/featstore_export.h"
 
 class TiXmlNode;
 
@@ -43,7 +44,7 @@ struct KVXAxis {
   KVXPoint m_ptAxis;
 };
 
-class KVXSpecialModelData : public KVXBaseData {
+class FEATSTORE_API KVXSpecialModelData : public KVXBaseData {
  public:
   // Names of the ordinary features the special model consists of.
   std::vector<std::string> m_featureNames;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "modeler/featstore/KVXSpecialModelData.h"
+#include "modeler/featstore/featstore_export.h"
 
 // Basic-rack coefficients of a cylindrical spline's tooth form.
 struct KVXSplineCoefficients {
@@ -16,9 +17,9 @@ struct KVXSplineCoefficients {
 };
 
 // The coefficient row of data types 28 to 35; false for any other type.
-bool KVXSplineCoefficientsOf(int type, KVXSplineCoefficients& row);
+FEATSTORE_API bool KVXSplineCoefficientsOf(int type, KVXSplineCoefficients& row);
 
-class KVXCylInvoluteSplinesData : public KVXSpecialModelData {
+class FEATSTORE_API KVXCylInvoluteSplinesData : public KVXSpecialModelData {
  public:
   double m_dFaceWidth;      // read and written; no computation uses it
   double m_dPressureAngle;  // degrees
@@ -50,7 +51,7 @@ class KVXCylInvoluteSplinesData : public KVXSpecialModelData {
   void CopyData(const KVXCylInvoluteSplinesData& other);
 };
 
-class KVXConicalInvoluteSplineData : public KVXSpecialModelData {
+class FEATSTORE_API KVXConicalInvoluteSplineData : public KVXSpecialModelData {
  public:
   double m_dPressureAngle;  // degrees
   double m_dModule;

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "modeler/featstore/KVXSpecialModelData.h"
+#include "modeler/featstore/featstore_export.h"
 
-class KVXSpringData : public KVXSpecialModelData {
+class FEATSTORE_API KVXSpringData : public KVXSpecialModelData {
  public:
   double m_dWireDiameter;  // d
   double m_dMeanDiameter;  // D

@@ -5,8 +5,9 @@
 
 #include "modeler/featstore/KVXBaseData.h"
 #include "modeler/featstore/KVXValues.h"
+#include "modeler/featstore/featstore_export.h"
 
-class KVXSweepData : public KVXBaseData {
+class FEATSTORE_API KVXSweepData : public KVXBaseData {
  public:
   std::vector<KVXContour> m_vecProfile;
   bool m_bHelixPath = false;       // the path is m_helixPath

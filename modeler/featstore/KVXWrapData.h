@@ -4,8 +4,9 @@
 
 #include "modeler/featstore/KVXBaseData.h"
 #include "modeler/featstore/KVXValues.h"
+#include "modeler/featstore/featstore_export.h"
 
-class KVXWrapData : public KVXBaseData {
+class FEATSTORE_API KVXWrapData : public KVXBaseData {
  public:
   std::vector<KVXContour> m_vecContours;
   KVXVector m_vecDir;

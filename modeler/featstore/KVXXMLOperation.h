@@ -27,6 +27,7 @@
 #include "modeler/featstore/KVXBaseData.h"
 #include "modeler/featstore/KVXValues.h"
 #include "modeler/featstore/XMLParser.h"
+#include "modeler/featstore/featstore_export.h"
 
 class TiXmlNode;
 
@@ -41,7 +42,7 @@ struct KVXParamStep {
   double m_dExtra2 = 0.0;  // not read by featstore
 };
 
-class KVXXMLOperation {
+class FEATSTORE_API KVXXMLOperation {
  public:
   XMLParser m_parser;                  // holds the document tree
   KVXDataUnit m_eUnit;                 // length unit of the file

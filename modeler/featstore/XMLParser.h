@@ -14,11 +14,12 @@
 
 #include "modeler/featstore/KVXParamTypes.h"
 #include "modeler/featstore/KVXValues.h"
+#include "modeler/featstore/featstore_export.h"
 
 class TiXmlDocument;
 class TiXmlNode;
 
-class XMLParser {
+class FEATSTORE_API XMLParser {
  public:
   // Texts read into caller buffers hold at most 259 characters.
   static constexpr int kTextBufferSize = 260;

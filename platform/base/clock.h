@@ -4,17 +4,18 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include "platform/base/platformbase_export.h"
 
 namespace platform::base {
 
-double clockScale();
-void setClockScale(double scale);   // test hook
-uint32_t tickCount();               // GetTickCount, scaled
-void sleep(uint32_t milliseconds);  // Sleep, scaled
+PLATFORMBASE_API double clockScale();
+PLATFORMBASE_API void setClockScale(double scale);   // test hook
+PLATFORMBASE_API uint32_t tickCount();               // GetTickCount, scaled
+PLATFORMBASE_API void sleep(uint32_t milliseconds);  // Sleep, scaled
 
 // platform/ui installs a hook so that a sleep on the GUI thread keeps processing
 // events. The hook gets the real (scaled) ms and returns true if it did the wait.
 using SleepHook = std::function<bool(uint32_t realMilliseconds)>;
-void setSleepHook(SleepHook hook);
+PLATFORMBASE_API void setSleepHook(SleepHook hook);
 
 }  // namespace platform::base

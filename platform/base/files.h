@@ -24,26 +24,27 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "platform/base/platformbase_export.h"
 
 namespace platform::base {
 
 // ---- mapping ----
-std::string toHostPath(std::wstring_view windowsPath);
-std::string toHostPathA(std::string_view gbkWindowsPath);
-std::wstring fromHostPath(std::string_view hostPath);
-std::string fromHostPathA(std::string_view hostPath);   // GBK Windows form
+PLATFORMBASE_API std::string toHostPath(std::wstring_view windowsPath);
+PLATFORMBASE_API std::string toHostPathA(std::string_view gbkWindowsPath);
+PLATFORMBASE_API std::wstring fromHostPath(std::string_view hostPath);
+PLATFORMBASE_API std::string fromHostPathA(std::string_view hostPath);   // GBK Windows form
 // Test hook: maps a drive to a host folder for this process (overrides env).
-void setDriveRoot(wchar_t drive, const std::string& hostFolder);
+PLATFORMBASE_API void setDriveRoot(wchar_t drive, const std::string& hostFolder);
 // Test hook: the host folder of the UNC shares for this process (overrides
 // the environment); "" restores the environment's.
-void setUncRoot(const std::string& hostFolder);
+PLATFORMBASE_API void setUncRoot(const std::string& hostFolder);
 // PathIsNetworkPath: true for a UNC path that names a server ("\\server..."),
 // whether or not it is mapped. There are no network drive letters here.
-bool PathIsNetworkPath(std::wstring_view path);
+PLATFORMBASE_API bool PathIsNetworkPath(std::wstring_view path);
 
 // GetFullPathName: makes a path absolute against the current folder and
 // folds "." and "..", in Windows form.
-std::wstring fullPath(std::wstring_view path);
+PLATFORMBASE_API std::wstring fullPath(std::wstring_view path);
 
 // ---- attributes (Windows values) ----
 constexpr uint32_t kInvalidFileAttributes = 0xFFFFFFFFu;
@@ -54,19 +55,19 @@ constexpr uint32_t kAttrDirectory = 0x10;
 constexpr uint32_t kAttrArchive = 0x20;
 constexpr uint32_t kAttrNormal = 0x80;
 
-uint32_t getFileAttributes(std::wstring_view path);      // kInvalidFileAttributes if missing
-bool setFileAttributes(std::wstring_view path, uint32_t attributes); // read-only maps to mode bits
-bool pathExists(std::wstring_view path);
-bool isFolder(std::wstring_view path);
-bool fileExists(std::wstring_view path);                   // exists and is not a folder
+PLATFORMBASE_API uint32_t getFileAttributes(std::wstring_view path);      // kInvalidFileAttributes if missing
+PLATFORMBASE_API bool setFileAttributes(std::wstring_view path, uint32_t attributes); // read-only maps to mode bits
+PLATFORMBASE_API bool pathExists(std::wstring_view path);
+PLATFORMBASE_API bool isFolder(std::wstring_view path);
+PLATFORMBASE_API bool fileExists(std::wstring_view path);                   // exists and is not a folder
 
 // ---- folders and files ----
-bool createFolder(std::wstring_view path);                 // parent must exist; false if it exists
-bool createFolderTree(std::wstring_view path);             // all parents; true if it exists already
-bool removeFolder(std::wstring_view path);                 // empty folder only
-bool deleteFile(std::wstring_view path);
-bool copyFile(std::wstring_view from, std::wstring_view to, bool failIfExists);
-bool moveFile(std::wstring_view from, std::wstring_view to, bool replaceExisting = false);
+PLATFORMBASE_API bool createFolder(std::wstring_view path);                 // parent must exist; false if it exists
+PLATFORMBASE_API bool createFolderTree(std::wstring_view path);             // all parents; true if it exists already
+PLATFORMBASE_API bool removeFolder(std::wstring_view path);                 // empty folder only
+PLATFORMBASE_API bool deleteFile(std::wstring_view path);
+PLATFORMBASE_API bool copyFile(std::wstring_view from, std::wstring_view to, bool failIfExists);
+PLATFORMBASE_API bool moveFile(std::wstring_view from, std::wstring_view to, bool replaceExisting = false);
 
 struct FindEntry {
   std::wstring name;       // file name only
@@ -77,30 +78,30 @@ struct FindEntry {
 };
 // FindFirstFile/FindNextFile over "folder\pattern" ('*' and '?' wildcards,
 // case-insensitive); "." and ".." are not listed. Sorted by name.
-std::vector<FindEntry> findFiles(std::wstring_view folder, std::wstring_view pattern = L"*");
+PLATFORMBASE_API std::vector<FindEntry> findFiles(std::wstring_view folder, std::wstring_view pattern = L"*");
 
 // fopen on the mapped path.
-FILE* openFile(std::wstring_view path, const char* mode);
-bool readFile(std::wstring_view path, std::string& bytes);
+PLATFORMBASE_API FILE* openFile(std::wstring_view path, const char* mode);
+PLATFORMBASE_API bool readFile(std::wstring_view path, std::string& bytes);
 // Writes to a temporary file beside the target and renames it over the target,
 // so an interrupted write never leaves a half file.
-bool writeFileAtomically(std::wstring_view path, std::string_view bytes);
+PLATFORMBASE_API bool writeFileAtomically(std::wstring_view path, std::string_view bytes);
 
 // ---- times: FILETIME = 100 ns units since 1601-01-01 ----
-bool getLastWriteTime(std::wstring_view path, uint64_t& fileTimeUtc);
-bool setLastWriteTime(std::wstring_view path, uint64_t fileTimeUtc);
-uint64_t fileTimeFromUnix(int64_t seconds, uint32_t nanoseconds = 0);
-int64_t unixFromFileTime(uint64_t fileTime);
+PLATFORMBASE_API bool getLastWriteTime(std::wstring_view path, uint64_t& fileTimeUtc);
+PLATFORMBASE_API bool setLastWriteTime(std::wstring_view path, uint64_t fileTimeUtc);
+PLATFORMBASE_API uint64_t fileTimeFromUnix(int64_t seconds, uint32_t nanoseconds = 0);
+PLATFORMBASE_API int64_t unixFromFileTime(uint64_t fileTime);
 // DosDateTimeToFileTime / FileTimeToDosDateTime (local time, 2-second steps).
-bool dosDateTimeToFileTime(uint16_t dosDate, uint16_t dosTime, uint64_t& localFileTime);
-bool fileTimeToDosDateTime(uint64_t localFileTime, uint16_t& dosDate, uint16_t& dosTime);
+PLATFORMBASE_API bool dosDateTimeToFileTime(uint16_t dosDate, uint16_t dosTime, uint64_t& localFileTime);
+PLATFORMBASE_API bool fileTimeToDosDateTime(uint64_t localFileTime, uint16_t& dosDate, uint16_t& dosTime);
 // LocalFileTimeToFileTime / FileTimeToLocalFileTime through the host time zone.
-uint64_t localFileTimeToFileTime(uint64_t localFileTime);
-uint64_t fileTimeToLocalFileTime(uint64_t fileTimeUtc);
+PLATFORMBASE_API uint64_t localFileTimeToFileTime(uint64_t localFileTime);
+PLATFORMBASE_API uint64_t fileTimeToLocalFileTime(uint64_t fileTimeUtc);
 
 // ---- path text helpers (Windows form) ----
-std::wstring joinPath(std::wstring_view folder, std::wstring_view name);  // one '\' between
-std::wstring parentFolder(std::wstring_view path);                        // "" at the root
-std::wstring fileNameOf(std::wstring_view path);
+PLATFORMBASE_API std::wstring joinPath(std::wstring_view folder, std::wstring_view name);  // one '\' between
+PLATFORMBASE_API std::wstring parentFolder(std::wstring_view path);                        // "" at the root
+PLATFORMBASE_API std::wstring fileNameOf(std::wstring_view path);
 
 }  // namespace platform::base

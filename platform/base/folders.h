@@ -7,15 +7,16 @@
 // except the application-data ones, which the system creates itself.
 #pragma once
 #include <string>
+#include "platform/base/platformbase_export.h"
 
 namespace platform::base {
 
-std::wstring appDataFolder();
-std::wstring commonAppDataFolder();
-std::wstring tempFolder();          // ends without '\'
-std::string runtimeFolderHost();    // host path, created (0700) on first use
+PLATFORMBASE_API std::wstring appDataFolder();
+PLATFORMBASE_API std::wstring commonAppDataFolder();
+PLATFORMBASE_API std::wstring tempFolder();          // ends without '\'
+PLATFORMBASE_API std::string runtimeFolderHost();    // host path, created (0700) on first use
 
 // Test hook: overrides for this process (empty string restores the default).
-void setFolderOverride(const char* envName, const std::string& hostPath);
+PLATFORMBASE_API void setFolderOverride(const char* envName, const std::string& hostPath);
 
 }  // namespace platform::base

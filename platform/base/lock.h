@@ -8,10 +8,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include "platform/base/platformbase_export.h"
 
 namespace platform::base {
 
-class NamedLock {
+class PLATFORMBASE_API NamedLock {
  public:
   // Creates or opens the named object. alreadyExists() tells whether another
   // holder (this or another process) had it; only when this call acquired it

@@ -6,37 +6,38 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "platform/base/platformbase_export.h"
 
 namespace platform::base {
 
 // CommandLineToArgvW quoting rules (backslashes before quotes, "" inside quotes).
-std::vector<std::wstring> splitCommandLine(std::wstring_view commandLine);
+PLATFORMBASE_API std::vector<std::wstring> splitCommandLine(std::wstring_view commandLine);
 // The inverse: one argument quoted so that splitCommandLine reads it back.
-std::wstring quoteArgument(std::wstring_view argument);
+PLATFORMBASE_API std::wstring quoteArgument(std::wstring_view argument);
 // GetCommandLineW: this process's arguments as it was started (argv[0] as
 // given, UTF-8 from the host), each quoted by quoteArgument, joined by blanks.
-std::wstring processCommandLine();
+PLATFORMBASE_API std::wstring processCommandLine();
 
 // CreateProcess: argv[0] is a Windows-form program path; "x.exe" that does not
 // exist on the host is tried without ".exe". Arguments pass as host UTF-8.
 // No shell is involved. A bare program name is looked up beside this program,
 // then on PATH. The child inherits no descriptor that platform/base opened.
 // Returns 0 on failure, else the process id.
-int startProcess(std::wstring_view commandLine, std::wstring_view workingFolder = {});
+PLATFORMBASE_API int startProcess(std::wstring_view commandLine, std::wstring_view workingFolder = {});
 // WaitForSingleObject on a started process: true when it ended within the
 // time limit (real ms, not scaled by the clock; 0xFFFFFFFF waits forever);
 // exitCode set then (128 + signal for a process ended by a signal, so 137 after
 // killProcess). A process that is not a child of this one is waited for too
 // (its exit code reads 0). Waiting again on an ended child repeats its code.
-bool waitProcess(int pid, uint32_t timeoutMs, int* exitCode = nullptr);
-bool killProcess(int pid);   // TerminateProcess; reaps the child
+PLATFORMBASE_API bool waitProcess(int pid, uint32_t timeoutMs, int* exitCode = nullptr);
+PLATFORMBASE_API bool killProcess(int pid);   // TerminateProcess; reaps the child
 
 // ShellExecuteEx "open": an executable file is started with the parameters;
 // another file is handed to the desktop's opener ($KVX_OPENER or xdg-open).
 // Every call is recorded (in-process list, and appended as a UTF-8 line
 // "file\tparameters" to $KVX_SHELL_LOG when set); with KVX_SHELL_RECORD_ONLY=1
 // nothing is run. Returns the process id started (or 1 when only recorded), 0 on failure.
-int shellOpen(std::wstring_view file, std::wstring_view parameters = {},
+PLATFORMBASE_API int shellOpen(std::wstring_view file, std::wstring_view parameters = {},
               std::wstring_view folder = {});
 
 // A program that runs inside this process. The running-object table is per
@@ -46,15 +47,15 @@ int shellOpen(std::wstring_view file, std::wstring_view parameters = {},
 // with the parameters, in place of starting a process. The call is recorded
 // like any other and answers 1; KVX_SHELL_RECORD_ONLY=1 still runs nothing.
 using InProcessProgram = std::function<void(std::wstring_view parameters)>;
-void registerInProcessProgram(std::wstring_view path, InProcessProgram start);
-void unregisterInProcessProgram(std::wstring_view path);
+PLATFORMBASE_API void registerInProcessProgram(std::wstring_view path, InProcessProgram start);
+PLATFORMBASE_API void unregisterInProcessProgram(std::wstring_view path);
 struct ShellOpenRecord { std::wstring file, parameters, folder; };
-std::vector<ShellOpenRecord> shellOpenRecords();
-void clearShellOpenRecords();
+PLATFORMBASE_API std::vector<ShellOpenRecord> shellOpenRecords();
+PLATFORMBASE_API void clearShellOpenRecords();
 
 // Module (program) paths of running processes, in Windows form, from /proc.
 struct RunningProcess { int pid; std::wstring path; };
-std::vector<RunningProcess> runningProcesses();
-int currentProcessId();
+PLATFORMBASE_API std::vector<RunningProcess> runningProcesses();
+PLATFORMBASE_API int currentProcessId();
 
 }  // namespace platform::base

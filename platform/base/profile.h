@@ -14,30 +14,31 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include "platform/base/platformbase_export.h"
 
 namespace platform::base {
 
 // GetPrivateProfileStringW: copies into buffer (always terminated), returns
 // the number of characters copied without the terminator.
-unsigned getProfileString(std::wstring_view section, std::wstring_view key,
+PLATFORMBASE_API unsigned getProfileString(std::wstring_view section, std::wstring_view key,
                           std::wstring_view defaultValue, wchar_t* buffer, unsigned size,
                           std::wstring_view file);
-std::wstring getProfileString(std::wstring_view section, std::wstring_view key,
+PLATFORMBASE_API std::wstring getProfileString(std::wstring_view section, std::wstring_view key,
                               std::wstring_view defaultValue, std::wstring_view file);
-int getProfileInt(std::wstring_view section, std::wstring_view key, int defaultValue,
+PLATFORMBASE_API int getProfileInt(std::wstring_view section, std::wstring_view key, int defaultValue,
                   std::wstring_view file);
-bool writeProfileString(std::wstring_view section, std::wstring_view key,
+PLATFORMBASE_API bool writeProfileString(std::wstring_view section, std::wstring_view key,
                         std::wstring_view value, std::wstring_view file);
 
 // Narrow (GBK) forms.
-unsigned getProfileStringA(std::string_view section, std::string_view key,
+PLATFORMBASE_API unsigned getProfileStringA(std::string_view section, std::string_view key,
                            std::string_view defaultValue, char* buffer, unsigned size,
                            std::string_view file);
-std::string getProfileStringA(std::string_view section, std::string_view key,
+PLATFORMBASE_API std::string getProfileStringA(std::string_view section, std::string_view key,
                               std::string_view defaultValue, std::string_view file);
-int getProfileIntA(std::string_view section, std::string_view key, int defaultValue,
+PLATFORMBASE_API int getProfileIntA(std::string_view section, std::string_view key, int defaultValue,
                    std::string_view file);
-bool writeProfileStringA(std::string_view section, std::string_view key,
+PLATFORMBASE_API bool writeProfileStringA(std::string_view section, std::string_view key,
                          std::string_view value, std::string_view file);
 
 }  // namespace platform::base

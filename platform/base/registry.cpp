@@ -55,6 +55,17 @@ std::vector<std::wstring> splitKey(std::wstring_view path) {
   return parts;
 }
 
+// The name of a key or value entry; empty for an entry that is damaged.
+std::wstring entryName(const json& entry) {
+  if (!entry.is_object()) return {};
+  auto it = entry.find("name");
+  return it != entry.end() && it->is_string() ? utf8ToWide(it->get<std::string>()) : std::wstring();
+}
+bool isEntry(const json& entry) {
+  auto it = entry.is_object() ? entry.find("name") : entry.end();
+  return entry.is_object() && it != entry.end() && it->is_string();
+}
+
 json emptyKey() { return json{{"keys", json::array()}, {"values", json::array()}}; }
 
 // The child key entry's "key" object, made when `create`; null when missing.
@@ -62,7 +73,7 @@ json* childKey(json& key, const std::wstring& name, bool create) {
   json& keys = key["keys"];
   if (!keys.is_array()) keys = json::array();
   for (json& entry : keys) {
-    if (entry.is_object() && sameName(utf8ToWide(entry.value("name", "")), name)) {
+    if (isEntry(entry) && sameName(entryName(entry), name)) {
       if (!entry["key"].is_object()) entry["key"] = emptyKey();
       return &entry["key"];
     }
@@ -91,7 +102,7 @@ json* findValue(json& key, std::wstring_view name) {
   json& values = key["values"];
   if (!values.is_array()) values = json::array();
   for (json& value : values)
-    if (value.is_object() && sameName(utf8ToWide(value.value("name", "")), name)) return &value;
+    if (isEntry(value) && sameName(entryName(value), name)) return &value;
   return nullptr;
 }
 
@@ -129,17 +140,25 @@ class FileLock {
 bool update(const std::function<bool(json&)>& change) {
   const std::string host = registry::registryFileHost();
   FileLock lock(host, true);
-  json document = readDocument(host);
-  if (!change(document)) return false;
-  return writeFileAtomically(fromHostPath(host), document.dump(1) + "\n");
+  try {
+    json document = readDocument(host);
+    if (!change(document)) return false;
+    return writeFileAtomically(fromHostPath(host), document.dump(1) + "\n");
+  } catch (const json::exception&) {
+    return false;  // a file whose entries have the wrong types, or text that is not UTF-8
+  }
 }
 
 template <class R>
 R query(const std::function<R(json&)>& read) {
   const std::string host = registry::registryFileHost();
   FileLock lock(host, false);
-  json document = readDocument(host);
-  return read(document);
+  try {
+    json document = readDocument(host);
+    return read(document);
+  } catch (const json::exception&) {
+    return R{};
+  }
 }
 
 bool setValue(RegistryRoot root, std::wstring_view key, std::wstring_view name, const char* type, json data) {
@@ -203,7 +222,7 @@ bool deleteKey(RegistryRoot root, std::wstring_view key) {
     json& keys = (*parent)["keys"];
     if (!keys.is_array()) return false;
     for (auto it = keys.begin(); it != keys.end(); ++it) {
-      if (it->is_object() && sameName(utf8ToWide(it->value("name", "")), last)) {
+      if (isEntry(*it) && sameName(entryName(*it), last)) {
         keys.erase(it);
         return true;
       }
@@ -224,7 +243,7 @@ std::optional<std::wstring> getString(RegistryRoot root, std::wstring_view key, 
   return query<std::optional<std::wstring>>([&](json& document) -> std::optional<std::wstring> {
     json* k = findKey(document, root, key, false);
     json* value = k ? findValue(*k, name) : nullptr;
-    if (!value || value->value("type", "") != "sz" || !(*value)["data"].is_string()) return std::nullopt;
+    if (!value || (*value)["type"] != "sz" || !(*value)["data"].is_string()) return std::nullopt;
     return utf8ToWide((*value)["data"].get<std::string>());
   });
 }
@@ -233,7 +252,7 @@ std::optional<uint32_t> getDword(RegistryRoot root, std::wstring_view key, std::
   return query<std::optional<uint32_t>>([&](json& document) -> std::optional<uint32_t> {
     json* k = findKey(document, root, key, false);
     json* value = k ? findValue(*k, name) : nullptr;
-    if (!value || value->value("type", "") != "dword" || !(*value)["data"].is_number_unsigned()) return std::nullopt;
+    if (!value || (*value)["type"] != "dword" || !(*value)["data"].is_number_unsigned()) return std::nullopt;
     return (*value)["data"].get<uint32_t>();
   });
 }
@@ -244,7 +263,7 @@ bool deleteValue(RegistryRoot root, std::wstring_view key, std::wstring_view nam
     if (!k) return false;
     json& values = (*k)["values"];
     for (auto it = values.begin(); it != values.end(); ++it) {
-      if (it->is_object() && sameName(utf8ToWide(it->value("name", "")), name)) {
+      if (isEntry(*it) && sameName(entryName(*it), name)) {
         values.erase(it);
         return true;
       }
@@ -258,7 +277,8 @@ std::vector<std::wstring> subKeys(RegistryRoot root, std::wstring_view key) {
     std::vector<std::wstring> names;
     json* k = findKey(document, root, key, false);
     if (k && (*k)["keys"].is_array())
-      for (const json& entry : (*k)["keys"]) names.push_back(utf8ToWide(entry.value("name", "")));
+      for (const json& entry : (*k)["keys"])
+        if (isEntry(entry)) names.push_back(entryName(entry));
     return names;
   });
 }
@@ -268,7 +288,8 @@ std::vector<std::wstring> valueNames(RegistryRoot root, std::wstring_view key) {
     std::vector<std::wstring> names;
     json* k = findKey(document, root, key, false);
     if (k && (*k)["values"].is_array())
-      for (const json& entry : (*k)["values"]) names.push_back(utf8ToWide(entry.value("name", "")));
+      for (const json& entry : (*k)["values"])
+        if (isEntry(entry)) names.push_back(entryName(entry));
     return names;
   });
 }

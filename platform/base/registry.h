@@ -16,11 +16,13 @@
 // the case it was created with. The value name "" is the key's default value.
 // Values are REG_SZ (wide text) or REG_DWORD.
 #pragma once
+#include "platform/base/platformbase_export.h"
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+#include "platform/base/platformbase_export.h"
 
 namespace platform::base {
 
@@ -28,32 +30,32 @@ enum class RegistryRoot { CurrentUser, LocalMachine, ClassesRoot };
 
 // Parses "HKEY_CURRENT_USER", "HKCU", "HKEY_LOCAL_MACHINE", "HKLM",
 // "HKEY_CLASSES_ROOT", "HKCR" (case-insensitive).
-std::optional<RegistryRoot> registryRootFromName(std::wstring_view name);
+PLATFORMBASE_API std::optional<RegistryRoot> registryRootFromName(std::wstring_view name);
 
 namespace registry {
 
 // RegCreateKeyEx: creates the key and its parents; true when it exists after.
-bool createKey(RegistryRoot root, std::wstring_view key);
-bool keyExists(RegistryRoot root, std::wstring_view key);
+PLATFORMBASE_API bool createKey(RegistryRoot root, std::wstring_view key);
+PLATFORMBASE_API bool keyExists(RegistryRoot root, std::wstring_view key);
 // RegDeleteTree + RegDeleteKey: the key with everything below it. False when
 // it did not exist. A root itself cannot be deleted.
-bool deleteKey(RegistryRoot root, std::wstring_view key);
+PLATFORMBASE_API bool deleteKey(RegistryRoot root, std::wstring_view key);
 
 // RegSetValueEx: creates the key when needed.
-bool setString(RegistryRoot root, std::wstring_view key, std::wstring_view name, std::wstring_view value);
-bool setDword(RegistryRoot root, std::wstring_view key, std::wstring_view name, uint32_t value);
+PLATFORMBASE_API bool setString(RegistryRoot root, std::wstring_view key, std::wstring_view name, std::wstring_view value);
+PLATFORMBASE_API bool setDword(RegistryRoot root, std::wstring_view key, std::wstring_view name, uint32_t value);
 // RegQueryValueEx: empty when the key or value is missing or of the other type.
-std::optional<std::wstring> getString(RegistryRoot root, std::wstring_view key, std::wstring_view name);
-std::optional<uint32_t> getDword(RegistryRoot root, std::wstring_view key, std::wstring_view name);
+PLATFORMBASE_API std::optional<std::wstring> getString(RegistryRoot root, std::wstring_view key, std::wstring_view name);
+PLATFORMBASE_API std::optional<uint32_t> getDword(RegistryRoot root, std::wstring_view key, std::wstring_view name);
 // RegDeleteValue: false when it did not exist.
-bool deleteValue(RegistryRoot root, std::wstring_view key, std::wstring_view name);
+PLATFORMBASE_API bool deleteValue(RegistryRoot root, std::wstring_view key, std::wstring_view name);
 
 // RegEnumKeyEx / RegEnumValue: names in the order they were created.
-std::vector<std::wstring> subKeys(RegistryRoot root, std::wstring_view key);
-std::vector<std::wstring> valueNames(RegistryRoot root, std::wstring_view key);
+PLATFORMBASE_API std::vector<std::wstring> subKeys(RegistryRoot root, std::wstring_view key);
+PLATFORMBASE_API std::vector<std::wstring> valueNames(RegistryRoot root, std::wstring_view key);
 
 // The file the registry is kept in (host path).
-std::string registryFileHost();
+PLATFORMBASE_API std::string registryFileHost();
 
 }  // namespace registry
 }  // namespace platform::base

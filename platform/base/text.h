@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include "platform/base/platformbase_export.h"
 
 namespace platform::base {
 
@@ -12,32 +13,32 @@ constexpr unsigned CP_GBK = 936;
 constexpr unsigned CP_UTF8_ = 65001;
 
 // GetACP(): always 936.
-unsigned ansiCodePage();
+PLATFORMBASE_API unsigned ansiCodePage();
 
 // MultiByteToWideChar / WideCharToMultiByte semantics: an undecodable byte
 // becomes '?' on the wide side; an unmappable wide character becomes the
 // default character '?' on the narrow side (usedDefaultChar tells).
 // codePage 0 means the ANSI code page (936).
-std::wstring toWide(std::string_view text, unsigned codePage = CP_ACP_);
-std::string fromWide(std::wstring_view text, unsigned codePage = CP_ACP_,
+PLATFORMBASE_API std::wstring toWide(std::string_view text, unsigned codePage = CP_ACP_);
+PLATFORMBASE_API std::string fromWide(std::wstring_view text, unsigned codePage = CP_ACP_,
                      bool* usedDefaultChar = nullptr);
 
 // Shorthands.
-std::wstring gbkToWide(std::string_view gbk);
-std::string wideToGbk(std::wstring_view wide);
-std::wstring utf8ToWide(std::string_view utf8);
-std::string wideToUtf8(std::wstring_view wide);
-std::string gbkToUtf8(std::string_view gbk);
-std::string utf8ToGbk(std::string_view utf8);
+PLATFORMBASE_API std::wstring gbkToWide(std::string_view gbk);
+PLATFORMBASE_API std::string wideToGbk(std::wstring_view wide);
+PLATFORMBASE_API std::wstring utf8ToWide(std::string_view utf8);
+PLATFORMBASE_API std::string wideToUtf8(std::wstring_view wide);
+PLATFORMBASE_API std::string gbkToUtf8(std::string_view gbk);
+PLATFORMBASE_API std::string utf8ToGbk(std::string_view utf8);
 
 // UTF-16 where its bytes are part of a result (digests, SQLite's 16-bit calls).
-std::u16string wideToUtf16(std::wstring_view wide);
-std::wstring utf16ToWide(std::u16string_view utf16);
+PLATFORMBASE_API std::u16string wideToUtf16(std::wstring_view wide);
+PLATFORMBASE_API std::wstring utf16ToWide(std::u16string_view utf16);
 
 // IsDBCSLeadByte for code page 936: 0x81..0xFE.
-bool isGbkLeadByte(unsigned char c);
+PLATFORMBASE_API bool isGbkLeadByte(unsigned char c);
 
 // Case-insensitive compare of wide text (ASCII and Latin letters), as lstrcmpiW.
-int compareNoCase(std::wstring_view a, std::wstring_view b);
+PLATFORMBASE_API int compareNoCase(std::wstring_view a, std::wstring_view b);
 
 }  // namespace platform::base

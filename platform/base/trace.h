@@ -5,14 +5,15 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include "platform/base/platformbase_export.h"
 
 namespace platform::base {
 
-void trace(std::wstring_view text);
-void traceA(std::string_view gbkText);
-void tracef(const char* format, ...) __attribute__((format(printf, 1, 2)));  // GBK/ASCII
+PLATFORMBASE_API void trace(std::wstring_view text);
+PLATFORMBASE_API void traceA(std::string_view gbkText);
+PLATFORMBASE_API void tracef(const char* format, ...) __attribute__((format(printf, 1, 2)));  // GBK/ASCII
 
 using TraceSink = std::function<void(const std::string& utf8Line)>;
-void setTraceSink(TraceSink sink);   // replaces the environment's sink; empty restores it
+PLATFORMBASE_API void setTraceSink(TraceSink sink);   // replaces the environment's sink; empty restores it
 
 }  // namespace platform::base

@@ -3,7 +3,9 @@
 // "major.minor" or "major.minor.platform"; the default is 6.1 on the NT
 // platform (2). Tests change it to take the roads of other versions.
 #pragma once
+#include "platform/base/platformbase_export.h"
 #include <cstdint>
+#include "platform/base/platformbase_export.h"
 
 namespace platform::base {
 
@@ -17,6 +19,6 @@ struct WindowsVersion {
 };
 
 // Read at each call; a setting that does not parse gives the default.
-WindowsVersion windowsVersion();
+PLATFORMBASE_API WindowsVersion windowsVersion();
 
 }  // namespace platform::base

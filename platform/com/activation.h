@@ -8,25 +8,26 @@
 #include <string_view>
 
 #include "platform/com/unknown.h"
+#include "platform/com/platformcom_export.h"
 
 namespace platform::com {
 
 // Registers (or re-points) a ProgID. ProgIDs compare without regard to case.
-void registerProgId(std::wstring_view progId, const CLSID& clsid);
-void unregisterProgId(std::wstring_view progId);
+PLATFORMCOM_API void registerProgId(std::wstring_view progId, const CLSID& clsid);
+PLATFORMCOM_API void unregisterProgId(std::wstring_view progId);
 // CLSIDFromProgID: CO_E_CLASSSTRING for an unknown ProgID (clsid is then
 // GUID_NULL), E_INVALIDARG for a null out pointer.
-HRESULT clsidFromProgId(std::wstring_view progId, CLSID* clsid);
+PLATFORMCOM_API HRESULT clsidFromProgId(std::wstring_view progId, CLSID* clsid);
 
 // RegisterActiveObject: the table keeps a reference to `object` until revoked.
 // Returns a non-zero cookie (0 when object is null).
-uint32_t registerActiveObject(const CLSID& clsid, IUnknown* object);
+PLATFORMCOM_API uint32_t registerActiveObject(const CLSID& clsid, IUnknown* object);
 // RevokeActiveObject: drops the registration and its reference; E_INVALIDARG
 // for an unknown cookie.
-HRESULT revokeActiveObject(uint32_t cookie);
+PLATFORMCOM_API HRESULT revokeActiveObject(uint32_t cookie);
 // GetActiveObject: a new reference to the object registered first for clsid,
 // MK_E_UNAVAILABLE when none runs, CO_E_NOTINITIALIZED when the calling thread
 // has not initialised COM.
-HRESULT getActiveObject(const CLSID& clsid, IUnknown** object);
+PLATFORMCOM_API HRESULT getActiveObject(const CLSID& clsid, IUnknown** object);
 
 }  // namespace platform::com

@@ -3,13 +3,14 @@
 // initialised on the thread until as many uninitialisations have run.
 #pragma once
 #include "platform/com/hresult.h"
+#include "platform/com/platformcom_export.h"
 
 namespace platform::com {
 
-HRESULT initialize();
-void uninitialize();          // a call without a matching initialize does nothing
-bool isInitialized();         // on the calling thread
-int initializeCount();        // on the calling thread
+PLATFORMCOM_API HRESULT initialize();
+PLATFORMCOM_API void uninitialize();          // a call without a matching initialize does nothing
+PLATFORMCOM_API bool isInitialized();         // on the calling thread
+PLATFORMCOM_API int initializeCount();        // on the calling thread
 
 // initialize() for a scope.
 class ScopedInitialize {

@@ -5,18 +5,19 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include "platform/com/platformcom_export.h"
 
 namespace platform::com {
 
 using BSTR = wchar_t*;
 
-BSTR allocString(std::wstring_view text);   // SysAllocStringLen
-BSTR allocString(const wchar_t* text);      // SysAllocString; null gives null
-void freeString(BSTR s);                     // SysFreeString; null is fine
-uint32_t stringLength(const wchar_t* s);     // SysStringLen: characters, embedded nulls included
-std::wstring_view stringView(const wchar_t* s);
+PLATFORMCOM_API BSTR allocString(std::wstring_view text);   // SysAllocStringLen
+PLATFORMCOM_API BSTR allocString(const wchar_t* text);      // SysAllocString; null gives null
+PLATFORMCOM_API void freeString(BSTR s);                     // SysFreeString; null is fine
+PLATFORMCOM_API uint32_t stringLength(const wchar_t* s);     // SysStringLen: characters, embedded nulls included
+PLATFORMCOM_API std::wstring_view stringView(const wchar_t* s);
 // Ordinal comparison: <0, 0, >0 (null equals "").
-int compareStrings(const wchar_t* a, const wchar_t* b);
+PLATFORMCOM_API int compareStrings(const wchar_t* a, const wchar_t* b);
 
 // Owning BSTR (CComBSTR).
 class Bstr {

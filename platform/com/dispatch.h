@@ -13,6 +13,7 @@
 
 #include "platform/com/unknown.h"
 #include "platform/com/variant.h"
+#include "platform/com/platformcom_export.h"
 
 namespace platform::com {
 
@@ -44,29 +45,29 @@ inline constexpr IID IID_NULL = GUID_NULL;
 // ---- calling ----------------------------------------------------------------
 
 // Property get; `args` in natural order (indexed properties).
-HRESULT getProperty(IDispatch* object, DISPID id, Variant* result,
+PLATFORMCOM_API HRESULT getProperty(IDispatch* object, DISPID id, Variant* result,
                     std::span<const Variant> args = {});
 // Property put of `value`; `args` in natural order before the value.
-HRESULT putProperty(IDispatch* object, DISPID id, const VARIANT& value,
+PLATFORMCOM_API HRESULT putProperty(IDispatch* object, DISPID id, const VARIANT& value,
                     std::span<const Variant> args = {});
 // Method call; `args` in natural order. result may be null.
-HRESULT callMethod(IDispatch* object, DISPID id, std::span<const Variant> args = {},
+PLATFORMCOM_API HRESULT callMethod(IDispatch* object, DISPID id, std::span<const Variant> args = {},
                    Variant* result = nullptr);
 inline HRESULT callMethod(IDispatch* object, DISPID id, std::initializer_list<Variant> args,
                           Variant* result = nullptr) {
   return callMethod(object, id, std::span<const Variant>(args.begin(), args.size()), result);
 }
 // The dispatch id of one member name (GetIDsOfNames).
-HRESULT dispatchIdOf(IDispatch* object, std::wstring_view name, DISPID* id);
+PLATFORMCOM_API HRESULT dispatchIdOf(IDispatch* object, std::wstring_view name, DISPID* id);
 
 // ---- implementing Invoke -----------------------------------------------------
 
 // Number of positional (unnamed) arguments.
-uint32_t positionalCount(const DISPPARAMS& params);
+PLATFORMCOM_API uint32_t positionalCount(const DISPPARAMS& params);
 // Positional argument i in natural order (0 = first); null when absent.
-VARIANT* positionalArgument(const DISPPARAMS& params, uint32_t i);
+PLATFORMCOM_API VARIANT* positionalArgument(const DISPPARAMS& params, uint32_t i);
 // The argument named `id` (DISPID_PROPERTYPUT: the value of a property put).
-VARIANT* namedArgument(const DISPPARAMS& params, DISPID id);
+PLATFORMCOM_API VARIANT* namedArgument(const DISPPARAMS& params, DISPID id);
 
 // Base of an object whose IDispatch answers a fixed table of member names
 // (GetIDsOfNames) and no type information; Invoke stays to the derived class.
@@ -93,7 +94,7 @@ class DispatchNames : public I {
   virtual std::span<const Name> memberNames() const = 0;
 };
 
-bool equalNamesNoCase(std::wstring_view a, std::wstring_view b);
+PLATFORMCOM_API bool equalNamesNoCase(std::wstring_view a, std::wstring_view b);
 
 template <class I>
 HRESULT DispatchNames<I>::GetIDsOfNames(const IID&, wchar_t** names, uint32_t count, LCID,

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include "platform/com/platformcom_export.h"
 
 namespace platform::com {
 
@@ -76,11 +77,11 @@ consteval GUID guid(const char* text) {
 }
 
 // Parses a GUID text with or without braces (CLSIDFromString, IIDFromString).
-std::optional<GUID> parseGuid(std::wstring_view text);
-std::optional<GUID> parseGuid(std::string_view text);
+PLATFORMCOM_API std::optional<GUID> parseGuid(std::wstring_view text);
+PLATFORMCOM_API std::optional<GUID> parseGuid(std::string_view text);
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in upper case (StringFromGUID2).
-std::wstring formatGuid(const GUID& g);
-std::string formatGuidA(const GUID& g);
+PLATFORMCOM_API std::wstring formatGuid(const GUID& g);
+PLATFORMCOM_API std::string formatGuidA(const GUID& g);
 
 inline bool operator<(const GUID& a, const GUID& b) {
   if (a.Data1 != b.Data1) return a.Data1 < b.Data1;

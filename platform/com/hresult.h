@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/com/guid.h"
+#include "platform/com/platformcom_export.h"
 
 namespace platform::com {
 
@@ -47,11 +48,11 @@ constexpr bool succeeded(HRESULT hr) { return hr >= 0; }
 constexpr bool failed(HRESULT hr) { return hr < 0; }
 
 // "0x80004005"
-std::string formatHresult(HRESULT hr);
+PLATFORMCOM_API std::string formatHresult(HRESULT hr);
 
 // A failed COM call raised as an exception (_com_error): the HRESULT and the
 // IID of the interface whose call failed (GUID_NULL when not known).
-class ComError : public std::runtime_error {
+class PLATFORMCOM_API ComError : public std::runtime_error {
  public:
   explicit ComError(HRESULT hr, const IID& iid = GUID_NULL, std::wstring description = {});
   HRESULT error() const noexcept { return hr_; }

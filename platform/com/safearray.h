@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/com/variant.h"
+#include "platform/com/platformcom_export.h"
 
 namespace platform::com {
 
@@ -28,28 +29,28 @@ struct SAFEARRAY {
 // SafeArrayCreateVector: `count` zeroed elements (empty VARIANTs, null BSTRs
 // and interfaces), indexes from lowerBound. Null for an element type not
 // offered.
-SAFEARRAY* safeArrayCreate(VARTYPE elementType, int32_t lowerBound, uint32_t count);
-HRESULT safeArrayDestroy(SAFEARRAY* array);   // E_UNEXPECTED while accessed
-uint32_t safeArrayGetDim(const SAFEARRAY* array);
-HRESULT safeArrayGetVartype(const SAFEARRAY* array, VARTYPE* elementType);
-HRESULT safeArrayGetLBound(const SAFEARRAY* array, uint32_t dimension, int32_t* bound);
-HRESULT safeArrayGetUBound(const SAFEARRAY* array, uint32_t dimension, int32_t* bound);
+PLATFORMCOM_API SAFEARRAY* safeArrayCreate(VARTYPE elementType, int32_t lowerBound, uint32_t count);
+PLATFORMCOM_API HRESULT safeArrayDestroy(SAFEARRAY* array);   // E_UNEXPECTED while accessed
+PLATFORMCOM_API uint32_t safeArrayGetDim(const SAFEARRAY* array);
+PLATFORMCOM_API HRESULT safeArrayGetVartype(const SAFEARRAY* array, VARTYPE* elementType);
+PLATFORMCOM_API HRESULT safeArrayGetLBound(const SAFEARRAY* array, uint32_t dimension, int32_t* bound);
+PLATFORMCOM_API HRESULT safeArrayGetUBound(const SAFEARRAY* array, uint32_t dimension, int32_t* bound);
 // A copy of the element at index into *out (a VARIANT, double, int32_t, BSTR
 // or interface pointer, by the element type): the caller owns the copy.
 // DISP_E_BADINDEX outside the bounds.
-HRESULT safeArrayGetElement(SAFEARRAY* array, int32_t index, void* out);
+PLATFORMCOM_API HRESULT safeArrayGetElement(SAFEARRAY* array, int32_t index, void* out);
 // Stores a copy of the value at index, freeing what was there. For BSTR,
 // IDispatch and IUnknown elements `value` is the BSTR or interface pointer
 // itself; for the others it points at the value.
-HRESULT safeArrayPutElement(SAFEARRAY* array, int32_t index, const void* value);
-HRESULT safeArrayAccessData(SAFEARRAY* array, void** data);
-HRESULT safeArrayUnaccessData(SAFEARRAY* array);
+PLATFORMCOM_API HRESULT safeArrayPutElement(SAFEARRAY* array, int32_t index, const void* value);
+PLATFORMCOM_API HRESULT safeArrayAccessData(SAFEARRAY* array, void** data);
+PLATFORMCOM_API HRESULT safeArrayUnaccessData(SAFEARRAY* array);
 // A deep copy.
-HRESULT safeArrayCopy(const SAFEARRAY* array, SAFEARRAY** copy);
+PLATFORMCOM_API HRESULT safeArrayCopy(const SAFEARRAY* array, SAFEARRAY** copy);
 
 // Conveniences for the common double and VARIANT arrays (lower bound 0).
-SAFEARRAY* makeDoubleArray(std::span<const double> values);
-std::vector<double> doubleArrayValues(const SAFEARRAY* array);
-SAFEARRAY* makeVariantArray(std::span<const Variant> values);
+PLATFORMCOM_API SAFEARRAY* makeDoubleArray(std::span<const double> values);
+PLATFORMCOM_API std::vector<double> doubleArrayValues(const SAFEARRAY* array);
+PLATFORMCOM_API SAFEARRAY* makeVariantArray(std::span<const Variant> values);
 
 }  // namespace platform::com

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/com/unknown.h"
+#include "platform/com/platformcom_export.h"
 
 namespace platform::com {
 
@@ -17,7 +18,7 @@ struct STATSTG {
   uint64_t cbSize = 0;
 };
 
-struct IStream : IUnknown {
+struct PLATFORMCOM_API IStream : IUnknown {
   static constexpr IID iid = guid("0000000C-0000-0000-C000-000000000046");
   // Reads up to `size` bytes at the position; *read (may be null) tells how many.
   virtual HRESULT Read(void* buffer, uint32_t size, uint32_t* read) = 0;
@@ -32,10 +33,10 @@ struct IStream : IUnknown {
 };
 
 // A stream that owns its bytes (readable and writable).
-ComPtr<IStream> createMemoryStream(std::vector<uint8_t> bytes = {});
+PLATFORMCOM_API ComPtr<IStream> createMemoryStream(std::vector<uint8_t> bytes = {});
 // A read-only stream over memory that stays the caller's and must outlive it.
-ComPtr<IStream> createMemoryStreamView(std::span<const uint8_t> bytes);
+PLATFORMCOM_API ComPtr<IStream> createMemoryStreamView(std::span<const uint8_t> bytes);
 // All bytes from the position to the end.
-std::vector<uint8_t> readToEnd(IStream* stream);
+PLATFORMCOM_API std::vector<uint8_t> readToEnd(IStream* stream);
 
 }  // namespace platform::com

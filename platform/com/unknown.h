@@ -14,10 +14,11 @@
 
 #include "platform/com/guid.h"
 #include "platform/com/hresult.h"
+#include "platform/com/platformcom_export.h"
 
 namespace platform::com {
 
-struct IUnknown {
+struct PLATFORMCOM_API IUnknown {
   static constexpr IID iid = guid("00000000-0000-0000-C000-000000000046");
   virtual HRESULT QueryInterface(const IID& iid, void** object) = 0;
   virtual uint32_t AddRef() = 0;
@@ -36,7 +37,7 @@ using LCID = uint32_t;
 
 // Late-bound calls by dispatch id; DISPPARAMS and the helpers that build and
 // read them are in dispatch.h.
-struct IDispatch : IUnknown {
+struct PLATFORMCOM_API IDispatch : IUnknown {
   static constexpr IID iid = guid("00020400-0000-0000-C000-000000000046");
   virtual HRESULT GetTypeInfoCount(uint32_t* count) = 0;
   // Type information is not modelled: implementations answer E_NOTIMPL.

@@ -9,6 +9,7 @@
 
 #include "platform/com/bstr.h"
 #include "platform/com/unknown.h"
+#include "platform/com/platformcom_export.h"
 
 namespace platform::com {
 
@@ -62,17 +63,17 @@ struct VARIANT {
   VARIANT() : vt(VT_EMPTY), byref(nullptr) {}
 };
 
-void variantInit(VARIANT* v);
+PLATFORMCOM_API void variantInit(VARIANT* v);
 // Frees what v owns (BSTR, interface reference, array) and makes it empty.
 // A by-reference VARIANT owns nothing.
-HRESULT variantClear(VARIANT* v);
+PLATFORMCOM_API HRESULT variantClear(VARIANT* v);
 // Clears dest, then makes it a deep copy of src: the BSTR is duplicated, an
 // interface gets a new reference, an array is copied element by element. A
 // by-reference VARIANT copies the reference itself.
-HRESULT variantCopy(VARIANT* dest, const VARIANT* src);
+PLATFORMCOM_API HRESULT variantCopy(VARIANT* dest, const VARIANT* src);
 
 // Owning VARIANT (CComVariant / _variant_t).
-class Variant : public VARIANT {
+class PLATFORMCOM_API Variant : public VARIANT {
  public:
   Variant() = default;
   Variant(int32_t value) { vt = VT_I4; lVal = value; }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include <QColor>
+#include "platform/ui/platformui_export.h"
 
 namespace platform::ui {
 
@@ -15,10 +16,10 @@ constexpr int GetRValue(COLORREF c) { return static_cast<int>(c & 0xFF); }
 constexpr int GetGValue(COLORREF c) { return static_cast<int>((c >> 8) & 0xFF); }
 constexpr int GetBValue(COLORREF c) { return static_cast<int>((c >> 16) & 0xFF); }
 
-QColor toQColor(COLORREF c);
-COLORREF fromQColor(const QColor& c);
+PLATFORMUI_API QColor toQColor(COLORREF c);
+PLATFORMUI_API COLORREF fromQColor(const QColor& c);
 // The pixel value of a colour in a QImage of format RGB32 or ARGB32.
-uint32_t toPixel(COLORREF c);
+PLATFORMUI_API uint32_t toPixel(COLORREF c);
 
 // The colour key of the system's borderless windows.
 constexpr COLORREF kColourKey = RGB(255, 0, 0);
@@ -36,6 +37,6 @@ constexpr int COLOR_HIGHLIGHT = 13;
 constexpr int COLOR_HIGHLIGHTTEXT = 14;
 
 // GetSysColor: the classic desktop scheme of the system's Windows version.
-COLORREF GetSysColor(int index);
+PLATFORMUI_API COLORREF GetSysColor(int index);
 
 }  // namespace platform::ui

@@ -4,12 +4,13 @@
 // with it on the offscreen platform, whose cursor never moves by itself).
 #pragma once
 #include <QPoint>
+#include "platform/ui/platformui_export.h"
 
 namespace platform::ui {
 
-QPoint cursorPos();
-void setCursorPos(const QPoint& screenPos);
+PLATFORMUI_API QPoint cursorPos();
+PLATFORMUI_API void setCursorPos(const QPoint& screenPos);
 // Starts following the application's mouse events (idempotent; GUI thread).
-void trackCursor();
+PLATFORMUI_API void trackCursor();
 
 }  // namespace platform::ui

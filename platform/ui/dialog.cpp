@@ -21,6 +21,7 @@
 #include "platform/ui/combo_box.h"
 #include "platform/ui/list_ctrl.h"
 #include "platform/ui/scripted_user.h"
+#include "platform/ui/top_window.h"
 #include "platform/win/gui_thread.h"
 
 namespace platform::ui {
@@ -104,6 +105,9 @@ Dialog::Dialog(const DialogTemplate& t, std::string className, QWidget* parent)
 }
 
 Dialog::~Dialog() {
+  // The handle goes while the dialog is still whole.
+  hwnd_ = nullptr;
+  detachWindow(this);
   auto& dialogs = shownDialogs();
   dialogs.erase(std::remove(dialogs.begin(), dialogs.end(), this), dialogs.end());
 }
@@ -278,14 +282,26 @@ void Dialog::command(int id, int code) {
   else if (id == IDCANCEL) cancel();
 }
 
+void Dialog::ensureWindow() {
+  if (!hwnd_.load()) hwnd_ = attachWindow(this);
+}
+
 void Dialog::ensureInitialised() {
   if (initialised_) return;
   initialised_ = true;
+  ensureWindow();
   initDialog();
+}
+
+void Dialog::done(int result) {
+  hwnd_ = nullptr;
+  detachWindow(this);
+  QDialog::done(result);
 }
 
 void Dialog::showEvent(QShowEvent* event) {
   ensureInitialised();
+  ensureWindow();
   auto& dialogs = shownDialogs();
   if (std::find(dialogs.begin(), dialogs.end(), this) == dialogs.end()) dialogs.push_back(this);
   QDialog::showEvent(event);

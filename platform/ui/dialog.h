@@ -3,6 +3,7 @@
 // found by id, commands from the controls, modal runs that the scripted user
 // of the tests can answer.
 #pragma once
+#include <atomic>
 #include <functional>
 #include <map>
 #include <string>
@@ -16,13 +17,15 @@
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/notify.h"
+#include "platform/ui/platformui_export.h"
+#include "platform/win/window.h"
 
 class QButtonGroup;
 class QRadioButton;
 
 namespace platform::ui {
 
-class Dialog : public QDialog, public MessageTarget {
+class PLATFORMUI_API Dialog : public QDialog, public MessageTarget {
  public:
   // className names the system's dialog class ("CInsertDlg"): the scripted
   // user can answer a dialog by it as well as by the template id.
@@ -75,6 +78,15 @@ class Dialog : public QDialog, public MessageTarget {
   int exec() override;
   int doModal() { return exec(); }
   void endDialog(int result) { done(result); }
+  // EndDialog: the dialog hides and its window handle goes.
+  void done(int result) override;
+
+  // The dialog's window (m_hWnd): a platform/win window from just before
+  // initDialog (or a later show) until the dialog ends, which other processes
+  // find by its properties and whose messages reach windowMessage on the GUI
+  // thread. Null outside that time, or when platform/win could not make it.
+  // Readable from any thread.
+  platform::win::HWND hwnd() const { return hwnd_.load(); }
 
   // Dialogs now shown, innermost last (GUI thread).
   static std::vector<Dialog*> openDialogs();
@@ -100,6 +112,7 @@ class Dialog : public QDialog, public MessageTarget {
  private:
   void createControls(const DialogTemplate& dialogTemplate);
   void ensureInitialised();
+  void ensureWindow();
   QButtonGroup* radioGroup(int firstId) const;
 
   int templateId_ = 0;
@@ -111,6 +124,7 @@ class Dialog : public QDialog, public MessageTarget {
   std::map<std::pair<int, int>, std::function<void()>> commandHandlers_;
   std::map<unsigned, std::function<LRESULT(WPARAM, LPARAM)>> messageHandlers_;
   std::map<std::pair<int, unsigned>, std::function<LRESULT(NMHDR&)>> notifyHandlers_;
+  std::atomic<platform::win::HWND> hwnd_{nullptr};
 };
 
 }  // namespace platform::ui

@@ -7,12 +7,13 @@
 #include <QFont>
 #include <QRect>
 #include <QSize>
+#include "platform/ui/platformui_export.h"
 
 namespace platform::ui {
 
 // MulDiv: a * b / c rounded to the nearest integer, halves away from zero;
 // -1 when c is 0.
-int MulDiv(int a, int b, int c);
+PLATFORMUI_API int MulDiv(int a, int b, int c);
 
 struct DialogFont {
   std::wstring face = L"MS Shell Dlg";
@@ -23,12 +24,12 @@ struct DialogFont {
 constexpr int kLogPixels = 96;
 
 // The font of a template: the face at pointSize on a 96 DPI screen.
-QFont dialogFont(const DialogFont& font);
+PLATFORMUI_API QFont dialogFont(const DialogFont& font);
 // Base units of a font (GetDialogBaseUnits for that font): x is the average
 // width of the 52 Latin letters, rounded as Windows does, y the text height.
-QSize dialogBaseUnits(const QFont& font);
+PLATFORMUI_API QSize dialogBaseUnits(const QFont& font);
 // MapDialogRect: dialog units to pixels.
-QRect mapDialogRect(const QRect& dialogUnits, QSize baseUnits);
-QSize mapDialogSize(const QSize& dialogUnits, QSize baseUnits);
+PLATFORMUI_API QRect mapDialogRect(const QRect& dialogUnits, QSize baseUnits);
+PLATFORMUI_API QSize mapDialogSize(const QSize& dialogUnits, QSize baseUnits);
 
 }  // namespace platform::ui

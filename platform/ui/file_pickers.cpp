@@ -7,6 +7,7 @@
 #include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/ui/scripted_user.h"
+#include "platform/ui/top_window.h"
 #include "platform/win/gui_thread.h"
 
 namespace platform::ui {
@@ -53,19 +54,31 @@ bool pick(const char* kind, std::wstring_view title, std::wstring& path,
   return record.picked;
 }
 
+// Runs the picker as a window of the window road; the path chosen or empty.
+QString chosenPath(QFileDialog& dialog) {
+  attachWindow(&dialog);
+  return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
+                                                                                 : QString();
+}
+
 }  // namespace
 
 bool browseForFolder(QWidget* owner, std::wstring_view title, std::wstring& folder) {
   const std::wstring start = folder;
   return pick("folder", title, folder, [&] {
-    return QFileDialog::getExistingDirectory(owner, QString::fromStdWString(std::wstring(title)), hostPath(start));
+    QFileDialog dialog(owner, QString::fromStdWString(std::wstring(title)), hostPath(start));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return chosenPath(dialog);
   });
 }
 
 bool pickOpenFile(QWidget* owner, std::wstring_view filter, std::wstring& path) {
   const std::wstring start = path;
   return pick("open", {}, path, [&] {
-    return QFileDialog::getOpenFileName(owner, QString(), hostPath(start), qtFilter(filter));
+    QFileDialog dialog(owner, QString(), hostPath(start), qtFilter(filter));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return chosenPath(dialog);
   });
 }
 
@@ -77,9 +90,7 @@ bool pickSaveFile(QWidget* owner, std::wstring_view filter, std::wstring_view de
     QFileDialog dialog(owner, QString(), hostPath(start), qtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     if (!extension.empty()) dialog.setDefaultSuffix(QString::fromStdWString(extension));
-    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-               ? dialog.selectedFiles().front()
-               : QString();
+    return chosenPath(dialog);
   });
 }
 

@@ -4,16 +4,17 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include "platform/ui/platformui_export.h"
 
 class QWidget;
 
 namespace platform::ui {
 
 // True with `folder` set when a folder was picked; false when cancelled.
-bool browseForFolder(QWidget* owner, std::wstring_view title, std::wstring& folder);
+PLATFORMUI_API bool browseForFolder(QWidget* owner, std::wstring_view title, std::wstring& folder);
 // filter in the system's form "XML 文件 (*.xml)|*.xml|所有文件 (*.*)|*.*||".
-bool pickOpenFile(QWidget* owner, std::wstring_view filter, std::wstring& path);
-bool pickSaveFile(QWidget* owner, std::wstring_view filter, std::wstring_view defaultExtension,
+PLATFORMUI_API bool pickOpenFile(QWidget* owner, std::wstring_view filter, std::wstring& path);
+PLATFORMUI_API bool pickSaveFile(QWidget* owner, std::wstring_view filter, std::wstring_view defaultExtension,
                   std::wstring& path);
 
 }  // namespace platform::ui

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QRect>
+#include "platform/ui/platformui_export.h"
 
 class QWidget;
 
@@ -19,11 +20,11 @@ struct ControlInfo {
   int bitmapId = 0;  // the bitmap an owner-drawn control shows now
 };
 
-ControlInfo inspectControl(const QWidget* control);
+PLATFORMUI_API ControlInfo inspectControl(const QWidget* control);
 // The window as it is painted now (children included; the colour key's
 // pixels stay in the picture).
-QImage grabWindow(QWidget* window);
+PLATFORMUI_API QImage grabWindow(QWidget* window);
 // Saves that picture as PNG at a host path.
-bool savePicture(QWidget* window, const std::string& hostPngPath);
+PLATFORMUI_API bool savePicture(QWidget* window, const std::string& hostPngPath);
 
 }  // namespace platform::ui

@@ -9,6 +9,7 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/scripted_user.h"
+#include "platform/ui/top_window.h"
 #include "platform/win/gui_thread.h"
 
 namespace platform::ui {
@@ -37,6 +38,7 @@ int messageBox(QWidget* owner, std::wstring_view text, std::wstring_view caption
     QPushButton* cancel = okCancel ? box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole) : nullptr;
     box.setDefaultButton(ok);
     box.setEscapeButton(cancel ? static_cast<QAbstractButton*>(cancel) : ok);
+    attachWindow(&box);
     box.exec();
     return box.clickedButton() == cancel && cancel ? IDCANCEL : IDOK;
   });

@@ -1,6 +1,7 @@
 // The message box (MessageBoxW) and the beep (MessageBeep).
 #pragma once
 #include <string_view>
+#include "platform/ui/platformui_export.h"
 
 class QWidget;
 
@@ -17,9 +18,9 @@ constexpr unsigned MB_ICONINFORMATION = 0x40;
 // owner window) on the GUI thread and returns IDOK or IDCANCEL. While the
 // scripted user is active it answers from its queue (IDOK when empty) without
 // showing anything; every call is recorded.
-int messageBox(QWidget* owner, std::wstring_view text, std::wstring_view caption, unsigned type = MB_OK);
+PLATFORMUI_API int messageBox(QWidget* owner, std::wstring_view text, std::wstring_view caption, unsigned type = MB_OK);
 
 // MessageBeep: the desktop's beep; recorded by the scripted user.
-void messageBeep(unsigned type = MB_OK);
+PLATFORMUI_API void messageBeep(unsigned type = MB_OK);
 
 }  // namespace platform::ui

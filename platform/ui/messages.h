@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/win/window.h"
+#include "platform/ui/platformui_export.h"
 
 class QWidget;
 
@@ -20,7 +21,7 @@ using platform::win::WPARAM;
 constexpr unsigned WM_COMMAND = 0x0111;
 
 // A widget that handles messages sent to it.
-class MessageTarget {
+class PLATFORMUI_API MessageTarget {
  public:
   virtual ~MessageTarget() = default;
   // Returns the message's result; `handled` false lets sendMessage report 0.
@@ -29,11 +30,11 @@ class MessageTarget {
 
 // SendMessage to a widget: runs its handler on the calling (GUI) thread and
 // returns the result; 0 when the widget is null or does not handle messages.
-LRESULT sendMessage(QWidget* target, unsigned message, WPARAM wParam = 0, LPARAM lParam = 0);
+PLATFORMUI_API LRESULT sendMessage(QWidget* target, unsigned message, WPARAM wParam = 0, LPARAM lParam = 0);
 
 // PostMessage to a widget: queues the message for the GUI thread's loop and
 // returns at once; true when queued. A widget that is gone by then never
 // gets it.
-bool postMessage(QWidget* target, unsigned message, WPARAM wParam = 0, LPARAM lParam = 0);
+PLATFORMUI_API bool postMessage(QWidget* target, unsigned message, WPARAM wParam = 0, LPARAM lParam = 0);
 
 }  // namespace platform::ui

@@ -10,6 +10,7 @@
 #include <QSize>
 
 #include "platform/ui/colours.h"
+#include "platform/ui/platformui_export.h"
 
 class QWidget;
 
@@ -17,7 +18,7 @@ namespace platform::ui {
 
 // A memory bitmap of a given size with a painter on it; drawn off screen and
 // copied to the window in one go.
-class MemoryCanvas {
+class PLATFORMUI_API MemoryCanvas {
  public:
   explicit MemoryCanvas(QSize size, COLORREF fill = RGB(255, 255, 255));
   ~MemoryCanvas();
@@ -37,22 +38,22 @@ class MemoryCanvas {
 // left edge, one bitmap width further each time while the copy starts left of
 // the right edge; the last copy is cut at the right edge. The bottom of the
 // rectangle is not used.
-void tileBitmap(QPainter& painter, const QImage& bitmap, const QRect& rect);
+PLATFORMUI_API void tileBitmap(QPainter& painter, const QImage& bitmap, const QRect& rect);
 
 // What the parent shows under a child control (its background and drawing),
 // for controls that paint over a copy of their background. White without a
 // parent; at least 1 x 1 pixels.
-QImage parentSurfaceUnder(QWidget& control);
+PLATFORMUI_API QImage parentSurfaceUnder(QWidget& control);
 
 // A font by its Windows face name and LOGFONT height (negative: character
 // height, positive: cell height; both taken as pixels). Chinese faces ("宋体",
 // "SimSun") and the dialog face ("MS Shell Dlg") map to the CJK font installed
 // on this machine. weight is the Windows weight (400 normal, 700 bold).
-QFont namedFont(std::wstring_view faceName, int height, int weight = 400);
+PLATFORMUI_API QFont namedFont(std::wstring_view faceName, int height, int weight = 400);
 // DEFAULT_GUI_FONT of a Chinese desktop (宋体, 12 pixels).
-QFont defaultGuiFont();
+PLATFORMUI_API QFont defaultGuiFont();
 // The family that stands in for Chinese and dialog faces.
-QString cjkFamily();
+PLATFORMUI_API QString cjkFamily();
 
 // GDI DrawText flags that the system uses.
 constexpr unsigned DT_LEFT = 0x0000;
@@ -61,6 +62,6 @@ constexpr unsigned DT_RIGHT = 0x0002;
 constexpr unsigned DT_VCENTER = 0x0004;
 constexpr unsigned DT_SINGLELINE = 0x0020;
 // DrawText in the painter's font and pen with those flags (transparent).
-void drawText(QPainter& painter, const QRect& rect, std::wstring_view text, unsigned dtFlags);
+PLATFORMUI_API void drawText(QPainter& painter, const QRect& rect, std::wstring_view text, unsigned dtFlags);
 
 }  // namespace platform::ui

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include <QImage>
+#include "platform/ui/platformui_export.h"
 
 class QPainter;
 
@@ -18,7 +19,7 @@ struct IStream;
 
 namespace platform::ui {
 
-class Picture {
+class PLATFORMUI_API Picture {
  public:
   explicit Picture(QImage image);
 
@@ -42,13 +43,13 @@ class Picture {
 // OleLoadPicture over `size` bytes: null when the data is not a picture. A
 // GIF gives the picture of its first image (its own rectangle, not the
 // logical screen), as the platform's loader does.
-std::unique_ptr<Picture> loadPicture(const void* data, size_t size);
+PLATFORMUI_API std::unique_ptr<Picture> loadPicture(const void* data, size_t size);
 // OleLoadPicture as the system calls it: `size` bytes read from the stream's
 // position. Null when the stream gives nothing or the bytes are no picture.
-std::unique_ptr<Picture> loadPicture(platform::com::IStream* stream, uint32_t size);
+PLATFORMUI_API std::unique_ptr<Picture> loadPicture(platform::com::IStream* stream, uint32_t size);
 
 // HIMETRIC <-> pixels on the kLogPixels screen (MulDiv as the system does).
-int32_t pixelsToHimetric(int pixels);
-int himetricToPixels(int32_t himetric);
+PLATFORMUI_API int32_t pixelsToHimetric(int pixels);
+PLATFORMUI_API int himetricToPixels(int32_t himetric);
 
 }  // namespace platform::ui

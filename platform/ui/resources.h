@@ -9,20 +9,21 @@
 
 #include <QCursor>
 #include <QImage>
+#include "platform/ui/platformui_export.h"
 
 namespace platform::ui {
 
 using BitmapMaker = std::function<QImage()>;
 
 // Registers a bitmap; the maker runs once, at the first load.
-void registerBitmap(std::string_view module, int id, BitmapMaker maker);
+PLATFORMUI_API void registerBitmap(std::string_view module, int id, BitmapMaker maker);
 // LoadBitmap: a copy of the bitmap (RGB32), or a null image when the module
 // has no bitmap of that id.
-QImage loadBitmap(std::string_view module, int id);
-bool hasBitmap(std::string_view module, int id);
+PLATFORMUI_API QImage loadBitmap(std::string_view module, int id);
+PLATFORMUI_API bool hasBitmap(std::string_view module, int id);
 
-void registerCursor(std::string_view module, int id, Qt::CursorShape shape);
+PLATFORMUI_API void registerCursor(std::string_view module, int id, Qt::CursorShape shape);
 // LoadCursor: nothing when the module has no cursor of that id.
-std::optional<QCursor> loadCursor(std::string_view module, int id);
+PLATFORMUI_API std::optional<QCursor> loadCursor(std::string_view module, int id);
 
 }  // namespace platform::ui

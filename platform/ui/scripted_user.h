@@ -48,6 +48,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "platform/ui/platformui_export.h"
 
 namespace platform::ui {
 
@@ -122,7 +123,7 @@ struct DialogRecord {
   std::string picture;    // host path of its picture, when one was saved
 };
 
-class ScriptedUser {
+class PLATFORMUI_API ScriptedUser {
  public:
   // ---- scripting ----
   static void answerDialog(DialogAnswer answer);

@@ -8,16 +8,17 @@
 // the rest of the process. Windows, dialogs and message handlers live on it.
 #pragma once
 #include <functional>
+#include "platform/win/platformwin_export.h"
 
 namespace platform::win {
 
 // Makes sure the Qt application and the GUI thread exist.
-void ensureGuiThread();
-bool isGuiThread();
+PLATFORMWIN_API void ensureGuiThread();
+PLATFORMWIN_API bool isGuiThread();
 
 // Runs fn on the GUI thread and waits for it; a direct call when already on it
 // (a blocking cross-thread call from the GUI thread itself would deadlock).
-void runOnGuiThread(const std::function<void()>& fn);
+PLATFORMWIN_API void runOnGuiThread(const std::function<void()>& fn);
 template <class R>
 R callOnGuiThread(const std::function<R()>& fn) {
   R result{};
@@ -25,10 +26,10 @@ R callOnGuiThread(const std::function<R()>& fn) {
   return result;
 }
 // Queues fn to the GUI thread without waiting.
-void postToGuiThread(std::function<void()> fn);
+PLATFORMWIN_API void postToGuiThread(std::function<void()> fn);
 
 // Processes the GUI thread's events for about `milliseconds` (real time).
 // Only on the GUI thread; elsewhere it simply sleeps.
-void pumpEvents(unsigned milliseconds);
+PLATFORMWIN_API void pumpEvents(unsigned milliseconds);
 
 }  // namespace platform::win

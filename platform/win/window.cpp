@@ -1,118 +1,30 @@
-// Window registry and message delivery, inside the process and between the
-// processes of the user.
-//
-// Handles: the owner's process id in the high 32 bits and a per-process
-// counter (seeded at random, so a reused process id does not revive old
-// handles) in the low 32 bits.
-//
-// Each process with windows keeps "<pid>.win" in the folder "windows" of the
-// runtime folder, rewritten whole (temporary file and rename) at every change:
-//   vantor-windows 1
-//   process <pid> <start time>
-//   window <handle hex> <z>
-//   property <handle hex> <value> <name, UTF-8, %-escaped>
-// and listens on "<pid>.sock" beside it. The start time (from /proc) tells a
-// live owner from a later process with the same id. z is the monotonic clock
-// at creation, shared by every process, so that newer windows sort on top.
+// This process's windows and their procedures: the window table, the GUI
+// thread's queues of sent and posted messages, and the public calls, which
+// hand messages for other processes to transport.cpp and read other
+// processes' windows through registry.cpp.
 #include "platform/win/window.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <deque>
-#include <dirent.h>
-#include <exception>
-#include <fstream>
-#include <map>
 #include <mutex>
 #include <random>
-#include <sstream>
-#include <string>
-#include <thread>
 
-#include "platform/base/folders.h"
+#include "platform/base/text.h"
+#include "platform/base/trace.h"
 #include "platform/win/gui_thread.h"
+#include "platform/win/window_internal.h"
 
 namespace platform::win {
+namespace detail {
 namespace {
-
-// ---- handles and text ---------------------------------------------------------------
-
-constexpr uint64_t kDesktop = 1;
-
-uint64_t valueOf(HWND h) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(h)); }
-HWND handleOf(uint64_t v) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(v)); }
-int pidOf(uint64_t v) { return static_cast<int>(v >> 32); }
-
-std::string toUtf8(std::wstring_view w) {
-  std::string out;
-  for (wchar_t wc : w) {
-    auto c = static_cast<uint32_t>(wc);
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-std::string escapeName(const std::string& s) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if (c <= 0x20 || c == '%' || c == 0x7F) {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
-std::string unescapeName(const std::string& s) {
-  auto hexValue = [](char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  };
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && hexValue(s[i + 1]) >= 0 && hexValue(s[i + 2]) >= 0) {
-      out += static_cast<char>(hexValue(s[i + 1]) * 16 + hexValue(s[i + 2]));
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
 
 uint64_t monotonicNow() {
   timespec ts{};
@@ -120,180 +32,8 @@ uint64_t monotonicNow() {
   return uint64_t(ts.tv_sec) * 1000000000ull + uint64_t(ts.tv_nsec);
 }
 
-// ---- processes --------------------------------------------------------------------------
-
-// The start time of a live process (field 22 of /proc/<pid>/stat); false when
-// it does not exist or has ended (zombie).
-bool processStart(int pid, uint64_t* start) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!in || !std::getline(in, line)) return false;
-  size_t close = line.rfind(')');
-  if (close == std::string::npos) return false;
-  std::istringstream fields(line.substr(close + 1));
-  std::string state;
-  fields >> state;
-  if (state == "Z" || state == "X" || state == "x") return false;
-  std::string field;
-  for (int i = 4; i < 22 && fields >> field; ++i) {
-  }
-  uint64_t value = 0;
-  if (!(fields >> value)) return false;
-  *start = value;
-  return true;
-}
-
-const uint64_t& ownStart() {
-  static const uint64_t start = [] {
-    uint64_t s = 0;
-    processStart(::getpid(), &s);
-    return s;
-  }();
-  return start;
-}
-
-// ---- the files of other processes -----------------------------------------------------------
-
-struct WindowEntry {
-  uint64_t handle = 0;
-  uint64_t z = 0;
-  std::map<std::string, intptr_t> properties;  // by UTF-8 name
-};
-
-struct ProcessEntry {
-  int pid = 0;
-  uint64_t start = 0;
-  std::vector<WindowEntry> windows;
-};
-
-std::string windowsFolder() { return platform::base::runtimeFolderHost() + "/windows"; }
-std::string fileOf(const std::string& folder, int pid) { return folder + "/" + std::to_string(pid) + ".win"; }
-std::string socketOf(const std::string& folder, int pid) { return folder + "/" + std::to_string(pid) + ".sock"; }
-
-bool parseProcessFile(const std::string& path, ProcessEntry* out) {
-  std::ifstream in(path);
-  std::string line;
-  if (!in || !std::getline(in, line) || line != "vantor-windows 1") return false;
-  ProcessEntry p;
-  std::map<uint64_t, size_t> index;
-  while (std::getline(in, line)) {
-    std::istringstream is(line);
-    std::string kind;
-    is >> kind;
-    if (kind == "process") {
-      is >> p.pid >> p.start;
-    } else if (kind == "window") {
-      WindowEntry w;
-      is >> std::hex >> w.handle >> std::dec >> w.z;
-      // A process lists only its own handles.
-      if (!is || pidOf(w.handle) != p.pid) continue;
-      index[w.handle] = p.windows.size();
-      p.windows.push_back(std::move(w));
-    } else if (kind == "property") {
-      uint64_t handle = 0;
-      intptr_t value = 0;
-      std::string name;
-      is >> std::hex >> handle >> std::dec >> value >> name;
-      auto it = index.find(handle);
-      if (is && it != index.end()) p.windows[it->second].properties[unescapeName(name)] = value;
-    }
-  }
-  if (p.pid <= 0) return false;
-  *out = std::move(p);
-  return true;
-}
-
-// Reads the entry of one other process; a file whose process has ended is
-// removed with its socket.
-bool readProcess(const std::string& folder, int pid, ProcessEntry* out) {
-  std::string path = fileOf(folder, pid);
-  ProcessEntry p;
-  if (!parseProcessFile(path, &p) || p.pid != pid) return false;
-  uint64_t start = 0;
-  if (!processStart(pid, &start) || start != p.start) {
-    // Look again just before removing, in case a new process of the same id
-    // has written its own file meanwhile.
-    ProcessEntry again;
-    if (parseProcessFile(path, &again) && again.start == p.start) {
-      ::unlink(path.c_str());
-      ::unlink(socketOf(folder, pid).c_str());
-    }
-    return false;
-  }
-  *out = std::move(p);
-  return true;
-}
-
-std::vector<ProcessEntry> readOtherProcesses() {
-  std::vector<ProcessEntry> result;
-  std::string folder = windowsFolder();
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return result;
-  std::vector<int> pids;
-  while (dirent* e = ::readdir(dir)) {
-    std::string name = e->d_name;
-    if (name.size() < 5 || name.compare(name.size() - 4, 4, ".win") != 0) continue;
-    std::string digits = name.substr(0, name.size() - 4);
-    if (digits.empty() || digits.size() > 9 ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      continue;
-    int pid = std::stoi(digits);
-    if (pid != ::getpid()) pids.push_back(pid);
-  }
-  ::closedir(dir);
-  for (int pid : pids) {
-    ProcessEntry p;
-    if (readProcess(folder, pid, &p)) result.push_back(std::move(p));
-  }
-  return result;
-}
-
-// ---- socket I/O --------------------------------------------------------------------------------
-
-bool writeAll(int fd, const void* data, size_t size) {
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool readAll(int fd, void* data, size_t size) {
-  char* p = static_cast<char*>(data);
-  while (size > 0) {
-    ssize_t n = ::recv(fd, p, size, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-constexpr uint32_t kMagic = 0x5758564B;  // "KVXW"
-constexpr uint32_t kSend = 1;
-constexpr uint32_t kPost = 2;
-constexpr uint32_t kMaxData = 64u << 20;
-
-struct Frame {
-  uint32_t magic = kMagic;
-  uint32_t kind = 0;
-  uint64_t window = 0;
-  uint32_t message = 0;
-  uint32_t dataLength = 0;  // WM_COPYDATA only
-  uint64_t wParam = 0;
-  int64_t lParam = 0;
-  uint64_t tag = 0;  // WM_COPYDATA's dwData
-};
-
 // ---- the GUI thread's queue of sent messages ---------------------------------------------------
 
-// A sent message waiting for the GUI thread. `complete` runs exactly once:
-// with the handler's result, or with 0 when the message is never handled.
 struct SentTask {
   std::function<LRESULT()> run;
   std::function<void(LRESULT, std::exception_ptr)> complete;
@@ -332,6 +72,7 @@ class SentQueue {
   // On the GUI thread: handles the waiting sent messages one by one, so that a
   // handler that runs a nested loop lets the later ones through.
   void drain() {
+    clearWake();
     for (;;) {
       std::shared_ptr<SentTask> task;
       {
@@ -345,12 +86,13 @@ class SentQueue {
   }
 
   int wakeFd() const { return wake_; }
+
+ private:
   void clearWake() {
     uint64_t count;
     if (wake_ >= 0) (void)!::read(wake_, &count, sizeof count);
   }
 
- private:
   std::mutex mutex_;
   std::deque<std::shared_ptr<SentTask>> tasks_;
   int wake_;
@@ -361,6 +103,10 @@ SentQueue& sentQueue() {
   return *q;
 }
 
+// ---- posted messages ---------------------------------------------------------------------------
+
+std::atomic<size_t> gPostedPending{0};
+
 // A posted message on its way; dropped (onDropped run) unless delivered.
 struct PostedMessage {
   uint64_t window = 0;
@@ -368,7 +114,9 @@ struct PostedMessage {
   WPARAM wParam = 0;
   LPARAM lParam = 0;
   std::function<void()> onDropped;
+  bool counted = false;
   ~PostedMessage() {
+    if (counted) --gPostedPending;
     if (onDropped) onDropped();
   }
 };
@@ -390,9 +138,27 @@ class Registry {
     return *r;
   }
 
-  HWND create(MessageHandler handler) {
+  // Registers the process once; empty on success, else why not.
+  std::string registerProcess() {
     std::lock_guard lock(mutex_);
-    startServer();
+    return registerLocked();
+  }
+
+  std::string reregister() {
+    std::lock_guard lock(mutex_);
+    if (folder_.empty()) return "not registered";
+    // Only once the runtime folder is back: it is not made again from here.
+    const std::string runtime = folder_.substr(0, folder_.rfind('/'));
+    if (std::string why = checkPrivateFolder(runtime); !why.empty()) return why;
+    ::mkdir(folder_.c_str(), 0700);
+    if (std::string why = checkPrivateFolder(folder_); !why.empty()) return why;
+    if (std::string why = rebindServer(folder_); !why.empty()) return why;
+    return publish();
+  }
+
+  std::pair<HWND, std::string> create(MessageHandler handler) {
+    std::lock_guard lock(mutex_);
+    if (std::string why = registerLocked(); !why.empty()) return {nullptr, why};
     auto w = std::make_shared<LocalWindow>();
     do {
       ++counter_;
@@ -402,8 +168,11 @@ class Registry {
     lastZ_ = w->z;
     w->handler = std::move(handler);
     windows_[w->handle] = w;
-    writeFile();
-    return handleOf(w->handle);
+    if (std::string why = publish(); !why.empty()) {
+      windows_.erase(w->handle);
+      return {nullptr, why};
+    }
+    return {handleOf(w->handle), {}};
   }
 
   std::shared_ptr<LocalWindow> find(uint64_t handle) {
@@ -415,7 +184,7 @@ class Registry {
   bool remove(uint64_t handle) {
     std::lock_guard lock(mutex_);
     if (!windows_.erase(handle)) return false;
-    writeFile();
+    publishOrTrace();
     return true;
   }
 
@@ -424,8 +193,7 @@ class Registry {
     auto it = windows_.find(handle);
     if (it == windows_.end()) return false;
     it->second->properties[name] = value;
-    writeFile();
-    return true;
+    return publishOrTrace();
   }
 
   intptr_t removeProperty(uint64_t handle, const std::string& name) {
@@ -436,7 +204,7 @@ class Registry {
     if (p == it->second->properties.end()) return 0;
     intptr_t value = p->second;
     it->second->properties.erase(p);
-    writeFile();
+    publishOrTrace();
     return value;
   }
 
@@ -466,241 +234,104 @@ class Registry {
   uint64_t makeHandle(uint32_t counter) const { return (uint64_t(uint32_t(::getpid())) << 32) | counter; }
 
   // Under mutex_.
-  void startServer() {
-    if (started_) return;
-    started_ = true;
-    folder_ = windowsFolder();
-    ::mkdir(folder_.c_str(), 0700);
+  std::string registerLocked() {
+    if (registered_) return {};
     ensureGuiThread();
-    // Registered after the GUI thread's own exit handler, so this one runs
-    // first: no message reaches the GUI thread once it is going.
-    std::atexit([] { Registry::instance().shutdown(); });
-    socketPath_ = socketOf(folder_, ::getpid());
-    sockaddr_un addr{};
-    if (socketPath_.size() >= sizeof addr.sun_path) return;  // other processes cannot reach us
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, socketPath_.c_str(), socketPath_.size() + 1);
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return;
-    ::unlink(socketPath_.c_str());
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::chmod(socketPath_.c_str(), 0600) != 0 || ::listen(fd, 64) != 0) {
-      ::close(fd);
-      return;
+    const std::string folder = windowsFolder();
+    const std::string runtime = folder.substr(0, folder.rfind('/'));
+    std::string why = checkPrivateFolder(runtime);
+    if (why.empty()) {
+      ::mkdir(folder.c_str(), 0700);
+      why = checkPrivateFolder(folder);
     }
-    listen_ = fd;
-    stop_ = ::eventfd(0, EFD_CLOEXEC);
-    server_ = std::thread([this] { serve(); });
+    if (why.empty()) why = startServer(folder);
+    if (!why.empty()) return "the runtime folder is refused: " + why;
+    folder_ = folder;
+    registered_ = true;
+    return {};
   }
 
-  // Under mutex_.
-  void writeFile() {
-    if (folder_.empty()) return;
-    std::string path = fileOf(folder_, ::getpid());
-    std::string tmp = path + ".tmp";
-    {
-      std::ofstream out(tmp, std::ios::trunc);
-      if (!out) return;
-      out << "vantor-windows 1\n";
-      out << "process " << ::getpid() << ' ' << ownStart() << '\n';
-      for (const auto& [h, w] : windows_) {
-        out << "window " << std::hex << h << std::dec << ' ' << w->z << '\n';
-        for (const auto& [name, value] : w->properties)
-          out << "property " << std::hex << h << std::dec << ' ' << value << ' ' << escapeName(name) << '\n';
-      }
-      if (!out) return;
-    }
-    ::rename(tmp.c_str(), path.c_str());
+  // Under mutex_: this process's file as the table stands.
+  std::string publish() {
+    std::vector<WindowEntry> entries;
+    entries.reserve(windows_.size());
+    for (const auto& [h, w] : windows_) entries.push_back(WindowEntry{h, w->z, w->properties});
+    return writeOwnFile(folder_, entries);
   }
 
-  void serve() {
-    for (;;) {
-      pollfd fds[2] = {{listen_, POLLIN, 0}, {stop_, POLLIN, 0}};
-      if (::poll(fds, 2, -1) < 0) {
-        if (errno == EINTR) continue;
-        return;
-      }
-      if (fds[1].revents) return;
-      if (!(fds[0].revents & POLLIN)) continue;
-      int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd < 0) continue;
-      handleConnection(fd);
-    }
+  bool publishOrTrace() {
+    std::string why = publish();
+    if (why.empty()) return true;
+    platform::base::tracef("windows: other processes do not see this change: %s", why.c_str());
+    return false;
   }
 
-  void handleConnection(int fd) {
-    // Only processes of the same user.
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::getuid()) {
-      ::close(fd);
-      return;
-    }
-    timeval tv{5, 0};  // a sender writes its request at once
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    Frame f;
-    if (!readAll(fd, &f, sizeof f) || f.magic != kMagic || f.dataLength > kMaxData ||
-        (f.kind != kSend && f.kind != kPost) || (f.dataLength && f.message != WM_COPYDATA)) {
-      ::close(fd);
-      return;
-    }
-    auto data = std::make_shared<std::vector<uint8_t>>(f.dataLength);
-    if (f.dataLength && !readAll(fd, data->data(), data->size())) {
-      ::close(fd);
-      return;
-    }
-    if (f.kind == kPost) {
-      ::close(fd);
-      auto posted = std::make_shared<PostedMessage>();
-      posted->window = f.window;
-      posted->message = f.message;
-      posted->wParam = f.wParam;
-      posted->lParam = f.lParam;
-      queuePosted(posted);
-      return;
-    }
-    auto task = std::make_shared<SentTask>();
-    task->complete = [fd](LRESULT r, std::exception_ptr) {
-      int64_t result = r;
-      writeAll(fd, &result, sizeof result);
-      ::close(fd);
-    };
-    task->run = [f, data]() -> LRESULT {
-      if (f.message == WM_COPYDATA) {
-        COPYDATASTRUCT cds{static_cast<uintptr_t>(f.tag), static_cast<uint32_t>(data->size()),
-                           data->empty() ? nullptr : data->data()};
-        return deliver(f.window, f.message, f.wParam, reinterpret_cast<LPARAM>(&cds));
-      }
-      return deliver(f.window, f.message, f.wParam, static_cast<LPARAM>(f.lParam));
-    };
-    sentQueue().push(std::move(task));
-  }
-
- public:
-  // Runs the handler of a window of this process on the calling (GUI) thread.
-  static LRESULT deliver(uint64_t handle, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto w = instance().find(handle);
-    if (!w || !w->handler) return 0;
-    return w->handler(handleOf(handle), message, wParam, lParam);
-  }
-
-  static void queuePosted(std::shared_ptr<PostedMessage> posted) {
-    postToGuiThread([posted] {
-      auto w = instance().find(posted->window);
-      if (!w || !w->handler) return;  // dropped when the last reference goes
-      posted->onDropped = nullptr;     // the handler owns what it carries now
-      w->handler(handleOf(posted->window), posted->message, posted->wParam, posted->lParam);
-    });
-  }
-
-  void shutdown() {
-    std::thread server;
-    {
-      std::lock_guard lock(mutex_);
-      if (stop_ >= 0) {
-        uint64_t one = 1;
-        (void)!::write(stop_, &one, sizeof one);
-      }
-      server = std::move(server_);
-    }
-    if (server.joinable()) server.join();
-    std::lock_guard lock(mutex_);
-    if (listen_ >= 0) ::close(listen_);
-    if (stop_ >= 0) ::close(stop_);
-    listen_ = stop_ = -1;
-    if (!folder_.empty()) {
-      ::unlink(fileOf(folder_, ::getpid()).c_str());
-      ::unlink(socketPath_.c_str());
-    }
-    folder_.clear();
-  }
-
- private:
   std::mutex mutex_;
   std::map<uint64_t, std::shared_ptr<LocalWindow>> windows_;
   uint32_t counter_ = 0;
   uint64_t lastZ_ = 0;
-  bool started_ = false;
-  std::string folder_, socketPath_;
-  int listen_ = -1, stop_ = -1;
-  std::thread server_;
+  bool registered_ = false;
+  std::string folder_;
 };
 
-bool isLocal(uint64_t handle) { return pidOf(handle) == ::getpid(); }
-
-// ---- sending to another process -------------------------------------------------------------
-
-int connectTo(int pid) {
-  sockaddr_un addr{};
-  std::string path = socketOf(windowsFolder(), pid);
-  if (path.size() >= sizeof addr.sun_path) return -1;
-  addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// Waits for the reply of a remote send. The GUI thread keeps handling the
-// messages sent to its own windows meanwhile, so two processes that send to
-// each other do not lock up.
-LRESULT awaitReply(int fd) {
-  int64_t result = 0;
-  if (!isGuiThread()) return readAll(fd, &result, sizeof result) ? result : 0;
-  SentQueue& q = sentQueue();
-  for (;;) {
-    pollfd fds[2] = {{fd, POLLIN, 0}, {q.wakeFd(), POLLIN, 0}};
-    if (::poll(fds, q.wakeFd() >= 0 ? 2 : 1, -1) < 0) {
-      if (errno == EINTR) continue;
-      return 0;
-    }
-    if (fds[1].revents & POLLIN) {
-      q.clearWake();
-      q.drain();
-    }
-    if (fds[0].revents) return readAll(fd, &result, sizeof result) ? result : 0;
-  }
-}
-
-LRESULT sendRemote(uint64_t handle, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (pidOf(handle) <= 0) return 0;
-  Frame f;
-  f.kind = kSend;
-  f.window = handle;
-  f.message = message;
-  f.wParam = wParam;
-  f.lParam = lParam;
-  const COPYDATASTRUCT* cds = nullptr;
-  if (message == WM_COPYDATA) {
-    cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-    f.lParam = 0;
-    if (cds) {
-      if (cds->cbData > kMaxData || (cds->cbData && !cds->lpData)) return 0;
-      f.tag = cds->dwData;
-      f.dataLength = cds->cbData;
-    }
-  }
-  int fd = connectTo(pidOf(handle));
-  if (fd < 0) return 0;
-  LRESULT r = 0;
-  if (writeAll(fd, &f, sizeof f) && (!f.dataLength || writeAll(fd, cds->lpData, f.dataLength)))
-    r = awaitReply(fd);
-  ::close(fd);
-  return r;
-}
-
 }  // namespace
+
+LRESULT deliver(uint64_t handle, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto w = Registry::instance().find(handle);
+  if (!w || !w->handler) return 0;
+  return w->handler(handleOf(handle), message, wParam, lParam);
+}
+
+void queueSent(std::function<LRESULT()> run, std::function<void(LRESULT, std::exception_ptr)> complete) {
+  auto task = std::make_shared<SentTask>();
+  task->run = std::move(run);
+  task->complete = std::move(complete);
+  sentQueue().push(std::move(task));
+}
+
+int sentWakeFd() { return sentQueue().wakeFd(); }
+void drainSent() { sentQueue().drain(); }
+
+bool queuePosted(uint64_t window, UINT message, WPARAM wParam, LPARAM lParam, std::function<void()> onDropped) {
+  auto posted = std::make_shared<PostedMessage>();
+  posted->window = window;
+  posted->message = message;
+  posted->wParam = wParam;
+  posted->lParam = lParam;
+  posted->onDropped = std::move(onDropped);
+  // Dropped (onDropped run) as `posted` goes.
+  if (!isLocal(window) || !Registry::instance().find(window)) return false;
+  if (++gPostedPending > kMaxPosted) {
+    --gPostedPending;
+    return false;
+  }
+  posted->counted = true;
+  postToGuiThread([posted] {
+    auto w = Registry::instance().find(posted->window);
+    if (!w || !w->handler) return;  // dropped when the last reference goes
+    posted->onDropped = nullptr;     // the handler owns what it carries now
+    w->handler(handleOf(posted->window), posted->message, posted->wParam, posted->lParam);
+  });
+  return true;
+}
+
+size_t postedPending() { return gPostedPending.load(); }
+
+std::string ensureRegistered() { return Registry::instance().registerProcess(); }
+std::string reregister() { return Registry::instance().reregister(); }
+
+}  // namespace detail
+
+using namespace detail;
 
 // ---- windows ------------------------------------------------------------------------------------
 
 HWND createWindow(MessageHandler handler) {
   if (!handler) return nullptr;
   ensureGuiThread();
-  return Registry::instance().create(std::move(handler));
+  auto [window, why] = Registry::instance().create(std::move(handler));
+  if (!window) platform::base::tracef("windows: no window made: %s", why.c_str());
+  return window;
 }
 
 bool destroyWindow(HWND window) {
@@ -728,7 +359,7 @@ HWND desktopWindow() { return handleOf(kDesktop); }
 
 std::vector<HWND> topLevelWindows() {
   std::vector<std::pair<uint64_t, uint64_t>> all = Registry::instance().order();
-  for (const auto& p : readOtherProcesses())
+  for (const auto& p : otherProcesses())
     for (const auto& w : p.windows) all.emplace_back(w.z, w.handle);
   std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a > b; });
   std::vector<HWND> out;
@@ -758,10 +389,7 @@ bool isWindow(HWND window) {
   uint64_t h = valueOf(window);
   if (h == kDesktop) return true;
   if (isLocal(h)) return Registry::instance().find(h) != nullptr;
-  if (pidOf(h) <= 0) return false;
-  ProcessEntry p;
-  if (!readProcess(windowsFolder(), pidOf(h), &p)) return false;
-  return std::any_of(p.windows.begin(), p.windows.end(), [h](const auto& w) { return w.handle == h; });
+  return otherWindow(h).has_value();
 }
 
 int windowProcessId(HWND window) { return isWindow(window) && valueOf(window) != kDesktop ? pidOf(valueOf(window)) : 0; }
@@ -771,44 +399,36 @@ int windowProcessId(HWND window) { return isWindow(window) && valueOf(window) !=
 bool setProperty(HWND window, std::wstring_view name, intptr_t value) {
   uint64_t h = valueOf(window);
   if (!isLocal(h)) return false;
-  return Registry::instance().setProperty(h, toUtf8(name), value);
+  return Registry::instance().setProperty(h, platform::base::wideToUtf8(name), value);
 }
 
 intptr_t getProperty(HWND window, std::wstring_view name) {
   uint64_t h = valueOf(window);
-  std::string key = toUtf8(name);
+  std::string key = platform::base::wideToUtf8(name);
   if (isLocal(h)) {
     intptr_t value = 0;
     Registry::instance().property(h, key, &value);
     return value;
   }
-  if (pidOf(h) <= 0) return 0;
-  ProcessEntry p;
-  if (!readProcess(windowsFolder(), pidOf(h), &p)) return 0;
-  for (const auto& w : p.windows) {
-    if (w.handle != h) continue;
-    auto it = w.properties.find(key);
-    return it == w.properties.end() ? 0 : it->second;
-  }
-  return 0;
+  std::optional<WindowEntry> w = otherWindow(h);
+  if (!w) return 0;
+  auto it = w->properties.find(key);
+  return it == w->properties.end() ? 0 : it->second;
 }
 
 intptr_t removeProperty(HWND window, std::wstring_view name) {
   uint64_t h = valueOf(window);
   if (!isLocal(h)) return 0;
-  return Registry::instance().removeProperty(h, toUtf8(name));
+  return Registry::instance().removeProperty(h, platform::base::wideToUtf8(name));
 }
 
 // ---- messages --------------------------------------------------------------------------------------
 
-LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  uint64_t h = valueOf(window);
-  if (!isLocal(h)) return sendRemote(h, message, wParam, lParam);
-  if (!Registry::instance().find(h)) return 0;
-  if (isGuiThread()) return Registry::deliver(h, message, wParam, lParam);
+namespace {
 
-  // From another thread of this process: the GUI thread runs it while this
-  // thread waits.
+// A send within the process from a thread that is not the GUI thread: the GUI
+// thread runs it while this thread waits (up to timeoutMs when >= 0).
+LRESULT sendLocalFromThread(uint64_t h, UINT message, WPARAM wParam, LPARAM lParam, int timeoutMs, bool* answered) {
   struct Wait {
     std::mutex m;
     std::condition_variable cv;
@@ -817,49 +437,65 @@ LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     std::exception_ptr error;
   };
   auto wait = std::make_shared<Wait>();
-  auto task = std::make_shared<SentTask>();
-  task->run = [h, message, wParam, lParam] { return Registry::deliver(h, message, wParam, lParam); };
-  task->complete = [wait](LRESULT r, std::exception_ptr e) {
-    std::lock_guard lock(wait->m);
-    wait->result = r;
-    wait->error = e;
-    wait->done = true;
-    wait->cv.notify_all();
-  };
-  sentQueue().push(std::move(task));
+  queueSent([h, message, wParam, lParam] { return deliver(h, message, wParam, lParam); },
+            [wait](LRESULT r, std::exception_ptr e) {
+              std::lock_guard lock(wait->m);
+              wait->result = r;
+              wait->error = e;
+              wait->done = true;
+              wait->cv.notify_all();
+            });
   std::unique_lock lock(wait->m);
-  wait->cv.wait(lock, [&] { return wait->done; });
+  if (timeoutMs < 0) {
+    wait->cv.wait(lock, [&] { return wait->done; });
+  } else if (!wait->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return wait->done; })) {
+    return 0;
+  }
+  *answered = true;
   if (wait->error) std::rethrow_exception(wait->error);
   return wait->result;
 }
 
-bool postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, std::function<void()> onDropped) {
-  auto posted = std::make_shared<PostedMessage>();
-  posted->window = valueOf(window);
-  posted->message = message;
-  posted->wParam = wParam;
-  posted->lParam = lParam;
-  posted->onDropped = std::move(onDropped);
-  uint64_t h = posted->window;
-  if (message == WM_COPYDATA) return false;  // dropped as `posted` goes
-  if (isLocal(h)) {
-    if (!Registry::instance().find(h)) return false;
-    Registry::queuePosted(std::move(posted));
-    return true;
+// *answered tells whether the handler's result came back.
+LRESULT sendWithin(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int timeoutMs, bool* answered) {
+  *answered = false;
+  uint64_t h = valueOf(window);
+  if (!isLocal(h)) return sendRemote(h, message, wParam, lParam, timeoutMs, answered);
+  if (!Registry::instance().find(h)) return 0;
+  if (isGuiThread()) {
+    *answered = true;
+    return deliver(h, message, wParam, lParam);
   }
-  if (pidOf(h) <= 0) return false;
-  int fd = connectTo(pidOf(h));
-  if (fd < 0) return false;
-  Frame f;
-  f.kind = kPost;
-  f.window = h;
-  f.message = message;
-  f.wParam = wParam;
-  f.lParam = lParam;
-  bool sent = writeAll(fd, &f, sizeof f);
-  ::close(fd);
+  return sendLocalFromThread(h, message, wParam, lParam, timeoutMs, answered);
+}
+
+}  // namespace
+
+LRESULT sendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  bool answered = false;
+  return sendWithin(window, message, wParam, lParam, -1, &answered);
+}
+
+bool sendMessageTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam, unsigned timeoutMs,
+                        LRESULT* result) {
+  bool answered = false;
+  const int limit = static_cast<int>(std::min<unsigned>(timeoutMs, 0x7FFFFFFF));
+  LRESULT r = sendWithin(window, message, wParam, lParam, limit, &answered);
+  if (result) *result = answered ? r : 0;
+  return answered;
+}
+
+bool postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, std::function<void()> onDropped) {
+  uint64_t h = valueOf(window);
+  if (message == WM_COPYDATA) {
+    if (onDropped) onDropped();
+    return false;
+  }
+  if (isLocal(h)) return queuePosted(h, message, wParam, lParam, std::move(onDropped));
   // Only the numbers cross to the other process: what lParam points at here
-  // is dropped as `posted` goes.
+  // is dropped at once.
+  bool sent = postRemote(h, message, wParam, lParam);
+  if (onDropped) onDropped();
   return sent;
 }
 

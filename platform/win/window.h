@@ -12,7 +12,9 @@
 // folder (platform::base::runtimeFolderHost) and listens on a local socket
 // there. Entries of processes that ended are ignored and removed by the next
 // reader. Messages to a window of the same process go straight to the GUI
-// thread; messages to another process go over its socket.
+// thread; messages to another process go over its socket. The runtime folder
+// must belong to the user with mode 0700, else no window is made (the trace
+// says why).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -21,6 +23,7 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+#include "platform/win/platformwin_export.h"
 
 namespace platform::win {
 
@@ -51,16 +54,20 @@ using MessageHandler = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
 // ---- windows ------------------------------------------------------------------
 
 // Creates a window of this process, on top of the Z order, owned by the GUI
-// thread (which is made if needed). Null when the handler is empty.
-HWND createWindow(MessageHandler handler);
+// thread (which is made if needed). Null when the handler is empty or when
+// other processes could not reach the window (runtime folder refused or not
+// writable, socket path too long): the trace says why. A window whose
+// registration goes later (the folder removed) is registered again once the
+// runtime folder is back.
+PLATFORMWIN_API HWND createWindow(MessageHandler handler);
 // Destroys a window of this process: its handler gets WM_DESTROY (on the GUI
 // thread), then the handle stops being a window and its properties go.
 // Messages posted to it and not yet handled are dropped. False for a handle
 // that is not a window of this process.
-bool destroyWindow(HWND window);
+PLATFORMWIN_API bool destroyWindow(HWND window);
 // The answer of a window that does not handle a message: WM_CLOSE destroys
 // the window; every other message gives 0.
-LRESULT defaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+PLATFORMWIN_API LRESULT defaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Owns a window of this process for a scope.
 class OwnedWindow {
@@ -91,25 +98,25 @@ class OwnedWindow {
 inline constexpr UINT GW_HWNDNEXT = 2;
 inline constexpr UINT GW_CHILD = 5;
 
-HWND desktopWindow();
+PLATFORMWIN_API HWND desktopWindow();
 // GW_CHILD of the desktop: the top-level window on top of the Z order.
 // GW_HWNDNEXT of a window: the one below it. Null when there is none.
-HWND getWindow(HWND window, UINT command);
-bool isWindow(HWND window);
+PLATFORMWIN_API HWND getWindow(HWND window, UINT command);
+PLATFORMWIN_API bool isWindow(HWND window);
 // All top-level windows of every process of the user, top first.
-std::vector<HWND> topLevelWindows();
+PLATFORMWIN_API std::vector<HWND> topLevelWindows();
 // The process that owns the window; 0 when it is not a window.
-int windowProcessId(HWND window);
+PLATFORMWIN_API int windowProcessId(HWND window);
 
 // ---- properties ----------------------------------------------------------------------
 
 // Sets a named property on a window of this process (other processes read
 // it). False for a handle that is not a window of this process.
-bool setProperty(HWND window, std::wstring_view name, intptr_t value);
+PLATFORMWIN_API bool setProperty(HWND window, std::wstring_view name, intptr_t value);
 // The property's value on a window of any process; 0 when absent.
-intptr_t getProperty(HWND window, std::wstring_view name);
+PLATFORMWIN_API intptr_t getProperty(HWND window, std::wstring_view name);
 // Removes the property from a window of this process and returns its value.
-intptr_t removeProperty(HWND window, std::wstring_view name);
+PLATFORMWIN_API intptr_t removeProperty(HWND window, std::wstring_view name);
 
 // ---- messages ---------------------------------------------------------------------------
 
@@ -118,15 +125,27 @@ intptr_t removeProperty(HWND window, std::wstring_view name);
 // its own windows are still handled. A handle that is not a window, or whose
 // process ends, answers 0. WM_COPYDATA carries its COPYDATASTRUCT across
 // processes; other parameters pass as numbers.
-LRESULT sendMessage(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+PLATFORMWIN_API LRESULT sendMessage(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
-// Queues the message for the window's GUI thread and returns at once; true
-// when it was queued. onDropped runs (once) when the message will never reach
-// the handler: the handle is not a window, the window goes before the message
-// is handled, or the process ends first. A posted record is freed there. To
-// a window of another process only the numbers travel, so onDropped runs
-// once the message is on its way. WM_COPYDATA cannot be posted.
-bool postMessage(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0,
+// Sends with a time limit (real milliseconds): true with the handler's result
+// in *result when it came back in time; false (and *result 0) when the
+// handle is not a window, its process ends or the limit passes first. The
+// message may still be handled after the limit. A send from the window's own
+// GUI thread is a direct call and has no limit.
+PLATFORMWIN_API bool sendMessageTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam, unsigned timeoutMs,
+                        LRESULT* result);
+
+// Queues the message for the window's GUI thread and returns at once, never
+// waiting; true when it was queued. False when the process's posted queue
+// holds 10,000 messages, or when the other process cannot take it at once
+// (a process whose queue is full drops what other processes post to it).
+// onDropped runs (once) when the message will never reach the handler: the
+// handle is not a window, the queue is full, the window goes before the
+// message is handled, or the process ends first. A posted record is freed
+// there. To a window of another process only the numbers travel, so
+// onDropped runs once the message is on its way. WM_COPYDATA cannot be
+// posted, and a receiver drops any posted WM_COPYDATA that reaches it.
+PLATFORMWIN_API bool postMessage(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0,
                  std::function<void()> onDropped = {});
 
 // Posts a heap record as lParam. The handler takes it over (and deletes it);
@@ -138,6 +157,6 @@ bool postRecord(HWND window, UINT message, WPARAM wParam, std::unique_ptr<T> rec
 }
 
 // WM_COPYDATA with a tag and bytes, sent from `from` (may be null).
-LRESULT sendCopyData(HWND window, HWND from, uintptr_t tag, std::span<const uint8_t> bytes = {});
+PLATFORMWIN_API LRESULT sendCopyData(HWND window, HWND from, uintptr_t tag, std::span<const uint8_t> bytes = {});
 
 }  // namespace platform::win

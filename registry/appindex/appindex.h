@@ -9,6 +9,7 @@
 // Arrays handed out by the queries are freed only by release_app_index_info.
 #pragma once
 #include <string>
+#include "registry/appindex/appindex_export.h"
 
 struct AppIndexRecord {
   AppIndexRecord() = default;
@@ -22,13 +23,13 @@ extern "C" {
 
 // Registers or updates the record's application (AppId and AppPath required;
 // AppName is sent only when not empty).
-int insert_update_app_index(const wchar_t* host, int port, const AppIndexRecord* record);
-int remove_app_index(const wchar_t* host, int port, const char* appId);
+APPINDEX_API int insert_update_app_index(const wchar_t* host, int port, const AppIndexRecord* record);
+APPINDEX_API int remove_app_index(const wchar_t* host, int port, const char* appId);
 // On 0, *records is a new array of *count records, or null with a count of 0
 // when the server knows none.
-int query_app_index_by_id(const wchar_t* host, int port, const char* appId, AppIndexRecord** records, int* count);
-int query_app_index_by_type(const wchar_t* host, int port, int appType, AppIndexRecord** records, int* count);
+APPINDEX_API int query_app_index_by_id(const wchar_t* host, int port, const char* appId, AppIndexRecord** records, int* count);
+APPINDEX_API int query_app_index_by_type(const wchar_t* host, int port, int appType, AppIndexRecord** records, int* count);
 // Frees an array returned by a query; null is ignored.
-void release_app_index_info(AppIndexRecord* records);
+APPINDEX_API void release_app_index_info(AppIndexRecord* records);
 
 }  // extern "C"

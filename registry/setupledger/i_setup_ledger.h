@@ -10,6 +10,7 @@
 #pragma once
 #include <string>
 #include <vector>
+#include "registry/setupledger/setupledger_export.h"
 
 struct AppRecord {
   AppRecord() = default;
@@ -53,7 +54,7 @@ using AppRecordList = std::vector<AppRecord>;
 using ServerRecordList = std::vector<ServerRecord>;
 using RunnerEnvironmentRecordList = std::vector<RunnerEnvironmentRecord>;
 
-class I_setup_ledger {
+class SETUPLEDGER_API I_setup_ledger {
  public:
   // Always returns an object, whether or not the database could be opened
   // (is_open tells).

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "client/request/tests/test_http_server.h"
+#include "tests/support/http_server.h"
 #include "platform/base/text.h"
 
 namespace pb = platform::base;

@@ -14,6 +14,7 @@
 
 #include "platform/base/folders.h"
 #include "platform/base/text.h"
+#include "tests/support/child_process.h"
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -29,12 +30,6 @@ struct LedgerDeleter {
 };
 using Ledger = std::unique_ptr<I_setup_ledger, LedgerDeleter>;
 
-std::string shellQuote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 class SetupLedgerTest : public ::testing::Test {
  protected:
   void SetUp() override { pb::setFolderOverride("KVX_COMMON_APPDATA", dir_.str()); }
@@ -45,14 +40,9 @@ class SetupLedgerTest : public ::testing::Test {
 
   // Output of the sqlite3 tool for one statement ("|" between columns).
   std::string cli(const std::string& sql) const {
-    const std::string command = "sqlite3 -batch " + shellQuote(dbFile().string()) + " " + shellQuote(sql) + " 2>&1";
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-      char buffer[4096];
-      size_t n;
-      while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-      ::pclose(p);
-    }
+    using kvxtest::shellQuote;
+    std::string out =
+        kvxtest::runCommand("sqlite3 -batch " + shellQuote(dbFile().string()) + " " + shellQuote(sql) + " 2>&1");
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
   }

@@ -3,25 +3,20 @@
 // library) beside it. The stand-in appends one line per call to the file named
 // by KVX_SETUPCORE_RECORD and, with KVX_SETUPCORE_RELEASE, stays inside
 // installerEntrance until that file exists.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/testsupport.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -41,16 +36,6 @@ size_t lineCount(const fs::path& p) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
-template <typename Predicate>
-bool waitFor(Predicate done, int timeoutMs = 20000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
 class SetupTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -67,44 +52,22 @@ class SetupTest : public ::testing::Test {
   }
 
   // Starts the copy of Setup; its output goes to a file of its own.
-  pid_t start(const std::string& name, bool holdInInstaller = false) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      const std::string entry = *e;
-      if (entry.rfind("KVX_RUNTIME_DIR=", 0) && entry.rfind("KVX_SETUPCORE_", 0)) env.push_back(entry);
-    }
-    env.push_back("KVX_RUNTIME_DIR=" + runtime_.string());
-    env.push_back("KVX_SETUPCORE_RECORD=" + record_.string());
-    if (holdInInstaller) env.push_back("KVX_SETUPCORE_RELEASE=" + release_.string());
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    const std::string program = (program_ / "Setup").string();
-    const std::string output = (dir_.path() / (name + ".out")).string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(rc, 0);
-    return rc == 0 ? pid : 0;
+  std::unique_ptr<kvxtest::ChildProcess> start(const std::string& name, bool holdInInstaller = false) {
+    kvxtest::ChildOptions options;
+    options.environment = {{"KVX_RUNTIME_DIR", runtime_.string()},
+                           {"KVX_SETUPCORE_RECORD", record_.string()},
+                           {"KVX_SETUPCORE_RELEASE", holdInInstaller ? release_.string() : ""}};
+    options.outputFile = (dir_.path() / (name + ".out")).string();
+    auto child = std::make_unique<kvxtest::ChildProcess>((program_ / "Setup").string(),
+                                                         std::vector<std::string>{}, options);
+    EXPECT_TRUE(child->started());
+    return child;
   }
 
   // Exit code of a started Setup, or -1 when it did not end in time (it is
   // killed then).
-  int finish(pid_t pid, int timeoutMs = 20000) {
-    int status = 0;
-    const bool ended = waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, timeoutMs);
-    if (!ended) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  int finish(const std::unique_ptr<kvxtest::ChildProcess>& child, int timeoutMs = 20000) {
+    return child->wait(timeoutMs).value_or(-1);
   }
 
   std::string output(const std::string& name) { return readText(dir_.path() / (name + ".out")); }
@@ -132,11 +95,11 @@ TEST_F(SetupTest, CallsTheInstallerOnceThroughItsNeighbourLibrary) {
 
 TEST_F(SetupTest, SecondInstanceEndsAtOnceWithoutCallingTheInstaller) {
   installIref();
-  const pid_t first = start("first", /*holdInInstaller=*/true);
-  ASSERT_TRUE(waitFor([&] { return lineCount(record_) == 1; })) << output("first");
+  const auto first = start("first", /*holdInInstaller=*/true);
+  ASSERT_TRUE(kvxtest::waitFor([&] { return lineCount(record_) == 1; })) << output("first");
 
   // The first is inside installerEntrance: the second ends on its own.
-  const pid_t second = start("second", true);
+  const auto second = start("second", true);
   EXPECT_EQ(finish(second), 0);
   EXPECT_EQ(output("second"), "");
   EXPECT_EQ(lineCount(record_), 1u);

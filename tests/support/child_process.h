@@ -1,107 +1,70 @@
-// A program started by a test as a real child process: extra environment
-// variables, standard output and error captured in files, a bounded wait,
-// and a kill when the test ends early.
+// Child processes of the tests: a program started with arguments and extra
+// environment, its output inherited, written to files or read line by line
+// through a pipe; waited for with a time limit, and killed and reaped when the
+// test lets go of it.
 #pragma once
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/types.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace kvxtest {
 
-// The folder of the running test program (build/bin), where every program is.
-inline std::string binFolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path().string(); }
+struct ChildOptions {
+  // Variables set over this process's environment; an empty value removes
+  // the variable.
+  std::map<std::string, std::string> environment{};
+  // Host file that takes the standard output (and the standard error when
+  // errorFile is empty); empty: inherited.
+  std::string outputFile{};
+  // Host file that takes the standard error; empty: as the output.
+  std::string errorFile{};
+  // Standard output through a pipe, read with readLine.
+  bool captureOutput = false;
+};
 
 class ChildProcess {
  public:
-  // argv[0] is a host path (binFolder() + "/name"). env entries replace or
-  // add to this process's environment; an empty value removes the variable.
-  // stdoutFile and stderrFile (host paths) take the output when given.
-  ChildProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {},
-               const std::string& stdoutFile = {}, const std::string& stderrFile = {}) {
-    std::map<std::string, std::string> all;
-    for (char** e = environ; *e; ++e) {
-      const std::string entry = *e;
-      const size_t eq = entry.find('=');
-      if (eq != std::string::npos) all[entry.substr(0, eq)] = entry.substr(eq + 1);
-    }
-    for (const auto& [name, value] : env) {
-      if (value.empty()) all.erase(name);
-      else all[name] = value;
-    }
-    std::vector<std::string> envText;
-    for (const auto& [name, value] : all) envText.push_back(name + "=" + value);
-    std::vector<char*> envp, args;
-    for (auto& e : envText) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argvCopy = argv;
-    for (auto& a : argvCopy) args.push_back(a.data());
-    args.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!stdoutFile.empty())
-      posix_spawn_file_actions_addopen(&actions, 1, stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (!stderrFile.empty())
-      posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = 0;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~ChildProcess() { kill(); }
+  // Starts `program` (a path, or a name looked up in PATH) with `arguments`.
+  ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+               ChildOptions options = {});
+  ~ChildProcess();  // kills and reaps a child that still runs
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
+  bool started() const { return pid_ > 0 || status_.has_value(); }
   pid_t pid() const { return pid_; }
-  bool started() const { return pid_ > 0; }
-  bool running() const { return pid_ > 0 && !ended_; }
 
-  // Waits up to timeoutMs (real time) for the end; true with its exit code
-  // (128 + signal when a signal ended it) when it ended.
-  bool wait(int timeoutMs, int* exitCode = nullptr) {
-    if (pid_ <= 0) return false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!ended_) {
-      int status = 0;
-      const pid_t r = ::waitpid(pid_, &status, WNOHANG);
-      if (r == pid_) {
-        ended_ = true;
-        code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        break;
-      }
-      if (r < 0 || std::chrono::steady_clock::now() >= deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (exitCode) *exitCode = code_;
-    return true;
-  }
-
-  void kill() {
-    if (pid_ > 0 && !ended_) {
-      ::kill(pid_, SIGKILL);
-      wait(10000);
-    }
-  }
+  // Waits up to timeoutMs for the child to end, calling `idle` between looks
+  // (a GUI test pumps its events there). Its exit code, 128 + the signal that
+  // ended it, or nullopt while it still runs.
+  std::optional<int> wait(int timeoutMs, const std::function<void()>& idle = {});
+  // The next line of the captured output, without its line end; nullopt at
+  // the end of the output or after timeoutMs.
+  std::optional<std::string> readLine(int timeoutMs = 10000);
+  // Everything the child writes to the captured output until it ends.
+  std::string readAll();
+  // Kills the child and reaps it.
+  void kill();
 
  private:
-  pid_t pid_ = 0;
-  bool ended_ = false;
-  int code_ = -1;
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string buffer_;
+  std::optional<int> status_;
 };
 
-inline std::string readTextFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+// Runs a shell command line to its end; its standard output, and its exit
+// status in `status`.
+std::string runCommand(const std::string& commandLine, int* status = nullptr);
+
+// Host path of a program or library built beside the running test program.
+std::string binPath(const std::string& name);
+
+// Quotes a text for a POSIX shell.
+std::string shellQuote(const std::string& text);
 
 }  // namespace kvxtest

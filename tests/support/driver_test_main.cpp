@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
   const std::string dir =
       (std::filesystem::temp_directory_path() / ("kvxdriver-" + std::to_string(::getpid()))).string();
   std::filesystem::create_directories(dir);
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all);  // a runtime folder is private
   ::setenv("KVX_RUNTIME_DIR", dir.c_str(), 1);
   ::testing::InitGoogleTest(&argc, argv);
   platform::win::ensureGuiThread();

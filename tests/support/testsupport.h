@@ -1,11 +1,16 @@
 // Small helpers shared by the test programs: a temporary folder removed at the
-// end of a test, and an environment variable set for the length of a scope.
+// end of a test, an environment variable set for the length of a scope, and a
+// wait for a condition in real time.
 #pragma once
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace kvxtest {
@@ -17,6 +22,8 @@ class TempDir {
     path_ = std::filesystem::temp_directory_path() /
             ("kvxtest-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
     std::filesystem::create_directories(path_);
+    // Private, like the folders it stands in for (a runtime folder must be).
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
   }
   ~TempDir() {
     std::error_code ec;
@@ -73,5 +80,24 @@ class ScopedUnset {
   std::string name_;
   std::optional<std::string> old_;
 };
+
+// The bytes of a host file; "" when it cannot be read.
+inline std::string readTextFile(const std::string& hostPath) {
+  std::ifstream in(hostPath, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Waits in real time until the condition holds; false when it still does not
+// after timeoutMs. GUI tests wait with pumpUntil (qt_wait.h), which handles
+// the GUI thread's events meanwhile.
+template <class Predicate>
+bool waitFor(Predicate condition, int timeoutMs = 20000) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
 
 }  // namespace kvxtest

@@ -54,24 +54,24 @@ TEST_P(AcadRoad, TheCatalogueInsertsThroughTheLauncherIntoTheHost) {
   const fs::path root = dir.path();
   for (const char* folder : {"appdata", "temp", "runtime"}) fs::create_directories(root / folder);
   fs::permissions(root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-  std::vector<std::string> argv{kvxtest::binFolder() + "/catalogue", "--cad", "acad", "--work", root.string(),
-                                "--pictures", (root / "pictures").string(), "--state",
-                                (root / "state.json").string()};
-  argv.insert(argv.end(), c.options.begin(), c.options.end());
-  kvxtest::ChildProcess program(argv,
-                                {{"KVX_APPDATA", (root / "appdata").string()},
-                                 {"KVX_TEMP", (root / "temp").string()},
-                                 {"KVX_RUNTIME_DIR", (root / "runtime").string()},
-                                 {"XDG_RUNTIME_DIR", (root / "runtime").string()},
-                                 {"KVX_REGISTRY_FILE", (root / "registry.json").string()},
-                                 {"KVX_SCRIPTED_USER", ""},
-                                 {"QT_QPA_PLATFORM", "offscreen"}},
-                                (root / "out.txt").string(), (root / "err.txt").string());
-  int code = -1;
-  ASSERT_TRUE(program.wait(120000, &code));
+  std::vector<std::string> arguments{"--cad", "acad", "--work", root.string(), "--pictures",
+                                     (root / "pictures").string(), "--state", (root / "state.json").string()};
+  arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+  kvxtest::ChildProcess program(kvxtest::binPath("catalogue"), arguments,
+                                {.environment = {{"KVX_APPDATA", (root / "appdata").string()},
+                                                 {"KVX_TEMP", (root / "temp").string()},
+                                                 {"KVX_RUNTIME_DIR", (root / "runtime").string()},
+                                                 {"XDG_RUNTIME_DIR", (root / "runtime").string()},
+                                                 {"KVX_REGISTRY_FILE", (root / "registry.json").string()},
+                                                 {"KVX_SCRIPTED_USER", ""},
+                                                 {"QT_QPA_PLATFORM", "offscreen"}},
+                                 .outputFile = (root / "out.txt").string(),
+                                 .errorFile = (root / "err.txt").string()});
+  const std::optional<int> code = program.wait(120000);
+  ASSERT_TRUE(code.has_value());
   const std::string out = ReadAll(root / "out.txt");
   SCOPED_TRACE(out + ReadAll(root / "err.txt"));
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(*code, 0);
   EXPECT_NE(out.find("acadrunner -Kvx_AutoCAD ended with 0"), std::string::npos);
   EXPECT_NE(out.find("acadplug unloaded: 1 notice(s) to the catalogue window"), std::string::npos)
       << "unload posts 0x609 once to the catalogue's window";

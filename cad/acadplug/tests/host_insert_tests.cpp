@@ -26,6 +26,7 @@ class HostInsert : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(runtime_);
+    std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);  // a runtime folder is private
     std::filesystem::create_directories(drive_);
     ::setenv("KVX_RUNTIME_DIR", runtime_.c_str(), 1);
   }
@@ -78,9 +79,9 @@ TEST_F(HostInsert, SolidsDrawingsAndACancelInOneSession) {
                                     {{"pick", {-5, 0, 0}}},
                                     {{"cancel", true}}}}}}})
                                   .dump();
-  kvxtest::ChildProcess host({kvxtest::binFolder() + "/cadhost", "--cad", "acad", "--addin", "acadplug_probe",
-                              "--state", state_, "--seed", seed_},
-                             {{"KVX_DRIVE_D", drive_}}, {}, errors_);
+  kvxtest::ChildProcess host(kvxtest::binPath("cadhost"),
+                             {"--cad", "acad", "--addin", "acadplug_probe", "--state", state_, "--seed", seed_},
+                             {.environment = {{"KVX_DRIVE_D", drive_}}, .errorFile = errors_});
   ASSERT_TRUE(host.started());
   pw::HWND main = windowOf(host.pid(), pc::kHostWindowProperty);
   ASSERT_NE(main, nullptr) << kvxtest::readTextFile(errors_);
@@ -122,9 +123,9 @@ TEST_F(HostInsert, SolidsDrawingsAndACancelInOneSession) {
   // A cancelled 3D insert leaves no reference.
   ASSERT_EQ(send({{"kind", 1}, {"path", "D:\\q.sat"}, {"createType", 1}}), 1);
   pw::sendMessage(main, pw::WM_CLOSE);
-  int code = -1;
-  ASSERT_TRUE(host.wait(20000, &code));
-  EXPECT_EQ(code, pc::kHostDone) << kvxtest::readTextFile(errors_);
+  const std::optional<int> code = host.wait(20000);
+  ASSERT_TRUE(code);
+  EXPECT_EQ(*code, pc::kHostDone) << kvxtest::readTextFile(errors_);
   s = state();
   doc = current(s);
   EXPECT_EQ(block(doc, "*Model_Space")["entities"].size(), 1u);

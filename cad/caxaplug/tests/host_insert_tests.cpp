@@ -32,6 +32,9 @@ class CaxaHost : public clientcfg_test::ClientCfgTest {
   void SetUp() override {
     ClientCfgTest::SetUp();
     std::filesystem::create_directories(runtime_);
+    // A runtime folder is private to its user; windows refuse any other.
+    std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
     ::setenv("KVX_RUNTIME_DIR", runtime_.c_str(), 1);
   }
   void TearDown() override {
@@ -78,10 +81,11 @@ TEST_F(CaxaHost, LauncherInsertsThePartIntoTheActiveScene) {
                                       {{{"pick", insertui::IDC_FIRST_TARGET_RADIO}},
                                        {{"press", insertui::IDC_INSERT_CONFIRM}}}}}}}})
                                 .dump();
-  kvxtest::ChildProcess host({kvxtest::binFolder() + "/cadhost", "--cad", "caxa", "--addin", "caxaplug_probe",
-                              "--state", state_, "--seed", seed_, "--", "--server",
-                              "{5E1F0C2A-9B7D-4C3E-8A61-2F4B7D9E0C13}"},
-                             {{"KVX_APPDATA", temp_.str() + "/appdata"}, {"KVX_SCRIPTED_USER", script_}}, {}, errors_);
+  kvxtest::ChildProcess host(kvxtest::binPath("cadhost"),
+                             {"--cad", "caxa", "--addin", "caxaplug_probe", "--state", state_, "--seed", seed_, "--",
+                              "--server", "{5E1F0C2A-9B7D-4C3E-8A61-2F4B7D9E0C13}"},
+                             {.environment = {{"KVX_APPDATA", temp_.str() + "/appdata"}, {"KVX_SCRIPTED_USER", script_}},
+                              .errorFile = errors_});
   ASSERT_TRUE(host.started());
   pw::HWND main = windowOf(host.pid(), pc::kHostWindowProperty);
   ASSERT_NE(main, nullptr) << kvxtest::readTextFile(errors_);
@@ -91,15 +95,16 @@ TEST_F(CaxaHost, LauncherInsertsThePartIntoTheActiveScene) {
 
   // The launcher finds the window and sends InsertPartMessage; it waits for
   // the whole handling, dialogs included.
-  kvxtest::ChildProcess launcher({kvxtest::binFolder() + "/caxarunner", "-Kvx_CAXA"},
-                                 {{"KVX_APPDATA", temp_.str() + "/appdata"}}, temp_.str() + "/launcher.txt");
-  int launcherCode = -1;
-  ASSERT_TRUE(launcher.wait(60000, &launcherCode));
-  EXPECT_EQ(0, launcherCode);
+  kvxtest::ChildProcess launcher(kvxtest::binPath("caxarunner"), {"-Kvx_CAXA"},
+                                 {.environment = {{"KVX_APPDATA", temp_.str() + "/appdata"}},
+                                  .outputFile = temp_.str() + "/launcher.txt"});
+  const std::optional<int> launcherCode = launcher.wait(60000);
+  ASSERT_TRUE(launcherCode.has_value());
+  EXPECT_EQ(0, *launcherCode);
   pw::sendMessage(main, pw::WM_CLOSE);
-  int code = -1;
-  ASSERT_TRUE(host.wait(20000, &code));
-  EXPECT_EQ(code, pc::kHostDone) << kvxtest::readTextFile(errors_);
+  const std::optional<int> code = host.wait(20000);
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(*code, pc::kHostDone) << kvxtest::readTextFile(errors_);
   json s = state();
   EXPECT_EQ("caxa", s["cad"]);
   json elements = s["model"]["documents"][0]["elements"];

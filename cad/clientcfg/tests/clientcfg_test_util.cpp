@@ -1,12 +1,12 @@
 #include "clientcfg_test_util.h"
 
 #include "cad/clientcfg/cad_folders.h"
-#include "crypto/cipherold/myaes.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
 #include "platform/base/settings.h"
 #include "platform/base/text.h"
 #include "platform/ui/scripted_user.h"
+#include "tests/support/cad_road.h"
 
 namespace pb = platform::base;
 
@@ -50,21 +50,10 @@ std::string ClientCfgTest::ReadBytes(const std::wstring& path) {
 }
 
 void ClientCfgTest::WriteContainer(const std::wstring& path, const std::string& plainBytes) {
-  const std::wstring plain = path + L".plain";
-  WritePlain(plain, plainBytes);
-  MyAES aes;
-  ASSERT_EQ(0, aes.encFileW(plain.c_str(), path.c_str(), pb::settingsPasswordW().c_str()));
-  pb::deleteFile(plain);
+  kvxtest::CadRoad::writeContainer(path, plainBytes);
 }
 
-std::string ClientCfgTest::ReadContainer(const std::wstring& path) {
-  const std::wstring plain = path + L".check";
-  MyAES aes;
-  EXPECT_EQ(0, aes.decFileW(path.c_str(), plain.c_str(), pb::settingsPasswordW().c_str()));
-  std::string bytes = ReadBytes(plain);
-  pb::deleteFile(plain);
-  return bytes;
-}
+std::string ClientCfgTest::ReadContainer(const std::wstring& path) { return kvxtest::CadRoad::readContainer(path); }
 
 std::string G(const char* utf8) { return pb::utf8ToGbk(utf8); }
 

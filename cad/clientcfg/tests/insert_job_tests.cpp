@@ -11,6 +11,7 @@
 #include "clientcfg_test_util.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
+#include "tests/support/cad_road.h"
 
 namespace pb = platform::base;
 using namespace clientcfg;
@@ -184,6 +185,34 @@ TEST_F(InsertJobTest, ASettingsFolderWithoutGbkFormFailsInsteadOfUsingEmptyPaths
   EXPECT_EQ(nullptr, paths.userSetPath);
   EXPECT_EQ(nullptr, paths.jobPath);
   EXPECT_NE(0, ReadInsertJob(job));
+}
+
+// The CAD road's job, as the catalogue side writes it into a fresh world,
+// reaches the reader of the launchers whole, and its plain copy goes.
+TEST(InsertJobRoad, TheCatalogueSidesJobReadsBackWhole) {
+  kvxtest::CadRoad road;
+  kvxtest::InsertJob written;
+  written.CADName = "SolidWorks";
+  written.IsLocalMakeModel = "Yes";
+  written.DownPath = "C:\\下载\\轴承 & 座.SLDPRT";
+  written.ProgID = "SldWorks.Application";
+  written.PartName = "深沟球轴承";
+  written.Mark = "轴承 6204 <GB/T 276>";
+  written.Parameters = {{"d", "20"}, {"说明", "\"内径\""}};
+  road.writeInsertJob(written);
+
+  CadInsertInfo job;
+  ASSERT_EQ(0, ReadInsertJob(job));
+  EXPECT_EQ(L"SolidWorks", job.CADName);
+  EXPECT_TRUE(job.IsLocalMakeModel);
+  EXPECT_EQ(L"C:\\下载\\轴承 & 座.SLDPRT", job.DownPath);
+  EXPECT_EQ(L"SldWorks.Application", job.ProgID);
+  EXPECT_EQ(L"深沟球轴承", job.PartName);
+  EXPECT_EQ(L"轴承 6204 <GB/T 276>", job.Mark);
+  ASSERT_EQ(2u, job.Parameters.size());
+  EXPECT_EQ(L"说明", job.Parameters[1].name);
+  EXPECT_EQ(L"\"内径\"", job.Parameters[1].value);
+  EXPECT_FALSE(pb::fileExists(road.cacheFolder() + L"\\IstCADInfo_UnEnc"));
 }
 
 }  // namespace

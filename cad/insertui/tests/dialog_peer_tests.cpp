@@ -13,7 +13,7 @@
 #include "platform/base/module.h"
 #include "platform/base/process.h"
 #include "platform/base/text.h"
-#include "platform/ui/tests/qt_wait.h"
+#include "tests/support/qt_wait.h"
 #include "testsupport.h"
 
 namespace pb = platform::base;

@@ -13,7 +13,8 @@
 #include "platform/ui/frameless.h"
 #include "platform/ui/inspect.h"
 #include "platform/ui/painting.h"
-#include "platform/ui/tests/qt_wait.h"
+#include "tests/support/pictures.h"
+#include "tests/support/qt_wait.h"
 #include "tests/support/testsupport.h"
 
 using namespace insertui;
@@ -74,8 +75,7 @@ TEST(FramePicture, TitleBandButtonsAndColourKeyInTheSavedPicture) {
   platform::win::pumpEvents(30);
 
   kvxtest::TempDir dir;
-  const char* keep = std::getenv("KVX_KEEP_PICTURES");  // a folder to keep the picture in
-  const std::string path = (keep && *keep ? std::string(keep) : dir.str()) + "/insertui_frame.png";
+  const std::string path = kvxtest::picturePath(dir, "insertui_frame.png");
   ASSERT_TRUE(savePicture(&dialog, path));
   const QImage picture(QString::fromStdString(path));
   ASSERT_EQ(picture.size(), QSize(350, 208));

@@ -31,8 +31,9 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/frameless.h"
 #include "platform/ui/inspect.h"
-#include "platform/ui/tests/gif_builder.h"
-#include "platform/ui/tests/qt_wait.h"
+#include "tests/support/child_process.h"
+#include "tests/support/pictures.h"
+#include "tests/support/qt_wait.h"
 #include "platform/win/gui_thread.h"
 #include "platform/win/window.h"
 #include "tests/support/testsupport.h"
@@ -44,6 +45,18 @@ using insertui::CWaitDlg;
 using kvxtest::pumpUntil;
 
 namespace {
+
+// The hint's waits run fast, the platform clock at 1/50, and its shell only
+// records what it would open: in this program and in the peers it starts.
+class HintEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    ::setenv("KVX_CLOCK_SCALE", "0.02", 1);
+    ::setenv("KVX_SHELL_RECORD_ONLY", "1", 1);
+  }
+};
+[[maybe_unused]] ::testing::Environment* const kHintEnvironment =
+    ::testing::AddGlobalTestEnvironment(new HintEnvironment);
 
 std::string G(const char* utf8) { return pb::utf8ToGbk(utf8); }
 
@@ -90,7 +103,8 @@ int CountPixels(const QImage& image, const QRect& rect, pu::COLORREF colour) {
 }
 
 std::string PicturePath(const char* name) {
-  return (std::filesystem::current_path() / name).string();
+  static const kvxtest::TempDir pictures;
+  return kvxtest::picturePath(pictures, name);
 }
 
 class HintTest : public ::testing::Test {
@@ -404,20 +418,14 @@ TEST_F(HintTest, AMessageHintIsNeverFreedWhileItsModalCallRuns) {
   EXPECT_EQ(nullptr, insertui::CurrentHint());
 }
 
-std::wstring PeerProgram() {
-  std::wstring folder = pb::programPath();
-  folder.resize(folder.rfind(L'\\'));
-  return folder + L"\\insertui_hint_peer";
-}
+const std::string kPeer = kvxtest::binPath("insertui_hint_peer");
 
 TEST_F(HintTest, AnotherProcessFindsTheHintAndClosesIt) {
   EXPECT_EQ(0, CommonHintCreateWnd("wait", "1", nullptr, nullptr, L""));
   ASSERT_TRUE(WaitForWaitHint());
-  const int pid = pb::startProcess(L"\"" + PeerProgram() + L"\" find");
-  ASSERT_NE(0, pid);
-  int exitCode = -1;
-  ASSERT_TRUE(pumpUntil([&] { return pb::waitProcess(pid, 0, &exitCode); }, 20000));
-  EXPECT_EQ(0, exitCode);
+  kvxtest::ChildProcess peer(kPeer, {"find"});
+  ASSERT_TRUE(peer.started());
+  EXPECT_EQ(0, peer.wait(20000, [] { pw::pumpEvents(1); }));
   // The hint ended through WM_WAITDLG_CLOSE and its thread freed it.
   EXPECT_TRUE(pumpUntil([] { return insertui::CurrentHint() == nullptr; }));
   EXPECT_EQ(nullptr, FlaggedWindow());
@@ -429,8 +437,9 @@ TEST_F(HintTest, DeleteClosesThisProcesssHintNotAnotherProcesssWindow) {
   // Another process shows a flagged window above ours.
   kvxtest::TempDir temp;
   const std::string marker = temp.str() + "/closed";
-  const int pid = pb::startProcess(L"\"" + PeerProgram() + L"\" flag \"" + pb::fromHostPath(marker) + L"\" 4000");
-  ASSERT_NE(0, pid);
+  kvxtest::ChildProcess peer(kPeer, {"flag", marker, "4000"});
+  ASSERT_TRUE(peer.started());
+  const int pid = peer.pid();
   ASSERT_TRUE(pumpUntil([pid] {
     pw::HWND top = FlaggedWindow();
     return top && pw::windowProcessId(top) == pid;
@@ -438,7 +447,6 @@ TEST_F(HintTest, DeleteClosesThisProcesssHintNotAnotherProcesssWindow) {
   EXPECT_EQ(0, CommonHintDeleteWnd("1"));
   EXPECT_EQ(nullptr, insertui::CurrentHint());
   EXPECT_FALSE(std::filesystem::exists(marker));
-  pb::killProcess(pid);
 }
 
 TEST(FindFlaggedWindowTest, NoSuchWindowGivesOneAndNull) {

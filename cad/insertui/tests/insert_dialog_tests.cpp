@@ -19,7 +19,7 @@
 #include "platform/ui/frameless.h"
 #include "platform/ui/inspect.h"
 #include "platform/ui/scripted_user.h"
-#include "platform/ui/tests/qt_wait.h"
+#include "tests/support/qt_wait.h"
 #include "platform/win/gui_thread.h"
 
 namespace pu = platform::ui;

@@ -17,7 +17,7 @@
 #include "platform/ui/cursor_pos.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/scripted_user.h"
-#include "platform/ui/tests/qt_wait.h"
+#include "tests/support/qt_wait.h"
 #include "tests/support/testsupport.h"
 
 using namespace insertui;

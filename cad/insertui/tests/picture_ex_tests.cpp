@@ -13,8 +13,8 @@
 #include "cad/insertui/picture_ex.h"
 #include "platform/base/clock.h"
 #include "platform/base/files.h"
-#include "platform/ui/tests/gif_builder.h"
-#include "platform/ui/tests/qt_wait.h"
+#include "tests/support/pictures.h"
+#include "tests/support/qt_wait.h"
 #include "tests/support/testsupport.h"
 
 using namespace insertui;

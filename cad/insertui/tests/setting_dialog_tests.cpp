@@ -26,7 +26,7 @@
 #include "platform/ui/inspect.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/scripted_user.h"
-#include "platform/ui/tests/qt_wait.h"
+#include "tests/support/qt_wait.h"
 
 namespace pb = platform::base;
 namespace pu = platform::ui;

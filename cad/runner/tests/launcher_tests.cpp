@@ -8,12 +8,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "cad/clientcfg/cad_folders.h"
 #include "cad/insertui/wait_dlg.h"
 #include "cad/runner/runner_builds.h"
 #include "crypto/cipherold/myaes.h"
@@ -24,7 +24,9 @@
 #include "platform/cad/host/cad_host.h"
 #include "platform/win/gui_thread.h"
 #include "platform/win/window.h"
+#include "tests/support/cad_road.h"
 #include "tests/support/child_process.h"
+#include "tests/support/qt_wait.h"
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -35,18 +37,9 @@ using nlohmann::json;
 
 namespace {
 
-const std::string kJobTemplate =
-    "<?xml version=\"1.0\" encoding=\"gb2312\"?>\n<CADInfo><CADName>AutoCAD</CADName>"
-    "<ExeIndex>%EXE%</ExeIndex><DownPath>C:\\down\\bearing.dwg</DownPath>"
-    "<零件名称>深沟球轴承</零件名称><Parameters><P name=\"d\" value=\"20\"/></Parameters></CADInfo>\n";
-
 class LauncherTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(runtime_);
-    fs::create_directories(appData_);
-    ::setenv("KVX_RUNTIME_DIR", runtime_.c_str(), 1);
-    ::setenv("KVX_APPDATA", appData_.c_str(), 1);
     ::setenv("KVX_SCRIPTED_USER", script_.c_str(), 1);
     ::setenv("KVX_SHELL_LOG", shellLog_.c_str(), 1);
     // The failure hint is answered; the wait hint, which nobody answers, ends by itself.
@@ -61,62 +54,53 @@ class LauncherTest : public ::testing::Test {
       const intptr_t pid = pw::getProperty(w, pc::kHostWindowProperty);
       if (pid > 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
     }
-    for (const char* name : {"KVX_RUNTIME_DIR", "KVX_APPDATA", "KVX_SCRIPTED_USER", "KVX_SHELL_LOG"}) ::unsetenv(name);
+    for (const char* name : {"KVX_SCRIPTED_USER", "KVX_SHELL_LOG"}) ::unsetenv(name);
   }
 
-  std::wstring cfgDir() const {
-    std::wstring dir;
-    clientcfg::GetCadClientCfgDir(dir);
-    return dir;
-  }
-  std::wstring jobCopy() const {
-    std::wstring dir;
-    clientcfg::GetCacheDir(dir);
-    return dir + L"\\IstCADInfo_UnEnc";
-  }
+  std::wstring jobCopy() const { return road_.cacheFolder() + L"\\IstCADInfo_UnEnc"; }
 
-  // Writes the insert job as the catalogue side does: a container under the
-  // settings password (or another one).
-  void writeJob(const std::wstring& exeIndex, const std::wstring& password = pb::settingsPasswordW()) {
-    std::string xml = kJobTemplate;
-    xml.replace(xml.find("%EXE%"), 5, pb::wideToUtf8(exeIndex));
-    const std::wstring plain = pb::fromHostPath(dir_.str() + "/job.xml");
-    ASSERT_TRUE(pb::writeFileAtomically(plain, pb::utf8ToGbk(xml)));
-    MyAES aes;
-    ASSERT_EQ(aes.encFileW(plain.c_str(), (cfgDir() + L"\\IstCADInfo.xml").c_str(), password.c_str()), 0);
+  static kvxtest::InsertJob job(const std::wstring& exeIndex) {
+    kvxtest::InsertJob job;
+    job.CADName = "AutoCAD";
+    job.ExeIndex = pb::wideToUtf8(exeIndex);
+    job.DownPath = "C:\\down\\bearing.dwg";
+    job.PartName = "深沟球轴承";
+    job.Parameters = {{"d", "20"}};
+    return job;
   }
+  // Writes the insert job as the catalogue side does.
+  void writeJob(const std::wstring& exeIndex) { road_.writeInsertJob(job(exeIndex)); }
 
   // Starts the host with the test add-in and waits for the add-in's window.
   void startHost(const std::map<std::string, std::string>& env = {}) {
     host_ = std::make_unique<kvxtest::ChildProcess>(
-        std::vector<std::string>{kvxtest::binFolder() + "/cadhost", "--cad", "testcad", "--addin", "kvxtestaddin",
-                                 "--state", state_},
-        env);
+        kvxtest::binPath("cadhost"),
+        std::vector<std::string>{"--cad", "testcad", "--addin", "kvxtestaddin", "--state", state_},
+        kvxtest::ChildOptions{.environment = env});
     ASSERT_TRUE(host_->started());
     ASSERT_NE(flaggedWindow(L"ZoDARAutoCADFlag", 20000), nullptr);
   }
 
   static pw::HWND flaggedWindow(const wchar_t* property, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    do {
-      for (pw::HWND w : pw::topLevelWindows())
-        if (pw::getProperty(w, property) != 0) return w;
-      pw::pumpEvents(10);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return nullptr;
+    pw::HWND found = nullptr;
+    kvxtest::pumpUntil(
+        [&] {
+          for (pw::HWND w : pw::topLevelWindows())
+            if (!found && pw::getProperty(w, property) != 0) found = w;
+          return found != nullptr;
+        },
+        timeoutMs);
+    return found;
   }
 
   // Runs a launcher to its end; its exit code.
   int runLauncher(const std::string& program, const std::vector<std::string>& args, const std::string& scale,
-                  const std::map<std::string, std::string>& env = {}) {
-    std::vector<std::string> argv = {program};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::map<std::string, std::string> all = env;
-    all["KVX_CLOCK_SCALE"] = scale;
-    kvxtest::ChildProcess launcher(argv, all, dir_.str() + "/stdout.txt");
-    int code = -1;
-    EXPECT_TRUE(launcher.wait(120000, &code)) << program;
-    return code;
+                  std::map<std::string, std::string> env = {}) {
+    env["KVX_CLOCK_SCALE"] = scale;
+    kvxtest::ChildProcess launcher(program, args, {.environment = env, .outputFile = output_});
+    const std::optional<int> code = launcher.wait(120000);
+    EXPECT_TRUE(code.has_value()) << program;
+    return code.value_or(-1);
   }
 
   // The add-in's records, read from the host's state after asking for it.
@@ -149,12 +133,12 @@ class LauncherTest : public ::testing::Test {
     return out;
   }
 
-  static std::string bin(const char* name) { return kvxtest::binFolder() + "/" + name; }
+  static std::string bin(const char* name) { return kvxtest::binPath(name); }
   static std::string text(int id, const json& shown) { return shown["texts"].value(std::to_string(id), "?"); }
 
+  kvxtest::CadRoad road_;
   kvxtest::TempDir dir_;
-  std::string runtime_ = dir_.str() + "/runtime";
-  std::string appData_ = dir_.str() + "/appdata";
+  std::string output_ = dir_.str() + "/output.txt";
   std::string state_ = dir_.str() + "/state.json";
   std::string script_ = dir_.str() + "/user.json";
   std::string userLog_ = dir_.str() + "/user.jsonl";
@@ -271,9 +255,7 @@ TEST_F(LauncherTest, TheSwitchIsACaseSensitiveSubstringOfTheWholeCommandLine) {
   };
   size_t expected = 0;
   for (const Case& c : cases) {
-    ::setenv("KVX_SHELL_RECORD_ONLY", "1", 1);
-    EXPECT_EQ(runLauncher(c.program, c.args, "0.01"), 0) << c.name;
-    ::unsetenv("KVX_SHELL_RECORD_ONLY");
+    EXPECT_EQ(runLauncher(c.program, c.args, "0.01", {{"KVX_SHELL_RECORD_ONLY", "1"}}), 0) << c.name;
     expected += c.signalled;
     EXPECT_EQ(addinRecords("InsertPartMessage").size(), expected) << c.name;
     EXPECT_TRUE(userLog("shown").empty()) << c.name << ": no hint either way";
@@ -285,7 +267,10 @@ TEST_F(LauncherTest, AJobThatCannotBeDecryptedIsNotReadFromAnEarlierCopy) {
   // An earlier run's plain copy names a program; the job now in place is
   // under another password.
   ASSERT_TRUE(pb::writeFileAtomically(jobCopy(), "<CADInfo><ExeIndex>C:\\stale\\cad.exe</ExeIndex></CADInfo>"));
-  writeJob(L"C:\\cad\\fresh.exe", L"another password");
+  const std::wstring plain = pb::fromHostPath(dir_.str() + "/job.xml");
+  ASSERT_TRUE(pb::writeFileAtomically(plain, pb::utf8ToGbk(kvxtest::insertJobXml(job(L"C:\\cad\\fresh.exe")))));
+  MyAES aes;
+  ASSERT_EQ(aes.encFileW(plain.c_str(), road_.settingsFile(L"IstCADInfo.xml").c_str(), L"another password"), 0);
 
   EXPECT_EQ(runLauncher(bin("acadrunner"), {"-Kvx_AutoCAD"}, "0.01", {{"KVX_SHELL_RECORD_ONLY", "1"}}), 0);
   EXPECT_TRUE(shellOpens().empty()) << "the stale program was started";
@@ -294,9 +279,8 @@ TEST_F(LauncherTest, AJobThatCannotBeDecryptedIsNotReadFromAnEarlierCopy) {
 }
 
 TEST_F(LauncherTest, InitialisationFailureIsTheOnlyNonZeroExit) {
-  const std::string out = dir_.str() + "/stdout.txt";
   EXPECT_EQ(runLauncher(bin("nxrunner"), {"-Kvx_UGNX"}, "0.01", {{"KVX_RUNTIME_DIR", "/proc/no-runtime-here"}}), 1);
-  EXPECT_EQ(kvxtest::readTextFile(out), "Fatal Error: MFC initialization failed\n");
+  EXPECT_EQ(kvxtest::readTextFile(output_), "Fatal Error: MFC initialization failed\n");
 }
 
 }  // namespace

@@ -7,12 +7,12 @@
 #include <atomic>
 #include <map>
 
-#include "cad/drivers/unzipper/tests/zip_writer.h"
+#include "tests/support/zip_writer.h"
 #include "client/partdesk/core/app_list.h"
 #include "client/partdesk/core/app_task_pool.h"
 #include "client/partdesk/core/open_app.h"
 #include "client/partdesk/tests/partdesk_fixture.h"
-#include "client/request/tests/test_http_server.h"
+#include "tests/support/http_server.h"
 #include "platform/base/text.h"
 
 namespace {

@@ -45,15 +45,8 @@ inline void writeFile(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
 
-// Waits (real time) until the condition holds; false after the limit.
-inline bool waitFor(const std::function<bool()>& condition, int seconds = 30) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
+// Waits (real time) until the condition holds; false after 30 s.
+inline bool waitFor(const std::function<bool()>& condition) { return kvxtest::waitFor(condition, 30000); }
 
 struct Posted {
   uint32_t message;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "client/request/request_client.h"
-#include "client/request/tests/test_http_server.h"
+#include "tests/support/http_server.h"
 #include "tests/support/testsupport.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <thread>
 
-#include "client/request/tests/test_http_server.h"
+#include "tests/support/http_server.h"
 #include "platform/base/clock.h"
 #include "platform/base/files.h"
 #include "tests/support/testsupport.h"

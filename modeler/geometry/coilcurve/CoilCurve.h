@@ -11,13 +11,14 @@
 #include "modeler/geometry/coilcurve/GCPoint.h"
 #include "modeler/geometry/coilcurve/GCSegment.h"
 #include "modeler/geometry/coilcurve/HelicalSpringData.h"
+#include "modeler/geometry/coilcurve/coilcurve_export.h"
 
 // Helix about the axis through `center`: `center` is the axis point level with
 // `start`, `dirX` the unit direction from `center` to `start`, `dirZ` the axis,
 // `pitch` the rise per turn and `turns` the number of turns (fractional
 // allowed); `end` is where the helix stops. The first four members are those
 // of GCCircle, with the same meaning.
-class CoilCurve : public GCCurve {
+class COILCURVE_API CoilCurve : public GCCurve {
  public:
   GCPoint center;
   GCUnitVector dirX;

@@ -3,8 +3,9 @@
 // circle.
 #pragma once
 #include "modeler/geometry/coilcurve/GCCircle.h"
+#include "modeler/geometry/coilcurve/coilcurve_export.h"
 
-class GCArc : public GCCurve {
+class COILCURVE_API GCArc : public GCCurve {
  public:
   GCCircle circle;
   GCPoint start;

@@ -4,8 +4,9 @@
 #pragma once
 #include "modeler/geometry/coilcurve/GCCurve.h"
 #include "modeler/geometry/coilcurve/GCPoint.h"
+#include "modeler/geometry/coilcurve/coilcurve_export.h"
 
-class GCCircle : public GCCurve {
+class COILCURVE_API GCCircle : public GCCurve {
  public:
   GCPoint center;
   GCUnitVector dirX;

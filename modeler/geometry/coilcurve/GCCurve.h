@@ -3,6 +3,8 @@
 // destructor.
 #pragma once
 
+#include "modeler/geometry/coilcurve/coilcurve_export.h"
+
 enum GCCurve_Type {
   GCCurveSegment = 0,
   GCCurveArc = 1,
@@ -12,7 +14,7 @@ enum GCCurve_Type {
   GCCurvePlain = 5,
 };
 
-class GCCurve {
+class COILCURVE_API GCCurve {
  public:
   GCCurve();
   GCCurve(const GCCurve& other);

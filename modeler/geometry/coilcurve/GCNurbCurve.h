@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "modeler/geometry/coilcurve/GCCircle.h"
+#include "modeler/geometry/coilcurve/coilcurve_export.h"
 
-class GCNurbCurve : public GCCurve {
+class COILCURVE_API GCNurbCurve : public GCCurve {
  public:
   int order;  // degree + 1
   std::vector<GCPoint> controlPoints;

@@ -3,12 +3,14 @@
 // A vector shorter than GC_ZERO_LENGTH counts as the zero vector.
 #pragma once
 
+#include "modeler/geometry/coilcurve/coilcurve_export.h"
+
 // Vectors shorter than this are zero; a unit vector built from one is (0, 0, 0).
 inline constexpr double GC_ZERO_LENGTH = 1e-9;
 
 class GCVector;
 
-class GCPoint {
+class COILCURVE_API GCPoint {
  public:
   double x;
   double y;
@@ -41,7 +43,7 @@ class GCPoint {
   double DistanceTo(GCPoint q) const;
 };
 
-class GCVector : public GCPoint {
+class COILCURVE_API GCVector : public GCPoint {
  public:
   GCVector();
   GCVector(double x, double y, double z);
@@ -59,7 +61,7 @@ class GCVector : public GCPoint {
 
 // Holds a vector of length 1, or (0, 0, 0) when it was built from a vector too
 // short to normalise.
-class GCUnitVector : public GCVector {
+class COILCURVE_API GCUnitVector : public GCVector {
  public:
   GCUnitVector();  // (1, 0, 0)
   GCUnitVector(double x, double y, double z);

@@ -2,8 +2,9 @@
 #pragma once
 #include "modeler/geometry/coilcurve/GCCurve.h"
 #include "modeler/geometry/coilcurve/GCPoint.h"
+#include "modeler/geometry/coilcurve/coilcurve_export.h"
 
-class GCSegment : public GCCurve {
+class COILCURVE_API GCSegment : public GCCurve {
  public:
   GCPoint start;
   GCPoint end;

@@ -1,5 +1,6 @@
-// Export marker of the toothgen library: classes are exported with all their
-// members, the builders as plain unmangled functions.
+// What the toothgen library exports (see platform/base/kvx_export.h): classes
+// with all their members, the builders as plain unmangled functions.
 #pragma once
+#include "platform/base/kvx_export.h"
 
-#define TOOTHGEN_API __attribute__((visibility("default")))
+#define TOOTHGEN_API KVX_EXPORT

@@ -95,6 +95,12 @@ TEST_F(RegistryTest, DamagedFileReadsEmptyAndIsReplacedWhole) {
   EXPECT_FALSE(reg::keyExists(RegistryRoot::CurrentUser, L"Software"));
   ASSERT_TRUE(reg::setString(RegistryRoot::CurrentUser, L"Software\\V", L"n", L"v"));
   EXPECT_EQ(reg::getString(RegistryRoot::CurrentUser, L"Software\\V", L"n"), L"v");
+  // Entries of the wrong types read as absent and are not written over blindly.
+  std::ofstream(file_) << R"({"HKEY_CURRENT_USER": {"keys": [{"name": 7, "key": {}}], "values": 3}})";
+  EXPECT_FALSE(reg::getString(RegistryRoot::CurrentUser, L"Software\\V", L"n"));
+  EXPECT_TRUE(reg::subKeys(RegistryRoot::CurrentUser, L"").empty());
+  ASSERT_TRUE(reg::setString(RegistryRoot::CurrentUser, L"Software\\V", L"n", L"w"));
+  EXPECT_EQ(reg::getString(RegistryRoot::CurrentUser, L"Software\\V", L"n"), L"w");
   // No temporary file is left beside it.
   size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir_.path() / "cfg"))

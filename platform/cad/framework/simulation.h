@@ -16,8 +16,9 @@
 //     "calls": [ {"seq": 1, "operation": "OpenDocument", "arguments": {...}, "failed": false} ],
 //     "failures": [ {"operation": "OpenDocument", "call": 2, "error": ...} ],
 //     "model": { what modelState() gives } }
-// A seed has the same shape: "failures" scripts failures, "model" goes to
-// seedModel(); "calls" and "cad" are ignored.
+// A seed has the same shape: "failures" scripts failures ("call" 0 or absent:
+// every call; "error" absent: null), "model" goes to seedModel(); "calls" and
+// "cad" are ignored.
 #pragma once
 #include <cstdint>
 #include <mutex>
@@ -27,9 +28,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/base/kvx_export.h"
-
-#define CADSIM_API KVX_EXPORT
+#include "platform/cad/framework/cadsim_export.h"
 
 namespace platform::cad {
 

@@ -4,12 +4,14 @@
 // code page, as LoadStringA does for a string table.
 #pragma once
 
+#include "platform/outside/Resource/resource_export.h"
+
 extern "C" {
 
 // Copies the text of string `id` into buffer (at most bufferSize - 1 characters
 // and a terminating zero) and returns the number of characters copied; 0 and an
 // empty buffer when the table has no such string or the buffer is unusable.
-int LoadResourceString(unsigned id, char* buffer, int bufferSize);
+RESOURCE_API int LoadResourceString(unsigned id, char* buffer, int bufferSize);
 
 }
 

@@ -4,8 +4,9 @@
 // until destroy() or the destructor.
 #pragma once
 #include <string>
+#include "platform/outside/textcodec/textcodec_export.h"
 
-class Character_transform {
+class TEXTCODEC_API Character_transform {
  public:
   // Wide text to narrow text in `codePage`.
   Character_transform(const wchar_t* wide, unsigned codePage);

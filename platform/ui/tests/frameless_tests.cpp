@@ -9,7 +9,7 @@
 
 #include "platform/ui/frameless.h"
 #include "platform/ui/painting.h"
-#include "qt_wait.h"
+#include "tests/support/qt_wait.h"
 
 using namespace platform::ui;
 

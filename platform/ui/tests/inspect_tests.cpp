@@ -7,6 +7,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/inspect.h"
 #include "platform/ui/resources.h"
+#include "tests/support/pictures.h"
 #include "tests/support/testsupport.h"
 
 using namespace platform::ui;
@@ -37,7 +38,7 @@ TEST(Inspect, ControlInfoAndPictureOfAWindow) {
   EXPECT_EQ(findControl(&window, 16045), label);
 
   kvxtest::TempDir dir;
-  const std::string path = dir.str() + "/window.png";
+  const std::string path = kvxtest::picturePath(dir, "window.png");
   ASSERT_TRUE(savePicture(&window, path));
   QImage saved(QString::fromStdString(path));
   ASSERT_EQ(saved.size(), QSize(60, 40));

@@ -16,7 +16,7 @@
 #include "platform/ui/grid_base.h"
 #include "platform/ui/list_ctrl.h"
 #include "platform/ui/scripted_user.h"
-#include "qt_wait.h"
+#include "tests/support/qt_wait.h"
 
 using namespace platform::ui;
 

@@ -4,7 +4,7 @@
 #include <QBuffer>
 #include <QPainter>
 
-#include "gif_builder.h"
+#include "tests/support/pictures.h"
 #include "platform/com/stream.h"
 #include "platform/ui/picture_loader.h"
 

@@ -3,9 +3,6 @@
 // and pickers from queues, and the records of every call.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <QImage>
 #include <QLineEdit>
 
@@ -20,9 +17,8 @@
 #include "platform/ui/scripted_user.h"
 #include "platform/win/gui_thread.h"
 #include "scripted_dialog.h"
+#include "tests/support/child_process.h"
 #include "tests/support/testsupport.h"
-
-extern char** environ;
 
 using namespace platform::ui;
 using kvxtest::kFirstRadio;
@@ -246,15 +242,10 @@ TEST_F(ScriptedUserTest, SecondProcessIsAnsweredThroughTheScriptFile) {
         {"log", log}};
     std::ofstream(script) << j.dump();
   }
-  kvxtest::ScopedEnv env("KVX_SCRIPTED_USER", script);
-  const std::string program = "./platformui_script_child";
-  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(out.c_str()), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), IDOK);
+  kvxtest::ChildProcess child(kvxtest::binPath("platformui_script_child"), {out},
+                              {.environment = {{"KVX_SCRIPTED_USER", script}}});
+  ASSERT_TRUE(child.started());
+  EXPECT_EQ(child.wait(60000), IDOK);
 
   std::ifstream in(out);
   std::string name, radio, answer, folder;
@@ -325,15 +316,10 @@ TEST_F(ScriptedUserTest, SecondProcessPlaysCellKeyAndDropDownActionsFromTheScrip
     json j = {{"dialogs", {{{"id", kScriptedDialogId}, {"actions", actions}}}}, {"log", log}};
     std::ofstream(script) << j.dump();
   }
-  kvxtest::ScopedEnv env("KVX_SCRIPTED_USER", script);
-  const std::string program = "./platformui_script_child";
-  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(out.c_str()), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), IDOK);
+  kvxtest::ChildProcess child(kvxtest::binPath("platformui_script_child"), {out},
+                              {.environment = {{"KVX_SCRIPTED_USER", script}}});
+  ASSERT_TRUE(child.started());
+  EXPECT_EQ(child.wait(60000), IDOK);
 
   std::ifstream in(out);
   std::vector<std::string> lines;

@@ -1,12 +1,23 @@
 // A second process for the window tests. It makes one hidden window per
 // "--window NAME=VALUE" argument, with that property, prints "window <hex>"
-// for each and then "ready", and reports on stdout what its windows receive.
-// WM_CLOSE ends it.
+// for each (0 when none could be made) and then "ready", and reports on
+// stdout what its windows receive. WM_CLOSE ends it.
+//
+// "--exhaust-files" then uses up its file descriptors, prints "exhausted",
+// and gives them back at SIGUSR1 ("freed"). kBlock holds its GUI thread until
+// SIGUSR2.
 #include <QApplication>
 #include <QDialog>
 
+#include <sys/resource.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/win/gui_thread.h"
 #include "platform/win/tests/peer_messages.h"
@@ -33,6 +44,10 @@ LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_COPYDATA: {
       auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+      if (cds->cbData > 64) {
+        say("copydata " + std::to_string(cds->dwData) + " " + std::to_string(cds->cbData) + " bytes gui=" + gui);
+        return cds->cbData;
+      }
       std::string hex;
       char buf[4];
       for (uint32_t i = 0; i < cds->cbData; ++i) {
@@ -57,6 +72,20 @@ LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 77;
       }
       return 1;
+    case peer::kBlock: {
+      // The GUI thread handles nothing until SIGUSR2 (blocked in every thread).
+      say("blocked");
+      sigset_t set;
+      sigemptyset(&set);
+      sigaddset(&set, SIGUSR2);
+      int sig = 0;
+      sigwait(&set, &sig);
+      say("unblocked");
+      return 0;
+    }
+    case peer::kSetChanged:
+      setProperty(window, L"Changed", static_cast<intptr_t>(wParam));
+      return 1;
     case peer::kCallBack:
       return sendMessage(reinterpret_cast<HWND>(wParam), peer::kAnswer, 5, 0) + 1;
     case WM_CLOSE:
@@ -69,7 +98,31 @@ LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 }  // namespace
 
+// Uses up the descriptors until SIGUSR1 (blocked in every thread, taken here).
+void exhaustFiles() {
+  rlimit limit{64, 64};
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+  std::vector<int> held;
+  for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held.push_back(fd);
+  say("exhausted");
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGUSR1);
+  int sig = 0;
+  sigwait(&set, &sig);
+  for (int fd : held) ::close(fd);
+  say("freed");
+}
+
 int main(int argc, char** argv) {
+  bool exhaust = false;
+  for (int i = 1; i < argc; ++i) exhaust = exhaust || std::string(argv[i]) == "--exhaust-files";
+  // Taken by sigwait only, in whichever thread waits for them.
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGUSR2);
+  if (exhaust) sigaddset(&set, SIGUSR1);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
   ensureGuiThread();
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::string(argv[i]) != "--window") continue;
@@ -83,5 +136,6 @@ int main(int argc, char** argv) {
     say(buf);
   }
   say("ready");
+  if (exhaust) std::thread(exhaustFiles).detach();
   return QApplication::exec();
 }

@@ -1,5 +1,5 @@
 // Windows, properties and messages inside one process. The main thread is the
-// GUI thread (win_test_main.cpp).
+// GUI thread (the GUI test main of tests/support).
 #include <gtest/gtest.h>
 
 #include <QDialog>

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "cad/drivers/unzipper/tests/zip_writer.h"
 #include "platform/base/text.h"
+#include "tests/support/zip_writer.h"
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;

@@ -4,51 +4,13 @@
 // leak check at exit sees anything left behind.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "modeler/geometry/coilcurve/CoilCurve.h"
 #include "modeler/geometry/coilcurve/tests/curve_check.h"
+#include "tests/support/failing_allocator.h"
 
-namespace {
-
-// Allocations left before one fails; negative: never fail.
-long g_allocationsLeft = -1;
-bool g_failed = false;
-
-void* allocate(std::size_t size) {
-  if (g_allocationsLeft == 0) {
-    g_failed = true;
-    g_allocationsLeft = -1;
-    throw std::bad_alloc();
-  }
-  if (g_allocationsLeft > 0) --g_allocationsLeft;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-
-// Runs `call` once for every allocation it makes, failing that allocation.
-template <class Call>
-void failEachAllocation(Call call) {
-  for (long n = 0; n < 100000; ++n) {
-    g_failed = false;
-    g_allocationsLeft = n;
-    call();
-    g_allocationsLeft = -1;
-    if (!g_failed) return;  // the call got through all its allocations
-  }
-  FAIL() << "the call never finished";
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+using kvxtest::failEachAllocation;
 
 using namespace coiltest;
 
@@ -61,7 +23,7 @@ TEST(AllocationFailure, CompressionSpring) {
       const bool ok = CoilCurve::HelicalSpring1(&data, variant, &out.coilCircle, out.heights,
                                                 out.pitches, out.result, out.endCuts);
       if (ok) ++succeeded;
-      EXPECT_EQ(ok, !g_failed);
+      EXPECT_EQ(ok, !kvxtest::allocationFailed());
       if (!ok) {
         EXPECT_EQ(out.result.first, nullptr);
       }
@@ -76,7 +38,7 @@ TEST(AllocationFailure, ExtensionSprings) {
     failEachAllocation([&] {
       SpringOut out;
       const bool ok = CoilCurve::HelicalSpring2(&data, variant, out.result);
-      EXPECT_EQ(ok, !g_failed);
+      EXPECT_EQ(ok, !kvxtest::allocationFailed());
       if (!ok) {
         EXPECT_TRUE(out.result.second.empty());
       }
@@ -90,12 +52,12 @@ TEST(AllocationFailure, NurbsPiecesGiveNull) {
     GCPoint end;
     std::unique_ptr<GCNurbCurve> turn(GCNurbCurve::CreateVariablePitchHelixAsNurbs1(
         GCPoint(10, 0, 0), GCPoint(0, 0, 0), 10, 4, 1, pitch, end));
-    EXPECT_EQ(turn == nullptr, g_failed);
+    EXPECT_EQ(turn == nullptr, kvxtest::allocationFailed());
   });
   failEachAllocation([&] {
     const GCCircle loop(GCPoint(0, 0, 0), GCUnitVector(1, 0, 0), GCUnitVector(0, -1, 0), 5);
     std::unique_ptr<GCNurbCurve> t(GCNurbCurve::CreateInterpolatedCurveNew(
         GCPoint(0, 0, -5), GCPoint(5, 0, 0), loop, GCPoint(0, 0, 0), 4, 0.3, false, false));
-    EXPECT_EQ(t == nullptr, g_failed);
+    EXPECT_EQ(t == nullptr, kvxtest::allocationFailed());
   });
 }

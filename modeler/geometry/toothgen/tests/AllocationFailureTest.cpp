@@ -5,29 +5,14 @@
 // sees any curve that was lost on the way out).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <new>
 #include <vector>
 
 #include "modeler/geometry/toothgen/toothgen.h"
+#include "tests/support/failing_allocator.h"
 
 namespace {
-
-// Allocations left before one fails; negative: never fail.
-long g_allocationsLeft = -1;
-bool g_failed = false;
-
-void* allocate(std::size_t size) {
-  if (g_allocationsLeft == 0) {
-    g_failed = true;
-    g_allocationsLeft = -1;
-    throw std::bad_alloc();
-  }
-  if (g_allocationsLeft > 0) --g_allocationsLeft;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
 
 // Every output slot a builder may write, deleted after each call.
 struct Outputs {
@@ -55,22 +40,22 @@ struct Outputs {
 // got through all its allocations must succeed.
 void failEachAllocation(const std::function<bool(Outputs&)>& call) {
   for (long n = 0; n < 100000; ++n) {
-    bool threw = false, ok = false;
+    bool threw = false, ok = false, failed = false;
     {
       // The lists start without room: a builder grows them as it hands
       // its curves over.
       Outputs out;
-      g_failed = false;
-      g_allocationsLeft = n;
+      kvxtest::failAllocationAfter(n);
       try {
         ok = call(out);
       } catch (const std::bad_alloc&) {
         threw = true;
       }
-      g_allocationsLeft = -1;
+      failed = kvxtest::allocationFailed();
+      kvxtest::failAllocationAfter(-1);
     }
-    EXPECT_EQ(threw, g_failed) << "allocation " << n;
-    if (!g_failed) {
+    EXPECT_EQ(threw, failed) << "allocation " << n;
+    if (!failed) {
       EXPECT_TRUE(ok);
       return;
     }
@@ -79,13 +64,6 @@ void failEachAllocation(const std::function<bool(Outputs&)>& call) {
 }
 
 }  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 TEST(AllocationFailure, GearBuildersLoseNoCurve) {
   const StructSpurGearData spur{2, 20, 20, 10, 20};

@@ -27,13 +27,13 @@ class HostTest : public ::testing::Test {
   void SetUp() override {
     // A desktop of this test's own: windows of parallel tests stay apart.
     std::filesystem::create_directories(runtime_);
+    std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);  // a runtime folder is private
     ::setenv("KVX_RUNTIME_DIR", runtime_.c_str(), 1);
   }
   void TearDown() override { ::unsetenv("KVX_RUNTIME_DIR"); }
 
   std::vector<std::string> hostArgs(const std::string& addin, std::vector<std::string> extra = {}) const {
-    std::vector<std::string> args = {kvxtest::binFolder() + "/cadhost", "--cad", "testcad", "--addin", addin,
-                                     "--state", state_};
+    std::vector<std::string> args = {"--cad", "testcad", "--addin", addin, "--state", state_};
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
   }
@@ -71,7 +71,8 @@ class HostTest : public ::testing::Test {
 };
 
 TEST_F(HostTest, LoadsTheAddinAnswersStateRequestsAndQuitsOnClose) {
-  kvxtest::ChildProcess host(hostArgs("kvxtestaddin", {"--", "/nologo", "第二"}), {}, {}, errors_);
+  kvxtest::ChildProcess host(kvxtest::binPath("cadhost"), hostArgs("kvxtestaddin", {"--", "/nologo", "第二"}),
+                             {.errorFile = errors_});
   ASSERT_TRUE(host.started());
   pw::HWND main = windowOf(host.pid(), pc::kHostWindowProperty);
   ASSERT_NE(main, nullptr) << kvxtest::readTextFile(errors_);
@@ -86,9 +87,9 @@ TEST_F(HostTest, LoadsTheAddinAnswersStateRequestsAndQuitsOnClose) {
   EXPECT_EQ(running["model"]["arguments"], json({"/nologo", "第二"}));
 
   pw::sendMessage(main, pw::WM_CLOSE);
-  int code = -1;
-  ASSERT_TRUE(host.wait(20000, &code));
-  EXPECT_EQ(code, pc::kHostDone) << kvxtest::readTextFile(errors_);
+  const std::optional<int> code = host.wait(20000);
+  ASSERT_TRUE(code);
+  EXPECT_EQ(*code, pc::kHostDone) << kvxtest::readTextFile(errors_);
   json ended = state();
   EXPECT_EQ(operations(ended), (std::vector<std::string>{"LoadAddin", "UnloadAddin"}));
   EXPECT_EQ(events(ended), (std::vector<std::string>{"loaded", "window", "unloaded"}));
@@ -100,15 +101,15 @@ TEST_F(HostTest, EndsAtItsExitTimeOrOnTheQuitMessage) {
     std::filesystem::remove(state_);
     std::vector<std::string> extra;
     if (!byMessage) extra = {"--exit-after-ms", "300"};
-    kvxtest::ChildProcess host(hostArgs("kvxtestaddin", extra));
+    kvxtest::ChildProcess host(kvxtest::binPath("cadhost"), hostArgs("kvxtestaddin", extra));
     pw::HWND main = windowOf(host.pid(), pc::kHostWindowProperty);
     ASSERT_NE(main, nullptr);
     if (byMessage) {
       EXPECT_TRUE(pw::postMessage(main, pc::kHostQuitMessage));
     }
-    int code = -1;
-    ASSERT_TRUE(host.wait(20000, &code)) << "by message " << byMessage;
-    EXPECT_EQ(code, pc::kHostDone);
+    const std::optional<int> code = host.wait(20000);
+    ASSERT_TRUE(code) << "by message " << byMessage;
+    EXPECT_EQ(*code, pc::kHostDone);
     EXPECT_EQ(events(state()).back(), "unloaded") << "by message " << byMessage;
   }
 }
@@ -144,12 +145,10 @@ TEST_F(HostTest, WhatCannotBeLoadedEndsTheHostWithAClearMessage) {
        pc::kHostNoCad, "cannot seed"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> argv = {kvxtest::binFolder() + "/cadhost"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    kvxtest::ChildProcess host(argv, c.env, {}, errors_);
-    int code = -1;
-    ASSERT_TRUE(host.wait(20000, &code)) << c.name;
-    EXPECT_EQ(code, c.code) << c.name;
+    kvxtest::ChildProcess host(kvxtest::binPath("cadhost"), c.args, {.environment = c.env, .errorFile = errors_});
+    const std::optional<int> code = host.wait(20000);
+    ASSERT_TRUE(code) << c.name;
+    EXPECT_EQ(*code, c.code) << c.name;
     // One line of the host's own (Qt may add warnings of its own).
     const std::string errors = kvxtest::readTextFile(errors_);
     const size_t line = errors.find("cadhost: ");

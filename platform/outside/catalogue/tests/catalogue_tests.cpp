@@ -31,19 +31,18 @@ std::string ReadAll(const fs::path& file) {
 int RunCatalogue(const fs::path& root, const std::vector<std::string>& options) {
   for (const char* folder : {"appdata", "temp", "runtime"}) fs::create_directories(root / folder);
   fs::permissions(root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-  std::vector<std::string> command{kvxtest::binFolder() + "/catalogue", "--work", root.string(), "--pictures",
-                                   (root / "pictures").string(), "--state", (root / "state.json").string()};
-  command.insert(command.end(), options.begin(), options.end());
-  kvxtest::ChildProcess program(command,
-                                {{"KVX_APPDATA", (root / "appdata").string()},
-                                 {"KVX_TEMP", (root / "temp").string()},
-                                 {"KVX_RUNTIME_DIR", (root / "runtime").string()},
-                                 {"XDG_RUNTIME_DIR", (root / "runtime").string()},
-                                 {"QT_QPA_PLATFORM", "offscreen"}},
-                                (root / "out.txt").string(), (root / "err.txt").string());
-  int code = -1;
-  if (!program.wait(120000, &code)) return -1;
-  return code;
+  std::vector<std::string> arguments{"--work", root.string(), "--pictures", (root / "pictures").string(), "--state",
+                                     (root / "state.json").string()};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  kvxtest::ChildProcess program(kvxtest::binPath("catalogue"), arguments,
+                                {.environment = {{"KVX_APPDATA", (root / "appdata").string()},
+                                                 {"KVX_TEMP", (root / "temp").string()},
+                                                 {"KVX_RUNTIME_DIR", (root / "runtime").string()},
+                                                 {"XDG_RUNTIME_DIR", (root / "runtime").string()},
+                                                 {"QT_QPA_PLATFORM", "offscreen"}},
+                                 .outputFile = (root / "out.txt").string(),
+                                 .errorFile = (root / "err.txt").string()});
+  return program.wait(120000).value_or(-1);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
-// Builds small GIF files for tests: a four-colour global table, frames with or
-// without a graphic control extension, extensions, raw bytes. The image data
-// is LZW with a clear code after every two pixels, so the codes stay three
-// bits wide and any decoder reads them.
+// Pictures in tests: where a test saves a window's picture, a plain PNG, and
+// small GIF files (a four-colour global table, frames with or without a
+// graphic control extension, extensions, raw bytes; the image data is LZW
+// with a clear code after every two pixels, so the codes stay three bits wide
+// and any decoder reads them).
 #pragma once
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,16 @@
 #include <QColor>
 #include <QImage>
 
+#include "tests/support/testsupport.h"
+
 namespace kvxtest {
+
+// Host path of a picture that a test saves: in the folder KVX_KEEP_PICTURES
+// names, to be looked at afterwards, else in `dir`.
+inline std::string picturePath(const TempDir& dir, const std::string& name) {
+  const char* keep = std::getenv("KVX_KEEP_PICTURES");
+  return (keep && *keep ? std::string(keep) : dir.str()) + "/" + name;
+}
 
 // A plain one-colour PNG picture, for the loaders' non-GIF road.
 inline std::string pngBytes(int w, int h, QColor colour) {
