@@ -10,6 +10,7 @@
 #include "platform/base/files.h"
 #include "platform/base/process.h"
 #include "platform/base/text.h"
+#include "platform/cad/framework/installed_program.h"
 #include "platform/cad/sldworks/sldworks_state.h"
 #include "platform/com/activation.h"
 #include "platform/com/dispatch.h"
@@ -215,45 +216,28 @@ class ApplicationImpl : public pc::Object<ISldWorks> {
 
 // ---- the program: installation, start-up, running object ----
 
-struct Program {
-  std::mutex mutex;
-  Installation installation;
-  bool installed = false;
-  std::unique_ptr<Model> model;
-  uint32_t cookie = 0;
-  int starts = 0;
-  std::vector<std::thread> startups;
-};
-
-Program& program() {
-  static Program p;
-  return p;
-}
-
 std::wstring versionedProgId(const Installation& installation) {
   return installation.progId + L"." + std::to_wstring(installation.version);
 }
 
-Model& startLocked(Program& p) {
-  if (p.model) return *p.model;
-  auto impl = std::make_shared<Model::Impl>();
-  impl->self = impl;
-  auto app = pc::make<ApplicationImpl>(impl);
-  impl->application = ComPtr<IDispatch>(static_cast<IDispatch*>(app.get()));
-  p.model = std::make_unique<Model>(impl);
-  p.cookie = pc::registerActiveObject(kSldWorksClsid, app.get());
-  ++p.starts;
-  return *p.model;
-}
+using Program = platform::cad::InstalledProgram<Model, Installation>;
 
-void joinStartups() {
-  std::vector<std::thread> threads;
-  {
-    std::lock_guard lock(program().mutex);
-    threads.swap(program().startups);
-  }
-  for (auto& t : threads)
-    if (t.joinable()) t.join();
+Program& program() {
+  static Program p(
+      kSldWorksClsid,
+      [] {
+        auto impl = std::make_shared<Model::Impl>();
+        impl->self = impl;
+        auto app = pc::make<ApplicationImpl>(impl);
+        impl->application = ComPtr<IDispatch>(static_cast<IDispatch*>(app.get()));
+        return Program::Started{std::make_unique<Model>(impl), app.get()};
+      },
+      [](const Installation& installation) {
+        std::vector<std::wstring> ids{installation.progId};
+        if (installation.version > 0) ids.push_back(versionedProgId(installation));
+        return ids;
+      });
+  return p;
 }
 
 }  // namespace
@@ -350,71 +334,17 @@ bool writeDocumentFile(const std::wstring& path, int32_t type, const std::string
 
 // ---- installation ----
 
-void install(const Installation& installation) {
-  uninstall();
-  Program& p = program();
-  std::lock_guard lock(p.mutex);
-  p.installation = installation;
-  p.installed = true;
-  p.starts = 0;
-  pc::registerProgId(installation.progId, kSldWorksClsid);
-  if (installation.version > 0) pc::registerProgId(versionedProgId(installation), kSldWorksClsid);
-  if (!installation.programPath.empty()) {
-    pb::registerInProcessProgram(installation.programPath, [](std::wstring_view) {
-      Program& prog = program();
-      std::lock_guard startLock(prog.mutex);
-      const uint32_t delay = prog.installation.startupDelayMs;
-      // The program takes its start-up time before it registers itself.
-      prog.startups.emplace_back([delay] {
-        pb::sleep(delay);
-        std::lock_guard runLock(program().mutex);
-        if (program().installed) startLocked(program());
-      });
-    });
-  }
-}
+void install(const Installation& installation) { program().install(installation); }
 
-void uninstall() {
-  {
-    Program& p = program();
-    std::lock_guard lock(p.mutex);
-    if (p.installed) {
-      pc::unregisterProgId(p.installation.progId);
-      if (p.installation.version > 0) pc::unregisterProgId(versionedProgId(p.installation));
-      if (!p.installation.programPath.empty()) pb::unregisterInProcessProgram(p.installation.programPath);
-    }
-    p.installed = false;
-  }
-  joinStartups();
-  stop();
-}
+void uninstall() { program().uninstall(); }
 
-Model& start() {
-  std::lock_guard lock(program().mutex);
-  return startLocked(program());
-}
+Model& start() { return program().start(); }
 
-void stop() {
-  std::unique_ptr<Model> model;
-  {
-    Program& p = program();
-    std::lock_guard lock(p.mutex);
-    if (p.cookie) pc::revokeActiveObject(p.cookie);
-    p.cookie = 0;
-    model = std::move(p.model);
-  }
-  if (model) model->impl().closeAll();
-}
+void stop() { program().stop(); }
 
-Model* running() {
-  std::lock_guard lock(program().mutex);
-  return program().model.get();
-}
+Model* running() { return program().running(); }
 
-int startCount() {
-  std::lock_guard lock(program().mutex);
-  return program().starts;
-}
+int startCount() { return program().startCount(); }
 
 // ---- Model ----
 

@@ -22,7 +22,7 @@
 #include "platform/cad/catia/catia.h"
 #include "platform/outside/catalogue/catalogue_side.h"
 #include "platform/ui/scripted_user.h"
-#include "tests/support/testsupport.h"
+#include "tests/support/road_fixture.h"
 
 namespace catiatest {
 
@@ -37,42 +37,11 @@ inline constexpr const wchar_t* kProgram = L"C:\\CAD\\CATIA\\bin\\catia.exe";
 inline constexpr const char* kBolt = "GB_T_5782_M8x40.stp";
 inline constexpr const char* kBearing = "GB_T_276_6205.stp";
 
-class CatiaRoad : public ::testing::Test {
+class CatiaRoad : public kvxtest::RoadFixture {
  protected:
-  void SetUp() override {
-    pb::setFolderOverride("KVX_APPDATA", (root_.path() / "appdata").string());
-    pb::setFolderOverride("KVX_TEMP", (root_.path() / "temp").string());
-    fs::create_directories(root_.path() / "temp");
-    fs::create_directories(downloads());
-    fs::create_directories(assemblies());
-    pb::setClockScale(0.01);
-    pb::clearShellOpenRecords();
-    pu::ScriptedUser::reset();
-    pu::ScriptedUser::activate();
-    pu::ScriptedUser::setDialogTimeout(3000);
-    // The message hint ends when the user closes it.
-    for (int i = 0; i < 4; ++i) pu::ScriptedUser::answerDialog({0, "CWaitDlg", {pu::DialogAction::end(1)}});
-  }
   void TearDown() override {
     sim::uninstall();
-    pu::ScriptedUser::reset();
-    pb::clearShellOpenRecords();
-    pb::setFolderOverride("KVX_APPDATA", "");
-    pb::setFolderOverride("KVX_TEMP", "");
-    pb::setClockScale(1);
-  }
-
-  fs::path downloads() const { return root_.path() / "downloads"; }
-  fs::path assemblies() const { return root_.path() / "assemblies"; }
-  fs::path saveFolder() const { return root_.path() / "parts"; }
-  static std::wstring Win(const fs::path& host) { return pb::fromHostPath(host.string()); }
-
-  // Copies a sample model into the download folder; its host path.
-  fs::path Download(const std::string& sample, const std::string& as = {}) const {
-    const fs::path target = downloads() / (as.empty() ? sample : as);
-    fs::copy_file(kvxtest::sourcePath("platform/outside/catalogue/samples/" + sample), target,
-                  fs::copy_options::overwrite_existing);
-    return target;
+    RoadFixture::TearDown();
   }
 
   catalogue::PartJob Job(const fs::path& download, const std::wstring& progId = kProgId) const {
@@ -121,16 +90,6 @@ class CatiaRoad : public ::testing::Test {
 
   static json State() { return json::parse(sim::running()->stateJson())["model"]; }
 
-  static std::vector<std::string> DialogClasses() {
-    std::vector<std::string> out;
-    for (const auto& d : pu::ScriptedUser::dialogs()) out.push_back(d.className);
-    return out;
-  }
-  static std::vector<std::wstring> MessageTexts() {
-    std::vector<std::wstring> out;
-    for (const auto& m : pu::ScriptedUser::messageBoxes()) out.push_back(m.text);
-    return out;
-  }
   // What the user-settings file says now.
   static clientcfg::CadUserSettings UserSettings() {
     clientcfg::CadUserSettings settings;
@@ -147,8 +106,6 @@ class CatiaRoad : public ::testing::Test {
     for (const auto& e : pb::findFiles(cache)) out.push_back(e.name);
     return out;
   }
-
-  kvxtest::TempDir root_;
 };
 
 }  // namespace catiatest

@@ -20,7 +20,7 @@
 #include "platform/cad/inventor/inventor.h"
 #include "platform/outside/catalogue/catalogue_side.h"
 #include "platform/ui/scripted_user.h"
-#include "tests/support/testsupport.h"
+#include "tests/support/road_fixture.h"
 
 namespace ivttest {
 
@@ -36,42 +36,23 @@ inline constexpr const char* kBolt = "GB_T_5782_M8x40.stp";
 inline constexpr int32_t kAssembly = sim::Model::kAssembly;
 inline constexpr int32_t kPart = sim::Model::kPart;
 
-class InventorRoad : public ::testing::Test {
+class InventorRoad : public kvxtest::RoadFixture {
  protected:
   void SetUp() override {
-    pb::setFolderOverride("KVX_APPDATA", (root_.path() / "appdata").string());
-    pb::setFolderOverride("KVX_TEMP", (root_.path() / "temp").string());
-    for (const fs::path& p : {root_.path() / "temp", downloads(), assemblies(), saveFolder()}) fs::create_directories(p);
-    pb::setClockScale(0.01);
-    pu::ScriptedUser::reset();
-    pu::ScriptedUser::activate();
-    pu::ScriptedUser::setDialogTimeout(3000);
-    // Message hints end when the user closes them.
-    for (int i = 0; i < 4; ++i) pu::ScriptedUser::answerDialog({0, "CWaitDlg", {pu::DialogAction::end(1)}});
+    RoadFixture::SetUp();
+    fs::create_directories(saveFolder());
     sim::install({kProgId, kProgram, 3000});
     inventor_ = &sim::start();
   }
   void TearDown() override {
     sim::uninstall();
-    pu::ScriptedUser::reset();
-    pb::setFolderOverride("KVX_APPDATA", "");
-    pb::setFolderOverride("KVX_TEMP", "");
-    pb::setClockScale(1);
+    RoadFixture::TearDown();
   }
 
-  fs::path downloads() const { return root_.path() / "downloads"; }
-  fs::path assemblies() const { return root_.path() / "assemblies"; }
-  fs::path saveFolder() const { return root_.path() / "parts"; }
-  static std::wstring Win(const fs::path& host) { return pb::fromHostPath(host.string()); }
   static std::string U8(const std::wstring& text) { return pb::wideToUtf8(text); }
 
   // Copies the sample bolt into the download folder under `as`.
-  fs::path DownloadBolt(const std::string& as) const {
-    const fs::path target = downloads() / as;
-    fs::copy_file(kvxtest::sourcePath(std::string("platform/outside/catalogue/samples/") + kBolt), target,
-                  fs::copy_options::overwrite_existing);
-    return target;
-  }
+  fs::path DownloadBolt(const std::string& as) const { return Download(kBolt, as); }
   // Writes a model in the simulated Inventor's own file form.
   fs::path DownloadModel(const std::string& as, const json& model) const {
     json file = model;
@@ -127,18 +108,7 @@ class InventorRoad : public ::testing::Test {
       if (c.rfind(prefix, 0) == 0) out.push_back(c);
     return out;
   }
-  static std::vector<std::wstring> MessageTexts() {
-    std::vector<std::wstring> out;
-    for (const auto& m : pu::ScriptedUser::messageBoxes()) out.push_back(m.text);
-    return out;
-  }
-  static std::vector<std::string> DialogClasses() {
-    std::vector<std::string> out;
-    for (const auto& d : pu::ScriptedUser::dialogs()) out.push_back(d.className);
-    return out;
-  }
 
-  kvxtest::TempDir root_;
   sim::Model* inventor_ = nullptr;
   std::vector<sim::DocumentInfo> documents_;
 };

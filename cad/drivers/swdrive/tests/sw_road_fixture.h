@@ -21,7 +21,7 @@
 #include "platform/cad/sldworks/sldworks_interfaces.h"
 #include "platform/outside/catalogue/catalogue_side.h"
 #include "platform/ui/scripted_user.h"
-#include "tests/support/testsupport.h"
+#include "tests/support/road_fixture.h"
 
 namespace swtest {
 
@@ -35,41 +35,22 @@ inline constexpr const wchar_t* kProgId = L"SldWorks.Application";
 inline constexpr const wchar_t* kProgram = L"C:\\CAD\\SolidWorks\\SLDWORKS.exe";
 inline constexpr const char* kBolt = "GB_T_5782_M8x40.stp";
 
-class SolidWorksRoad : public ::testing::Test {
+class SolidWorksRoad : public kvxtest::RoadFixture {
  protected:
   void SetUp() override {
-    pb::setFolderOverride("KVX_APPDATA", (root_.path() / "appdata").string());
-    pb::setFolderOverride("KVX_TEMP", (root_.path() / "temp").string());
-    for (const fs::path& p : {root_.path() / "temp", downloads(), assemblies(), saveFolder()}) fs::create_directories(p);
-    pb::setClockScale(0.01);
-    pu::ScriptedUser::reset();
-    pu::ScriptedUser::activate();
+    RoadFixture::SetUp();
+    fs::create_directories(saveFolder());
     pu::ScriptedUser::setDialogTimeout(10000);
-    // Message hints end when the user closes them.
-    for (int i = 0; i < 4; ++i) pu::ScriptedUser::answerDialog({0, "CWaitDlg", {pu::DialogAction::end(1)}});
     sim::install({kProgId, 20, kProgram, 3000});
     sw_ = &sim::start();
   }
   void TearDown() override {
     sim::uninstall();
-    pu::ScriptedUser::reset();
-    pb::setFolderOverride("KVX_APPDATA", "");
-    pb::setFolderOverride("KVX_TEMP", "");
-    pb::setClockScale(1);
+    RoadFixture::TearDown();
   }
-
-  fs::path downloads() const { return root_.path() / "downloads"; }
-  fs::path assemblies() const { return root_.path() / "assemblies"; }
-  fs::path saveFolder() const { return root_.path() / "parts"; }
-  static std::wstring Win(const fs::path& host) { return pb::fromHostPath(host.string()); }
 
   // Copies the sample bolt (STEP) into the download folder under `as`.
-  fs::path DownloadBolt(const std::string& as) const {
-    const fs::path target = downloads() / as;
-    fs::copy_file(kvxtest::sourcePath(std::string("platform/outside/catalogue/samples/") + kBolt), target,
-                  fs::copy_options::overwrite_existing);
-    return target;
-  }
+  fs::path DownloadBolt(const std::string& as) const { return Download(kBolt, as); }
   // A download that is already a SolidWorks part.
   fs::path DownloadPart(const std::string& as) const {
     const fs::path target = downloads() / as;
@@ -142,7 +123,6 @@ class SolidWorksRoad : public ::testing::Test {
   }
 
   size_t hintsFrom_ = 0, boxesFrom_ = 0;
-  kvxtest::TempDir root_;
   sim::Model* sw_ = nullptr;
   std::vector<sim::DocumentInfo> documents_;
 };
