@@ -183,8 +183,9 @@ struct IEntity : IDispatch {
 
 // Sketch entities are made in sketch coordinates (the plane's), z ignored in
 // a 2D sketch; in a 3D sketch the coordinates are model coordinates. Each
-// answers the new sketch segment or point (a dispatch object), null when the
-// entity is degenerate or no sketch is open.
+// answers the new sketch segment or point (a dispatch object that answers
+// IEntity, to be selected), null when the entity is degenerate or no sketch
+// is open.
 struct ISketchManager : IDispatch {
   static constexpr IID iid = guid("0A9B1C66-52D3-4E8B-9D0F-5B1E7A6C2F04");
   // The sketch manager's direct-add switch (kept and logged, see SetAddToDB).
@@ -208,8 +209,8 @@ struct ISketchManager : IDispatch {
                                       double xe, double ye, double ze, int32_t direction, IDispatch** segment) = 0;
   // A B-spline from one array of doubles: dimension (3 plain, 4 rational),
   // order, control-point count, periodicity (1 periodic); the knots (count +
-  // order); the control points (x, y, z each, or x, y, z, w each). Plain
-  // control points are sketch coordinates; rational ones are taken as given.
+  // order, or count + 1 for a periodic curve); the control points (x, y, z
+  // each, or x, y, z, w each), all in sketch coordinates.
   virtual HRESULT CreateSplineByParameters(VARIANT parameters, IDispatch** segment) = 0;
   virtual HRESULT CreatePoint(double x, double y, double z, IDispatch** point) = 0;
   // Converts the selected model edges into the open sketch; *done false when
