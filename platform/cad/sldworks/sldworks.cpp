@@ -4,6 +4,7 @@
 #include "platform/cad/sldworks/sldworks.h"
 
 #include <cctype>
+#include <mutex>
 #include <thread>
 
 #include "platform/base/clock.h"
@@ -203,6 +204,11 @@ class ApplicationImpl : public pc::Object<ISldWorks> {
     return S_OK;
   }
 
+  HRESULT GetExecutableFolder(BSTR*) override { return E_NOTIMPL; }
+  HRESULT GetMathUtility(IDispatch**) override { return E_NOTIMPL; }
+  HRESULT GetUserPreferenceText(int32_t, BSTR*) override { return E_NOTIMPL; }
+  HRESULT NewDocument(BSTR, int32_t, double, double, IDispatch**) override { return E_NOTIMPL; }
+
  private:
   HRESULT setting(const char* key, const char* member, VARIANT_BOOL value) {
     if (HRESULT hr = sim_->enter(member, flag(value)); hr) return hr;
@@ -334,9 +340,59 @@ bool writeDocumentFile(const std::wstring& path, int32_t type, const std::string
 
 // ---- installation ----
 
-void install(const Installation& installation) { program().install(installation); }
+namespace {
 
-void uninstall() { program().uninstall(); }
+struct OtherVersions {
+  std::mutex mutex;
+  std::wstring progId;
+  std::vector<int> versions;
+};
+
+OtherVersions& otherVersions() {
+  static OtherVersions others;
+  return others;
+}
+
+// The class of an installed version that never runs: the program's class
+// with the version in its last byte.
+pc::CLSID otherVersionClsid(int version) {
+  pc::CLSID clsid = kSldWorksClsid;
+  clsid.Data4[7] = static_cast<uint8_t>(version);
+  return clsid;
+}
+
+void removeOtherVersions() {
+  auto& others = otherVersions();
+  std::lock_guard guard(others.mutex);
+  for (int version : others.versions) pc::unregisterProgId(others.progId + L"." + std::to_wstring(version));
+  others.versions.clear();
+}
+
+std::wstring installedProgId = L"SldWorks.Application";
+
+}  // namespace
+
+void install(const Installation& installation) {
+  removeOtherVersions();
+  installedProgId = installation.progId;
+  program().install(installation);
+}
+
+void installOtherVersions(const std::vector<int>& versions) {
+  removeOtherVersions();
+  auto& others = otherVersions();
+  std::lock_guard guard(others.mutex);
+  others.progId = installedProgId;
+  for (int version : versions) {
+    pc::registerProgId(others.progId + L"." + std::to_wstring(version), otherVersionClsid(version));
+    others.versions.push_back(version);
+  }
+}
+
+void uninstall() {
+  removeOtherVersions();
+  program().uninstall();
+}
 
 Model& start() { return program().start(); }
 

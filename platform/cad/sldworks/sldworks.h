@@ -26,7 +26,9 @@ namespace platform::cad::sldworks {
 
 struct Installation {
   std::wstring progId = L"SldWorks.Application";
-  int version = 20;  // also registered as "<progId>.<version>"; 0: not
+  // The running program's major version, also registered as
+  // "<progId>.<version>" (16 to 20 for the model builder); 0: not.
+  int version = 20;
   // Windows path of the program; empty: it can only be started by start().
   std::wstring programPath;
   uint32_t startupDelayMs = 5000;
@@ -36,6 +38,10 @@ class Model;
 
 // Installs the program (ProgIDs, program path); replaces an earlier installation.
 CADSIM_SLDWORKS_API void install(const Installation& installation);
+// Further versions installed beside the installed one: their versioned
+// ProgIDs ("<progId>.<version>") are registered, each under a class of its
+// own, but never run. Replaces an earlier list; uninstall() removes them.
+CADSIM_SLDWORKS_API void installOtherVersions(const std::vector<int>& versions);
 // Stops the program and removes its registrations.
 CADSIM_SLDWORKS_API void uninstall();
 // Starts the program now, without the start-up delay. A running program is kept.

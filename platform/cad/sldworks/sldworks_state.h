@@ -79,6 +79,32 @@ class DocumentImpl : public platform::com::Object<IModelDoc2> {
                  VARIANT_BOOL* saved) override;
   HRESULT Save(int32_t options, int32_t* errors, int32_t* warnings, VARIANT_BOOL* saved) override;
 
+  // IModelDoc2: modelling, answered by parts (sldworks_part.cpp).
+  HRESULT GetExtension(IModelDocExtension** extension) override;
+  HRESULT GetSketchManager(ISketchManager** manager) override;
+  HRESULT GetFeatureManager(IFeatureManager** manager) override;
+  HRESULT GetSelectionManager(ISelectionMgr** manager) override;
+  HRESULT FirstFeature(IFeature** feature) override;
+  HRESULT ClearSelection2(VARIANT_BOOL all) override;
+  HRESULT ClearSelection() override;
+  HRESULT SetAddToDB(VARIANT_BOOL on) override;
+  HRESULT InsertSketch(VARIANT_BOOL rebuild) override;
+  HRESULT Insert3DSketch(VARIANT_BOOL rebuild) override;
+  HRESULT CreatePoint(double x, double y, double z, IDispatch** point) override;
+  HRESULT EditRebuild(VARIANT_BOOL* done) override;
+  HRESULT ViewZoomToFit() override;
+  HRESULT CreatePlaneFixed(platform::com::VARIANT point1, platform::com::VARIANT point2,
+                           platform::com::VARIANT point3, VARIANT_BOOL useGlobal, IDispatch** plane) override;
+  HRESULT BlankSketch() override;
+  HRESULT BlankRefGeom() override;
+  HRESULT InsertAxis(VARIANT_BOOL rebuild, VARIANT_BOOL* made) override;
+  HRESULT InsertHelix(VARIANT_BOOL reversed, VARIANT_BOOL clockwise, VARIANT_BOOL tapered, VARIANT_BOOL outward,
+                      int32_t definition, double height, double pitch, double revolutions, double taperAngle,
+                      double startAngle) override;
+  HRESULT InsertCompositeCurve(VARIANT_BOOL* made) override;
+  HRESULT InsertFeatureShell(double thickness, VARIANT_BOOL outward) override;
+  HRESULT SelectByRay(platform::com::VARIANT ray, int32_t entityType, VARIANT_BOOL* selected) override;
+
   // IAssemblyDoc, answered by assemblies only.
   HRESULT AddComponent(BSTR path, BSTR configuration, double x, double y, double z, IDispatch** component);
 
