@@ -52,6 +52,11 @@ void VariantToDoubles(double* buffer, int n, const VARIANT& array) {
   safeArrayUnaccessData(values);
 }
 
+int VariantDoubleCount(const VARIANT& array) {
+  const uint32_t count = ArrayOf(array, {VT_R8})->rgsabound[0].cElements;
+  return count > 0x7fffffffu ? 0x7fffffff : static_cast<int>(count);
+}
+
 void DoublesToVariant(const double* buffer, int n, VARIANT& array) {
   const std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
   SAFEARRAY* values = makeDoubleArray(std::span<const double>(buffer, count));
@@ -75,4 +80,22 @@ const char* BstrToAnsi(const wchar_t* text) {
   }
   std::memcpy(buffer, ansi.data(), length);
   return buffer;
+}
+
+bool GetTransformedNormal(sw::IMathUtility* mathUtility, sw::IMathTransform* transform, double normal[3]) {
+  if (mathUtility == nullptr) return true;
+  const double unitZ[3] = {0.0, 0.0, 1.0};
+  Variant data;
+  DoublesToVariant(unitZ, 3, data);
+  ComPtr<IDispatch> made, moved;
+  mathUtility->CreateVector(data, made.put());
+  ComPtr<sw::IMathVector> vector = made.as<sw::IMathVector>();
+  if (!vector) return true;
+  vector->MultiplyTransform(transform, moved.put());
+  ComPtr<sw::IMathVector> result = moved.as<sw::IMathVector>();
+  if (!result) return true;
+  Variant values;
+  result->GetArrayData(values.put());
+  VariantToDoubles(normal, 3, values);
+  return true;
 }

@@ -8,6 +8,7 @@
 #pragma once
 #include <vector>
 
+#include "modeler/swmodeler/SldWorksApi.h"
 #include "platform/com/bstr.h"
 #include "platform/com/unknown.h"
 #include "platform/com/variant.h"
@@ -37,6 +38,8 @@ void DispatchArrayToInterfaces(const platform::com::VARIANT& array, std::vector<
 // array that holds fewer than n doubles raises DISP_E_BADINDEX and writes
 // nothing.
 void VariantToDoubles(double* buffer, int n, const platform::com::VARIANT& array);
+// The number of doubles in the variant's array.
+int VariantDoubleCount(const platform::com::VARIANT& array);
 // Clears the variant and gives it a new array (lower bound 0) of the n
 // doubles of the buffer.
 void DoublesToVariant(const double* buffer, int n, platform::com::VARIANT& array);
@@ -45,3 +48,9 @@ void DoublesToVariant(const double* buffer, int n, platform::com::VARIANT& array
 // the result at once. A text whose ANSI form is longer than 259 bytes is cut
 // at a character boundary.
 const char* BstrToAnsi(const wchar_t* text);
+
+// The unit z vector (0, 0, 1) carried through the transform by the math
+// utility, into `normal`: the normal of a sketch plane from the plane's
+// transform. Always true; `normal` stays as it was when the math utility
+// makes no vector.
+bool GetTransformedNormal(sw::IMathUtility* mathUtility, sw::IMathTransform* transform, double normal[3]);
