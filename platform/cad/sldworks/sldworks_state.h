@@ -19,6 +19,7 @@
 namespace platform::cad::sldworks {
 
 class DocumentImpl;
+class PartModel;
 
 inline constexpr const char* kDocumentFormat = "kvx-sldworks-document";
 
@@ -121,6 +122,13 @@ class DocumentImpl : public platform::com::Object<IModelDoc2> {
   // The modelling state of the document (a part's sketches, features and
   // bodies once the model builder makes them); saved with the document.
   nlohmann::json& modelling() { return modelling_; }
+  // A part's modelling on the geometry kernel (null for other documents).
+  const std::shared_ptr<PartModel>& part() const { return part_; }
+  void makePart();
+  nlohmann::json partJson() const;
+  // Writes the part's bodies as STEP (".step", ".stp") or our SAT stand-in
+  // (".sat"); *handled false for any other extension.
+  bool exportPart(const std::wstring& path, bool* handled) const;
 
  protected:
   void* queryExtra(const IID& iid) override;
@@ -161,6 +169,7 @@ class DocumentImpl : public platform::com::Object<IModelDoc2> {
   std::vector<CustomProperty> properties_;
   std::vector<ComponentInfo> components_;
   nlohmann::json modelling_ = nlohmann::json::object();
+  std::shared_ptr<PartModel> part_;
   AssemblyFace assemblyFace_{*this};
 };
 
