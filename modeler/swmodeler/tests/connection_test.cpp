@@ -219,7 +219,10 @@ TEST_F(Connection, AFailedNewDocumentIsShownAndPrinted) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, L"sw NewDocument Failed!");
   EXPECT_EQ(boxes[0].caption, L"Error");
-  ExpectPartAccessorsRaise(connection);
+  // The math utility was taken before the document was asked for.
+  EXPECT_TRUE(connection.GetMathUtility());
+  EXPECT_EQ(Raised([&] { connection.GetModelDoc(); }), platform::com::E_FAIL);
+  EXPECT_EQ(Raised([&] { connection.GetSketchManager(); }), platform::com::E_FAIL);
 
   // The next part is made.
   EXPECT_EQ(connection.NewPartDocument(), KVXSW_PART_READY);

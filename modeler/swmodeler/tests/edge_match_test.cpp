@@ -78,6 +78,7 @@ class EdgeMatch : public ::testing::Test {
     plane->Select2(VARIANT_FALSE, 0, &done);
     document->InsertSketch(VARIANT_TRUE);
     ComPtr<sw::ISketchManager> sketch = c.GetSketchManager();
+    if (!done) return nullptr;
     for (const KVXContourKey& key : contour.m_keys) {
       ComPtr<IDispatch> segment;
       if (key.m_nKind == KVXContour::kLine) {
@@ -101,6 +102,7 @@ class EdgeMatch : public ::testing::Test {
     profile->Select2(VARIANT_FALSE, 0, &done);
     ComPtr<sw::IFeatureManager> features;
     document->GetFeatureManager(features.put());
+    if (!features) return nullptr;
     ComPtr<sw::IFeature> extrusion;
     features->FeatureExtrusion(VARIANT_TRUE, VARIANT_FALSE, VARIANT_FALSE, sw::kEndBlind, sw::kEndBlind, kDepth, 0,
                                VARIANT_FALSE, VARIANT_FALSE, VARIANT_FALSE, VARIANT_FALSE, 0, 0, VARIANT_FALSE,
@@ -108,12 +110,33 @@ class EdgeMatch : public ::testing::Test {
                                VARIANT_TRUE, sw::kStartSketchPlane, 0, VARIANT_FALSE, extrusion.put());
     document->ClearSelection2(VARIANT_TRUE);
     if (!extrusion) return nullptr;
-    ComPtr<sw::IPartDoc> part = document.as<sw::IPartDoc>();
-    Variant bodies;
-    part->GetBodies(bodies.put());
-    std::vector<ComPtr<sw::IBody2>> list;
-    DispatchArrayToInterfaces(bodies, list);
-    return list.size() == 1 ? list[0] : nullptr;
+    return OnlyBody();
+  }
+
+  // The one body of the part's solid-body folder; null unless there is
+  // exactly one.
+  static ComPtr<sw::IBody2> OnlyBody() {
+    ComPtr<sw::IFeature> feature;
+    connection().GetModelDoc()->FirstFeature(feature.put());
+    while (feature) {
+      Bstr type;
+      feature->GetTypeName2(type.put());
+      if (type.view() == L"SolidBodyFolder") {
+        ComPtr<IDispatch> specific;
+        feature->GetSpecificFeature2(specific.put());
+        ComPtr<sw::IBodyFolder> folder = specific.as<sw::IBodyFolder>();
+        if (!folder) return nullptr;
+        Variant bodies;
+        folder->GetBodies(bodies.put());
+        std::vector<ComPtr<sw::IBody2>> list;
+        if (bodies.vt != platform::com::VT_EMPTY) DispatchArrayToInterfaces(bodies, list);
+        return list.size() == 1 ? list[0] : nullptr;
+      }
+      ComPtr<sw::IFeature> next;
+      feature->GetNextFeature(next.put());
+      feature = next;
+    }
+    return nullptr;
   }
 
   // The reference plane that holds the points (0, 0, 0), (1, 0, 0), (0, 1, 0),
