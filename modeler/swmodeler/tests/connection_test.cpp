@@ -157,6 +157,7 @@ TEST_F(Connection, SettingsFollowTheFolderComparison) {
       {"the host's folder in other letter case", upper + L"\\SLDWORKS.exe", true},
       {"another folder", kProgramPath, false},
       {"a folder below the host's", HostFolder() + L"\\sw\\SLDWORKS.exe", false},
+      {"the host's folder with a trailing backslash", HostFolder() + L"\\\\SLDWORKS.exe", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -254,6 +255,31 @@ std::vector<KVXSWPlaneRecord> PartPlanes(KVXSWConnection& connection) {
     feature = next;
   }
   return planes;
+}
+
+TEST_F(Connection, TransformedNormal) {
+  RunSolidWorks(20);
+  KVXSWConnection connection;
+  ASSERT_EQ(connection.NewPartDocument(), KVXSW_PART_READY);
+  ComPtr<sw::IMathUtility> math = connection.GetMathUtility();
+  // A quarter turn about x (rows of the rotation), moved by (5, 5, 5): the
+  // unit z vector turns to -y and is not moved.
+  const double turn[16] = {1, 0, 0, 0, 0, -1, 0, 1, 0, 5, 5, 5, 1, 0, 0, 0};
+  platform::com::Variant data;
+  DoublesToVariant(turn, 16, data);
+  ComPtr<IDispatch> made;
+  math->CreateTransform(data, made.put());
+  ComPtr<sw::IMathTransform> transform = made.as<sw::IMathTransform>();
+  ASSERT_TRUE(transform);
+  double normal[3] = {7, 7, 7};
+  EXPECT_TRUE(GetTransformedNormal(math.get(), transform.get(), normal));
+  EXPECT_TRUE(SamePoint(normal, KVXVector(0, -1, 0), 1e-12));
+
+  // No vector made: the output stays.
+  double untouched[3] = {7, 7, 7};
+  EXPECT_TRUE(GetTransformedNormal(nullptr, transform.get(), untouched));
+  EXPECT_TRUE(GetTransformedNormal(math.get(), nullptr, untouched));
+  EXPECT_TRUE(SamePoint(untouched, KVXVector(7, 7, 7), 1e-12));
 }
 
 bool OnAxis(const KVXVector& v, const KVXVector& axis) {
