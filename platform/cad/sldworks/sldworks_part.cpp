@@ -394,11 +394,20 @@ std::shared_ptr<FeatureData> PartModel::runFeature(const std::string& member, co
         break;
       }
       case FeatureResult::Remove: {
+        double before = 0, after = 0;
         for (const auto& b : scope) {
           BRepAlgoAPI_Cut cut(b->shape, result->tool);
           if (!cut.IsDone()) return nullptr;
-          for (const auto& s : solidsOf(cut.Shape())) made.push_back({s, b->features, b->material, false});
+          before += b->volume();
+          for (const auto& s : solidsOf(cut.Shape())) {
+            made.push_back({s, b->features, b->material, false});
+            GProp_GProps props;
+            BRepGProp::VolumeProperties(s, props);
+            after += props.Mass();
+          }
         }
+        // A cut that meets no material is refused, as the program does.
+        if (before - after <= 1e-12 * std::max(1.0, before)) return nullptr;
         break;
       }
     }
@@ -1625,6 +1634,27 @@ HRESULT DocumentImpl::SelectByRay(pc::VARIANT ray, int32_t entityType, VARIANT_B
   part->select(face, kSelFaces, true, 0, "face of " + bestBody->name);
   face->Release();
   if (selected) *selected = pc::VARIANT_TRUE;
+  return S_OK;
+}
+
+HRESULT DocumentImpl::FeatureByName(BSTR name, IDispatch** feature) {
+  if (!feature) return E_POINTER;
+  *feature = nullptr;
+  KVX_PART_OR_FAIL();
+  const std::string wanted = u8(pc::stringView(name));
+  if (HRESULT hr = part->enter("PartDoc.FeatureByName", wanted); hr) return hr;
+  if (auto found = part->byName(wanted)) *feature = part->featureObject(found);
+  return S_OK;
+}
+
+HRESULT DocumentImpl::GetBodies(pc::VARIANT* bodies) {
+  if (!bodies) return E_POINTER;
+  pc::variantClear(bodies);
+  KVX_PART_OR_FAIL();
+  if (HRESULT hr = part->enter("PartDoc.GetBodies"); hr) return hr;
+  std::vector<IDispatch*> objects;
+  for (const auto& body : part->bodies) objects.push_back(part->bodyObject(body));
+  if (!objects.empty()) putObjects(bodies, objects);
   return S_OK;
 }
 
