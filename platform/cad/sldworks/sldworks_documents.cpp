@@ -72,6 +72,7 @@ HRESULT DocumentImpl::Invoke(pc::DISPID, const IID&, pc::LCID, uint16_t, pc::DIS
 
 void* DocumentImpl::queryExtra(const IID& iid) {
   if (iid == IAssemblyDoc::iid && type_ == kDocAssembly) return static_cast<IAssemblyDoc*>(&assemblyFace_);
+  if (iid == IPartDoc::iid && part_) return static_cast<IPartDoc*>(&partFace_);
   return nullptr;
 }
 

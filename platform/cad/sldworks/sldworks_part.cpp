@@ -155,9 +155,27 @@ std::vector<gp_Pnt> Sketch::points() const {
 std::vector<TopoDS_Shape> Sketch::regions() const {
   // Joins the segments into closed wires; the largest wire that holds a
   // point of another makes that one a hole, the others are faces of their own.
+  const std::vector<TopoDS_Edge> segments = edges();
+  if (segments.empty()) return {};
+  const gp_Pln plane(frame.axes);
+  {
+    // Segments drawn in order around one loop make one face at once.
+    BRepBuilderAPI_MakeWire ordered;
+    bool connected = true;
+    for (const auto& e : segments) {
+      ordered.Add(e);
+      if (!ordered.IsDone()) {
+        connected = false;
+        break;
+      }
+    }
+    if (connected && BRep_Tool::IsClosed(ordered.Wire())) {
+      BRepBuilderAPI_MakeFace make(plane, ordered.Wire(), true);
+      if (make.IsDone()) return {make.Face()};
+    }
+  }
   Handle(TopTools_HSequenceOfShape) edgesIn = new TopTools_HSequenceOfShape;
-  for (const auto& e : edges()) edgesIn->Append(e);
-  if (edgesIn->IsEmpty()) return {};
+  for (const auto& e : segments) edgesIn->Append(e);
   Handle(TopTools_HSequenceOfShape) wires;
   ShapeAnalysis_FreeBounds::ConnectEdgesToWires(edgesIn, 1e-7, false, wires);
   struct Loop {
@@ -166,21 +184,17 @@ std::vector<TopoDS_Shape> Sketch::regions() const {
     double area = 0;
   };
   std::vector<Loop> loops;
-  const gp_Pln plane(frame.axes);
   for (int i = 1; i <= wires->Length(); ++i) {
     TopoDS_Wire wire = TopoDS::Wire(wires->Value(i));
     if (!BRep_Tool::IsClosed(wire)) continue;
     BRepBuilderAPI_MakeFace make(plane, wire, true);
     if (!make.IsDone()) continue;
+    // The face bounds a finite area: its outer wire runs the right way.
     TopoDS_Face face = make.Face();
     GProp_GProps props;
     BRepGProp::SurfaceProperties(face, props);
-    if (props.Mass() < 0) {  // a wire running clockwise about the normal
-      wire.Reverse();
-      face = BRepBuilderAPI_MakeFace(plane, wire, true).Face();
-      BRepGProp::SurfaceProperties(face, props);
-    }
-    loops.push_back({wire, face, std::abs(props.Mass())});
+    TopExp_Explorer oriented(face, TopAbs_WIRE);
+    loops.push_back({TopoDS::Wire(oriented.Current()), face, std::abs(props.Mass())});
   }
   std::sort(loops.begin(), loops.end(), [](const Loop& a, const Loop& b) { return a.area > b.area; });
   struct Region {
@@ -205,7 +219,11 @@ std::vector<TopoDS_Shape> Sketch::regions() const {
   }
   std::vector<TopoDS_Shape> out;
   for (const auto& region : regions) {
-    BRepBuilderAPI_MakeFace make(plane, loops[region.outer].wire, true);
+    if (region.holes.empty()) {
+      out.push_back(loops[region.outer].face);
+      continue;
+    }
+    BRepBuilderAPI_MakeFace make(TopoDS::Face(loops[region.outer].face));
     for (size_t h : region.holes) {
       TopoDS_Wire inner = loops[h].wire;
       inner.Reverse();
@@ -225,6 +243,12 @@ void Body::index() {
   TopExp::MapShapes(shape, TopAbs_FACE, faces);
   TopExp::MapShapes(shape, TopAbs_EDGE, edges);
   TopExp::MapShapes(shape, TopAbs_VERTEX, vertices);
+  adjacencyMade = false;
+}
+
+void Body::ensureAdjacency() {
+  if (adjacencyMade) return;
+  adjacencyMade = true;
   edgeFaces.Clear();
   vertexFaces.Clear();
   vertexEdges.Clear();
@@ -394,11 +418,20 @@ std::shared_ptr<FeatureData> PartModel::runFeature(const std::string& member, co
         break;
       }
       case FeatureResult::Remove: {
+        double before = 0, after = 0;
         for (const auto& b : scope) {
           BRepAlgoAPI_Cut cut(b->shape, result->tool);
           if (!cut.IsDone()) return nullptr;
-          for (const auto& s : solidsOf(cut.Shape())) made.push_back({s, b->features, b->material, false});
+          before += b->volume();
+          for (const auto& s : solidsOf(cut.Shape())) {
+            made.push_back({s, b->features, b->material, false});
+            GProp_GProps props;
+            BRepGProp::VolumeProperties(s, props);
+            after += props.Mass();
+          }
         }
+        // A cut that meets no material is refused, as the program does.
+        if (before - after <= 1e-12 * std::max(1.0, before)) return nullptr;
         break;
       }
     }
@@ -1046,9 +1079,12 @@ std::optional<FeatureResult> extrude(PartModel& part, const ExtrudeCall& call) {
   if (forward + backward <= 1e-9) return std::nullopt;
   std::vector<TopoDS_Shape> prisms;
   for (const auto& region : regions) {
-    gp_Trsf move;
-    move.SetTranslation(gp_Vec(dir) * (shift - backward));
-    TopoDS_Shape placed = BRepBuilderAPI_Transform(region, move, true).Shape();
+    TopoDS_Shape placed = region;
+    if (std::abs(shift - backward) > 0) {
+      gp_Trsf move;
+      move.SetTranslation(gp_Vec(dir) * (shift - backward));
+      placed = BRepBuilderAPI_Transform(region, move, true).Shape();
+    }
     BRepPrimAPI_MakePrism prism(placed, gp_Vec(dir) * (forward + backward));
     if (!prism.IsDone()) return std::nullopt;
     prisms.push_back(prism.Shape());
@@ -1625,6 +1661,27 @@ HRESULT DocumentImpl::SelectByRay(pc::VARIANT ray, int32_t entityType, VARIANT_B
   part->select(face, kSelFaces, true, 0, "face of " + bestBody->name);
   face->Release();
   if (selected) *selected = pc::VARIANT_TRUE;
+  return S_OK;
+}
+
+HRESULT DocumentImpl::FeatureByName(BSTR name, IDispatch** feature) {
+  if (!feature) return E_POINTER;
+  *feature = nullptr;
+  KVX_PART_OR_FAIL();
+  const std::string wanted = u8(pc::stringView(name));
+  if (HRESULT hr = part->enter("PartDoc.FeatureByName", wanted); hr) return hr;
+  if (auto found = part->byName(wanted)) *feature = part->featureObject(found);
+  return S_OK;
+}
+
+HRESULT DocumentImpl::GetBodies(pc::VARIANT* bodies) {
+  if (!bodies) return E_POINTER;
+  pc::variantClear(bodies);
+  KVX_PART_OR_FAIL();
+  if (HRESULT hr = part->enter("PartDoc.GetBodies"); hr) return hr;
+  std::vector<IDispatch*> objects;
+  for (const auto& body : part->bodies) objects.push_back(part->bodyObject(body));
+  if (!objects.empty()) putObjects(bodies, objects);
   return S_OK;
 }
 

@@ -119,7 +119,11 @@ struct Body {
   TopTools_IndexedMapOfShape faces, edges, vertices;
   TopTools_IndexedDataMapOfShapeListOfShape edgeFaces, vertexFaces, vertexEdges;
   uint64_t generation = 0;
+  // Indexes faces, edges and vertices; the adjacency maps are made on the
+  // first question that needs them.
   void index();
+  void ensureAdjacency();
+  bool adjacencyMade = false;
   double volume() const;
 };
 

@@ -163,6 +163,35 @@ class DocumentImpl : public platform::com::Object<IModelDoc2> {
     DocumentImpl& owner_;
   };
 
+  // The part-document interface as a part of the document object.
+  class PartFace : public IPartDoc {
+   public:
+    explicit PartFace(DocumentImpl& owner) : owner_(owner) {}
+    HRESULT QueryInterface(const IID& iid, void** object) override { return owner_.QueryInterface(iid, object); }
+    uint32_t AddRef() override { return owner_.AddRef(); }
+    uint32_t Release() override { return owner_.Release(); }
+    HRESULT GetTypeInfoCount(uint32_t* count) override { return owner_.GetTypeInfoCount(count); }
+    HRESULT GetTypeInfo(uint32_t n, platform::com::LCID l, void** info) override {
+      return owner_.GetTypeInfo(n, l, info);
+    }
+    HRESULT GetIDsOfNames(const IID& i, wchar_t** names, uint32_t n, platform::com::LCID l,
+                          platform::com::DISPID* ids) override {
+      return owner_.GetIDsOfNames(i, names, n, l, ids);
+    }
+    HRESULT Invoke(platform::com::DISPID d, const IID& i, platform::com::LCID l, uint16_t f,
+                   platform::com::DISPPARAMS* p, platform::com::VARIANT* r, platform::com::EXCEPINFO* e,
+                   uint32_t* a) override {
+      return owner_.Invoke(d, i, l, f, p, r, e, a);
+    }
+    HRESULT FeatureByName(BSTR name, IDispatch** feature) override { return owner_.FeatureByName(name, feature); }
+    HRESULT GetBodies(platform::com::VARIANT* bodies) override { return owner_.GetBodies(bodies); }
+
+   private:
+    DocumentImpl& owner_;
+  };
+  HRESULT FeatureByName(BSTR name, IDispatch** feature);
+  HRESULT GetBodies(platform::com::VARIANT* bodies);
+
   std::shared_ptr<Model::Impl> sim_;
   int32_t type_;
   std::wstring title_, path_;
@@ -171,6 +200,7 @@ class DocumentImpl : public platform::com::Object<IModelDoc2> {
   nlohmann::json modelling_ = nlohmann::json::object();
   std::shared_ptr<PartModel> part_;
   AssemblyFace assemblyFace_{*this};
+  PartFace partFace_{*this};
 };
 
 }  // namespace platform::cad::sldworks

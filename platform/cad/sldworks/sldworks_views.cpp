@@ -581,6 +581,7 @@ HRESULT EdgeView::GetTwoAdjacentFaces2(IFace2** first, IFace2** second) {
   auto p = part();
   if (!p) return E_FAIL;
   std::lock_guard guard(p->sim().lock());
+  body_->ensureAdjacency();
   if (!body_->edgeFaces.Contains(shape_)) return S_OK;
   TopTools_IndexedMapOfShape faces;
   for (const auto& f : body_->edgeFaces.FindFromKey(shape_)) faces.Add(f);
@@ -632,6 +633,7 @@ HRESULT VertexView::GetPoint(VARIANT* point) {
 
 HRESULT VertexView::GetAdjacentFaceCount(int32_t* count) {
   if (!count) return E_POINTER;
+  body_->ensureAdjacency();
   *count = body_->vertexFaces.Contains(shape_)
                ? static_cast<int32_t>(distinctCount(body_->vertexFaces.FindFromKey(shape_)))
                : 0;
@@ -639,6 +641,7 @@ HRESULT VertexView::GetAdjacentFaceCount(int32_t* count) {
 }
 
 HRESULT VertexView::GetAdjacentFaces(VARIANT* faces) {
+  body_->ensureAdjacency();
   if (!body_->vertexFaces.Contains(shape_)) {
     if (faces) pc::variantClear(faces);
     return faces ? S_OK : E_POINTER;
@@ -648,6 +651,7 @@ HRESULT VertexView::GetAdjacentFaces(VARIANT* faces) {
 
 HRESULT VertexView::GetEdgeCount(int32_t* count) {
   if (!count) return E_POINTER;
+  body_->ensureAdjacency();
   *count = body_->vertexEdges.Contains(shape_)
                ? static_cast<int32_t>(distinctCount(body_->vertexEdges.FindFromKey(shape_)))
                : 0;
@@ -655,6 +659,7 @@ HRESULT VertexView::GetEdgeCount(int32_t* count) {
 }
 
 HRESULT VertexView::GetEdges(VARIANT* edges) {
+  body_->ensureAdjacency();
   if (!body_->vertexEdges.Contains(shape_)) {
     if (edges) pc::variantClear(edges);
     return edges ? S_OK : E_POINTER;
