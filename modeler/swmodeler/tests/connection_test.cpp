@@ -230,6 +230,38 @@ TEST_F(Connection, AFailedNewDocumentIsShownAndPrinted) {
   EXPECT_EQ(ScriptedUser::messageBoxes().size(), 1u);
 }
 
+TEST_F(Connection, EachFailingStepOfPartCreationHasItsStatus) {
+  struct Case {
+    const char* failingCall;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"SldWorks.GetMathUtility", KVXSW_NOT_READY, ""},
+      {"SldWorks.GetUserPreferenceText", KVXSW_NEW_DOC_FAILED, "sw NewDocument Failed!"},
+      {"SldWorks.ActiveDoc", KVXSW_NOT_READY, ""},
+      {"ModelDoc.SketchManager", KVXSW_NO_SKETCH_MANAGER, "Get SketchManager Failed!"},
+  };
+  ScriptedUser::activate();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failingCall);
+    sw::Model& model = RunSolidWorks(19);
+    model.failCall(c.failingCall, 1);
+    KVXSWConnection connection;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(connection.NewPartDocument(), c.status);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), *c.message ? std::string(c.message) + "\n" : "");
+    EXPECT_EQ(connection.GetStatus(), c.status);
+    EXPECT_EQ(connection.GetMessage(), c.message);
+    // Only a failed new document is shown in a message box.
+    EXPECT_EQ(ScriptedUser::messageBoxes().size(), c.status == KVXSW_NEW_DOC_FAILED ? 1u : 0u);
+    EXPECT_EQ(connection.NewPartDocument(), KVXSW_PART_READY);
+    ScriptedUser::reset();
+    ScriptedUser::activate();
+    sw::uninstall();
+  }
+}
+
 // The part's reference planes as records, as a new part's planes are
 // recorded: the plane feature, the normal carried through its transform.
 std::vector<KVXSWPlaneRecord> PartPlanes(KVXSWConnection& connection) {
