@@ -860,10 +860,14 @@ class SketchManagerView : public SimObject<ISketchManager> {
                 [&](const Sketch& s) -> TopoDS_Edge {
                   if (!values || values->size() < 4) return {};
                   const auto& v = *values;
+                  // The header's numbers are checked before they become
+                  // integers: a huge or broken value makes no spline.
+                  for (size_t i = 0; i < 4; ++i)
+                    if (!(v[i] >= 0 && v[i] <= 100000)) return {};
                   const int dimension = static_cast<int>(v[0]), order = static_cast<int>(v[1]);
                   const int count = static_cast<int>(v[2]);
                   const bool periodic = static_cast<int>(v[3]) == 1;
-                  if ((dimension != 3 && dimension != 4) || order < 2 || count < order || count > 100000) return {};
+                  if ((dimension != 3 && dimension != 4) || order < 2 || count < order) return {};
                   const size_t knotCount = static_cast<size_t>(periodic ? count + 1 : count + order);
                   const size_t stride = static_cast<size_t>(dimension);
                   if (v.size() < 4 + knotCount + stride * static_cast<size_t>(count)) return {};

@@ -555,6 +555,23 @@ TEST_F(PartTest, SplineAndEllipseEdgesReadBackInTheirParameterForms) {
     ASSERT_TRUE(seg);
   });
   ASSERT_TRUE(Extrude(T, F, sim::kEndBlind, 0, 0.01, 0));
+  // Parameter arrays that do not hold what their header says make nothing.
+  doc_->ClearSelection2(T);
+  SelectPlane(L"Top Plane");
+  ASSERT_EQ(doc_->InsertSketch(T), pc::S_OK);
+  const std::vector<std::vector<double>> broken{
+      {3, 4, 4, 0, 0, 0, 0, 0, 1, 1, 1},                 // a knot and every point short
+      {3, 4, 1e300, 0, 0, 0, 0, 0, 1, 1, 1, 1},          // a count no integer holds
+      {5, 4, 4, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0},     // no such dimension
+      {3, 4, 4, 0, 1, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3},  // knots going back
+      {3, 4}};
+  for (const auto& data : broken) {
+    ComPtr<pc::IDispatch> seg;
+    pc::Variant params = DoubleArray(data);
+    EXPECT_EQ(sketch_->CreateSplineByParameters(params, seg.put()), pc::S_OK);
+    EXPECT_FALSE(seg);
+  }
+  ASSERT_EQ(doc_->InsertSketch(T), pc::S_OK);
   doc_->ClearSelection2(T);
   ASSERT_TRUE(SelectAt(L"EDGE", 0.02, 0.015, 0.0));
   auto edge = Selected<sim::IEdge>(1);
