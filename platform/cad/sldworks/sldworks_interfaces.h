@@ -135,7 +135,12 @@ struct IModelDoc2 : IDispatch {
   // false when the selection defines none.
   virtual HRESULT InsertAxis(VARIANT_BOOL rebuild, VARIANT_BOOL* made) = 0;
   // A helix on the selected sketch's circle (constant pitch): a feature
-  // with a helical curve; E_FAIL when no sketch with a circle is selected.
+  // with a helical curve; E_FAIL when no sketch with a circle is selected or
+  // the helix cannot wind. Definition 0 takes pitch and revolutions, 1
+  // height and revolutions, 2 height and pitch. It starts at the start angle
+  // from the sketch's x axis about the sketch normal, turns counter-
+  // clockwise about the normal unless clockwise and rises along the normal
+  // unless reversed. Taper is not modelled.
   virtual HRESULT InsertHelix(VARIANT_BOOL reversed, VARIANT_BOOL clockwise, VARIANT_BOOL tapered,
                               VARIANT_BOOL outward, int32_t definition, double height, double pitch,
                               double revolutions, double taperAngle, double startAngle) = 0;

@@ -379,12 +379,16 @@ struct IFeatureManager : IDispatch {
                                      VARIANT_BOOL copy, int32_t copies, IFeature** feature) = 0;
   // Wraps the selected sketch (mark 4) onto the selected face (mark 1).
   virtual HRESULT InsertWrapFeature(int32_t type, double depth, VARIANT_BOOL reverse, IFeature** feature) = 0;
-  // A variable-pitch helix on the selected sketch's circle: start, rows
-  // (pitch, diameter, revolutions... as given), finish; the finish hands
-  // back the feature.
+  // A variable-pitch helix on the selected sketch's circle: start, rows,
+  // finish; the finish hands back the feature (null with fewer than two
+  // rows, heights that do not rise or a pitch that is not positive). A row
+  // is a height along the axis (from the sketch plane), a diameter (kept,
+  // the base circle's is used) and the pitch there; between two rows the
+  // pitch changes linearly with the turned angle. Start angle, clockwise and
+  // reversed as for IModelDoc2::InsertHelix.
   virtual HRESULT StartVariablePitchHelix(VARIANT_BOOL reversed, VARIANT_BOOL clockwise, int32_t definition,
                                           double startAngle, VARIANT_BOOL* done) = 0;
-  virtual HRESULT AddVariablePitchHelixRow(double pitch, double diameter, double height, VARIANT_BOOL* done) = 0;
+  virtual HRESULT AddVariablePitchHelixRow(double height, double diameter, double pitch, VARIANT_BOOL* done) = 0;
   virtual HRESULT EndVariablePitchHelix(IFeature** feature) = 0;
 
  protected:

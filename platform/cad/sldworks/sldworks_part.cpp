@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include <BOPAlgo_Builder.hxx>
 #include <BRepAlgoAPI_Common.hxx>
@@ -21,6 +22,8 @@
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepLib.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -30,7 +33,11 @@
 #include <GC_MakeArcOfEllipse.hxx>
 #include <GC_MakeSegment.hxx>
 #include <GProp_GProps.hxx>
+#include <Geom2d_BezierCurve.hxx>
+#include <Geom2d_Line.hxx>
 #include <Geom_BSplineCurve.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_Ellipse.hxx>
 #include <Geom_Plane.hxx>
@@ -45,6 +52,7 @@
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_HSequenceOfShape.hxx>
@@ -466,6 +474,96 @@ std::shared_ptr<FeatureData> PartModel::runFeature(const std::string& member, co
   return feature;
 }
 
+// ---- helices ----
+
+namespace {
+
+// One stretch of a helix: from height z0 to z1 along the axis, its pitch
+// changing linearly with the turned angle from p0 to p1.
+struct HelixSection {
+  double z0, z1, p0, p1;
+};
+
+// The circle of the selected 2D sketch that a helix winds about, with the
+// sketch's frame.
+std::optional<std::pair<gp_Circ, Frame>> selectedHelixBase(const PartModel& part) {
+  for (auto it = part.selection.rbegin(); it != part.selection.rend(); ++it) {
+    auto feature = PartModel::featureOf(it->object.get());
+    if (!feature || !feature->sketch || feature->sketch->is3D) continue;
+    for (const auto& edge : feature->sketch->edges()) {
+      double first = 0, last = 0;
+      Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
+      while (!curve.IsNull() && curve->IsKind(STANDARD_TYPE(Geom_TrimmedCurve)))
+        curve = Handle(Geom_TrimmedCurve)::DownCast(curve)->BasisCurve();
+      Handle(Geom_Circle) circle = Handle(Geom_Circle)::DownCast(curve);
+      if (!circle.IsNull()) return std::make_pair(circle->Circ(), feature->sketch->frame);
+    }
+  }
+  return std::nullopt;
+}
+
+// The helix as edges on the cylinder of the base circle: a straight line of
+// the cylinder's (angle, height) plane where the pitch is constant, a
+// parabola where it changes. It starts at the start angle, measured from the
+// sketch's x axis about its normal; it turns counter-clockwise about the
+// normal unless clockwise, and rises along the normal unless reversed.
+std::vector<TopoDS_Edge> helixEdges(const gp_Circ& base, const Frame& frame, bool reversed, bool clockwise,
+                                    double startAngle, const std::vector<HelixSection>& sections) {
+  const gp_Dir normal = frame.normal();
+  gp_Dir xAxis = frame.axes.XDirection();
+  xAxis.Rotate(gp_Ax1(base.Location(), normal), startAngle);
+  Handle(Geom_CylindricalSurface) cylinder =
+      new Geom_CylindricalSurface(gp_Ax3(base.Location(), normal, xAxis), base.Radius());
+  const double su = clockwise ? -1.0 : 1.0, sv = reversed ? -1.0 : 1.0;
+  std::vector<TopoDS_Edge> edges;
+  double angle = 0;
+  for (const auto& section : sections) {
+    const double rise = section.z1 - section.z0;
+    const double turned = 2 * M_PI * 2 * rise / (section.p0 + section.p1);
+    const gp_Pnt2d from(su * angle, sv * section.z0), to(su * (angle + turned), sv * section.z1);
+    TopoDS_Edge edge;
+    if (section.p0 == section.p1) {
+      Handle(Geom2d_Line) line = new Geom2d_Line(from, gp_Dir2d(to.XY() - from.XY()));
+      edge = BRepBuilderAPI_MakeEdge(line, cylinder, 0.0, from.Distance(to)).Edge();
+    } else {
+      TColgp_Array1OfPnt2d poles(1, 3);
+      poles(1) = from;
+      poles(2) = gp_Pnt2d(su * (angle + turned / 2), sv * (section.z0 + section.p0 / (2 * M_PI) * turned / 2));
+      poles(3) = to;
+      Handle(Geom2d_BezierCurve) parabola = new Geom2d_BezierCurve(poles);
+      edge = BRepBuilderAPI_MakeEdge(parabola, cylinder, 0.0, 1.0).Edge();
+    }
+    BRepLib::BuildCurves3d(edge);
+    edges.push_back(edge);
+    angle += turned;
+  }
+  return edges;
+}
+
+bool validSections(const std::vector<HelixSection>& sections) {
+  if (sections.empty()) return false;
+  for (const auto& s : sections)
+    if (!(s.z1 > s.z0) || !(s.p0 > 0) || !(s.p1 > 0)) return false;
+  return true;
+}
+
+// Makes the helix feature on the selected sketch's circle; null when there
+// is none or the sections cannot wind.
+std::shared_ptr<FeatureData> makeHelix(PartModel& part, const std::string& member, const json& arguments, bool reversed,
+                                       bool clockwise, double startAngle, const std::vector<HelixSection>& sections) {
+  return part.runFeature(member, arguments, "Helix", "Helix", [&]() -> std::optional<FeatureResult> {
+    auto base = selectedHelixBase(part);
+    if (!base || !validSections(sections)) return std::nullopt;
+    FeatureResult result;
+    result.combine = FeatureResult::Keep;
+    result.kind = FeatureData::Curve;
+    result.curves = helixEdges(base->first, base->second, reversed, clockwise, startAngle, sections);
+    return result;
+  });
+}
+
+}  // namespace
+
 // ---- sketches ----
 
 std::optional<Frame> PartModel::selectedPlane() const {
@@ -610,6 +708,26 @@ json PartModel::toJson() const {
       entry["points"] = f->sketch->points().size();
     }
     if (!f->arguments.is_null()) entry["arguments"] = f->arguments;
+    if (!f->material.empty()) entry["material"] = f->material;
+    if (!f->curves.empty()) {
+      // Each curve with points along it, evenly in its parameter, so that
+      // its shape can be measured.
+      json curves = json::array();
+      for (const auto& edge : f->curves) {
+        BRepAdaptor_Curve curve(edge);
+        json samples = json::array();
+        constexpr int kSamples = 256;
+        for (int i = 0; i <= kSamples; ++i) {
+          const gp_Pnt p = curve.Value(curve.FirstParameter() +
+                                       (curve.LastParameter() - curve.FirstParameter()) * i / kSamples);
+          samples.push_back({p.X(), p.Y(), p.Z()});
+        }
+        GProp_GProps props;
+        BRepGProp::LinearProperties(edge, props);
+        curves.push_back({{"length", props.Mass()}, {"samples", samples}});
+      }
+      entry["curves"] = curves;
+    }
     tree.push_back(entry);
   }
   for (const auto& b : bodies) {
@@ -621,7 +739,8 @@ json PartModel::toJson() const {
                       {"faces", b->faces.Extent()},
                       {"edges", b->edges.Extent()},
                       {"vertices", b->vertices.Extent()},
-                      {"features", names}});
+                      {"features", names},
+                      {"material", b->material}});
   }
   for (const auto& s : selection) selected.push_back({{"type", s.type}, {"mark", s.mark}, {"what", s.description}});
   return {{"features", tree},
@@ -1230,18 +1349,57 @@ class FeatureManagerView : public SimObject<IFeatureManager> {
   HRESULT InsertWrapFeature(int32_t, double, VARIANT_BOOL, IFeature** feature) override {
     return notModelled("FeatureManager.InsertWrapFeature", feature);
   }
-  HRESULT StartVariablePitchHelix(VARIANT_BOOL, VARIANT_BOOL, int32_t, double, VARIANT_BOOL* done) override {
+  HRESULT StartVariablePitchHelix(VARIANT_BOOL reversed, VARIANT_BOOL clockwise, int32_t definition,
+                                  double startAngle, VARIANT_BOOL* done) override {
     if (done) *done = pc::VARIANT_FALSE;
-    IFeature* none = nullptr;
-    return notModelled("FeatureManager.StartVariablePitchHelix", &none);
+    auto part = part_.lock();
+    if (!part) return E_FAIL;
+    std::lock_guard guard(part->sim().lock());
+    if (part->enter("FeatureManager.StartVariablePitchHelix", std::string(flag(reversed)) + ", " + flag(clockwise) +
+                                                                  ", " + std::to_string(definition) + ", " +
+                                                                  std::to_string(startAngle)))
+      return S_OK;
+    part->pendingHelix = PartModel::PendingHelix{reversed != 0, clockwise != 0, definition, startAngle, {}};
+    if (done) *done = pc::VARIANT_TRUE;
+    return S_OK;
   }
-  HRESULT AddVariablePitchHelixRow(double, double, double, VARIANT_BOOL* done) override {
+  HRESULT AddVariablePitchHelixRow(double height, double diameter, double pitch, VARIANT_BOOL* done) override {
     if (done) *done = pc::VARIANT_FALSE;
-    IFeature* none = nullptr;
-    return notModelled("FeatureManager.AddVariablePitchHelixRow", &none);
+    auto part = part_.lock();
+    if (!part) return E_FAIL;
+    std::lock_guard guard(part->sim().lock());
+    if (part->enter("FeatureManager.AddVariablePitchHelixRow", xyz(height, diameter, pitch))) return S_OK;
+    if (!part->pendingHelix) return S_OK;
+    part->pendingHelix->rows.push_back({height, diameter, pitch});
+    if (done) *done = pc::VARIANT_TRUE;
+    return S_OK;
   }
   HRESULT EndVariablePitchHelix(IFeature** feature) override {
-    return notModelled("FeatureManager.EndVariablePitchHelix", feature);
+    if (!feature) return E_POINTER;
+    *feature = nullptr;
+    auto part = part_.lock();
+    if (!part) return E_FAIL;
+    std::lock_guard guard(part->sim().lock());
+    auto pending = std::exchange(part->pendingHelix, std::nullopt);
+    if (!pending) {
+      part->enter("FeatureManager.EndVariablePitchHelix");
+      return S_OK;
+    }
+    // Each pair of rows is a stretch of the helix.
+    std::vector<HelixSection> sections;
+    json rows = json::array();
+    for (size_t i = 0; i < pending->rows.size(); ++i) {
+      const auto& row = pending->rows[i];
+      rows.push_back({row[0], row[1], row[2]});
+      if (i + 1 < pending->rows.size())
+        sections.push_back({row[0], pending->rows[i + 1][0], row[2], pending->rows[i + 1][2]});
+    }
+    const json arguments{{"reversed", pending->reversed}, {"clockwise", pending->clockwise},
+                         {"definition", pending->definition}, {"startAngle", pending->startAngle}, {"rows", rows}};
+    auto made = makeHelix(*part, "FeatureManager.EndVariablePitchHelix", arguments, pending->reversed,
+                          pending->clockwise, pending->startAngle, sections);
+    if (!made) return S_OK;
+    return handOutAs(part->featureObject(made), feature);
   }
 
  private:
@@ -1607,12 +1765,21 @@ HRESULT DocumentImpl::InsertAxis(VARIANT_BOOL rebuild, VARIANT_BOOL* made) {
   return S_OK;
 }
 
-HRESULT DocumentImpl::InsertHelix(VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL, int32_t, double, double,
-                                  double, double, double) {
+HRESULT DocumentImpl::InsertHelix(VARIANT_BOOL reversed, VARIANT_BOOL clockwise, VARIANT_BOOL tapered,
+                                  VARIANT_BOOL outward, int32_t definition, double height, double pitch,
+                                  double revolutions, double taperAngle, double startAngle) {
   KVX_PART_OR_FAIL();
-  // Helices come with the sweeps that follow them.
-  part->enter("ModelDoc.InsertHelix");
-  return E_NOTIMPL;
+  // Two of height, pitch and revolutions define the helix: pitch and
+  // revolutions (0), height and revolutions (1), height and pitch (2).
+  if (definition == 0) height = pitch * revolutions;
+  if (definition == 1 && revolutions != 0) pitch = height / revolutions;
+  const json arguments{{"reversed", reversed != 0}, {"clockwise", clockwise != 0}, {"tapered", tapered != 0},
+                       {"outward", outward != 0},   {"definition", definition},  {"height", height},
+                       {"pitch", pitch},            {"revolutions", revolutions}, {"taperAngle", taperAngle},
+                       {"startAngle", startAngle}};
+  auto made = makeHelix(*part, "ModelDoc.InsertHelix", arguments, reversed != 0, clockwise != 0, startAngle,
+                        {HelixSection{0.0, height, pitch, pitch}});
+  return made ? S_OK : E_FAIL;
 }
 
 HRESULT DocumentImpl::InsertCompositeCurve(VARIANT_BOOL* made) {

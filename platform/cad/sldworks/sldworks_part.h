@@ -180,6 +180,16 @@ class PartModel : public std::enable_shared_from_this<PartModel> {
   // The sketch entity in the open sketch, made from model geometry.
   IDispatch* addEntity(SketchEntity entity);
 
+  // ---- helices ----
+  // A variable-pitch helix between its start and its finish.
+  struct PendingHelix {
+    bool reversed = false, clockwise = false;
+    int32_t definition = 0;
+    double startAngle = 0;
+    std::vector<std::array<double, 3>> rows;  // height, diameter, pitch
+  };
+  std::optional<PendingHelix> pendingHelix;
+
   // ---- selection ----
   std::vector<Selected> selection;
   void clearSelection() { selection.clear(); }
