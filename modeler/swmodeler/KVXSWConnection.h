@@ -90,6 +90,10 @@ class KVXSWConnection {
   int FindAxisRecord(KVXPoint point, KVXVector direction, KVXSWAxisRecord* record);
   void AddAxisRecord(const KVXSWAxisRecord& record);
 
+  // Records the reference planes of the part just opened (its own three
+  // among them), so that a sketch on one of them reuses it. True.
+  bool RecordEntities();
+
   const std::vector<KVXSWPlaneRecord>& PlaneRecords() const { return m_planes; }
   const std::vector<KVXSWAxisRecord>& AxisRecords() const { return m_axes; }
 

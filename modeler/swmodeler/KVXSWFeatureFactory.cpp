@@ -1,0 +1,63 @@
+#include "modeler/swmodeler/KVXSWFeatureFactory.h"
+
+#include <vector>
+
+#include "modeler/featbuild/KVXBaseFeature.h"
+#include "modeler/featbuild/KVXBaseSpecialFeature.h"
+
+namespace {
+
+// No result type set by the factory: the record's own rule applies.
+constexpr int kRecordRule = -1;
+
+struct FeatureRow {
+  KVXDataType type;
+  KVXBaseFeature* (*make)(KVXBaseFeatureManager*);
+  int resultType;  // kRecordRule, or the type set right after construction
+};
+
+struct SpecialRow {
+  KVXDataType first, last;  // the range of data types
+  KVXBaseSpecialFeature* (*make)(KVXBaseFeatureManager*);
+};
+
+template <class Feature>
+KVXBaseFeature* Make(KVXBaseFeatureManager* manager) {
+  return new Feature(manager);
+}
+
+template <class Feature>
+KVXBaseSpecialFeature* MakeSpecial(KVXBaseFeatureManager* manager) {
+  return new Feature(manager);
+}
+
+// Ordinary features, e.g. {KVX_EXTRUDE_CUT, &Make<KVXSWExtrueFeature>, 1}.
+const std::vector<FeatureRow>& FeatureRows() {
+  static const std::vector<FeatureRow> rows = {};
+  return rows;
+}
+
+// Special models, e.g. {KVX_HELICAL_GEAR, KVX_ARC_HELICAL_GEAR, &MakeSpecial<KVXSWGearFeature>}.
+const std::vector<SpecialRow>& SpecialRows() {
+  static const std::vector<SpecialRow> rows = {};
+  return rows;
+}
+
+}  // namespace
+
+KVXBaseFeature* KVXSWFeatureFactory::GetFeature(KVXDataType type, KVXBaseFeatureManager* manager) {
+  for (const FeatureRow& row : FeatureRows()) {
+    if (row.type != type) continue;
+    KVXBaseFeature* feature = row.make(manager);
+    if (row.resultType != kRecordRule)
+      feature->SetFeatureResultType(static_cast<KVXBaseFeature::eFeatureResultType>(row.resultType));
+    return feature;
+  }
+  return nullptr;
+}
+
+KVXBaseSpecialFeature* KVXSWFeatureFactory::GetSpeciaModel(KVXDataType type, KVXBaseFeatureManager* manager) {
+  for (const SpecialRow& row : SpecialRows())
+    if (type >= row.first && type <= row.last) return row.make(manager);
+  return nullptr;
+}
