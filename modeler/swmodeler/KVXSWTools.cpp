@@ -84,7 +84,9 @@ int RandomInRange(int low, int high) {
       return true;
     }();
     (void)seeded;
-    drawn = std::rand();
+    // The formula takes draws of 0 to 32767, the range of the generator
+    // the system was written for; this one's range is wider.
+    drawn = std::rand() % 32768;
   }
   return static_cast<int>(drawn / 32768.0 * (high - low) + low);
 }

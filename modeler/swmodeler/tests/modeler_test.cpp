@@ -28,8 +28,6 @@ using namespace swtest;
 
 namespace {
 
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new SolidWorksRunning);
-
 // A block of 20 x 10 mm sketched on the record's plane z and extruded 5 mm:
 // the record's name gives its place (x = 0.03 x the digit in the name).
 class BlockFeature : public KVXBaseFeature {

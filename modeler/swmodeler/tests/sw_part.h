@@ -40,6 +40,9 @@ class SolidWorksRunning : public ::testing::Environment {
   }
   void TearDown() override { sw::uninstall(); }
 };
+// Once for the program, whichever of its files includes this.
+inline ::testing::Environment* const kSolidWorksRunning =
+    ::testing::AddGlobalTestEnvironment(new SolidWorksRunning);
 
 inline KVXContour Rectangle(KVXPoint a, KVXVector u, KVXVector v) {
   const KVXPoint b = a + u, c = a + u + v, d = a + v;

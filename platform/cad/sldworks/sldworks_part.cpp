@@ -533,7 +533,9 @@ std::vector<TopoDS_Edge> helixEdges(const gp_Circ& base, const Frame& frame, boo
       Handle(Geom2d_BezierCurve) parabola = new Geom2d_BezierCurve(poles);
       edge = BRepBuilderAPI_MakeEdge(parabola, cylinder, 0.0, 1.0).Edge();
     }
-    BRepLib::BuildCurves3d(edge);
+    // The 3D curve is an approximation of the curve on the cylinder: close
+    // enough that points on it coincide with the exact helix.
+    BRepLib::BuildCurves3d(edge, 1e-8, GeomAbs_C2, 14, 400);
     edges.push_back(edge);
     angle += turned;
   }
