@@ -4,9 +4,8 @@
 // type the factory sets where the type fixes it).
 #pragma once
 #include "modeler/featbuild/KVXBaseFeatureFactory.h"
-#include "modeler/swmodeler/swmodeler_export.h"
 
-class SWMODELER_API KVXSWFeatureFactory : public KVXBaseFeatureFactory {
+class KVXSWFeatureFactory : public KVXBaseFeatureFactory {
  public:
   // The feature of an ordinary type, or null (type 3 and every type without
   // a class).

@@ -11,13 +11,12 @@
 
 #include "modeler/featbuild/KVXBaseFeatureManager.h"
 #include "modeler/swmodeler/KVXSWSelection.h"
-#include "modeler/swmodeler/swmodeler_export.h"
 
 // The name of the feature whose presence marks a part as done for
 // ExportSat.
 inline constexpr const char* kDoneFeatureName = "Sweep1";
 
-class SWMODELER_API KVXSWFeatureManager : public KVXBaseFeatureManager {
+class KVXSWFeatureManager : public KVXBaseFeatureManager {
  public:
   // Makes the factory and the process's SolidWorks connection.
   KVXSWFeatureManager();

@@ -13,6 +13,9 @@ KVXSolidworksModeler::~KVXSolidworksModeler() {
   platform::com::uninitialize();
 }
 
+KVXSolidworksModeler::KVXSolidworksModeler(const KVXSolidworksModeler&) = default;
+KVXSolidworksModeler& KVXSolidworksModeler::operator=(const KVXSolidworksModeler&) = default;
+
 bool KVXSolidworksModeler::DoCreate() {
   if (m_pManager == nullptr) return false;
   return m_pManager->DoCreate();

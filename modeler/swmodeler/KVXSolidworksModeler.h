@@ -13,8 +13,9 @@ class SWMODELER_API KVXSolidworksModeler : public KVXModeler {
   KVXSolidworksModeler();
   // Deletes the manager, then undoes one COM initialisation of the thread.
   ~KVXSolidworksModeler() override;
-  KVXSolidworksModeler(const KVXSolidworksModeler&) = default;
-  KVXSolidworksModeler& operator=(const KVXSolidworksModeler&) = default;
+  // Member-wise: a copy shares the manager (nothing copies a modeller).
+  KVXSolidworksModeler(const KVXSolidworksModeler&);
+  KVXSolidworksModeler& operator=(const KVXSolidworksModeler&);
 
   bool DoCreate() override;
 };

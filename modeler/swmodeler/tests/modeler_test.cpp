@@ -51,10 +51,22 @@ class BlockFeature : public KVXBaseFeature {
   KVXBaseData m_record;
 };
 
+// A feature that finds the part gone: the connection's accessor raises.
+class LostPartFeature : public KVXBaseFeature {
+ public:
+  using KVXBaseFeature::KVXBaseFeature;
+  int DoFeature() override {
+    KVXSWConnection::Instance().Reset();
+    KVXSWConnection::Instance().GetModelDoc();
+    return 1;
+  }
+};
+
 class BlockFactory : public KVXSWFeatureFactory {
  public:
   KVXBaseFeature* GetFeature(KVXDataType type, KVXBaseFeatureManager* manager) override {
     if (type == KVX_EXTRUDE_BOSS) return new BlockFeature(manager);
+    if (type == KVX_EXTRUDE_CUT) return new LostPartFeature(manager);
     return KVXSWFeatureFactory::GetFeature(type, manager);
   }
 };
@@ -231,6 +243,15 @@ TEST_F(Modeler, ExportsWithoutAnActiveDocumentReportFalse) {
   ASSERT_TRUE(sw::running()->documents().empty());
   EXPECT_FALSE(modeler.ExportStep(step.c_str()));
   EXPECT_FALSE(modeler.ExportSat(step.c_str(), 0, 0));
+}
+
+TEST_F(Modeler, APartLostDuringTheBuildIsAFailedBuild) {
+  BlockModeler modeler;
+  std::vector<KVXBaseData> records = {Record("Lost", KVX_EXTRUDE_CUT), Record("Block1", KVX_EXTRUDE_BOSS)};
+  bool built = true;
+  EXPECT_NO_THROW(built = Build(modeler, records, {}, {}, true));
+  EXPECT_FALSE(built);
+  EXPECT_EQ(connection().GetStatus(), KVXSW_NOT_READY);
 }
 
 TEST_F(Modeler, RegisteredFeatureColoursAreApplied) {
