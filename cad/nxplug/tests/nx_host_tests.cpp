@@ -177,7 +177,8 @@ TEST_P(NxRoad, TheLauncherSignalsTheAddinInTheHost) {
     case Download::BadStep: std::ofstream(download) << "not a STEP file\n"; break;
     case Download::Part: WritePart(download); break;
   }
-  if (c.twin) WritePart(parts() / (fs::path(c.download).stem().string() + ".prt"));
+  // The twin carries an old part id, which the insertion replaces.
+  if (c.twin) WritePart(parts() / (fs::path(c.download).stem().string() + ".prt"), json::parse(R"([["PARTID", "1"]])"));
   WriteFiles(c, download);
 
   const json state = RunRoad(c);
