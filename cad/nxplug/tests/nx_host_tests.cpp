@@ -55,6 +55,8 @@ struct NxCase {
   std::vector<std::string> partsFolder;  // sorted
   bool openAlone = false;  // the user chooses to open the part on its own
   std::string failCall{};  // this NX function fails at its first call
+  bool targetTaken = false;  // a folder of the download's name is in the parts folder
+  std::string fileName = "M8x40";  // the file name the settings give (open on its own)
 };
 
 void PrintTo(const NxCase& c, std::ostream* os) { *os << c.name; }
@@ -93,7 +95,7 @@ class NxRoad : public ::testing::TestWithParam<NxCase> {
     settings.cadType = clientcfg::kCadUG;
     settings.saveType = pb::utf8ToWide(c.saveType);
     settings.saveFolder = c.saveFolder ? pb::fromHostPath(parts().string()) : L"";
-    settings.fileName = L"M8x40";
+    settings.fileName = pb::utf8ToWide(c.fileName);
     ASSERT_TRUE(catalogue::WriteUserSettings(catalogue::SettingsFilePath(files.userSetFile), settings));
   }
 
@@ -179,6 +181,7 @@ TEST_P(NxRoad, TheLauncherSignalsTheAddinInTheHost) {
   }
   // The twin carries an old part id, which the insertion replaces.
   if (c.twin) WritePart(parts() / (fs::path(c.download).stem().string() + ".prt"), json::parse(R"([["PARTID", "1"]])"));
+  if (c.targetTaken) fs::create_directories(parts() / c.download);
   WriteFiles(c, download);
 
   const json state = RunRoad(c);
@@ -289,6 +292,13 @@ INSTANTIATE_TEST_SUITE_P(
         // under the settings' file name.
         NxCase{"NoPartLoadedOpensOnItsOwn", std::string(kBolt) + ".stp", Download::Step, "CustomLocal", true, false,
                {}, false, false, "", "M8x40.prt", {}, false, {"M8x40.prt"}},
+        // The download cannot be copied to the save folder: it is kept.
+        NxCase{"ACopyThatFailsKeepsTheDownload", "nut.prt", Download::Part, "CustomLocal", true, true, {}, false, true,
+               "", "", {"无法找到保存路径，请检查！"}, true, {"nut.prt"}, false, "", true},
+        // Opened on its own under the name of a loaded part: refused; the
+        // download is in the save folder already.
+        NxCase{"SameNameLoadedIsNotOpened", "nut.prt", Download::Part, "CustomLocal", true, true, {}, false, true, "",
+               "", {"内存中已有同名零件，打开失败！"}, false, {"Gearbox.prt"}, true, "", false, "Gearbox"},
         // A "-" in the STEP file's name: the translator's part has "_" there.
         NxCase{"DashesInTheStepName", "GB-T-5782.stp", Download::Step, "CustomLocal", true, true, {}, false, true,
                "GB-T-5782", "GB-T-5782.prt", {}, false, {"GB-T-5782.prt"}}),
