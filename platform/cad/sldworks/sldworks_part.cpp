@@ -398,6 +398,13 @@ std::shared_ptr<FeatureData> PartModel::runFeature(const std::string& member, co
         fuse.Build();
         if (!fuse.IsDone()) return nullptr;
         for (const auto& s : solidsOf(fuse.Shape())) {
+          // A body that the tool did not touch stays as it was.
+          auto untouched = std::find_if(scope.begin(), scope.end(),
+                                        [&](const std::shared_ptr<Body>& b) { return b->shape.IsSame(s); });
+          if (untouched != scope.end()) {
+            kept.push_back(*untouched);
+            continue;
+          }
           Made m{s, {}, {}, true};
           // The bodies that went into this solid give it their history.
           for (const auto& b : scope) {
@@ -422,8 +429,13 @@ std::shared_ptr<FeatureData> PartModel::runFeature(const std::string& member, co
         for (const auto& b : scope) {
           BRepAlgoAPI_Cut cut(b->shape, result->tool);
           if (!cut.IsDone()) return nullptr;
+          const auto pieces = solidsOf(cut.Shape());
+          if (pieces.size() == 1 && pieces.front().IsSame(b->shape)) {
+            kept.push_back(b);  // the cut did not reach this body
+            continue;
+          }
           before += b->volume();
-          for (const auto& s : solidsOf(cut.Shape())) {
+          for (const auto& s : pieces) {
             made.push_back({s, b->features, b->material, false});
             GProp_GProps props;
             BRepGProp::VolumeProperties(s, props);
@@ -442,7 +454,10 @@ std::shared_ptr<FeatureData> PartModel::runFeature(const std::string& member, co
   feature->arguments = arguments;
   feature->curves = result->curves;
   ++generation_;
-  std::vector<std::shared_ptr<Body>> next = kept;
+  // Bodies keep their order; new and changed ones follow.
+  std::vector<std::shared_ptr<Body>> next;
+  for (const auto& b : bodies)
+    if (std::find(kept.begin(), kept.end(), b) != kept.end()) next.push_back(b);
   for (auto& m : made) {
     auto body = std::make_shared<Body>();
     body->shape = m.solid;
