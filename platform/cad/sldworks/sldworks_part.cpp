@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include <BOPAlgo_Builder.hxx>
+#include <BRepAlgoAPI_BooleanOperation.hxx>
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
@@ -20,6 +21,7 @@
 #include <BRepClass_FaceClassifier.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
@@ -346,6 +348,24 @@ TopoDS_Shape compoundOf(const std::vector<TopoDS_Shape>& shapes) {
   return compound;
 }
 
+// Whether a boolean operation left every face of the shape as it was.
+bool unchanged(BRepAlgoAPI_BooleanOperation& operation, const TopoDS_Shape& shape) {
+  for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next()) {
+    if (operation.IsDeleted(f.Current())) return false;
+    const TopTools_ListOfShape& modified = operation.Modified(f.Current());
+    if (!modified.IsEmpty() && !(modified.Extent() == 1 && modified.First().IsSame(f.Current()))) return false;
+  }
+  return true;
+}
+
+bool sharesFace(const TopoDS_Shape& a, const TopoDS_Shape& b) {
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(b, TopAbs_FACE, faces);
+  for (TopExp_Explorer f(a, TopAbs_FACE); f.More(); f.Next())
+    if (faces.Contains(f.Current())) return true;
+  return false;
+}
+
 }  // namespace
 
 std::shared_ptr<FeatureData> PartModel::runFeature(const std::string& member, const json& arguments,
@@ -397,14 +417,17 @@ std::shared_ptr<FeatureData> PartModel::runFeature(const std::string& member, co
         fuse.SetTools(tools);
         fuse.Build();
         if (!fuse.IsDone()) return nullptr;
-        for (const auto& s : solidsOf(fuse.Shape())) {
-          // A body that the tool did not touch stays as it was.
-          auto untouched = std::find_if(scope.begin(), scope.end(),
-                                        [&](const std::shared_ptr<Body>& b) { return b->shape.IsSame(s); });
-          if (untouched != scope.end()) {
-            kept.push_back(*untouched);
-            continue;
+        // A body that the tool did not touch stays as it was.
+        std::vector<std::shared_ptr<Body>> untouched;
+        for (const auto& b : scope)
+          if (unchanged(fuse, b->shape)) {
+            untouched.push_back(b);
+            kept.push_back(b);
           }
+        for (const auto& s : solidsOf(fuse.Shape())) {
+          if (std::any_of(untouched.begin(), untouched.end(),
+                          [&](const std::shared_ptr<Body>& b) { return sharesFace(s, b->shape); }))
+            continue;
           Made m{s, {}, {}, true};
           // The bodies that went into this solid give it their history.
           for (const auto& b : scope) {
@@ -429,11 +452,11 @@ std::shared_ptr<FeatureData> PartModel::runFeature(const std::string& member, co
         for (const auto& b : scope) {
           BRepAlgoAPI_Cut cut(b->shape, result->tool);
           if (!cut.IsDone()) return nullptr;
-          const auto pieces = solidsOf(cut.Shape());
-          if (pieces.size() == 1 && pieces.front().IsSame(b->shape)) {
+          if (unchanged(cut, b->shape)) {
             kept.push_back(b);  // the cut did not reach this body
             continue;
           }
+          const auto pieces = solidsOf(cut.Shape());
           before += b->volume();
           for (const auto& s : pieces) {
             made.push_back({s, b->features, b->material, false});
@@ -657,7 +680,9 @@ void quietExchange() {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler disabler;
 #endif
+    // A first transfer sets up the writer's lasting tables.
     STEPControl_Writer warmUp;
+    warmUp.Transfer(BRepPrimAPI_MakeBox(1, 1, 1).Shape(), STEPControl_AsIs);
     return true;
   }();
   (void)done;
