@@ -9,6 +9,7 @@
 #include <utility>
 
 #include <BOPAlgo_Builder.hxx>
+#include <BRepAlgoAPI_BooleanOperation.hxx>
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
@@ -21,6 +22,7 @@
 #include <BRepClass_FaceClassifier.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepLib.hxx>
@@ -245,18 +247,32 @@ std::vector<TopoDS_Shape> Sketch::regions() const {
 // ---- bodies ----
 
 void Body::index() {
-  faces.Clear();
   edges.Clear();
-  vertices.Clear();
-  TopExp::MapShapes(shape, TopAbs_FACE, faces);
   TopExp::MapShapes(shape, TopAbs_EDGE, edges);
-  TopExp::MapShapes(shape, TopAbs_VERTEX, vertices);
-  adjacencyMade = false;
+  faces_.Clear();
+  vertices_.Clear();
+  facesMade_ = verticesMade_ = adjacencyMade_ = false;
+}
+
+const TopTools_IndexedMapOfShape& Body::faces() {
+  if (!facesMade_) {
+    facesMade_ = true;
+    TopExp::MapShapes(shape, TopAbs_FACE, faces_);
+  }
+  return faces_;
+}
+
+const TopTools_IndexedMapOfShape& Body::vertices() {
+  if (!verticesMade_) {
+    verticesMade_ = true;
+    TopExp::MapShapes(shape, TopAbs_VERTEX, vertices_);
+  }
+  return vertices_;
 }
 
 void Body::ensureAdjacency() {
-  if (adjacencyMade) return;
-  adjacencyMade = true;
+  if (adjacencyMade_) return;
+  adjacencyMade_ = true;
   edgeFaces.Clear();
   vertexFaces.Clear();
   vertexEdges.Clear();
@@ -354,6 +370,24 @@ TopoDS_Shape compoundOf(const std::vector<TopoDS_Shape>& shapes) {
   return compound;
 }
 
+// Whether a boolean operation left every face of the shape as it was.
+bool unchanged(BRepAlgoAPI_BooleanOperation& operation, const TopoDS_Shape& shape) {
+  for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next()) {
+    if (operation.IsDeleted(f.Current())) return false;
+    const TopTools_ListOfShape& modified = operation.Modified(f.Current());
+    if (!modified.IsEmpty() && !(modified.Extent() == 1 && modified.First().IsSame(f.Current()))) return false;
+  }
+  return true;
+}
+
+bool sharesFace(const TopoDS_Shape& a, const TopoDS_Shape& b) {
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(b, TopAbs_FACE, faces);
+  for (TopExp_Explorer f(a, TopAbs_FACE); f.More(); f.Next())
+    if (faces.Contains(f.Current())) return true;
+  return false;
+}
+
 }  // namespace
 
 std::shared_ptr<FeatureData> PartModel::runFeature(const std::string& member, const json& arguments,
@@ -405,7 +439,17 @@ std::shared_ptr<FeatureData> PartModel::runFeature(const std::string& member, co
         fuse.SetTools(tools);
         fuse.Build();
         if (!fuse.IsDone()) return nullptr;
+        // A body that the tool did not touch stays as it was.
+        std::vector<std::shared_ptr<Body>> untouched;
+        for (const auto& b : scope)
+          if (unchanged(fuse, b->shape)) {
+            untouched.push_back(b);
+            kept.push_back(b);
+          }
         for (const auto& s : solidsOf(fuse.Shape())) {
+          if (std::any_of(untouched.begin(), untouched.end(),
+                          [&](const std::shared_ptr<Body>& b) { return sharesFace(s, b->shape); }))
+            continue;
           Made m{s, {}, {}, true};
           // The bodies that went into this solid give it their history.
           for (const auto& b : scope) {
@@ -430,8 +474,13 @@ std::shared_ptr<FeatureData> PartModel::runFeature(const std::string& member, co
         for (const auto& b : scope) {
           BRepAlgoAPI_Cut cut(b->shape, result->tool);
           if (!cut.IsDone()) return nullptr;
+          if (unchanged(cut, b->shape)) {
+            kept.push_back(b);  // the cut did not reach this body
+            continue;
+          }
+          const auto pieces = solidsOf(cut.Shape());
           before += b->volume();
-          for (const auto& s : solidsOf(cut.Shape())) {
+          for (const auto& s : pieces) {
             made.push_back({s, b->features, b->material, false});
             GProp_GProps props;
             BRepGProp::VolumeProperties(s, props);
@@ -450,7 +499,10 @@ std::shared_ptr<FeatureData> PartModel::runFeature(const std::string& member, co
   feature->arguments = arguments;
   feature->curves = result->curves;
   ++generation_;
-  std::vector<std::shared_ptr<Body>> next = kept;
+  // Bodies keep their order; new and changed ones follow.
+  std::vector<std::shared_ptr<Body>> next;
+  for (const auto& b : bodies)
+    if (std::find(kept.begin(), kept.end(), b) != kept.end()) next.push_back(b);
   for (auto& m : made) {
     auto body = std::make_shared<Body>();
     body->shape = m.solid;
@@ -658,8 +710,8 @@ IDispatch* PartModel::bodyObject(const std::shared_ptr<Body>& body) {
 }
 
 IDispatch* PartModel::faceObject(const std::shared_ptr<Body>& body, int index) {
-  if (index < 1 || index > body->faces.Extent()) return nullptr;
-  return static_cast<IFace2*>(pc::make<FaceView>(weak_from_this(), body, body->faces(index)).detach());
+  if (index < 1 || index > body->faces().Extent()) return nullptr;
+  return static_cast<IFace2*>(pc::make<FaceView>(weak_from_this(), body, body->faces()(index)).detach());
 }
 
 IDispatch* PartModel::edgeObject(const std::shared_ptr<Body>& body, int index) {
@@ -668,8 +720,8 @@ IDispatch* PartModel::edgeObject(const std::shared_ptr<Body>& body, int index) {
 }
 
 IDispatch* PartModel::vertexObject(const std::shared_ptr<Body>& body, int index) {
-  if (index < 1 || index > body->vertices.Extent()) return nullptr;
-  return static_cast<IVertex*>(pc::make<VertexView>(weak_from_this(), body, body->vertices(index)).detach());
+  if (index < 1 || index > body->vertices().Extent()) return nullptr;
+  return static_cast<IVertex*>(pc::make<VertexView>(weak_from_this(), body, body->vertices()(index)).detach());
 }
 
 std::shared_ptr<FeatureData> PartModel::featureOf(IDispatch* object) {
@@ -738,9 +790,9 @@ json PartModel::toJson() const {
       if (auto data = f.lock()) names.push_back(data->name);
     solids.push_back({{"name", b->name},
                       {"volume", b->volume()},
-                      {"faces", b->faces.Extent()},
+                      {"faces", b->faces().Extent()},
                       {"edges", b->edges.Extent()},
-                      {"vertices", b->vertices.Extent()},
+                      {"vertices", b->vertices().Extent()},
                       {"features", names},
                       {"material", b->material}});
   }
@@ -763,7 +815,9 @@ void quietExchange() {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler disabler;
 #endif
+    // A first transfer sets up the writer's lasting tables.
     STEPControl_Writer warmUp;
+    warmUp.Transfer(BRepPrimAPI_MakeBox(1, 1, 1).Shape(), STEPControl_AsIs);
     return true;
   }();
   (void)done;
@@ -1538,7 +1592,7 @@ class ExtensionView : public SimObject<IModelDocExtension> {
     const TopoDS_Vertex probe = BRepBuilderAPI_MakeVertex(point).Vertex();
     for (const auto& b : part.bodies) {
       const TopTools_IndexedMapOfShape& map =
-          wanted == TopAbs_VERTEX ? b->vertices : wanted == TopAbs_EDGE ? b->edges : b->faces;
+          wanted == TopAbs_VERTEX ? b->vertices() : wanted == TopAbs_EDGE ? b->edges : b->faces();
       for (int i = 1; i <= map.Extent(); ++i) {
         double distance = 0;
         if (wanted == TopAbs_VERTEX) {
@@ -1822,7 +1876,7 @@ HRESULT DocumentImpl::SelectByRay(pc::VARIANT ray, int32_t entityType, VARIANT_B
     if (!hit.IsDone()) continue;
     for (int i = 1; i <= hit.NbPnt(); ++i) {
       if (bestBody && hit.WParameter(i) >= best) continue;
-      const int index = b->faces.FindIndex(hit.Face(i));
+      const int index = b->faces().FindIndex(hit.Face(i));
       if (index == 0) continue;
       best = hit.WParameter(i);
       bestBody = b;

@@ -762,3 +762,52 @@ TEST_F(PartTest, TransformsComposeAndInvert) {
   math_->CreatePoint(two, none.put());
   EXPECT_FALSE(none);
 }
+
+TEST_F(PartTest, BossesMergeWithinTheirScopeAndAFlippedCutKeepsTheInside) {
+  auto boss = [&](double x0, double x1, VARIANT_BOOL merge, VARIANT_BOOL autoSelect) {
+    doc_->ClearSelection2(T);
+    Sketch(L"Front Plane", [&](sim::ISketchManager* s) { Rectangle(s, x0, 0, x1, 0.01); });
+    ComPtr<sim::IFeature> feature;
+    features_->FeatureExtrusion(T, F, F, sim::kEndBlind, 0, 0.01, 0, F, F, F, F, 0, 0, F, F, F, F, merge, T,
+                                autoSelect, 0, 0.0, F, feature.put());
+    return feature;
+  };
+  auto names = [&] {
+    std::vector<std::wstring> out;
+    for (const auto& b : Bodies()) {
+      pc::BSTR n = nullptr;
+      b->GetName(&n);
+      out.push_back(Take(n));
+    }
+    return out;
+  };
+  ASSERT_TRUE(boss(0, 0.01, T, T));
+  ASSERT_TRUE(boss(0.03, 0.04, T, T));  // apart from the first: a body of its own
+  EXPECT_EQ(names().size(), 2u);
+  // Touching both, but only the second body (mark 8) is in its scope.
+  auto second = Bodies()[1];
+  doc_->ClearSelection2(T);
+  Sketch(L"Front Plane", [&](sim::ISketchManager* s) { Rectangle(s, 0.005, 0, 0.035, 0.01); });
+  VARIANT_BOOL done = F;
+  second.as<sim::IEntity>()->Select2(T, 8, &done);
+  ASSERT_TRUE(done);
+  ComPtr<sim::IFeature> scoped;
+  features_->FeatureExtrusion(T, F, F, sim::kEndBlind, 0, 0.01, 0, F, F, F, F, 0, 0, F, F, F, F, T, T, F, 0, 0.0, F,
+                              scoped.put());
+  ASSERT_TRUE(scoped);
+  EXPECT_EQ(names(), (std::vector<std::wstring>{L"Boss-Extrude1", L"Boss-Extrude3"}));
+  // Without merging, an overlapping boss is a body of its own.
+  ASSERT_TRUE(boss(0.0, 0.04, F, T));
+  EXPECT_EQ(names().size(), 3u);
+
+  // A flipped cut keeps what lies inside its profile.
+  TearDown();
+  SetUp();
+  ASSERT_TRUE(boss(0, 0.04, T, T));
+  doc_->ClearSelection2(T);
+  Sketch(L"Front Plane", [&](sim::ISketchManager* s) { Rectangle(s, 0.01, 0, 0.02, 0.01); });
+  ComPtr<sim::IFeature> cut;
+  features_->FeatureCut(T, T, T, sim::kEndThroughAll, 0, 0, 0, F, F, F, F, 0, 0, F, F, F, F, F, T, T, cut.put());
+  ASSERT_TRUE(cut);
+  EXPECT_NEAR(Volume(), 0.01 * 0.01 * 0.01, 1e-12);
+}
