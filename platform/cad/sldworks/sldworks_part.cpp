@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include <BOPAlgo_Builder.hxx>
+#include <BRepAlgoAPI_BooleanOperation.hxx>
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
@@ -20,6 +21,7 @@
 #include <BRepClass_FaceClassifier.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
@@ -346,6 +348,24 @@ TopoDS_Shape compoundOf(const std::vector<TopoDS_Shape>& shapes) {
   return compound;
 }
 
+// Whether a boolean operation left every face of the shape as it was.
+bool unchanged(BRepAlgoAPI_BooleanOperation& operation, const TopoDS_Shape& shape) {
+  for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next()) {
+    if (operation.IsDeleted(f.Current())) return false;
+    const TopTools_ListOfShape& modified = operation.Modified(f.Current());
+    if (!modified.IsEmpty() && !(modified.Extent() == 1 && modified.First().IsSame(f.Current()))) return false;
+  }
+  return true;
+}
+
+bool sharesFace(const TopoDS_Shape& a, const TopoDS_Shape& b) {
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(b, TopAbs_FACE, faces);
+  for (TopExp_Explorer f(a, TopAbs_FACE); f.More(); f.Next())
+    if (faces.Contains(f.Current())) return true;
+  return false;
+}
+
 }  // namespace
 
 std::shared_ptr<FeatureData> PartModel::runFeature(const std::string& member, const json& arguments,
@@ -397,7 +417,17 @@ std::shared_ptr<FeatureData> PartModel::runFeature(const std::string& member, co
         fuse.SetTools(tools);
         fuse.Build();
         if (!fuse.IsDone()) return nullptr;
+        // A body that the tool did not touch stays as it was.
+        std::vector<std::shared_ptr<Body>> untouched;
+        for (const auto& b : scope)
+          if (unchanged(fuse, b->shape)) {
+            untouched.push_back(b);
+            kept.push_back(b);
+          }
         for (const auto& s : solidsOf(fuse.Shape())) {
+          if (std::any_of(untouched.begin(), untouched.end(),
+                          [&](const std::shared_ptr<Body>& b) { return sharesFace(s, b->shape); }))
+            continue;
           Made m{s, {}, {}, true};
           // The bodies that went into this solid give it their history.
           for (const auto& b : scope) {
@@ -422,8 +452,13 @@ std::shared_ptr<FeatureData> PartModel::runFeature(const std::string& member, co
         for (const auto& b : scope) {
           BRepAlgoAPI_Cut cut(b->shape, result->tool);
           if (!cut.IsDone()) return nullptr;
+          if (unchanged(cut, b->shape)) {
+            kept.push_back(b);  // the cut did not reach this body
+            continue;
+          }
+          const auto pieces = solidsOf(cut.Shape());
           before += b->volume();
-          for (const auto& s : solidsOf(cut.Shape())) {
+          for (const auto& s : pieces) {
             made.push_back({s, b->features, b->material, false});
             GProp_GProps props;
             BRepGProp::VolumeProperties(s, props);
@@ -442,7 +477,10 @@ std::shared_ptr<FeatureData> PartModel::runFeature(const std::string& member, co
   feature->arguments = arguments;
   feature->curves = result->curves;
   ++generation_;
-  std::vector<std::shared_ptr<Body>> next = kept;
+  // Bodies keep their order; new and changed ones follow.
+  std::vector<std::shared_ptr<Body>> next;
+  for (const auto& b : bodies)
+    if (std::find(kept.begin(), kept.end(), b) != kept.end()) next.push_back(b);
   for (auto& m : made) {
     auto body = std::make_shared<Body>();
     body->shape = m.solid;
@@ -642,7 +680,9 @@ void quietExchange() {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler disabler;
 #endif
+    // A first transfer sets up the writer's lasting tables.
     STEPControl_Writer warmUp;
+    warmUp.Transfer(BRepPrimAPI_MakeBox(1, 1, 1).Shape(), STEPControl_AsIs);
     return true;
   }();
   (void)done;
@@ -860,10 +900,14 @@ class SketchManagerView : public SimObject<ISketchManager> {
                 [&](const Sketch& s) -> TopoDS_Edge {
                   if (!values || values->size() < 4) return {};
                   const auto& v = *values;
+                  // The header's numbers are checked before they become
+                  // integers: a huge or broken value makes no spline.
+                  for (size_t i = 0; i < 4; ++i)
+                    if (!(v[i] >= 0 && v[i] <= 100000)) return {};
                   const int dimension = static_cast<int>(v[0]), order = static_cast<int>(v[1]);
                   const int count = static_cast<int>(v[2]);
                   const bool periodic = static_cast<int>(v[3]) == 1;
-                  if ((dimension != 3 && dimension != 4) || order < 2 || count < order || count > 100000) return {};
+                  if ((dimension != 3 && dimension != 4) || order < 2 || count < order) return {};
                   const size_t knotCount = static_cast<size_t>(periodic ? count + 1 : count + order);
                   const size_t stride = static_cast<size_t>(dimension);
                   if (v.size() < 4 + knotCount + stride * static_cast<size_t>(count)) return {};

@@ -47,12 +47,18 @@ namespace {
 
 std::string u8(std::wstring_view text) { return pb::wideToUtf8(text); }
 
+// Hands out `object` (a new reference, which this takes over) as T.
 template <class T>
 HRESULT handOut(IDispatch* object, T** out) {
-  if (!out) return E_POINTER;
+  if (!out) {
+    if (object) object->Release();
+    return E_POINTER;
+  }
   *out = nullptr;
   if (!object) return S_OK;
-  return object->QueryInterface(T::iid, reinterpret_cast<void**>(out));
+  const HRESULT hr = object->QueryInterface(T::iid, reinterpret_cast<void**>(out));
+  object->Release();
+  return hr;
 }
 
 // The mark of a selection-data object; 0 without one.
@@ -144,7 +150,7 @@ class RefPlaneView : public SimObject<IRefPlane> {
  public:
   explicit RefPlaneView(Frame frame) : frame_(std::move(frame)) {}
   HRESULT GetTransform(IMathTransform** transform) override {
-    return handOut(makeTransform(frame_.modelToLocal()).get(), transform);
+    return handOut(makeTransform(frame_.modelToLocal()).detach(), transform);
   }
 
  private:

@@ -555,6 +555,23 @@ TEST_F(PartTest, SplineAndEllipseEdgesReadBackInTheirParameterForms) {
     ASSERT_TRUE(seg);
   });
   ASSERT_TRUE(Extrude(T, F, sim::kEndBlind, 0, 0.01, 0));
+  // Parameter arrays that do not hold what their header says make nothing.
+  doc_->ClearSelection2(T);
+  SelectPlane(L"Top Plane");
+  ASSERT_EQ(doc_->InsertSketch(T), pc::S_OK);
+  const std::vector<std::vector<double>> broken{
+      {3, 4, 4, 0, 0, 0, 0, 0, 1, 1, 1},                 // a knot and every point short
+      {3, 4, 1e300, 0, 0, 0, 0, 0, 1, 1, 1, 1},          // a count no integer holds
+      {5, 4, 4, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0},     // no such dimension
+      {3, 4, 4, 0, 1, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3},  // knots going back
+      {3, 4}};
+  for (const auto& data : broken) {
+    ComPtr<pc::IDispatch> seg;
+    pc::Variant params = DoubleArray(data);
+    EXPECT_EQ(sketch_->CreateSplineByParameters(params, seg.put()), pc::S_OK);
+    EXPECT_FALSE(seg);
+  }
+  ASSERT_EQ(doc_->InsertSketch(T), pc::S_OK);
   doc_->ClearSelection2(T);
   ASSERT_TRUE(SelectAt(L"EDGE", 0.02, 0.015, 0.0));
   auto edge = Selected<sim::IEdge>(1);
@@ -744,4 +761,53 @@ TEST_F(PartTest, TransformsComposeAndInvert) {
   ComPtr<pc::IDispatch> none;
   math_->CreatePoint(two, none.put());
   EXPECT_FALSE(none);
+}
+
+TEST_F(PartTest, BossesMergeWithinTheirScopeAndAFlippedCutKeepsTheInside) {
+  auto boss = [&](double x0, double x1, VARIANT_BOOL merge, VARIANT_BOOL autoSelect) {
+    doc_->ClearSelection2(T);
+    Sketch(L"Front Plane", [&](sim::ISketchManager* s) { Rectangle(s, x0, 0, x1, 0.01); });
+    ComPtr<sim::IFeature> feature;
+    features_->FeatureExtrusion(T, F, F, sim::kEndBlind, 0, 0.01, 0, F, F, F, F, 0, 0, F, F, F, F, merge, T,
+                                autoSelect, 0, 0.0, F, feature.put());
+    return feature;
+  };
+  auto names = [&] {
+    std::vector<std::wstring> out;
+    for (const auto& b : Bodies()) {
+      pc::BSTR n = nullptr;
+      b->GetName(&n);
+      out.push_back(Take(n));
+    }
+    return out;
+  };
+  ASSERT_TRUE(boss(0, 0.01, T, T));
+  ASSERT_TRUE(boss(0.03, 0.04, T, T));  // apart from the first: a body of its own
+  EXPECT_EQ(names().size(), 2u);
+  // Touching both, but only the second body (mark 8) is in its scope.
+  auto second = Bodies()[1];
+  doc_->ClearSelection2(T);
+  Sketch(L"Front Plane", [&](sim::ISketchManager* s) { Rectangle(s, 0.005, 0, 0.035, 0.01); });
+  VARIANT_BOOL done = F;
+  second.as<sim::IEntity>()->Select2(T, 8, &done);
+  ASSERT_TRUE(done);
+  ComPtr<sim::IFeature> scoped;
+  features_->FeatureExtrusion(T, F, F, sim::kEndBlind, 0, 0.01, 0, F, F, F, F, 0, 0, F, F, F, F, T, T, F, 0, 0.0, F,
+                              scoped.put());
+  ASSERT_TRUE(scoped);
+  EXPECT_EQ(names(), (std::vector<std::wstring>{L"Boss-Extrude1", L"Boss-Extrude3"}));
+  // Without merging, an overlapping boss is a body of its own.
+  ASSERT_TRUE(boss(0.0, 0.04, F, T));
+  EXPECT_EQ(names().size(), 3u);
+
+  // A flipped cut keeps what lies inside its profile.
+  TearDown();
+  SetUp();
+  ASSERT_TRUE(boss(0, 0.04, T, T));
+  doc_->ClearSelection2(T);
+  Sketch(L"Front Plane", [&](sim::ISketchManager* s) { Rectangle(s, 0.01, 0, 0.02, 0.01); });
+  ComPtr<sim::IFeature> cut;
+  features_->FeatureCut(T, T, T, sim::kEndThroughAll, 0, 0, 0, F, F, F, F, 0, 0, F, F, F, F, F, T, T, cut.put());
+  ASSERT_TRUE(cut);
+  EXPECT_NEAR(Volume(), 0.01 * 0.01 * 0.01, 1e-12);
 }
