@@ -1,8 +1,9 @@
-// The simulated SolidWorks at document level: a program that keeps real
-// documents (parts, assemblies with their components, drawings) with their
-// custom properties, saves them as files of its own, loads STEP files as new
-// documents, answers the automation interfaces of sldworks_interfaces.h and
-// records every call made on them.
+// The simulated SolidWorks: a program that keeps real documents (parts,
+// assemblies with their components, drawings) with their custom properties,
+// saves them as files of its own, loads STEP files as new documents, models
+// parts on the geometry kernel (sldworks_modelling.h), answers the
+// automation interfaces of sldworks_interfaces.h and records every call made
+// on them.
 //
 // The running-object table is per process here, so the program runs inside
 // the process of the driver that attaches to it. install() registers its

@@ -239,18 +239,32 @@ std::vector<TopoDS_Shape> Sketch::regions() const {
 // ---- bodies ----
 
 void Body::index() {
-  faces.Clear();
   edges.Clear();
-  vertices.Clear();
-  TopExp::MapShapes(shape, TopAbs_FACE, faces);
   TopExp::MapShapes(shape, TopAbs_EDGE, edges);
-  TopExp::MapShapes(shape, TopAbs_VERTEX, vertices);
-  adjacencyMade = false;
+  faces_.Clear();
+  vertices_.Clear();
+  facesMade_ = verticesMade_ = adjacencyMade_ = false;
+}
+
+const TopTools_IndexedMapOfShape& Body::faces() {
+  if (!facesMade_) {
+    facesMade_ = true;
+    TopExp::MapShapes(shape, TopAbs_FACE, faces_);
+  }
+  return faces_;
+}
+
+const TopTools_IndexedMapOfShape& Body::vertices() {
+  if (!verticesMade_) {
+    verticesMade_ = true;
+    TopExp::MapShapes(shape, TopAbs_VERTEX, vertices_);
+  }
+  return vertices_;
 }
 
 void Body::ensureAdjacency() {
-  if (adjacencyMade) return;
-  adjacencyMade = true;
+  if (adjacencyMade_) return;
+  adjacencyMade_ = true;
   edgeFaces.Clear();
   vertexFaces.Clear();
   vertexEdges.Clear();
@@ -596,8 +610,8 @@ IDispatch* PartModel::bodyObject(const std::shared_ptr<Body>& body) {
 }
 
 IDispatch* PartModel::faceObject(const std::shared_ptr<Body>& body, int index) {
-  if (index < 1 || index > body->faces.Extent()) return nullptr;
-  return static_cast<IFace2*>(pc::make<FaceView>(weak_from_this(), body, body->faces(index)).detach());
+  if (index < 1 || index > body->faces().Extent()) return nullptr;
+  return static_cast<IFace2*>(pc::make<FaceView>(weak_from_this(), body, body->faces()(index)).detach());
 }
 
 IDispatch* PartModel::edgeObject(const std::shared_ptr<Body>& body, int index) {
@@ -606,8 +620,8 @@ IDispatch* PartModel::edgeObject(const std::shared_ptr<Body>& body, int index) {
 }
 
 IDispatch* PartModel::vertexObject(const std::shared_ptr<Body>& body, int index) {
-  if (index < 1 || index > body->vertices.Extent()) return nullptr;
-  return static_cast<IVertex*>(pc::make<VertexView>(weak_from_this(), body, body->vertices(index)).detach());
+  if (index < 1 || index > body->vertices().Extent()) return nullptr;
+  return static_cast<IVertex*>(pc::make<VertexView>(weak_from_this(), body, body->vertices()(index)).detach());
 }
 
 std::shared_ptr<FeatureData> PartModel::featureOf(IDispatch* object) {
@@ -656,9 +670,9 @@ json PartModel::toJson() const {
       if (auto data = f.lock()) names.push_back(data->name);
     solids.push_back({{"name", b->name},
                       {"volume", b->volume()},
-                      {"faces", b->faces.Extent()},
+                      {"faces", b->faces().Extent()},
                       {"edges", b->edges.Extent()},
-                      {"vertices", b->vertices.Extent()},
+                      {"vertices", b->vertices().Extent()},
                       {"features", names}});
   }
   for (const auto& s : selection) selected.push_back({{"type", s.type}, {"mark", s.mark}, {"what", s.description}});
@@ -1418,7 +1432,7 @@ class ExtensionView : public SimObject<IModelDocExtension> {
     const TopoDS_Vertex probe = BRepBuilderAPI_MakeVertex(point).Vertex();
     for (const auto& b : part.bodies) {
       const TopTools_IndexedMapOfShape& map =
-          wanted == TopAbs_VERTEX ? b->vertices : wanted == TopAbs_EDGE ? b->edges : b->faces;
+          wanted == TopAbs_VERTEX ? b->vertices() : wanted == TopAbs_EDGE ? b->edges : b->faces();
       for (int i = 1; i <= map.Extent(); ++i) {
         double distance = 0;
         if (wanted == TopAbs_VERTEX) {
@@ -1693,7 +1707,7 @@ HRESULT DocumentImpl::SelectByRay(pc::VARIANT ray, int32_t entityType, VARIANT_B
     if (!hit.IsDone()) continue;
     for (int i = 1; i <= hit.NbPnt(); ++i) {
       if (bestBody && hit.WParameter(i) >= best) continue;
-      const int index = b->faces.FindIndex(hit.Face(i));
+      const int index = b->faces().FindIndex(hit.Face(i));
       if (index == 0) continue;
       best = hit.WParameter(i);
       bestBody = b;

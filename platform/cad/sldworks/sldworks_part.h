@@ -116,14 +116,21 @@ struct Body {
   std::string name;
   std::vector<std::weak_ptr<FeatureData>> features;
   std::vector<double> material;
-  TopTools_IndexedMapOfShape faces, edges, vertices;
+  TopTools_IndexedMapOfShape edges;
   TopTools_IndexedDataMapOfShapeListOfShape edgeFaces, vertexFaces, vertexEdges;
   uint64_t generation = 0;
-  // Indexes faces, edges and vertices; the adjacency maps are made on the
-  // first question that needs them.
+  // Indexes the edges; the faces, vertices and adjacency maps are made on
+  // the first question that needs them.
   void index();
   void ensureAdjacency();
-  bool adjacencyMade = false;
+  const TopTools_IndexedMapOfShape& faces();
+  const TopTools_IndexedMapOfShape& vertices();
+
+ private:
+  TopTools_IndexedMapOfShape faces_, vertices_;
+  bool facesMade_ = false, verticesMade_ = false, adjacencyMade_ = false;
+
+ public:
   double volume() const;
 };
 

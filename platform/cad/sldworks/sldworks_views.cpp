@@ -414,10 +414,10 @@ HRESULT BodyView::GetFeatures(VARIANT* features) {
 
 HRESULT BodyView::GetFaceCount(int32_t* count) {
   if (!count) return E_POINTER;
-  *count = body_->faces.Extent();
+  *count = body_->faces().Extent();
   return S_OK;
 }
-HRESULT BodyView::GetFaces(VARIANT* faces) { return listOf(part(), body_, body_->faces, nullptr, makeFace, faces); }
+HRESULT BodyView::GetFaces(VARIANT* faces) { return listOf(part(), body_, body_->faces(), nullptr, makeFace, faces); }
 HRESULT BodyView::GetEdgeCount(int32_t* count) {
   if (!count) return E_POINTER;
   *count = body_->edges.Extent();
@@ -426,11 +426,11 @@ HRESULT BodyView::GetEdgeCount(int32_t* count) {
 HRESULT BodyView::GetEdges(VARIANT* edges) { return listOf(part(), body_, body_->edges, nullptr, makeEdge, edges); }
 HRESULT BodyView::GetVertexCount(int32_t* count) {
   if (!count) return E_POINTER;
-  *count = body_->vertices.Extent();
+  *count = body_->vertices().Extent();
   return S_OK;
 }
 HRESULT BodyView::GetVertices(VARIANT* vertices) {
-  return listOf(part(), body_, body_->vertices, nullptr, makeVertex, vertices);
+  return listOf(part(), body_, body_->vertices(), nullptr, makeVertex, vertices);
 }
 HRESULT BodyView::Select2(VARIANT_BOOL append, ISelectData* data, VARIANT_BOOL* done) {
   return selectThis(static_cast<IBody2*>(this), kSelSolidBodies, append, markOf(data), done, "Body");
@@ -591,8 +591,8 @@ HRESULT EdgeView::GetTwoAdjacentFaces2(IFace2** first, IFace2** second) {
   if (!body_->edgeFaces.Contains(shape_)) return S_OK;
   TopTools_IndexedMapOfShape faces;
   for (const auto& f : body_->edgeFaces.FindFromKey(shape_)) faces.Add(f);
-  if (faces.Extent() >= 1) handOut(p->faceObject(body_, body_->faces.FindIndex(faces(1))), first);
-  if (faces.Extent() >= 2) handOut(p->faceObject(body_, body_->faces.FindIndex(faces(2))), second);
+  if (faces.Extent() >= 1) handOut(p->faceObject(body_, body_->faces().FindIndex(faces(1))), first);
+  if (faces.Extent() >= 2) handOut(p->faceObject(body_, body_->faces().FindIndex(faces(2))), second);
   return S_OK;
 }
 
@@ -608,7 +608,7 @@ HRESULT EdgeView::vertexAt(bool start, IVertex** vertex) {
   if (shape_.Orientation() == TopAbs_REVERSED) std::swap(a, b);
   const TopoDS_Vertex& v = start ? a : b;
   if (v.IsNull()) return S_OK;
-  const int index = body_->vertices.FindIndex(v);
+  const int index = body_->vertices().FindIndex(v);
   if (index == 0) return S_OK;
   return handOut(p->vertexObject(body_, index), vertex);
 }
@@ -652,7 +652,7 @@ HRESULT VertexView::GetAdjacentFaces(VARIANT* faces) {
     if (faces) pc::variantClear(faces);
     return faces ? S_OK : E_POINTER;
   }
-  return listOf(part(), body_, body_->faces, &body_->vertexFaces.FindFromKey(shape_), makeFace, faces);
+  return listOf(part(), body_, body_->faces(), &body_->vertexFaces.FindFromKey(shape_), makeFace, faces);
 }
 
 HRESULT VertexView::GetEdgeCount(int32_t* count) {

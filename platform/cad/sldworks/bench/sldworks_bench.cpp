@@ -31,7 +31,9 @@
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <gp.hxx>
 #include <gp_Circ.hxx>
+#include <gp_Pln.hxx>
 
 #include "platform/cad/sldworks/sldworks.h"
 #include "platform/cad/sldworks/sldworks_interfaces.h"
@@ -194,7 +196,8 @@ bool direct() {
       wire.Add(BRepBuilderAPI_MakeEdge(GC_MakeSegment(a, b).Value()).Edge());
     }
   }
-  const TopoDS_Face face = BRepBuilderAPI_MakeFace(wire.Wire(), true).Face();
+  // On its known plane, as a sketch is.
+  const TopoDS_Face face = BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), wire.Wire(), true).Face();
   const TopoDS_Shape solid = BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, kDepth)).Shape();
   std::vector<Segment> left = segments;
   TopTools_IndexedMapOfShape edges;
