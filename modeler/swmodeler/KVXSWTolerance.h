@@ -1,5 +1,5 @@
-// Tolerance tests over points and vectors, shared by every SolidWorks-side
-// piece of the model builder. Coordinates are compared as SolidWorks reports
+// Tolerance tests over points and vectors, shared by all the SolidWorks code
+// of the model builder. Coordinates are compared as SolidWorks reports
 // them and as the records hold them; nothing here scales them.
 //
 // Every comparison is strict: a difference equal to the tolerance counts as

@@ -10,6 +10,7 @@
 #include "modeler/swmodeler/KVXSWConnection.h"
 #include "modeler/swmodeler/KVXSWTolerance.h"
 #include "modeler/swmodeler/KVXSWVariants.h"
+#include "modeler/swmodeler/tests/part_features.h"
 #include "platform/base/module.h"
 #include "platform/cad/sldworks/sldworks.h"
 #include "platform/com/bstr.h"
@@ -266,11 +267,7 @@ TEST_F(Connection, EachFailingStepOfPartCreationHasItsStatus) {
 // recorded: the plane feature, the normal carried through its transform.
 std::vector<KVXSWPlaneRecord> PartPlanes(KVXSWConnection& connection) {
   std::vector<KVXSWPlaneRecord> planes;
-  ComPtr<sw::IFeature> feature;
-  connection.GetModelDoc()->FirstFeature(feature.put());
-  while (feature) {
-    Bstr type;
-    feature->GetTypeName2(type.put());
+  for (const ComPtr<sw::IFeature>& feature : PartFeatures(connection)) {
     ComPtr<IDispatch> specific;
     feature->GetSpecificFeature2(specific.put());
     if (ComPtr<sw::IRefPlane> plane = specific.as<sw::IRefPlane>()) {
@@ -282,9 +279,6 @@ std::vector<KVXSWPlaneRecord> PartPlanes(KVXSWConnection& connection) {
       record.m_normal = KVXVector(normal);
       planes.push_back(record);
     }
-    ComPtr<sw::IFeature> next;
-    feature->GetNextFeature(next.put());
-    feature = next;
   }
   return planes;
 }

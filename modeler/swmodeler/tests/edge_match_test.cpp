@@ -9,6 +9,7 @@
 #include "modeler/swmodeler/KVXSWEdgeMatch.h"
 #include "modeler/swmodeler/KVXSWTolerance.h"
 #include "modeler/swmodeler/KVXSWVariants.h"
+#include "modeler/swmodeler/tests/part_features.h"
 #include "platform/cad/sldworks/sldworks.h"
 #include "platform/com/bstr.h"
 
@@ -116,25 +117,19 @@ class EdgeMatch : public ::testing::Test {
   // The one body of the part's solid-body folder; null unless there is
   // exactly one.
   static ComPtr<sw::IBody2> OnlyBody() {
-    ComPtr<sw::IFeature> feature;
-    connection().GetModelDoc()->FirstFeature(feature.put());
-    while (feature) {
+    for (const ComPtr<sw::IFeature>& feature : PartFeatures(connection())) {
       Bstr type;
       feature->GetTypeName2(type.put());
-      if (type.view() == L"SolidBodyFolder") {
-        ComPtr<IDispatch> specific;
-        feature->GetSpecificFeature2(specific.put());
-        ComPtr<sw::IBodyFolder> folder = specific.as<sw::IBodyFolder>();
-        if (!folder) return nullptr;
-        Variant bodies;
-        folder->GetBodies(bodies.put());
-        std::vector<ComPtr<sw::IBody2>> list;
-        if (bodies.vt != platform::com::VT_EMPTY) DispatchArrayToInterfaces(bodies, list);
-        return list.size() == 1 ? list[0] : nullptr;
-      }
-      ComPtr<sw::IFeature> next;
-      feature->GetNextFeature(next.put());
-      feature = next;
+      if (type.view() != L"SolidBodyFolder") continue;
+      ComPtr<IDispatch> specific;
+      feature->GetSpecificFeature2(specific.put());
+      ComPtr<sw::IBodyFolder> folder = specific.as<sw::IBodyFolder>();
+      if (!folder) return nullptr;
+      Variant bodies;
+      folder->GetBodies(bodies.put());
+      std::vector<ComPtr<sw::IBody2>> list;
+      if (bodies.vt != platform::com::VT_EMPTY) DispatchArrayToInterfaces(bodies, list);
+      return list.size() == 1 ? list[0] : nullptr;
     }
     return nullptr;
   }
@@ -142,9 +137,7 @@ class EdgeMatch : public ::testing::Test {
   // The reference plane that holds the points (0, 0, 0), (1, 0, 0), (0, 1, 0),
   // found among the part's planes recorded in the connection.
   ComPtr<sw::IFeature> FrontPlane() {
-    ComPtr<sw::IFeature> feature;
-    connection().GetModelDoc()->FirstFeature(feature.put());
-    while (feature) {
+    for (const ComPtr<sw::IFeature>& feature : PartFeatures(connection())) {
       ComPtr<IDispatch> specific;
       feature->GetSpecificFeature2(specific.put());
       if (ComPtr<sw::IRefPlane> plane = specific.as<sw::IRefPlane>()) {
@@ -153,9 +146,6 @@ class EdgeMatch : public ::testing::Test {
         plane->GetTransform(record.m_transform.put());
         connection().AddPlaneRecord(record);
       }
-      ComPtr<sw::IFeature> next;
-      feature->GetNextFeature(next.put());
-      feature = next;
     }
     KVXSWPlaneRecord front;
     if (connection().FindPlaneRecord({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, &front) != 0) return nullptr;
