@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoadCase{"FirstRunStepIntoTheAssembly",
                  {"--part", "bolt", "--target", "1"},
                  {"01-CSettingDlg.png", "02-CInsertDlg.png"},
-                 "六角头螺栓_M8x40", "GEARBOX", {"六角头螺栓_M8x40.prt.1"}},
+                 "GB_T 5782-2000_M8x40", "GEARBOX", {"GB_T 5782-2000_M8x40.prt.1"}},
         // Settings confirmed before; the part opened on its own in a window.
         RoadCase{"NativePartOnItsOwn",
                  {"--part", "hexnut", "--target", "0", "--save-type", "0", "--file-name", "NUT_M10"},

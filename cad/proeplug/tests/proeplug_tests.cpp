@@ -18,12 +18,15 @@
 #include "cad/proeplug/proe_part_file_process.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
+#include "platform/base/module.h"
 #include "platform/base/profile.h"
 #include "platform/base/text.h"
 #include "platform/cad/proe/proesim.h"
 #include "platform/cad/proe/protk.h"
 #include "platform/outside/catalogue/catalogue_side.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/scripted_user.h"
+#include "platform/win/window.h"
 #include "tests/support/cad_road.h"
 #include "tests/support/testsupport.h"
 
@@ -434,6 +437,50 @@ TEST_F(ProeInsert, WindowRectangleIsKeptInTheUsersPositionFile) {
   }
   ASSERT_TRUE(pb::getProfileStruct(L"ProEBackGround", L"POSITION", &stored, sizeof stored, file));
   EXPECT_EQ(10, stored.left);
+}
+
+// The module as Pro/ENGINEER starts and ends it.
+TEST_F(ProeInsert, StartUpWarnsOldVersionsAndFlagsTheHiddenWindow) {
+  using Initialize = int (*)(int, char**, char*, char*, wchar_t*);
+  using Terminate = void (*)();
+  void* module = pb::loadLibrary(L"proeplug");
+  ASSERT_NE(nullptr, module) << pb::lastLibraryError();
+  auto initialize = reinterpret_cast<Initialize>(pb::getProcAddress(module, "user_initialize"));
+  auto terminate = reinterpret_cast<Terminate>(pb::getProcAddress(module, "user_terminate"));
+  ASSERT_TRUE(initialize && terminate);
+  auto flagged = [] {
+    int n = 0;
+    for (auto w : platform::win::topLevelWindows())
+      if (platform::win::getProperty(w, proeplug::kProEWindowProperty) == 1) ++n;
+    return n;
+  };
+  struct Case {
+    const char* version;
+    bool warns;
+  } cases[] = {{"Wildfire 2.0", true}, {"Wildfire 3.0", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    proesim::reset();
+    SeedAssembly();
+    pu::ScriptedUser::reset();
+    pu::ScriptedUser::activate();
+    std::string version = c.version, build = "x";
+    wchar_t error[80] = {};
+    ASSERT_EQ(0, initialize(0, nullptr, version.data(), build.data(), error));
+    EXPECT_EQ(1, flagged());
+    const auto boxes = pu::ScriptedUser::messageBoxes();
+    ASSERT_EQ(c.warns ? 1u : 0u, boxes.size());
+    if (c.warns) {
+      EXPECT_EQ(L"Vantor零件库", boxes[0].caption);
+      EXPECT_EQ(pu::MB_ICONWARNING, boxes[0].type);
+      EXPECT_NE(std::wstring::npos, boxes[0].text.find(L"低于Wildfire 3.0的版本"));
+    }
+    // Pro/ENGINEER's window with the current model is active again.
+    EXPECT_EQ(1u, proesim::simulation().callCount("ProWindowActivate"));
+    terminate();
+    EXPECT_EQ(0, flagged());
+    EXPECT_TRUE(pb::fileExists(proeplug::PositionFilePath()));
+  }
 }
 
 }  // namespace
