@@ -201,6 +201,15 @@ TEST_F(ProeInsert, NativePartIsSavedBesideTheAssemblyUnderTheConfirmedName) {
   // The working folder is back.
   EXPECT_EQ(U8(Win(Host("work"))) + "\\", Model()["workingFolder"]);
   EXPECT_TRUE(ProMessages().empty());
+
+  // The same part again: the load answers that the model is in session
+  // (-22), which counts as loaded, and a second component is added.
+  WriteSettings(L"LocalAssembly", L"", L"M10x1.5", Download("platform/cad/proe/samples/hexnut.prt", "abc.prt"));
+  ASSERT_EQ(0, Insert());
+  const json again = ModelNamed("GEARBOX")["components"];
+  ASSERT_EQ(2u, again.size());
+  EXPECT_EQ("M10x1.5", again[1]["model"]);
+  EXPECT_DOUBLE_EQ(115.0, again[1]["matrix"][12].get<double>()) << "beside the assembly with the first nut";
 }
 
 TEST_F(ProeInsert, PlacementPutsThePartBesideTheAssemblyFromEitherSide) {
