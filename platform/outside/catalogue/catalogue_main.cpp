@@ -8,6 +8,7 @@
 //   catalogue --cad sldworks --part bolt|bearing|<file> [options]
 //   catalogue --cad acad --part flange|bracket|<file> [options]
 //   catalogue --cad nx --part bolt|bearing|<file> [options]
+//   catalogue --cad proe --part bolt|bearing|hexnut|<file> [options]
 //
 //   --work DIR           host folder for the download and the user's
 //                        assemblies (default: the current folder)
@@ -57,6 +58,7 @@
 #include "platform/cad/catia/catia.h"
 #include "platform/outside/catalogue/catalogue_inventor.h"
 #include "platform/outside/catalogue/catalogue_nx.h"
+#include "platform/outside/catalogue/catalogue_proe.h"
 #include "platform/outside/catalogue/catalogue_side.h"
 #include "platform/outside/catalogue/catalogue_sldworks.h"
 #include "platform/ui/scripted_user.h"
@@ -143,8 +145,8 @@ Options Parse(int argc, char** argv) {
       if (!o.pick) Usage("--pick takes X,Y,Z");
     } else Usage("unknown option " + a);
   }
-  if (o.cad != "catia" && o.cad != "inventor" && o.cad != "sldworks" && o.cad != "acad" && o.cad != "nx")
-    Usage("the CAD is one of: catia, inventor, sldworks, acad, nx");
+  if (o.cad != "catia" && o.cad != "inventor" && o.cad != "sldworks" && o.cad != "acad" && o.cad != "nx" && o.cad != "proe")
+    Usage("the CAD is one of: catia, inventor, sldworks, acad, nx, proe");
   if (o.part.empty()) Usage("--part is needed");
   return o;
 }
@@ -194,6 +196,14 @@ int main(int argc, char** argv) {
     return catalogue::RunInventor({source, sample.partId, sample.partName, sample.configName, sample.standardCode,
                                    sample.mark, work, o.assembly, o.components, o.target, o.saveType, o.saveFolder,
                                    o.fileName, o.notRunning, o.pictures, o.state});
+  if (o.cad == "proe") {
+    // Pro/ENGINEER runs in the host program; the catalogue signals proeplug.
+    catalogue::ProeRun run{source, sample.partId, sample.partName, sample.configName, sample.standardCode,
+                           sample.mark, work, o.assembly, o.target, o.saveType, o.saveFolder, o.fileName,
+                           o.pictures, o.state};
+    catalogue::UseProeSample(o.part, run);
+    return catalogue::RunProe(run);
+  }
   if (o.cad == "sldworks")
     return catalogue::RunSolidWorks({source, sample.partId, sample.partName, sample.configName, sample.standardCode,
                                      sample.mark, work, o.assembly, o.components, o.target, o.saveType, o.saveFolder,
