@@ -1,18 +1,26 @@
 // The simulated CAXA 3D: the host interfaces an add-in uses (add-in server
-// and site, base application, scene documents and their elements, extension
-// data objects, custom properties) over a model of open documents, on the
-// simulated-CAD framework. The interfaces are this simulation's own; their
-// identifiers are those the add-in asks for.
+// and site, base application, environments, data-transfer manager, scene
+// documents and their elements, positions and moves, extension data
+// objects, custom properties) and the events it raises through connection
+// points, over a model of open documents, on the simulated-CAD framework.
+// The interfaces are this simulation's own; their identifiers are those the
+// add-in asks for.
 //
 // Model state (JSON, "model" of the simulation's state):
-//   { "documents": [ { "path": "C:\\a.ics", "kind": "scene" | "part", "active": true,
-//                      "elements": [ { "name": "...", "file": "D:\\p.ics",
+//   { "documents": [ { "path": "C:\\a.ics", "kind": "scene" | "part", "active": true, "sinks": 1,
+//                      "elements": [ { "name": "...", "file": "D:\\p.ics", "position": [x, y, z],
 //                                      "properties": [ ["name", "value"], ... ],
 //                                      "extensionData": [ { "clsid": "{...}", "saved": "d2040000" } ],
-//                                      "finished": true } ] } ] }
+//                                      "finished": true } ] } ],
+//     "commands": [ { "uniqueName", "displayName", "statusText", "tooltip",
+//                     "pictures": [ { "resource": 238, "module": "...", "otherReferences": 0 } ] } ],
+//     "toolbars": [ { "environment": 2, "title": "..." } ], "formats": [ "..." ],
+//     "sinks": { "application": 1, "dataTransfer": 1 } }
 // "saved" is what the object's IPersistStream::Save wrote, in hex ("" when
-// it offers no IPersistStream or wrote nothing). A seed's documents take
-// "path", "kind" and "active"; an element's "file" in a seed is ignored.
+// it offers no IPersistStream or wrote nothing); "sinks" count the sinks
+// advised; "otherReferences" the references held on a picture besides the
+// command's. A seed's documents take "path", "kind" and "active"; an
+// element's "file" in a seed is ignored.
 #pragma once
 #include <cstdint>
 #include <string>
