@@ -220,7 +220,8 @@ TEST_F(CaxaAddin, ApplicationEventsKeepADocumentSinkOnEveryNewDocument) {
   EXPECT_EQ(0, docs[3]["sinks"]);
   EXPECT_EQ(1, docs[1]["sinks"]);
   ASSERT_EQ(pcom::S_OK, addin_->DeInitSelf());
-  for (const auto& d : caxasim::simulation().state()["model"]["documents"]) EXPECT_EQ(0, d["sinks"]);
+  docs = caxasim::simulation().state()["model"]["documents"];
+  for (const auto& d : docs) EXPECT_EQ(0, d["sinks"]);
 }
 
 TEST_F(CaxaAddin, UnloadTellsTheCatalogueWindowOnce) {
