@@ -47,6 +47,13 @@ class CadProgram {
   // Calls the add-in's unload entry point(s) before the host ends. Called
   // only after loadAddin succeeded.
   virtual void unloadAddin() = 0;
+  // A message to the host's main window that the host itself does not
+  // handle (WM_COPYDATA from a test or peer, say): true with the answer in
+  // *result when the CAD program handled it.
+  virtual bool hostMessage(platform::win::UINT /*message*/, platform::win::WPARAM /*wParam*/,
+                           platform::win::LPARAM /*lParam*/, platform::win::LRESULT* /*result*/) {
+    return false;
+  }
 };
 
 using CreateCadProgramFunction = CadProgram* (*)(const CadHostContext* host);

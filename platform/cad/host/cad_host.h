@@ -15,6 +15,9 @@
 // The main window carries kHostWindowProperty (the process id) so that tests
 // and peers can find it; kHostWriteStateMessage sent to it writes the state
 // file now and answers 1 (0 without --state or when the write failed).
+// Other messages to it go to the simulated CAD program first
+// (CadProgram::hostMessage), so that a test can act in the CAD as its user
+// would (the simulated CAXA raises its events from WM_COPYDATA).
 //
 // Exit codes: 0 done; 2 bad command line; 3 the simulated CAD could not be
 // loaded, made or seeded; 4 the add-in library could not be loaded; 5 the

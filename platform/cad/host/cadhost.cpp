@@ -119,6 +119,7 @@ int main(int argc, char** argv) {
       case pc::kHostWriteStateMessage:
         return pw::LRESULT{writeState() ? 1 : 0};
       default:
+        if (pw::LRESULT answer = 0; program && program->hostMessage(message, wParam, lParam, &answer)) return answer;
         return pw::defaultWindowProc(window, message, wParam, lParam);
     }
   });
