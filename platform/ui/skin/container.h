@@ -59,7 +59,7 @@ class PLATFORMSKIN_API CContainerUI : public CControlUI, public IContainerUI {
   void SetPos(RECT rc) override;
   void DoEvent(TEventUI& event) override;
   void DoPaint(QPainter& hDC, const RECT& rcPaint) override;
-  CControlUI* FindControl(const FINDCONTROLPROC& proc, unsigned flags) override;
+  CControlUI* FindControl(const FINDCONTROLPROC& proc, unsigned flags, QPoint hit = {}) override;
 
   // Vertical scrolling (when the container has a scroll bar).
   void EnableScrollBar(bool vertical = true);

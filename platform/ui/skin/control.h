@@ -97,8 +97,9 @@ class PLATFORMSKIN_API CControlUI {
   void ApplyAttributeList(const std::wstring& list);
 
   // The first control of this subtree (this one included) that `proc`
-  // accepts, honouring the UIFIND_* flags.
-  virtual CControlUI* FindControl(const FINDCONTROLPROC& proc, unsigned flags);
+  // accepts, honouring the UIFIND_* flags; with UIFIND_HITTEST only
+  // mouse-enabled controls whose position holds `hit`.
+  virtual CControlUI* FindControl(const FINDCONTROLPROC& proc, unsigned flags, QPoint hit = {});
 
   // Redraw requests.
   void Invalidate();
@@ -152,6 +153,8 @@ class PLATFORMSKIN_API CControlUI {
 PLATFORMSKIN_API RECT ParseRect(const std::wstring& value);
 PLATFORMSKIN_API uint32_t ParseColor(const std::wstring& value);
 PLATFORMSKIN_API bool ParseBool(const std::wstring& value);
+// A decimal integer; 0 when the text is none.
+PLATFORMSKIN_API int ParseInt(const std::wstring& value);
 // Case-insensitive comparison of ASCII names.
 PLATFORMSKIN_API bool EqualNoCase(const std::wstring& a, const std::wstring& b);
 

@@ -81,8 +81,10 @@ class PLATFORMSKIN_API CPaintManagerUI {
   // is already visible).
   bool AttachDialog(CControlUI* root);
   CControlUI* GetRoot() const { return m_pRoot; }
-  // Frees the control tree (also done by the destructor).
-  void ReapObjects(CControlUI* root);
+  // Forgets a control that is being deleted (focus, hover, click, timers).
+  void ReapObjects(CControlUI* control);
+  // Deletes the control tree (also done by the destructor).
+  void ReleaseRoot();
   void InitControls(CControlUI* control, CControlUI* parent = nullptr);
 
   CControlUI* FindControl(const std::wstring& name) const;
@@ -108,10 +110,10 @@ class PLATFORMSKIN_API CPaintManagerUI {
   bool PreMessageHandler(unsigned uMsg, WPARAM wParam, LPARAM lParam, LRESULT& result);
   bool MessageHandler(unsigned uMsg, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
-  // Control timers: a window message WM_TIMER carries the kit's id for the
-  // pair; the control gets UIEVENT_TIMER with its own id as WPARAM. When the
-  // window handles messages (platform::ui::MessageTarget) the tick reaches
-  // it as WM_TIMER to hand back to the kit; otherwise the kit takes it.
+  // Control timers: the control gets UIEVENT_TIMER with its own id as
+  // WPARAM on the GUI thread's loop. WM_TIMER handed to MessageHandler with
+  // the kit's id of a running timer delivers a tick at once (others are not
+  // the kit's: false).
   bool SetTimer(CControlUI* control, unsigned id, unsigned elapseMs);
   bool KillTimer(CControlUI* control, unsigned id);
   void KillTimer(CControlUI* control);
