@@ -50,10 +50,14 @@ class CustomUI : public skin::CControlUI {
  public:
   std::wstring GetClass() const override { return L"CustomUI"; }
   void DoEvent(skin::TEventUI& event) override {
-    if (event.Type == skin::UIEVENT_TIMER) ticks.push_back(static_cast<unsigned>(event.wParam));
+    if (event.Type == skin::UIEVENT_TIMER) {
+      ticks.push_back(static_cast<unsigned>(event.wParam));
+      if (killOnTick) m_pManager->KillTimer(this, static_cast<unsigned>(event.wParam));
+    }
     skin::CControlUI::DoEvent(event);
   }
   std::vector<unsigned> ticks;
+  bool killOnTick = false;
 };
 
 class Callback : public skin::IDialogBuilderCallback {
@@ -334,6 +338,15 @@ TEST_F(SkinKit, TimersTickTheirControlUntilKilledAndGoWithTheControl) {
   const size_t seen = mine->ticks.size();
   platform::win::pumpEvents(30);
   EXPECT_EQ(mine->ticks.size(), seen);
+
+  // A control may stop its timer from inside its tick.
+  mine->ticks.clear();
+  mine->killOnTick = true;
+  window.pm.SetTimer(mine, 8, 1);
+  ASSERT_TRUE(kvxtest::pumpUntil([&] { return !mine->ticks.empty(); }));
+  platform::win::pumpEvents(20);
+  EXPECT_EQ(mine->ticks, std::vector<unsigned>{8});
+  EXPECT_FALSE(window.pm.HasTimer(mine, 8));
 
   // A control deleted with a running timer takes the timer along.
   auto* list = dynamic_cast<skin::CListUI*>(window.pm.FindControl(L"rows"));
