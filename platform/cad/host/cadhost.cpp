@@ -118,6 +118,17 @@ int main(int argc, char** argv) {
         return pw::LRESULT{0};
       case pc::kHostWriteStateMessage:
         return pw::LRESULT{writeState() ? 1 : 0};
+      case pw::WM_COPYDATA: {
+        const auto* data = reinterpret_cast<const pw::COPYDATASTRUCT*>(lParam);
+        if (!program || !data || data->dwData != pc::kHostCommandTag) return pw::LRESULT{0};
+        const std::string name =
+            data->lpData ? std::string(static_cast<const char*>(data->lpData), data->cbData) : std::string();
+        std::string answer;
+        const bool ran = program->runCommand(name, answer);
+        std::fprintf(stderr, "cadhost: command %s: %s\n", name.c_str(), answer.c_str());
+        std::fflush(stderr);
+        return pw::LRESULT{ran ? 1 : 0};
+      }
       default:
         return pw::defaultWindowProc(window, message, wParam, lParam);
     }

@@ -19,6 +19,9 @@
 namespace platform::cad::sldworks {
 
 class DocumentImpl;
+// The add-in side of the program and of a document (sldworks_addins.cpp).
+struct ProgramAddins;
+struct DocumentAddins;
 
 inline constexpr const char* kDocumentFormat = "kvx-sldworks-document";
 
@@ -33,6 +36,8 @@ struct Model::Impl : platform::cad::Simulation {
   // Per-type "open in a window" settings, true until changed.
   std::map<int32_t, bool> documentVisible;
   std::weak_ptr<Impl> self;
+  // Menus, toolbars, callbacks and the application's events.
+  std::shared_ptr<ProgramAddins> addins;
 
   // Records a call and answers a scripted failure, if one is due: the
   // failure's error is the HRESULT (E_FAIL when the script gave none).
@@ -95,6 +100,9 @@ class DocumentImpl : public platform::com::Object<IModelDoc2> {
   // The modelling state of the document (a part's sketches, features and
   // bodies once the model builder makes them); saved with the document.
   nlohmann::json& modelling() { return modelling_; }
+  const std::shared_ptr<Model::Impl>& simulation() const { return sim_; }
+  // Model views, dimensions and events of the document.
+  std::shared_ptr<DocumentAddins> addins;
 
  protected:
   void* queryExtra(const IID& iid) override;
