@@ -1,0 +1,116 @@
+// The fixture of the add-in's tests: a private registry file and drive D:,
+// the simulated SolidWorks running in this process, the add-in module
+// loaded as the program loads it, and model files of the model builder's
+// form.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "modeler/modelpanel/SwModeler.h"
+#include "platform/base/module.h"
+#include "platform/cad/sldworks/sldworks.h"
+#include "platform/cad/sldworks/sldworks_addins.h"
+#include "platform/cad/sldworks/sldworks_state.h"
+#include "platform/com/apartment.h"
+#include "platform/com/class_object.h"
+#include "platform/ui/scripted_user.h"
+#include "tests/support/testsupport.h"
+
+namespace modelpanel_test {
+
+namespace sw = platform::cad::sldworks;
+
+// A model file with parameters (name, value; the default is the value).
+inline void writeModel(const std::filesystem::path& path, const std::vector<std::pair<std::string, double>>& params,
+                       const std::vector<double>& defaults = {}) {
+  std::ofstream out(path, std::ios::binary);
+  out << "<?xml version=\"1.0\" encoding=\"gb2312\" standalone=\"yes\" ?>\n<ModelInfo>\n"
+         "<FormatVersion>2.0.2</FormatVersion><Source>SolidWorks</Source><Version>2008</Version>"
+         "<Type>SLDPRT</Type><Time>24-05-17 09-30-00</Time>\n";
+  if (!params.empty()) {
+    out << "<Parameters>\n";
+    for (size_t i = 0; i < params.size(); ++i) {
+      char value[64], initial[64];
+      std::snprintf(value, sizeof value, "%.11f", params[i].second);
+      std::snprintf(initial, sizeof initial, "%.11f", i < defaults.size() ? defaults[i] : params[i].second);
+      out << "<" << params[i].first << "><ParameterValue>" << value << "</ParameterValue><ParameterDefault>"
+          << initial << "</ParameterDefault></" << params[i].first << ">\n";
+    }
+    out << "</Parameters>\n";
+  }
+  out << "<FeatureList />\n</ModelInfo>\n";
+}
+
+// The module as the program loads it (build/bin/libmodelpanel.so).
+class ModuleLibrary {
+ public:
+  ModuleLibrary() : handle_(platform::base::loadLibrary(L"modelpanel")) {
+    EXPECT_TRUE(handle_) << platform::base::lastLibraryError();
+  }
+  void* handle() const { return handle_; }
+  std::wstring path() const { return platform::base::libraryFileName(L"modelpanel"); }
+  platform::com::HRESULT call(const char* symbol) const {
+    auto function = reinterpret_cast<platform::com::HRESULT (*)()>(platform::base::getProcAddress(handle_, symbol));
+    return function ? function() : platform::com::E_FAIL;
+  }
+  platform::com::DllGetClassObjectFunction getClassObject() const {
+    return reinterpret_cast<platform::com::DllGetClassObjectFunction>(
+        platform::base::getProcAddress(handle_, platform::com::kDllGetClassObjectSymbol));
+  }
+
+ private:
+  void* handle_;
+};
+
+class AddinFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(dir_.path() / "d");
+    platform::com::initialize();
+    model_ = &sw::start();
+    platform::ui::ScriptedUser::reset();
+    platform::ui::ScriptedUser::activate();
+  }
+  void TearDown() override {
+    platform::ui::ScriptedUser::reset();
+    sw::stop();
+    platform::com::uninitialize();
+  }
+
+  sw::Model& model() { return *sw::running(); }
+  sw::AddinHost& host() {
+    host_ = std::make_unique<sw::AddinHost>(model());
+    return *host_;
+  }
+  platform::com::IDispatch* application() { return model().impl().application.get(); }
+  std::filesystem::path driveD() const { return dir_.path() / "d"; }
+  const kvxtest::TempDir& dir() const { return dir_; }
+
+  // A new add-in connected to the program with cookie 1.
+  platform::com::ComPtr<modelpanel::CSwModeler> connect() {
+    auto addin = platform::com::make<modelpanel::CSwModeler>();
+    sw::VARIANT_BOOL connected = platform::com::VARIANT_FALSE;
+    EXPECT_EQ(addin->ConnectToSW(application(), 1, &connected), platform::com::S_OK);
+    return addin;
+  }
+  // The open document with that title, as the program hands it out.
+  platform::com::ComPtr<platform::com::IDispatch> document(const std::wstring& title) {
+    auto found = model().impl().findByTitle(title);
+    return found ? platform::com::ComPtr<platform::com::IDispatch>(static_cast<platform::com::IDispatch*>(found.get()))
+                 : nullptr;
+  }
+
+ private:
+  kvxtest::TempDir dir_;
+  kvxtest::ScopedEnv registry_{"KVX_REGISTRY_FILE", dir_.str() + "/registry.json"};
+  kvxtest::ScopedEnv drive_{"KVX_DRIVE_D", dir_.str() + "/d"};
+  sw::Model* model_ = nullptr;
+  std::unique_ptr<sw::AddinHost> host_;
+};
+
+}  // namespace modelpanel_test
