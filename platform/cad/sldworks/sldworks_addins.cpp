@@ -376,10 +376,10 @@ class DimensionImpl final : public pc::Object<NoLateBinding<IDimension>> {
   DimensionImpl(ComPtr<DocumentImpl> document, std::string name)
       : document_(std::move(document)), name_(std::move(name)) {}
 
-  HRESULT SetSystemValue3(double value, int32_t scope, const VARIANT& configurations, int32_t* result) override {
+  HRESULT SetValue3(double value, int32_t scope, const VARIANT& configurations, int32_t* result) override {
     if (result) *result = kSetValueInvalidInput;
     Model::Impl& sim = *document_->simulation();
-    if (HRESULT hr = sim.enter("Dimension.SetSystemValue3", u8(document_->title()) + ", " + name_ + ", " +
+    if (HRESULT hr = sim.enter("Dimension.SetValue3", u8(document_->title()) + ", " + name_ + ", " +
                                                                  std::to_string(value) + ", " +
                                                                  std::to_string(scope));
         hr)
@@ -394,10 +394,10 @@ class DimensionImpl final : public pc::Object<NoLateBinding<IDimension>> {
     if (result) *result = kSetValueSuccessful;
     return S_OK;
   }
-  HRESULT GetSystemValue2(BSTR, double* value) override {
+  HRESULT GetValue2(BSTR, double* value) override {
     if (!value) return E_POINTER;
     Model::Impl& sim = *document_->simulation();
-    if (HRESULT hr = sim.enter("Dimension.GetSystemValue2", u8(document_->title()) + ", " + name_); hr) return hr;
+    if (HRESULT hr = sim.enter("Dimension.GetValue2", u8(document_->title()) + ", " + name_); hr) return hr;
     std::lock_guard guard(sim.lock());
     *value = document_->modelling()["dimensions"].value(name_, 0.0);
     return S_OK;

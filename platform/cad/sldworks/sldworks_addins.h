@@ -92,7 +92,7 @@ struct IModelView : IDispatch {
 inline constexpr int32_t kThisConfiguration = 0;
 inline constexpr int32_t kAllConfigurations = 1;
 inline constexpr int32_t kSpecifyConfiguration = 2;
-// Answers of SetSystemValue3.
+// Answers of SetValue3.
 inline constexpr int32_t kSetValueSuccessful = 0;
 inline constexpr int32_t kSetValueInvalidInput = 1;
 
@@ -100,9 +100,9 @@ struct IDimension : IDispatch {
   static constexpr IID iid = guid("83A33D3A-27C5-11CE-BFD4-00400513BB57");
   // Sets the value for a scope; `configurations` is a SAFEARRAY of BSTR (an
   // empty one for the scope of this configuration). *result one of the
-  // answers above.
-  virtual HRESULT SetSystemValue3(double value, int32_t scope, const VARIANT& configurations, int32_t* result) = 0;
-  virtual HRESULT GetSystemValue2(BSTR configuration, double* value) = 0;
+  // answers above. Values are in the document's units.
+  virtual HRESULT SetValue3(double value, int32_t scope, const VARIANT& configurations, int32_t* result) = 0;
+  virtual HRESULT GetValue2(BSTR configuration, double* value) = 0;
 
  protected:
   ~IDimension() = default;
