@@ -1,7 +1,7 @@
 // An event sink embedded in an object of the module: the IDispatch that a
-// connection point calls for one event dispinterface. Like an ATL event
-// sink it is part of its owner and counts no references of its own; the
-// owner advises and unadvises it and keeps itself alive while it is advised.
+// connection point calls for one event dispinterface. It is part of its
+// owner and counts its references there, so an advised sink keeps its owner
+// alive, also through a notification during which the owner lets itself go.
 #pragma once
 #include <functional>
 
@@ -16,7 +16,10 @@ class EventSink final : public platform::com::IDispatch {
   // is Invoke's.
   using Handler = std::function<platform::com::HRESULT(platform::com::DISPID, platform::com::DISPPARAMS*)>;
 
-  EventSink(const platform::com::IID& events, Handler handler) : events_(events), handler_(std::move(handler)) {}
+  // addRef and release count the owner's references.
+  EventSink(const platform::com::IID& events, Handler handler, std::function<uint32_t()> addRef,
+            std::function<uint32_t()> release)
+      : events_(events), handler_(std::move(handler)), addRef_(std::move(addRef)), release_(std::move(release)) {}
 
   platform::com::HRESULT QueryInterface(const platform::com::IID& iid, void** object) override {
     if (!object) return platform::com::E_POINTER;
@@ -24,10 +27,11 @@ class EventSink final : public platform::com::IDispatch {
     if (iid != platform::com::IID_IUnknown && iid != platform::com::IID_IDispatch && iid != events_)
       return platform::com::E_NOINTERFACE;
     *object = static_cast<platform::com::IDispatch*>(this);
+    AddRef();
     return platform::com::S_OK;
   }
-  uint32_t AddRef() override { return 1; }
-  uint32_t Release() override { return 1; }
+  uint32_t AddRef() override { return addRef_(); }
+  uint32_t Release() override { return release_(); }
   platform::com::HRESULT GetTypeInfoCount(uint32_t* count) override {
     if (count) *count = 0;
     return platform::com::S_OK;
@@ -68,6 +72,7 @@ class EventSink final : public platform::com::IDispatch {
  private:
   platform::com::IID events_;
   Handler handler_;
+  std::function<uint32_t()> addRef_, release_;
   uint32_t cookie_ = 0;
   bool advised_ = false;
   int typeLibMajor_ = 0;

@@ -8,9 +8,10 @@ namespace pc = platform::com;
 namespace sw = platform::cad::sldworks;
 
 CSwDocument::CSwDocument(int type)
-    : m_nType(type), m_events(sw::documentEventsIid(type), [this](pc::DISPID id, pc::DISPPARAMS*) {
-        return OnNotify(id);
-      }) {}
+    : m_nType(type),
+      m_events(
+          sw::documentEventsIid(type), [this](pc::DISPID id, pc::DISPPARAMS*) { return OnNotify(id); },
+          [this] { return AddRef(); }, [this] { return Release(); }) {}
 
 pc::HRESULT CSwDocument::OnNotify(pc::DISPID id) {
   if (id == sw::kDocumentDestroyNotify) {
@@ -66,7 +67,9 @@ void CSwDocument::RemoveViewSink(pc::IDispatch* view) {
 }
 
 CDocView::CDocView()
-    : m_events(sw::kModelViewEventsIid, [this](pc::DISPID id, pc::DISPPARAMS*) { return OnNotify(id); }) {}
+    : m_events(
+          sw::kModelViewEventsIid, [this](pc::DISPID id, pc::DISPPARAMS*) { return OnNotify(id); },
+          [this] { return AddRef(); }, [this] { return Release(); }) {}
 
 void CDocView::Init(CSwModeler* addin, pc::IDispatch* view, CSwDocument* document) {
   m_pAddin = addin;

@@ -123,15 +123,13 @@ std::string ModelDoneMarkerOf(const std::string& folder, const std::string& file
 // ---- the add-in object ----
 
 CSwModeler::CSwModeler()
-    : m_appEvents(sw::kSldWorksEventsIid,
-                  [this](pc::DISPID id, pc::DISPPARAMS* params) { return OnApplicationNotify(id, params); }),
+    : m_appEvents(
+          sw::kSldWorksEventsIid,
+          [this](pc::DISPID id, pc::DISPPARAMS* params) { return OnApplicationNotify(id, params); },
+          [this] { return AddRef(); }, [this] { return Release(); }),
       m_build(makeSWModel) {}
 
-CSwModeler::~CSwModeler() {
-  // A program that releases the add-in without disconnecting it must not
-  // keep calling into it.
-  if (m_iSldWorks) DetachAllDocuments();
-}
+CSwModeler::~CSwModeler() = default;
 
 const char* CSwModeler::BatchRoot() { return kBatchRoot; }
 
