@@ -331,3 +331,65 @@ TEST_F(AddinFixture, BatchOfThreeModelsBuildsOnceThenNothing) {
   EXPECT_EQ(host().invokeCommand(L"DisplayPMP"), pc::S_OK);
   EXPECT_EQ(builds, 3);
 }
+
+namespace {
+
+KVXParam param(const char* name, double value) {
+  KVXParam p{};
+  std::snprintf(p.m_szName, sizeof p.m_szName, "%s", name);
+  p.m_dValue = value;
+  return p;
+}
+
+size_t callCount(sw::Model& model, const std::string& prefix) {
+  size_t n = 0;
+  for (const auto& call : model.calls()) n += call.rfind(prefix, 0) == 0;
+  return n;
+}
+
+}  // namespace
+
+TEST_F(AddinFixture, SourcePartDimensionsAreDrivenThroughTheMapBesideIt) {
+  fs::create_directories(driveD() / "parts");
+  ASSERT_TRUE(sw::writeDocumentFile(L"D:\\parts\\Spring.SLDPRT", sw::kDocPart,
+                                    R"({"dimensions": {"D1@Sketch1": 10, "D2@Boss-Extrude1": 5, "D3@Sketch2": 1}})"));
+  std::ofstream(driveD() / "parts" / "Spring.txt") << ";\nPitch\nD2@Boss-Extrude1\n;\nDiameter\nD1@Sketch1\n";
+  auto addin = connect();
+  double value = 0;
+
+  // Every mapped parameter drives its dimension. (The parts of this
+  // simulation have no volume of their own, so the result is a failure.)
+  addin->GetSourcePartVolume(L"D:\\parts\\Spring.SLDPRT", {param("Diameter", 12), param("Pitch", 4.5)});
+  ASSERT_TRUE(host().dimension(L"Spring.SLDPRT", L"D1@Sketch1", value));
+  EXPECT_EQ(value, 12);
+  ASSERT_TRUE(host().dimension(L"Spring.SLDPRT", L"D2@Boss-Extrude1", value));
+  EXPECT_EQ(value, 4.5);
+  // The part stays open, not saved.
+  EXPECT_EQ(model().documents().size(), 1u);
+  EXPECT_TRUE(model().savedFiles().empty());
+
+  // A parameter without an entry fails the comparison and skips the rest.
+  EXPECT_FALSE(addin->GetSourcePartVolume(L"D:\\parts\\Spring.SLDPRT",
+                                          {param("Diameter", 20), param("Coils", 8), param("Pitch", 9)}));
+  ASSERT_TRUE(host().dimension(L"Spring.SLDPRT", L"D1@Sketch1", value));
+  EXPECT_EQ(value, 20);
+  ASSERT_TRUE(host().dimension(L"Spring.SLDPRT", L"D2@Boss-Extrude1", value));
+  EXPECT_EQ(value, 4.5);
+
+  // A rebuild that fails fails the comparison before any dimension moves.
+  model().failCall("ModelDoc.EditRebuild3", 0);
+  EXPECT_FALSE(addin->GetSourcePartVolume(L"D:\\parts\\Spring.SLDPRT", {param("Diameter", 30)}));
+  ASSERT_TRUE(host().dimension(L"Spring.SLDPRT", L"D1@Sketch1", value));
+  EXPECT_EQ(value, 20);
+  model().impl().clearFailures();
+
+  // Without parameters no map is read and no dimension asked for.
+  model().impl().clearCalls();
+  addin->GetSourcePartVolume(L"D:\\parts\\Spring.SLDPRT", {});
+  EXPECT_EQ(callCount(model(), "ModelDoc.EditRebuild3"), 1u);
+  EXPECT_EQ(callCount(model(), "ModelDoc.GetPathName"), 0u);
+  EXPECT_EQ(callCount(model(), "ModelDoc.Parameter"), 0u);
+
+  // A part that cannot be opened.
+  EXPECT_FALSE(addin->GetSourcePartVolume(L"D:\\parts\\Missing.SLDPRT", {}));
+}

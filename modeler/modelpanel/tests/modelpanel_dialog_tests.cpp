@@ -211,3 +211,33 @@ TEST_F(DialogTest, CancelledFolderBrowserStillStoresTheFolderText) {
   second.doModal();
   EXPECT_EQ(settings_.read(L"SldPart"), L"D:\\picked");
 }
+
+TEST_F(DialogTest, ComparisonThatCannotMeasureReportsAFailureNotDifferentVolumes) {
+  settings_.write(L"D:\\models\\Spring.xml", L"D:\\parts");
+  auto addin = connect();
+  struct Case {
+    const char* what;
+    bool buildsPart;
+    const wchar_t* message;
+  };
+  const Case cases[] = {
+      // The build left no new part: the part active before is not measured.
+      {"no part built", false, L"造型失败：没有生成新的零件，无法比较体积！"},
+      // The part built has no mass properties (no bodies).
+      {"part without volume", true, L"造型零件的体积无法计算，无法比较体积！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pu::ScriptedUser::reset();
+    pu::ScriptedUser::activate();
+    model().newDocument(sw::kDocPart, L"Before");
+    addin->SetModelBuilder([&](const char* xml, const char* output, ShapeforgeProgress* progress) {
+      if (c.buildsPart) makeSWModel(xml, output, progress);
+    });
+    pu::ScriptedUser::answerDialog({IDD_GETXMLFILE, "CGetXmlFileDlg", {DialogAction::press(pu::IDOK)}});
+    EXPECT_EQ(addin->StartNotepad(), pc::S_FALSE);
+    const auto boxes = pu::ScriptedUser::messageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, c.message);
+  }
+}
