@@ -96,6 +96,14 @@ TEST_F(AddinFixture, ServesTheAddinAndThePageClassOnly) {
   pc::DISPID id = 0;
   EXPECT_EQ(pc::dispatchIdOf(dispatch.get(), L"DisplayPMP", &id), pc::S_OK);
   EXPECT_EQ(id, DISPID_DisplayPMP);
+  // The module stays loaded while one of its objects or a class-object lock lives.
+  EXPECT_EQ(module.call("DllCanUnloadNow"), pc::S_FALSE);
+  dispatch.reset();
+  EXPECT_EQ(module.call("DllCanUnloadNow"), pc::S_OK);
+  factory->LockServer(1);
+  EXPECT_EQ(module.call("DllCanUnloadNow"), pc::S_FALSE);
+  factory->LockServer(0);
+  EXPECT_EQ(module.call("DllCanUnloadNow"), pc::S_OK);
 }
 
 TEST_F(AddinFixture, ProgramLoadsTheAddinThroughItsClassObjectAndRunsItsCommandsByName) {
