@@ -505,6 +505,16 @@ void programStopping(Model::Impl& sim) {
   }
 }
 
+std::wstring addBuiltPart(Model& model, const std::wstring& name, const std::string& modellingJson, bool close) {
+  Model::Impl& sim = model.impl();
+  std::lock_guard guard(sim.lock());
+  auto document = sim.add(kDocPart, name, {});
+  json modelling = json::parse(modellingJson, nullptr, false);
+  document->modelling() = modelling.is_discarded() ? json::object() : modelling;
+  if (close) sim.close(document);
+  return document->title();
+}
+
 // ---- AddinHost ----
 
 namespace {

@@ -156,6 +156,14 @@ struct ToolbarRecord {
   std::vector<Button> buttons;
 };
 
+// A part made in the running program by a builder outside it (the outside
+// modelling library): a new part document named `name`, holding the
+// modelling state given as JSON text, made active, and closed again at once
+// when `close` (as a build that exports and closes its part). Answers its
+// title.
+CADSIM_SLDWORKS_API std::wstring addBuiltPart(Model& model, const std::wstring& name,
+                                              const std::string& modellingJson, bool close = false);
+
 // The add-in side of the running program, for the host and for tests.
 class CADSIM_SLDWORKS_API AddinHost {
  public:

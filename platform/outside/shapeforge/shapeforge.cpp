@@ -11,7 +11,6 @@
 #include "platform/cad/sldworks/sldworks.h"
 #include "platform/cad/sldworks/sldworks_interfaces.h"
 #include "platform/cad/sldworks/sldworks_addins.h"
-#include "platform/cad/sldworks/sldworks_state.h"
 
 namespace pb = platform::base;
 
@@ -42,16 +41,7 @@ std::wstring modelName(const std::wstring& model) {
 bool buildInProgram(const std::wstring& model, const nlohmann::json& modelling, bool close) {
   auto* program = platform::cad::sldworks::running();
   if (!program) return false;
-  auto& impl = program->impl();
-  std::wstring title;
-  {
-    std::lock_guard guard(impl.lock());
-    program->newDocument(platform::cad::sldworks::kDocPart, modelName(model));
-    if (!impl.active) return false;
-    impl.active->modelling() = modelling;
-    title = impl.active->title();
-  }
-  if (close) platform::cad::sldworks::AddinHost(*program).closeDocument(title);
+  platform::cad::sldworks::addBuiltPart(*program, modelName(model), modelling.dump(), close);
   return true;
 }
 
