@@ -10,9 +10,6 @@ namespace pc = platform::com;
 
 std::optional<double> CSwModeler::GetModelVolume(pc::ComPtr<sw::IModelDoc2> document) {
   if (!document) return std::nullopt;
-#if !__has_include("platform/cad/sldworks/sldworks_modelling.h")
-  return std::nullopt;
-#else
   pc::ComPtr<sw::IModelDocExtension> extension;
   if (document->GetExtension(extension.put()) != pc::S_OK || !extension) return std::nullopt;
   // Accuracy 1; the values are centre of mass (3), volume, area, mass, ...
@@ -28,7 +25,6 @@ std::optional<double> CSwModeler::GetModelVolume(pc::ComPtr<sw::IModelDoc2> docu
   double volume = 0;
   if (pc::safeArrayGetElement(values.parray, lower + 3, &volume) != pc::S_OK) return std::nullopt;
   return volume * 1000000000.0;
-#endif
 }
 
 }  // namespace modelpanel

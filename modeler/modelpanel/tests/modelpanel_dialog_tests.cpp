@@ -241,3 +241,53 @@ TEST_F(DialogTest, ComparisonThatCannotMeasureReportsAFailureNotDifferentVolumes
     EXPECT_EQ(boxes[0].text, c.message);
   }
 }
+
+TEST_F(DialogTest, BuiltModelIsComparedWithItsSourcePartDrivenToTheSameValues) {
+  // The source part: a box of 10 x 10 x 10 mm whose depth is its dimension
+  // "D1@Boss-Extrude1", and the map that ties the model's Length to it.
+  writeModel(model_, {{"Length", 10}});
+  model().newDocument(sw::kDocPart, L"Source");
+  auto source = document(L"Source");
+  ASSERT_TRUE(addBox(source.get(), 10, 10));
+  int32_t errors = 0, warnings = 0;
+  sw::VARIANT_BOOL saved = pc::VARIANT_FALSE;
+  source.as<sw::IModelDoc2>()->SaveAs(pc::Bstr(L"D:\\parts\\Spring.SLDPRT").get(), 0, 1, &errors, &warnings, &saved);
+  ASSERT_TRUE(saved);
+  ASSERT_TRUE(host().setDimension(L"Spring.SLDPRT", L"D1@Boss-Extrude1", 8));
+  std::ofstream(driveD() / "parts" / "Spring.txt") << ";\nLength\nD1@Boss-Extrude1\n";
+  settings_.write(L"D:\\models\\Spring.xml", L"D:\\parts");
+  auto addin = connect();
+
+  struct Case {
+    const char* what;
+    double depth;  // of the part the build makes
+    const wchar_t* message;
+  };
+  const Case cases[] = {
+      {"0.5% smaller", 9.95, L"原始模型体积1000.000000,造型体积995.000000\n模型体积一致！"},
+      {"5% bigger", 10.5, L"原始模型体积1000.000000,造型体积1050.000000\n模型体积不同，请确认！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pu::ScriptedUser::reset();
+    pu::ScriptedUser::activate();
+    // The outside library's build, and the part's geometry that the model
+    // describes (the library's stand-in makes no geometry).
+    addin->SetModelBuilder([&](const char* xml, const char* output, ShapeforgeProgress* progress) {
+      makeSWModel(xml, output, progress);
+      pc::ComPtr<pc::IDispatch> built;
+      model().impl().application.as<sw::ISldWorks>()->get_ActiveDoc(built.put());
+      EXPECT_TRUE(addBox(built.get(), 10, c.depth));
+    });
+    pu::ScriptedUser::answerDialog({IDD_GETXMLFILE, "CGetXmlFileDlg", {DialogAction::press(pu::IDOK)}});
+    EXPECT_EQ(addin->StartNotepad(), pc::S_OK);
+    const auto boxes = pu::ScriptedUser::messageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, c.message);
+    // The source part's dimension took the model's value.
+    double depth = 0;
+    ASSERT_TRUE(host().dimension(L"Spring.SLDPRT", L"D1@Boss-Extrude1", depth));
+    EXPECT_EQ(depth, 10);
+    host().setDimension(L"Spring.SLDPRT", L"D1@Boss-Extrude1", 8);
+  }
+}

@@ -15,7 +15,9 @@
 #include "platform/base/module.h"
 #include "platform/cad/sldworks/sldworks.h"
 #include "platform/cad/sldworks/sldworks_addins.h"
+#include "platform/cad/sldworks/sldworks_modelling.h"
 #include "platform/cad/sldworks/sldworks_state.h"
+#include "platform/com/bstr.h"
 #include "platform/com/apartment.h"
 #include "platform/com/class_object.h"
 #include "platform/ui/scripted_user.h"
@@ -44,6 +46,44 @@ inline void writeModel(const std::filesystem::path& path, const std::vector<std:
     out << "</Parameters>\n";
   }
   out << "<FeatureList />\n</ModelInfo>\n";
+}
+
+// Makes a box in a part of the program: a square of `side` millimetres
+// sketched on the front plane and extruded by `depth` millimetres. False
+// when the program refused a step.
+inline bool addBox(platform::com::IDispatch* document, double side, double depth) {
+  namespace pc = platform::com;
+  auto part = pc::ComPtr<pc::IDispatch>(document).as<sw::IModelDoc2>();
+  if (!part) return false;
+  pc::ComPtr<sw::IModelDocExtension> extension;
+  pc::ComPtr<sw::ISketchManager> sketch;
+  pc::ComPtr<sw::IFeatureManager> features;
+  part->GetExtension(extension.put());
+  part->GetSketchManager(sketch.put());
+  part->GetFeatureManager(features.put());
+  if (!extension || !sketch || !features) return false;
+  sw::VARIANT_BOOL done = pc::VARIANT_FALSE;
+  extension->SelectByID2(pc::Bstr(L"Front Plane").get(), pc::Bstr(L"PLANE").get(), 0, 0, 0, pc::VARIANT_FALSE, 0,
+                         nullptr, 0, &done);
+  if (!done || part->InsertSketch(pc::VARIANT_TRUE) != pc::S_OK) return false;
+  const double s = side / 1000;
+  const double corners[5][2] = {{0, 0}, {s, 0}, {s, s}, {0, s}, {0, 0}};
+  for (int i = 0; i < 4; ++i) {
+    pc::ComPtr<pc::IDispatch> line;
+    sketch->CreateLine(corners[i][0], corners[i][1], 0, corners[i + 1][0], corners[i + 1][1], 0, line.put());
+    if (!line) return false;
+  }
+  part->InsertSketch(pc::VARIANT_TRUE);
+  pc::ComPtr<sw::IFeature> last;
+  extension->GetLastFeatureAdded(last.put());
+  if (!last) return false;
+  last->Select2(pc::VARIANT_FALSE, 0, &done);
+  const auto f = pc::VARIANT_FALSE;
+  pc::ComPtr<sw::IFeature> boss;
+  features->FeatureExtrusion(pc::VARIANT_TRUE, f, f, sw::kEndBlind, sw::kEndBlind, depth / 1000, 0, f, f, f, f, 0, 0,
+                            f, f, f, f, pc::VARIANT_TRUE, f, pc::VARIANT_TRUE, sw::kStartSketchPlane, 0, f,
+                            boss.put());
+  return static_cast<bool>(boss);
 }
 
 // The module as the program loads it (build/bin/libmodelpanel.so).
