@@ -54,6 +54,16 @@ class CadProgram {
                            platform::win::LPARAM /*lParam*/, platform::win::LRESULT* /*result*/) {
     return false;
   }
+
+  // A command that the user picks in the CAD program (a menu item or a
+  // toolbar button), named as the CAD names it; the host passes on the names
+  // it gets (kHostCommandTag). False, with the reason in `answer`, when the
+  // program has no such command; otherwise `answer` says how it ended.
+  virtual bool runCommand(const std::string& name, std::string& answer) {
+    (void)name;
+    answer = "this CAD program takes no commands";
+    return false;
+  }
 };
 
 using CreateCadProgramFunction = CadProgram* (*)(const CadHostContext* host);

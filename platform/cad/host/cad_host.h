@@ -32,6 +32,10 @@ namespace platform::cad {
 inline constexpr const wchar_t* kHostWindowProperty = L"KvxCadHostWindow";
 inline constexpr platform::win::UINT kHostWriteStateMessage = platform::win::WM_USER + 0x7A0;
 inline constexpr platform::win::UINT kHostQuitMessage = platform::win::WM_USER + 0x7A1;
+// WM_COPYDATA with this tag runs the command named by its bytes (UTF-8) as
+// if the user picked it; the answer is 1 when the CAD program ran it, 0 when
+// it has no such command.
+inline constexpr uintptr_t kHostCommandTag = 0x4B565843;
 
 enum HostExitCode {
   kHostDone = 0,
