@@ -12,6 +12,7 @@
 #include "platform/base/process.h"
 #include "platform/base/text.h"
 #include "platform/cad/framework/installed_program.h"
+#include "platform/cad/sldworks/sldworks_addins_state.h"
 #include "platform/cad/sldworks/sldworks_state.h"
 #include "platform/cad/sldworks/sldworks_views.h"
 #include "platform/com/activation.h"
@@ -262,6 +263,10 @@ class ApplicationImpl : public pc::Object<ISldWorks> {
     return handOut(sim_->add(type, title, {}), document);
   }
 
+ protected:
+  // The add-in face and the application's events.
+  void* queryExtra(const IID& iid) override { return applicationAddinInterface(*sim_, *this, iid); }
+
  private:
   HRESULT setting(const char* key, const char* member, VARIANT_BOOL value) {
     if (HRESULT hr = sim_->enter(member, flag(value)); hr) return hr;
@@ -320,6 +325,7 @@ HRESULT Model::Impl::enter(const std::string& member, const std::string& argumen
 
 void Model::Impl::closeAll() {
   std::lock_guard guard(lock());
+  programStopping(*this);
   active = nullptr;
   documents.clear();
   application = nullptr;
@@ -345,6 +351,7 @@ ComPtr<DocumentImpl> Model::Impl::add(int32_t type, const std::wstring& title, c
   auto document = pc::make<DocumentImpl>(self.lock(), type, title, path);
   documents.push_back(document);
   active = document;
+  documentLoaded(*this, document);
   return document;
 }
 
@@ -367,6 +374,7 @@ ComPtr<DocumentImpl> Model::Impl::open(const std::wstring& path, int32_t* error)
     document = pc::make<DocumentImpl>(self.lock(), type, pb::fileNameOf(path), path);
     document->load(file);
     documents.push_back(document);
+    documentLoaded(*this, document);
   }
   // A type whose documents open without a window leaves the active one.
   auto visible = documentVisible.find(document->type());
@@ -376,6 +384,7 @@ ComPtr<DocumentImpl> Model::Impl::open(const std::wstring& path, int32_t* error)
 
 void Model::Impl::close(const ComPtr<DocumentImpl>& document) {
   std::lock_guard guard(lock());
+  documentClosing(*this, document);
   std::erase(documents, document);
   if (active == document) active = documents.empty() ? nullptr : documents.back();
 }

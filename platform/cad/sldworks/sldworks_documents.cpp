@@ -4,6 +4,7 @@
 
 #include "platform/base/files.h"
 #include "platform/base/text.h"
+#include "platform/cad/sldworks/sldworks_addins_state.h"
 #include "platform/cad/sldworks/sldworks_state.h"
 #include "platform/com/dispatch.h"
 
@@ -73,7 +74,7 @@ HRESULT DocumentImpl::Invoke(pc::DISPID, const IID&, pc::LCID, uint16_t, pc::DIS
 void* DocumentImpl::queryExtra(const IID& iid) {
   if (iid == IAssemblyDoc::iid && type_ == kDocAssembly) return static_cast<IAssemblyDoc*>(&assemblyFace_);
   if (iid == IPartDoc::iid && part_) return static_cast<IPartDoc*>(&partFace_);
-  return nullptr;
+  return documentAddinInterface(*this, iid);
 }
 
 HRESULT DocumentImpl::GetTitle(BSTR* title) {

@@ -20,6 +20,9 @@ namespace platform::cad::sldworks {
 
 class DocumentImpl;
 class PartModel;
+// The add-in side of the program and of a document (sldworks_addins.cpp).
+struct ProgramAddins;
+struct DocumentAddins;
 
 inline constexpr const char* kDocumentFormat = "kvx-sldworks-document";
 
@@ -34,6 +37,8 @@ struct Model::Impl : platform::cad::Simulation {
   // Per-type "open in a window" settings, true until changed.
   std::map<int32_t, bool> documentVisible;
   std::weak_ptr<Impl> self;
+  // Menus, toolbars, callbacks and the application's events.
+  std::shared_ptr<ProgramAddins> addins;
 
   // Records a call and answers a scripted failure, if one is due: the
   // failure's error is the HRESULT (E_FAIL when the script gave none).
@@ -129,6 +134,9 @@ class DocumentImpl : public platform::com::Object<IModelDoc2> {
   // Writes the part's bodies as STEP (".step", ".stp") or our SAT stand-in
   // (".sat"); *handled false for any other extension.
   bool exportPart(const std::wstring& path, bool* handled) const;
+  const std::shared_ptr<Model::Impl>& simulation() const { return sim_; }
+  // Model views, dimensions and events of the document.
+  std::shared_ptr<DocumentAddins> addins;
 
  protected:
   void* queryExtra(const IID& iid) override;
