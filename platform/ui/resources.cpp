@@ -1,7 +1,10 @@
 #include "platform/ui/resources.h"
 
+#include <cctype>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <tuple>
 #include <string>
 #include <utility>
 
@@ -14,8 +17,20 @@ struct BitmapEntry {
   bool made = false;
 };
 
+struct DataEntry {
+  DataMaker maker;
+  std::unique_ptr<std::string> bytes;  // stable address once made
+};
+
+std::string upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
 struct Registry {
   std::mutex mutex;
+  std::map<std::tuple<std::string, std::string, int>, DataEntry> data;
   std::map<std::pair<std::string, int>, BitmapEntry> bitmaps;
   std::map<std::pair<std::string, int>, Qt::CursorShape> cursors;
 };
@@ -82,6 +97,25 @@ std::optional<QCursor> loadCursor(std::string_view module, int id) {
   auto it = r.cursors.find({std::string(module), id});
   if (it == r.cursors.end()) return std::nullopt;
   return QCursor(it->second);
+}
+
+void registerData(std::string_view module, std::string_view type, int id, DataMaker maker) {
+  Registry& r = loadedRegistry();
+  std::lock_guard lock(r.mutex);
+  // A resource once found keeps its bytes: a second registration under the
+  // same key does not pull them from under a reader.
+  DataEntry& e = r.data[{std::string(module), upper(type), id}];
+  if (!e.bytes) e.maker = std::move(maker);
+}
+
+std::optional<std::string_view> findData(std::string_view module, std::string_view type, int id) {
+  Registry& r = loadedRegistry();
+  std::lock_guard lock(r.mutex);
+  auto it = r.data.find({std::string(module), upper(type), id});
+  if (it == r.data.end()) return std::nullopt;
+  DataEntry& e = it->second;
+  if (!e.bytes) e.bytes = std::make_unique<std::string>(e.maker ? e.maker() : std::string());
+  return std::string_view(*e.bytes);
 }
 
 }  // namespace platform::ui
