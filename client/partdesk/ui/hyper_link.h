@@ -37,6 +37,8 @@ class CHyperLink : public QLabel {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  std::wstring text_w() const;
+
   std::wstring m_url;
   QFont m_plainFont, m_underlineFont;
   int m_underline = -1;
