@@ -179,8 +179,7 @@ void CVantorClientDlg::OnServerChanged() {
 // dialog only counts, and the dialog closes when the last download ended.
 // (A dialog object is never deleted while its modal loop runs.)
 void CVantorClientDlg::OnDownloadBegin() {
-  ++m_downloadsRunning;
-  if (m_downloadDialogRunning) return;
+  if (m_downloadDialogRunning || m_downloadsRunning == 0) return;
   m_downloadDlg = std::make_unique<CDownloadInfoDlg>(this);
   m_downloadDialogRunning = true;
   m_downloadDlg->exec();
@@ -231,7 +230,13 @@ pw::LRESULT CVantorClientDlg::message(unsigned msg, pw::WPARAM wParam, pw::LPARA
   switch (msg) {
     case WM_CLIENT_APPITEM: OnAppItem(wParam, lParam); return static_cast<pw::LRESULT>(wParam);
     case WM_CLIENT_SERVERCHANGED: OnServerChanged(); return static_cast<pw::LRESULT>(wParam);
-    case WM_CLIENT_DOWNLOADBEGIN: OnDownloadBegin(); return static_cast<pw::LRESULT>(wParam);
+    case WM_CLIENT_DOWNLOADBEGIN:
+      // The waiting dialog's modal loop runs from a timer of this window,
+      // outside the delivery of the posted message, so that further posted
+      // messages (the end of the download) reach the window meanwhile.
+      ++m_downloadsRunning;
+      QTimer::singleShot(1, this, [this] { OnDownloadBegin(); });
+      return static_cast<pw::LRESULT>(wParam);
     case WM_CLIENT_DOWNLOADEND: OnDownloadEnd(); return static_cast<pw::LRESULT>(wParam);
     case WM_CLIENT_TRAYNOTIFY: return OnTrayNotify(wParam, lParam);
     case pw::WM_CLOSE: OnClose(); return 0;
