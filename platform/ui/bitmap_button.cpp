@@ -14,6 +14,7 @@ namespace platform::ui {
 
 BitmapButton::BitmapButton(const BitmapButtonBuild& build, QWidget* parent)
     : QAbstractButton(parent), m_build(build), m_textColour(build.textColour) {
+  // WM_ERASEBKGND erases nothing: every paint covers the whole button.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
@@ -149,11 +150,6 @@ void BitmapButton::timerEvent(QTimerEvent* event) {
   }
   m_directDraw = true;
   repaint();
-}
-
-bool BitmapButton::event(QEvent* event) {
-  // WM_ERASEBKGND: nothing erased; the paint covers the button.
-  return QAbstractButton::event(event);
 }
 
 }  // namespace platform::ui

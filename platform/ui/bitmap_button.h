@@ -42,7 +42,6 @@ class PLATFORMUI_API BitmapButton : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
-  bool event(QEvent* event) override;
 
  private:
   void LookFromItemState();

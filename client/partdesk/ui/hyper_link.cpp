@@ -15,8 +15,8 @@ CHyperLink::~CHyperLink() = default;
 
 void CHyperLink::Attach() {
   m_attached = true;
-  // SS_NOTIFY: a click reaches the parent as a command with the id.
-  setProperty("kvxNotify", true);
+  // SS_NOTIFY: a click reaches the parent as a command with the id (the
+  // release handler below).
   const std::wstring text = text_w();
   if (m_url.empty()) m_url = text;
   if (text.empty()) setText(QString::fromStdWString(m_url));

@@ -10,7 +10,9 @@ namespace platform::ui::skin {
 CContainerUI::CContainerUI() = default;
 
 CContainerUI::~CContainerUI() {
-  RemoveAll();
+  std::vector<CControlUI*> items;
+  items.swap(m_items);
+  for (CControlUI* item : items) delete item;
   delete m_pVerticalScrollBar;
   m_pVerticalScrollBar = nullptr;
 }

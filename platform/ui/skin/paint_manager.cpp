@@ -184,7 +184,9 @@ void CPaintManagerUI::ReapObjects(CControlUI* control) {
 void CPaintManagerUI::ReleaseRoot() {
   CControlUI* root = m_pRoot;
   m_pRoot = nullptr;
+  m_releasing = true;  // nothing to repaint while the tree goes
   delete root;
+  m_releasing = false;
   m_pFocus = m_pEventHover = m_pEventClick = nullptr;
 }
 
@@ -488,12 +490,21 @@ bool CPaintManagerUI::KillTimer(CControlUI* control, unsigned id) {
                          [&](const auto& t) { return t->control == control && t->localId == id; });
   if (it == m_timers.end()) return false;
   (*it)->timer->stop();
+  if ((*it)->kitId == m_dispatchingTimer) m_killedTimers.push_back(std::move(*it));
   m_timers.erase(it);
   return true;
 }
 
 void CPaintManagerUI::KillTimer(CControlUI* control) {
-  std::erase_if(m_timers, [&](const auto& t) { return t->control == control; });
+  for (auto it = m_timers.begin(); it != m_timers.end();) {
+    if ((*it)->control != control) {
+      ++it;
+      continue;
+    }
+    (*it)->timer->stop();
+    if ((*it)->kitId == m_dispatchingTimer) m_killedTimers.push_back(std::move(*it));
+    it = m_timers.erase(it);
+  }
 }
 
 bool CPaintManagerUI::HasTimer(CControlUI* control, unsigned id) const {
@@ -509,14 +520,19 @@ void CPaintManagerUI::DispatchTimer(int kitId) {
   event.pSender = (*it)->control;
   event.wParam = (*it)->localId;
   event.dwTimestamp = timestamp();
-  // The control may kill this timer (and so the QTimer) while handling it.
+  // The control may kill this timer, or be deleted, while handling it; the
+  // QTimer then lives until the tick is over.
+  const int outer = m_dispatchingTimer;
+  m_dispatchingTimer = kitId;
   (*it)->control->Event(event);
+  m_dispatchingTimer = outer;
+  if (outer == -1) m_killedTimers.clear();
 }
 
 // ---- painting ----
 
 void CPaintManagerUI::Invalidate(const RECT& rc) {
-  if (m_window && !rc.empty()) m_window->update(rc.toQRect());
+  if (m_window && !m_releasing && !rc.empty()) m_window->update(rc.toQRect());
 }
 
 std::wstring CPaintManagerUI::GetWindowAttribute(const std::wstring& name) const {

@@ -190,6 +190,11 @@ class PLATFORMSKIN_API CPaintManagerUI {
   std::vector<IMessageFilterUI*> m_preFilters;
   std::vector<IMessageFilterUI*> m_filters;
   std::vector<std::unique_ptr<Timer>> m_timers;
+  // The timer whose tick is being delivered, and timers killed meanwhile:
+  // their QTimer is still in its own signal and goes once the tick is over.
+  int m_dispatchingTimer = -1;
+  std::vector<std::unique_ptr<Timer>> m_killedTimers;
+  bool m_releasing = false;
   int m_nextTimerId = 0x1000;
   QSize m_szInitWindowSize{0, 0};
   QSize m_szMinWindow{0, 0};
