@@ -61,7 +61,18 @@ void BitmapButton::paintEvent(QPaintEvent*) {
 void BitmapButton::Draw(QPainter& painter) {
   // Into a memory bitmap of the client size over what lies behind the
   // button, then to the window in one copy.
-  QImage canvas = parentSurfaceUnder(*this);
+  QImage canvas;
+  if (m_build.backgroundOnce) {
+    if (!m_backgroundTaken) {
+      m_background = parentSurfaceUnder(*this);
+      m_backgroundTaken = true;
+    }
+    canvas = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    QPainter(&canvas).drawImage(QPoint(0, 0), m_background);
+  } else {
+    canvas = parentSurfaceUnder(*this);
+  }
   const QRect client = rect();
   const std::wstring caption = text().toStdWString();
   int shownId = 0;
@@ -77,7 +88,21 @@ void BitmapButton::Draw(QPainter& painter) {
       dc.restore();
     };
     const unsigned centred = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
-    switch (m_look) {
+    if (m_build.plainLooks) {
+      const QImage* bitmap = nullptr;
+      int id = 0;
+      switch (m_look) {
+        case kNormal: bitmap = &m_normal; id = m_idNormal; break;
+        case kHot: bitmap = &m_hot; id = m_idHot; break;
+        case kPressed: bitmap = &m_pressed; id = m_idPressed; break;
+        default: break;  // disabled: the surface behind, nothing over it
+      }
+      if (bitmap) {
+        if (!bitmap->isNull()) dc.drawImage(QPoint(0, 0), *bitmap);
+        shownId = id;
+        drawText(dc, client, caption, centred);
+      }
+    } else switch (m_look) {
       case kNormal:
         if (!m_normal.isNull()) {
           dc.drawImage(QPoint(0, 0), m_normal);

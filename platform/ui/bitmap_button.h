@@ -20,11 +20,22 @@ struct BitmapButtonBuild {
   int cursorId;            // the cursor shown over the button (0: none)
   COLORREF textColour;     // caption colour (0: black, the canvas's own)
   COLORREF frameColour;    // frame of the bitmap-less hot and pressed looks
+  // The surface behind the button is copied at its first paint and kept
+  // (a button moved later shows its first place), rather than at every
+  // paint.
+  bool backgroundOnce;
+  // Every look but the disabled one shows its bitmap, when it has one, and
+  // the caption centred; the disabled look shows only the surface behind.
+  // Otherwise the bitmap-less looks draw a frame and a plain caption, and
+  // the disabled look the normal bitmap with a grey caption.
+  bool plainLooks;
 };
 
 class PLATFORMUI_API BitmapButton : public QAbstractButton {
  public:
   enum ButtonLook : int { kNormal = 16, kHot = 32, kPressed = 48, kDisabled = 64 };
+  // The same values under names that a derived class's own names leave free.
+  static constexpr int kNormalLook = kNormal, kHotLook = kHot, kPressedLook = kPressed, kDisabledLook = kDisabled;
 
   BitmapButton(const BitmapButtonBuild& build, QWidget* parent = nullptr);
   ~BitmapButton() override;
@@ -48,6 +59,8 @@ class PLATFORMUI_API BitmapButton : public QAbstractButton {
   void Draw(QPainter& painter);
 
   BitmapButtonBuild m_build;
+  QImage m_background;        // the surface kept by a backgroundOnce build
+  bool m_backgroundTaken = false;
   int m_look = kNormal;
   bool m_hover = false;
   bool m_directDraw = false;

@@ -5,8 +5,8 @@
 namespace {
 // partdesk's look: the program's bitmaps and cursor 139, white captions, a
 // dark grey frame for the looks without a bitmap.
-constexpr platform::ui::BitmapButtonBuild kPartdeskButton{kPartdeskModule, IDC_BUTTON_HAND,
-                                                          platform::ui::RGB(255, 255, 255), 0x323232};
+constexpr platform::ui::BitmapButtonBuild kPartdeskButton{
+    kPartdeskModule, IDC_BUTTON_HAND, platform::ui::RGB(255, 255, 255), 0x323232, false, false};
 }  // namespace
 
 CBmpBtn::CBmpBtn(QWidget* parent) : platform::ui::BitmapButton(kPartdeskButton, parent) {}

@@ -7,6 +7,7 @@
 //   catalogue --cad inventor --part bolt|bearing|<file> [options]
 //   catalogue --cad sldworks --part bolt|bearing|<file> [options]
 //   catalogue --cad acad --part flange|bracket|<file> [options]
+//   catalogue --cad nx --part bolt|bearing|<file> [options]
 //
 //   --work DIR           host folder for the download and the user's
 //                        assemblies (default: the current folder)
@@ -31,6 +32,11 @@
 //   --cancel             Cancel in the type dialog
 //   --pick X,Y,Z         the insertion point (default: Escape)
 //   --settings-done      user settings written before (no first-run dialog)
+//
+// UG NX runs as the host program with nxplug loaded; the catalogue starts
+// nxrunner -Kvx_UGNX (catalogue_nx.h). --assembly, --component, --target,
+// --save-type, --save-folder, --file-name and --pick (else the point dialog
+// is cancelled) as above.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -50,6 +56,7 @@
 #include "platform/base/text.h"
 #include "platform/cad/catia/catia.h"
 #include "platform/outside/catalogue/catalogue_inventor.h"
+#include "platform/outside/catalogue/catalogue_nx.h"
 #include "platform/outside/catalogue/catalogue_side.h"
 #include "platform/outside/catalogue/catalogue_sldworks.h"
 #include "platform/ui/scripted_user.h"
@@ -136,8 +143,8 @@ Options Parse(int argc, char** argv) {
       if (!o.pick) Usage("--pick takes X,Y,Z");
     } else Usage("unknown option " + a);
   }
-  if (o.cad != "catia" && o.cad != "inventor" && o.cad != "sldworks" && o.cad != "acad")
-    Usage("the CAD is one of: catia, inventor, sldworks, acad");
+  if (o.cad != "catia" && o.cad != "inventor" && o.cad != "sldworks" && o.cad != "acad" && o.cad != "nx")
+    Usage("the CAD is one of: catia, inventor, sldworks, acad, nx");
   if (o.part.empty()) Usage("--part is needed");
   return o;
 }
@@ -191,6 +198,10 @@ int main(int argc, char** argv) {
     return catalogue::RunSolidWorks({source, sample.partId, sample.partName, sample.configName, sample.standardCode,
                                      sample.mark, work, o.assembly, o.components, o.target, o.saveType, o.saveFolder,
                                      o.fileName, o.notRunning, o.pictures, o.state});
+  if (o.cad == "nx")
+    return catalogue::RunNx({source, sample.partId, sample.partName, sample.configName, sample.standardCode,
+                             sample.mark, work, o.assembly, o.components, o.target, o.saveType, o.saveFolder,
+                             o.fileName, o.pick, {o.point[0], o.point[1], o.point[2]}, o.pictures, o.state});
   const fs::path downloads = work / "downloads";
   fs::create_directories(downloads);
   const fs::path download = downloads / source.filename();

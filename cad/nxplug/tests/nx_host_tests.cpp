@@ -1,0 +1,307 @@
+// The UG NX road across real processes: the host program runs the simulated
+// NX with nxplug loaded, the launcher nxrunner finds nxplug's window
+// ("ZuDOROZAzid") and sends InsertPartMessage; the handling runs in the host
+// against NX's session, the scripted user answers the insert-option dialog
+// and NX's point dialog, and the session is read from the host's state file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "cad/clientcfg/cad_type.h"
+#include "cad/insertui/insert_dlg.h"
+#include "cad/nxplug/hide_dlg.h"
+#include "platform/base/files.h"
+#include "platform/base/text.h"
+#include "platform/cad/host/cad_host.h"
+#include "platform/outside/catalogue/catalogue_side.h"
+#include "platform/win/gui_thread.h"
+#include "platform/win/window.h"
+#include "tests/support/cad_road.h"
+#include "tests/support/child_process.h"
+#include "tests/support/qt_wait.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace pb = platform::base;
+namespace pc = platform::cad;
+namespace pw = platform::win;
+using nlohmann::json;
+
+constexpr const char* kBolt = "GB_T_5782_M8x40";
+
+enum class Download { Step, BadStep, Part };
+
+struct NxCase {
+  const char* name;
+  std::string download;    // file name in the download folder
+  Download content;
+  std::string saveType;    // as the user settings hold it
+  bool saveFolder;         // SaveAdd names the parts folder (else it is empty)
+  bool assembly;           // NX shows the saved assembly Gearbox (else no part is loaded)
+  std::vector<std::pair<std::string, std::string>> workAttributes;
+  bool twin;               // a part file of the download's name lies in the parts folder
+  bool pick;               // the user picks (10, 20, 30), else cancels the point dialog
+  // What NX and the folders hold afterwards.
+  std::string instance;    // the component added to Gearbox ("" none)
+  std::string loadedPart;  // file name of a part loaded with the catalogue attributes ("" none)
+  std::vector<std::string> messages;
+  bool downloadKept;
+  std::vector<std::string> partsFolder;  // sorted
+  bool openAlone = false;  // the user chooses to open the part on its own
+  std::string failCall{};  // this NX function fails at its first call
+  bool targetTaken = false;  // a folder of the download's name is in the parts folder
+  std::string fileName = "M8x40";  // the file name the settings give (open on its own)
+};
+
+void PrintTo(const NxCase& c, std::ostream* os) { *os << c.name; }
+
+class NxRoad : public ::testing::TestWithParam<NxCase> {
+ protected:
+  void SetUp() override {
+    for (const fs::path& p : {downloads(), parts(), assemblies()}) fs::create_directories(p);
+  }
+  void TearDown() override {
+    if (host_) host_->kill();
+  }
+
+  fs::path downloads() const { return dir_.path() / "downloads"; }
+  // A "-" in the folder: the translator's part is still found beside the STEP file.
+  fs::path parts() const { return dir_.path() / "my-parts"; }
+  fs::path assemblies() const { return dir_.path() / "assemblies"; }
+  static std::string Win(const fs::path& host) { return pb::wideToUtf8(pb::fromHostPath(host.string())); }
+
+  static void WritePart(const fs::path& file, const json& attributes = json::array()) {
+    std::ofstream(file) << json{{"kvx-nx-part", 1}, {"attributes", attributes}, {"components", json::array()}}.dump();
+  }
+
+  // The job, the settings and the attribute mapping, as the catalogue side
+  // writes them; the user settings are not new (no first-run dialog).
+  void WriteFiles(const NxCase& c, const fs::path& download) {
+    catalogue::PartJob job;
+    job.cadName = L"UG NX";
+    job.downPath = pb::fromHostPath(download.string());
+    job.partName = L"六角头螺栓";
+    ASSERT_TRUE(catalogue::WriteInsertJob(job));
+    const auto files = clientcfg::CadSettingsFileNames(clientcfg::kCadUG);
+    ASSERT_TRUE(catalogue::WriteAttributeMapping(catalogue::SettingsFilePath(files.customBomFile),
+                                                 {{L"零件ID", L"PARTID", L"100482"}, {L"标记", L"标记", L"M8x40"}}));
+    catalogue::UserSettings settings;
+    settings.cadType = clientcfg::kCadUG;
+    settings.saveType = pb::utf8ToWide(c.saveType);
+    settings.saveFolder = c.saveFolder ? pb::fromHostPath(parts().string()) : L"";
+    settings.fileName = pb::utf8ToWide(c.fileName);
+    ASSERT_TRUE(catalogue::WriteUserSettings(catalogue::SettingsFilePath(files.userSetFile), settings));
+  }
+
+  json RunRoad(const NxCase& c) {
+    const fs::path state = dir_.path() / "state.json", seed = dir_.path() / "seed.json",
+                   script = dir_.path() / "user.json", errors = dir_.path() / "host-errors.txt";
+    json model = {{"parts", json::array()}, {"pointAnswers", json::array()}};
+    if (c.assembly) {
+      WritePart(assemblies() / "Gearbox.prt");
+      json attributes = json::array();
+      for (const auto& [t, v] : c.workAttributes) attributes.push_back({t, v});
+      model["parts"].push_back({{"file", Win(assemblies() / "Gearbox.prt")}, {"attributes", attributes}});
+    }
+    if (c.pick) model["pointAnswers"].push_back({{"pick", {10, 20, 30}}});
+    else model["pointAnswers"].push_back({{"cancel", true}});
+    json failures = json::array();
+    if (!c.failCall.empty()) failures.push_back({{"operation", c.failCall}, {"call", 1}});
+    std::ofstream(seed) << json{{"model", model}, {"failures", failures}}.dump();
+    std::ofstream(script) << json{{"dialogs",
+                                   {{{"id", insertui::IDD_INSERT_DLG},
+                                     {"actions",
+                                      {{{"pick", c.openAlone ? insertui::IDC_INSERT_OPEN_ALONE
+                                                             : insertui::IDC_FIRST_TARGET_RADIO}},
+                                       {{"press", insertui::IDC_INSERT_CONFIRM}}}}}}},
+                                  {"log", (dir_.path() / "user.jsonl").string()}}
+                                  .dump();
+    host_ = std::make_unique<kvxtest::ChildProcess>(
+        kvxtest::binPath("cadhost"),
+        std::vector<std::string>{"--cad", "nx", "--addin", "nxplug", "--state", state.string(), "--seed",
+                                 seed.string()},
+        kvxtest::ChildOptions{.environment = {{"KVX_SCRIPTED_USER", script.string()}}, .errorFile = errors.string()});
+    EXPECT_NE(FlaggedWindow(nxplug::kNxWindowProperty), nullptr) << kvxtest::readTextFile(errors.string());
+
+    kvxtest::ChildProcess launcher(kvxtest::binPath("nxrunner"), {"-Kvx_UGNX"},
+                                   {.outputFile = (dir_.path() / "launcher.txt").string()});
+    const std::optional<int> launcherCode = launcher.wait(60000);
+    EXPECT_EQ(launcherCode, std::optional<int>(0));
+    if (pw::HWND main = FlaggedWindow(pc::kHostWindowProperty)) pw::sendMessage(main, pw::WM_CLOSE);
+    EXPECT_EQ(host_->wait(20000), std::optional<int>(pc::kHostDone)) << kvxtest::readTextFile(errors.string());
+    std::ifstream in(state);
+    return json::parse(in);
+  }
+
+  static pw::HWND FlaggedWindow(const wchar_t* property) {
+    pw::HWND found = nullptr;
+    kvxtest::pumpUntil(
+        [&] {
+          for (pw::HWND w : pw::topLevelWindows())
+            if (!found && pw::getProperty(w, property) != 0) found = w;
+          return found != nullptr;
+        },
+        20000);
+    return found;
+  }
+
+  static const json* PartOf(const json& model, const std::string& leaf) {
+    for (const auto& p : model["parts"]) {
+      const std::string file = p["file"];
+      if (file.size() >= leaf.size() && file.compare(file.size() - leaf.size(), leaf.size(), leaf) == 0) return &p;
+    }
+    return nullptr;
+  }
+  static size_t CallCount(const json& state, const std::string& operation) {
+    size_t n = 0;
+    for (const auto& call : state["calls"]) n += call["operation"] == operation;
+    return n;
+  }
+
+  kvxtest::CadRoad road_;
+  kvxtest::TempDir dir_;
+  std::unique_ptr<kvxtest::ChildProcess> host_;
+};
+
+TEST_P(NxRoad, TheLauncherSignalsTheAddinInTheHost) {
+  const NxCase& c = GetParam();
+  const fs::path download = downloads() / c.download;
+  switch (c.content) {
+    case Download::Step:
+      fs::copy_file(kvxtest::sourcePath("platform/outside/catalogue/samples/GB_T_5782_M8x40.stp"), download);
+      break;
+    case Download::BadStep: std::ofstream(download) << "not a STEP file\n"; break;
+    case Download::Part: WritePart(download); break;
+  }
+  // The twin carries an old part id, which the insertion replaces.
+  if (c.twin) WritePart(parts() / (fs::path(c.download).stem().string() + ".prt"), json::parse(R"([["PARTID", "1"]])"));
+  if (c.targetTaken) fs::create_directories(parts() / c.download);
+  WriteFiles(c, download);
+
+  const json state = RunRoad(c);
+  const json& model = state["model"];
+  SCOPED_TRACE(model.dump(1));
+
+  // Every NX call was made inside a session, and every session ended.
+  EXPECT_EQ(model["callsOutsideSession"], json::array());
+  EXPECT_EQ(model["sessionDepth"], 0);
+  EXPECT_EQ(model["misuses"], json::array());
+  EXPECT_EQ(model["messages"], json(c.messages));
+  // The insert-option dialog asks only when NX has parts loaded.
+  std::vector<std::string> dialogs;
+  std::ifstream log(dir_.path() / "user.jsonl");
+  for (std::string line; std::getline(log, line);)
+    if (const json r = json::parse(line, nullptr, false); r.is_object() && r.value("event", "") == "shown")
+      dialogs.push_back(r.value("class", ""));
+  EXPECT_EQ(dialogs, c.assembly ? std::vector<std::string>{"CInsertDlg"} : std::vector<std::string>{});
+
+  if (c.assembly) {
+    const json* gearbox = PartOf(model, "Gearbox.prt");
+    ASSERT_NE(gearbox, nullptr);
+    EXPECT_TRUE(model["display"].get<std::string>().ends_with("Gearbox.prt")) << "the displayed part comes back";
+    if (c.instance.empty()) {
+      EXPECT_EQ((*gearbox)["components"], json::array());
+    } else {
+      ASSERT_EQ((*gearbox)["components"].size(), 1u);
+      const json& component = (*gearbox)["components"][0];
+      EXPECT_EQ(component["instance"], c.instance);
+      EXPECT_EQ(component["origin"], json({10, 20, 30}));
+      EXPECT_EQ(component["orientation"], json({1, 0, 0, 0, 1, 0}));
+      EXPECT_EQ(component["layer"], 1);
+    }
+    // The user's assembly is never saved by the insertion.
+    for (const auto& f : model["savedFiles"]) EXPECT_FALSE(f.get<std::string>().ends_with("Gearbox.prt"));
+  }
+  if (!c.loadedPart.empty()) {
+    const json* part = PartOf(model, c.loadedPart);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ((*part)["attributes"], json::parse(R"([["PARTID", "100482"], ["标记", "M8x40"]])"));
+    EXPECT_TRUE((*part)["saved"].get<bool>());
+    // The part file holds them too.
+    const json file = json::parse(kvxtest::readTextFile((parts() / c.loadedPart).string()));
+    EXPECT_EQ(file["attributes"], (*part)["attributes"]);
+  }
+
+  EXPECT_EQ(fs::exists(download), c.downloadKept);
+  std::vector<std::string> inParts;
+  for (const auto& entry : fs::directory_iterator(parts())) inParts.push_back(entry.path().filename());
+  std::sort(inParts.begin(), inParts.end());
+  EXPECT_EQ(inParts, c.partsFolder);
+  if (c.twin) {
+    EXPECT_EQ(CallCount(state, "UF_PART_open"), 0u) << "the part file beside the STEP file is used";
+  }
+  if (c.content == Download::BadStep) {
+    EXPECT_EQ(CallCount(state, "UF_PART_save_as"), 0u) << "nothing was imported, so nothing is saved";
+    EXPECT_EQ(CallCount(state, "UF_ATTR_assign"), 0u) << "no attributes without a part";
+  }
+}
+
+const std::string kName35 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ123456789";  // 35 characters
+const std::string kName30 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234";       // 30 characters
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NxRoad,
+    ::testing::Values(
+        // The STEP download becomes an NX part in the save folder; the STEP
+        // file, its import log and the translator's part are gone.
+        NxCase{"StepInsertedAtThePickedPoint", std::string(kBolt) + ".stp", Download::Step, "CustomLocal", true, true,
+               {}, false, true, kBolt, std::string(kBolt) + ".prt", {}, false, {std::string(kBolt) + ".prt"}},
+        // Save beside the assembly: the work part's folder.
+        NxCase{"SavedBesideTheAssembly", "nut.prt", Download::Part, "LocalAssembly", false, true, {}, false, true,
+               "nut", "", {}, false, {}},
+        NxCase{"WorkPartWithPartIdIsRefused", std::string(kBolt) + ".stp", Download::Step, "CustomLocal", true, true,
+               {{"PARTID", "77"}}, false, true, "", "", {"无法在Vantor零件下插入组件"}, true, {}},
+        NxCase{"WorkPartWithChinesePartIdIsRefused", "nut.prt", Download::Part, "CustomLocal", true, true,
+               {{"零件ID", "77"}}, false, true, "", "", {"无法在Vantor零件下插入组件"}, true, {}},
+        NxCase{"LongNameCutTo28Characters", kName35 + ".prt", Download::Part, "CustomLocal", true, true, {}, false, true,
+               kName35.substr(0, 28), kName35 + ".prt", {}, false, {kName35 + ".prt"}},
+        NxCase{"ThirtyCharactersKept", kName30 + ".prt", Download::Part, "CustomLocal", true, true, {}, false, true,
+               kName30, kName30 + ".prt", {}, false, {kName30 + ".prt"}},
+        // A part file of the STEP file's name in the save folder: no import.
+        NxCase{"PrtTwinMeansNoImport", std::string(kBolt) + ".stp", Download::Step, "CustomLocal", true, true, {}, true,
+               true, kBolt, std::string(kBolt) + ".prt", {}, false, {std::string(kBolt) + ".prt"}},
+        // The never-set save type has no folder: the insertion stops and the
+        // download stays for another try.
+        NxCase{"UninitializedSaveTypeStops", "nut.prt", Download::Part, "uninitialized ", true, true, {}, false, true,
+               "", "", {"无法找到保存路径，请检查！"}, true, {}},
+        // Cancel in the point dialog: nothing is added; the part file stays
+        // in the save folder.
+        NxCase{"PointDialogCancelled", "nut.prt", Download::Part, "CustomLocal", true, true, {}, false, false, "", "",
+               {}, false, {"nut.prt"}},
+        // NX cannot open the STEP file: nothing is saved, the STEP file is kept.
+        NxCase{"FailedStepOpenStops", "bad.stp", Download::BadStep, "CustomLocal", true, true, {}, false, true, "", "",
+               {"The file could not be read as a part (1003)"}, false, {"bad.stp"}},
+        // The part cannot be saved under its new name: the STEP file stays.
+        NxCase{"FailedSaveKeepsTheStepFile", "GB-T-5782.stp", Download::Step, "CustomLocal", true, true, {}, false,
+               true, "", "", {"The operation failed (1009)"}, false, {"GB-T-5782.stp"}, false, "UF_PART_save_as"},
+        // Opened on its own, a part NX cannot open gets no attributes, and
+        // the user's work part is not saved in its place.
+        NxCase{"FailedOpenWritesNoAttributes", "bad.prt", Download::BadStep, "CustomLocal", true, true, {}, false, true,
+               "", "", {"The file could not be read as a part (1003)"}, false, {"M8x40.prt"}, true},
+        // The save folder is the download folder: the download is the target
+        // and is not deleted from under the insertion.
+        NxCase{"SaveFolderIsTheDownloadFolder", "nut.prt", Download::Part, "CustomLocal", false, true, {}, false, true,
+               "nut", "", {}, true, {}},
+        // No part loaded: no insert-option dialog; the part opens on its own
+        // under the settings' file name.
+        NxCase{"NoPartLoadedOpensOnItsOwn", std::string(kBolt) + ".stp", Download::Step, "CustomLocal", true, false,
+               {}, false, false, "", "M8x40.prt", {}, false, {"M8x40.prt"}},
+        // The download cannot be copied to the save folder: it is kept.
+        NxCase{"ACopyThatFailsKeepsTheDownload", "nut.prt", Download::Part, "CustomLocal", true, true, {}, false, true,
+               "", "", {"无法找到保存路径，请检查！"}, true, {"nut.prt"}, false, "", true},
+        // Opened on its own under the name of a loaded part: refused; the
+        // download is in the save folder already.
+        NxCase{"SameNameLoadedIsNotOpened", "nut.prt", Download::Part, "CustomLocal", true, true, {}, false, true, "",
+               "", {"内存中已有同名零件，打开失败！"}, false, {"Gearbox.prt"}, true, "", false, "Gearbox"},
+        // A "-" in the STEP file's name: the translator's part has "_" there.
+        NxCase{"DashesInTheStepName", "GB-T-5782.stp", Download::Step, "CustomLocal", true, true, {}, false, true,
+               "GB-T-5782", "GB-T-5782.prt", {}, false, {"GB-T-5782.prt"}}),
+    [](const ::testing::TestParamInfo<NxCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
