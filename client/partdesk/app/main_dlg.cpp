@@ -175,14 +175,23 @@ void CVantorClientDlg::OnServerChanged() {
   StartPool();
 }
 
-// One waiting dialog while any download runs: a begin during a running
-// dialog only counts, and the dialog closes when the last download ended.
-// (A dialog object is never deleted while its modal loop runs.)
+// One waiting dialog while any download runs. The first begin runs the
+// dialog modally; the window keeps handling posted messages meanwhile, so a
+// begin that arrives while it shows only counts, and the dialog closes when
+// the last running download has ended. A dialog object is never deleted
+// while its modal loop runs: a begin that comes after the dialog ended but
+// before its loop has returned shows a new dialog once it has.
 void CVantorClientDlg::OnDownloadBegin() {
-  if (m_downloadDialogRunning || m_downloadsRunning == 0) return;
-  m_downloadDlg = std::make_unique<CDownloadInfoDlg>(this);
+  if (m_downloadDialogRunning) {
+    if (!m_downloadDlg || !m_downloadDlg->isVisible()) m_showDownloadAgain = true;
+    return;
+  }
   m_downloadDialogRunning = true;
-  m_downloadDlg->exec();
+  do {
+    m_showDownloadAgain = false;
+    m_downloadDlg = std::make_unique<CDownloadInfoDlg>(this);
+    m_downloadDlg->exec();
+  } while (m_showDownloadAgain && m_downloadsRunning > 0);
   m_downloadDialogRunning = false;
 }
 
@@ -231,11 +240,8 @@ pw::LRESULT CVantorClientDlg::message(unsigned msg, pw::WPARAM wParam, pw::LPARA
     case WM_CLIENT_APPITEM: OnAppItem(wParam, lParam); return static_cast<pw::LRESULT>(wParam);
     case WM_CLIENT_SERVERCHANGED: OnServerChanged(); return static_cast<pw::LRESULT>(wParam);
     case WM_CLIENT_DOWNLOADBEGIN:
-      // The waiting dialog's modal loop runs from a timer of this window,
-      // outside the delivery of the posted message, so that further posted
-      // messages (the end of the download) reach the window meanwhile.
       ++m_downloadsRunning;
-      QTimer::singleShot(1, this, [this] { OnDownloadBegin(); });
+      OnDownloadBegin();
       return static_cast<pw::LRESULT>(wParam);
     case WM_CLIENT_DOWNLOADEND: OnDownloadEnd(); return static_cast<pw::LRESULT>(wParam);
     case WM_CLIENT_TRAYNOTIFY: return OnTrayNotify(wParam, lParam);

@@ -87,7 +87,8 @@ class CVantorClientDlg : public platform::ui::Dialog,
   std::vector<AppEntry> m_entries;
   std::unique_ptr<AppTaskPool> m_pool;
   std::unique_ptr<CDownloadInfoDlg> m_downloadDlg;
-  bool m_downloadDialogRunning = false;
+  bool m_downloadDialogRunning = false;  // its modal loop has not returned yet
+  bool m_showDownloadAgain = false;      // a begin came after it had ended
   int m_downloadsRunning = 0;  // begun and not yet ended
   int m_screenWidth = 0;
   int m_dockState = kDockedNone;

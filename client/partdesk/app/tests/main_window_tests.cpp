@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 
 #include <filesystem>
@@ -104,7 +105,7 @@ class MainWindowRoad : public ::testing::Test {
   int closeAnswer = 1;
 };
 
-TEST_F(MainWindowRoad, DISABLED_RowsArriveAndAClickStartsTheViewer) {
+TEST_F(MainWindowRoad, RowsArriveAndAClickStartsTheViewer) {
   CVantorClientDlg window;
   bool checked = false;
   QTimer::singleShot(0, &window, [&] {
@@ -132,35 +133,72 @@ TEST_F(MainWindowRoad, DISABLED_RowsArriveAndAClickStartsTheViewer) {
     EXPECT_TRUE(kvxtest::pumpUntil([&] { return !window.DownloadDialog()->isVisible(); }));
 
     // Downloads that overlap share one waiting dialog, which closes with
-    // the last of them (no dialog is deleted while it runs).
+    // the last of them (no dialog is deleted while it runs); a download
+    // that begins just after it ended, while its modal loop still unwinds,
+    // gets a dialog of its own. The dialog's modal loop runs under this
+    // function's own waiting, so what happens while it shows is done by a
+    // timer that fires inside that loop; here we only wait for the end.
+    QPointer<CDownloadInfoDlg> waiting;
+    QPointer<CDownloadInfoDlg> again;
+    int phase = 0;
+    QTimer whileShown;
+    QObject::connect(&whileShown, &QTimer::timeout, &window, [&] {
+      CDownloadInfoDlg* shown = window.DownloadDialog();
+      if (!shown || !shown->isVisible()) return;
+      if (phase == 0 && window.DownloadsRunning() == 2) {
+        phase = -1;  // busy: the timer fires again inside the waits below
+        waiting = shown;
+        // The picture's own thread says it plays once it runs.
+        EXPECT_TRUE(kvxtest::pumpUntil([&] { return waiting->Picture()->IsPlaying(); }));
+        kvxtest::pumpUntil([] { return false; }, 400);  // a few frames
+        Save(*waiting, "partdesk-waiting.png");
+        window.Post(WM_CLIENT_DOWNLOADEND, 0, 0);
+        kvxtest::pumpUntil([] { return false; }, 100);
+        EXPECT_EQ(window.DownloadsRunning(), 1);
+        EXPECT_TRUE(waiting->isVisible());
+        EXPECT_EQ(window.DownloadDialog(), waiting);
+        window.Post(WM_CLIENT_DOWNLOADEND, 0, 0);
+        window.Post(WM_CLIENT_DOWNLOADBEGIN, 0, 0);
+        phase = 1;
+      } else if (phase == 1 && shown != waiting.data()) {
+        // The ended dialog was deleted only once its modal loop had returned.
+        EXPECT_TRUE(waiting.isNull());
+        EXPECT_EQ(window.DownloadsRunning(), 1);
+        again = shown;
+        phase = 2;
+        whileShown.stop();
+        window.Post(WM_CLIENT_DOWNLOADEND, 0, 0);
+      }
+    });
+    whileShown.start(5);
     window.Post(WM_CLIENT_DOWNLOADBEGIN, 0, 0);
     window.Post(WM_CLIENT_DOWNLOADBEGIN, 0, 0);
-    ASSERT_TRUE(kvxtest::pumpUntil([&] { return window.DownloadsRunning() == 2; }));
-    CDownloadInfoDlg* waiting = window.DownloadDialog();
-    ASSERT_TRUE(waiting && waiting->isVisible());
-    EXPECT_TRUE(waiting->Picture()->IsPlaying());
-    kvxtest::pumpUntil([] { return false; }, 400);  // a few frames
-    Save(*waiting, "partdesk-waiting.png");
-    window.Post(WM_CLIENT_DOWNLOADEND, 0, 0);
-    kvxtest::pumpUntil([] { return false; }, 100);
-    EXPECT_TRUE(waiting->isVisible());
-    EXPECT_EQ(window.DownloadDialog(), waiting);
-    window.Post(WM_CLIENT_DOWNLOADEND, 0, 0);
-    EXPECT_TRUE(kvxtest::pumpUntil([&] { return !waiting->isVisible(); }));
-    EXPECT_FALSE(waiting->Picture()->IsPlaying());
+    ASSERT_TRUE(kvxtest::pumpUntil([&] { return phase == 2 && again && !again->isVisible(); }, 10000)) << phase;
+    EXPECT_FALSE(again->Picture()->IsPlaying());
+    EXPECT_EQ(window.DownloadsRunning(), 0);
+    EXPECT_EQ(window.DownloadDialog(), again);
 
     // The about and contact dialogs, each ended by its close button.
-    for (auto [name, mode] : {std::pair{L"btn_about", 0}, std::pair{L"btn_connect", 1}}) {
+    for (const wchar_t* name : {L"btn_about", L"btn_connect"}) {
       pu::ScriptedUser::answerDialog({IDD_ABOUT, "CAboutDlg", {pu::DialogAction::press(IDC_CLOSE_BUTTON)}});
-      pu::skin::TNotifyUI click{L"click", window.Skin().PaintManager().FindControl(std::wstring(name))};
+      pu::skin::TNotifyUI click;
+      click.sType = L"click";
+      click.pSender = window.Skin().PaintManager().FindControl(std::wstring(name));
       ASSERT_TRUE(click.pSender);
       window.Notify(click);
-      (void)mode;
     }
+    // One waiting dialog for the click's download, one for the two that
+    // overlapped and one for the late one, then about and contact.
     const auto dialogs = pu::ScriptedUser::dialogs();
-    ASSERT_EQ(dialogs.size(), 2u);
-    EXPECT_EQ(dialogs[0].result, pu::IDOK);
-    EXPECT_FALSE(dialogs[0].picture.empty());
+    std::vector<std::string> classes;
+    for (const auto& d : dialogs) classes.push_back(d.className);
+    ASSERT_EQ(classes, (std::vector<std::string>{"CDownloadInfoDlg", "CDownloadInfoDlg", "CDownloadInfoDlg",
+                                                 "CAboutDlg", "CAboutDlg"}));
+    EXPECT_EQ(dialogs[1].result, pu::IDCANCEL);  // ended by the last download's end
+    for (size_t i : {3u, 4u}) {
+      EXPECT_EQ(dialogs[i].result, pu::IDOK);
+      EXPECT_FALSE(dialogs[i].picture.empty());
+    }
 
     // Closing asks first; "no" keeps everything running.
     closeAnswer = 2;
@@ -187,8 +225,11 @@ TEST_F(MainWindowRoad, AboutAndContactShowTheirRows) {
       EXPECT_EQ(about.Title(), mode == 0 ? L"关于" : L"客服");
       EXPECT_EQ(about.control(IDC_NAME)->isVisible(), mode == 0);
       EXPECT_EQ(about.control(IDC_MAIL)->isVisible(), mode == 1);
-      if (mode == 0) EXPECT_EQ(about.itemText(IDC_VERSION), L"V1.0.3");
-      if (mode == 1) EXPECT_EQ(about.Link()->text().toStdWString(), GetClientEmail());
+      if (mode == 0) {
+        EXPECT_EQ(about.itemText(IDC_VERSION), L"V1.0.3");
+      } else {
+        EXPECT_EQ(about.Link()->text().toStdWString(), GetClientEmail());
+      }
       Save(about, mode == 0 ? "partdesk-about.png" : "partdesk-contact.png");
     });
     EXPECT_EQ(about.exec(), pu::IDOK);
