@@ -26,7 +26,9 @@
 #include "client/partdesk/ui/hyper_link.h"
 #include "client/partdesk/ui/partdesk_resources.h"
 #include "platform/ui/scripted_user.h"
+#include "platform/win/gui_thread.h"
 #include "tests/support/catalogue_service.h"
+#include "tests/support/child_process.h"
 #include "tests/support/pictures.h"
 #include "tests/support/qt_wait.h"
 #include "tests/support/testsupport.h"
@@ -199,6 +201,19 @@ TEST_F(MainWindowRoad, RowsArriveAndAClickStartsTheViewer) {
       EXPECT_EQ(dialogs[i].result, pu::IDOK);
       EXPECT_FALSE(dialogs[i].picture.empty());
     }
+
+    // A second start of the program (another process, from an installation
+    // folder of its own) brings this window forward and quits at once; one
+    // that did not find this one would sit in its own server settings.
+    const fs::path second = dir.path() / "second";
+    fs::create_directories(second);
+    fs::copy_file(kvxtest::binPath("partdesk"), second / "partdesk");
+    window.showMinimized();
+    ASSERT_TRUE(kvxtest::pumpUntil([&] { return window.isMinimized(); }));
+    kvxtest::ChildProcess secondStart((second / "partdesk").string(), {});
+    ASSERT_TRUE(secondStart.started());
+    EXPECT_EQ(secondStart.wait(20000, [] { platform::win::pumpEvents(5); }), std::optional<int>(0));
+    EXPECT_TRUE(kvxtest::pumpUntil([&] { return window.isVisible() && !window.isMinimized(); }));
 
     // Closing asks first; "no" keeps everything running.
     closeAnswer = 2;
