@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
@@ -120,6 +122,23 @@ TEST_F(MainWindowRoad, RowsArriveAndAClickStartsTheViewer) {
     EXPECT_EQ(window.Entries()[2].iconFile, L"A3.ico");
     kvxtest::pumpUntil([] { return false; }, 200);  // icons painted
     Save(window, "partdesk-main.png");
+    if (QGuiApplication::platformName() == "xcb") {
+      // On an X server: a picture of the whole screen, where the window's
+      // own picture must be found at the window's place.
+      QScreen* screen = QGuiApplication::primaryScreen();
+      ASSERT_TRUE(screen);
+      const QImage shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+      EXPECT_TRUE(shot.save(QString::fromStdString(kvxtest::picturePath(dir, "partdesk-screen.png"))));
+      const QImage own = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+      const QPoint at = window.mapToGlobal(QPoint(0, 0));
+      int same = 0, looked = 0;
+      for (int y = 30; y < own.height() - 10; y += 7)
+        for (int x = 10; x < own.width() - 10; x += 7) {
+          ++looked;
+          if (shot.rect().contains(at + QPoint(x, y)) && shot.pixel(at + QPoint(x, y)) == own.pixel(x, y)) ++same;
+        }
+      EXPECT_GT(same, looked * 9 / 10) << same << " of " << looked;
+    }
 
     // A click on the second row: the package is fetched behind the waiting
     // dialog, unpacked, and the viewer starts with both hand-off files.
