@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "cad/caxaplug/module_lock.h"
 #include "platform/cad/caxa/caxasim.h"
 #include "platform/com/persist.h"
 #include "platform/com/unknown.h"
@@ -121,6 +122,7 @@ class CCaxaPlugEDO final
 
  private:
   int32_t m_lPartID = -1;
+  ModuleLock m_moduleLock;
 };
 
 }  // namespace caxaplug

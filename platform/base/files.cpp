@@ -360,6 +360,44 @@ void setDriveRoot(wchar_t drive, const std::string& hostFolder) {
   else driveOverrides()[upperDrive(drive)] = hostFolder;
 }
 
+namespace {
+// Drive letters connected to shares by WNetAddConnectionW (their host
+// folders are in driveOverrides).
+std::map<wchar_t, bool>& connectedDrives() {
+  static std::map<wchar_t, bool> m;
+  return m;
+}
+
+// "X:" (one letter and a colon) -> 'X'; 0 otherwise.
+wchar_t driveOfLocalName(const wchar_t* name) {
+  if (!name || !isDriveLetter(name[0]) || name[1] != L':' || name[2] != 0) return 0;
+  return upperDrive(name[0]);
+}
+}  // namespace
+
+uint32_t WNetAddConnectionW(const wchar_t* remoteName, const wchar_t* /*password*/, const wchar_t* localName) {
+  const wchar_t drive = driveOfLocalName(localName);
+  if (!drive) return kErrorBadDevice;
+  if (drive == L'C' || !explicitDriveRoot(drive).empty()) return kErrorAlreadyAssigned;
+  if (!remoteName || !PathIsNetworkPath(remoteName) || !isFolder(remoteName)) return kErrorBadNetName;
+  const std::string host = toHostPath(remoteName);
+  if (host.empty()) return kErrorBadNetName;
+  std::lock_guard<std::mutex> lock(driveMutex());
+  if (driveOverrides().count(drive)) return kErrorAlreadyAssigned;  // connected meanwhile
+  driveOverrides()[drive] = host;
+  connectedDrives()[drive] = true;
+  return 0;
+}
+
+uint32_t WNetCancelConnectionW(const wchar_t* name, bool /*force*/) {
+  const wchar_t drive = driveOfLocalName(name);
+  std::lock_guard<std::mutex> lock(driveMutex());
+  if (!drive || !connectedDrives().count(drive)) return kErrorNotConnected;
+  connectedDrives().erase(drive);
+  driveOverrides().erase(drive);
+  return 0;
+}
+
 std::wstring fullPath(std::wstring_view path) {
   ParsedPath p = parse(path);
   if (p.unc) {

@@ -39,8 +39,28 @@ PLATFORMBASE_API void setDriveRoot(wchar_t drive, const std::string& hostFolder)
 // the environment); "" restores the environment's.
 PLATFORMBASE_API void setUncRoot(const std::string& hostFolder);
 // PathIsNetworkPath: true for a UNC path that names a server ("\\server..."),
-// whether or not it is mapped. There are no network drive letters here.
+// whether or not it is mapped. A drive letter connected to a share is not a
+// network path by this test, as on Windows.
 PLATFORMBASE_API bool PathIsNetworkPath(std::wstring_view path);
+
+// ---- network drives (this process) ----
+constexpr uint32_t kErrorBadNetName = 67;         // ERROR_BAD_NET_NAME
+constexpr uint32_t kErrorAlreadyAssigned = 85;    // ERROR_ALREADY_ASSIGNED
+constexpr uint32_t kErrorBadDevice = 1200;        // ERROR_BAD_DEVICE
+constexpr uint32_t kErrorNotConnected = 2250;     // ERROR_NOT_CONNECTED
+// WNetAddConnectionW: maps the drive letter of localName ("Z:") to the host
+// folder of the UNC folder remoteName, which must exist (kErrorBadNetName
+// otherwise). A letter that already maps somewhere (drive C, a KVX_DRIVE_X
+// setting, setDriveRoot, an earlier connection) answers
+// kErrorAlreadyAssigned; a local name that is no drive letter
+// kErrorBadDevice. The password is not checked: shares here have no
+// accounts. 0 when connected.
+PLATFORMBASE_API uint32_t WNetAddConnectionW(const wchar_t* remoteName, const wchar_t* password,
+                                             const wchar_t* localName);
+// WNetCancelConnectionW: removes a connection made by WNetAddConnectionW;
+// kErrorNotConnected for a letter that is not connected. Nothing here holds
+// a connection open, so force changes nothing.
+PLATFORMBASE_API uint32_t WNetCancelConnectionW(const wchar_t* name, bool force);
 
 // GetFullPathName: makes a path absolute against the current folder and
 // folds "." and "..", in Windows form.

@@ -254,4 +254,44 @@ bool writeProfileStringA(std::string_view section, std::string_view key, std::st
   return write(section, key.data() ? &key : nullptr, value.data() ? &value : nullptr, gbkToWide(file));
 }
 
+bool getProfileStruct(std::wstring_view section, std::wstring_view key, void* buffer, unsigned size,
+                      std::wstring_view file) {
+  if (!buffer || key.empty()) return false;
+  const std::wstring text = getProfileString(section, key, L"", file);
+  if (text.size() != 2 * static_cast<size_t>(size) + 2) return false;
+  auto digit = [](wchar_t c) -> int {
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    return -1;
+  };
+  std::vector<unsigned char> bytes(static_cast<size_t>(size) + 1);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const int high = digit(text[2 * i]), low = digit(text[2 * i + 1]);
+    if (high < 0 || low < 0) return false;
+    bytes[i] = static_cast<unsigned char>(high * 16 + low);
+  }
+  unsigned sum = 0;
+  for (unsigned i = 0; i < size; ++i) sum += bytes[i];
+  if ((sum & 0xFF) != bytes[size]) return false;
+  std::memcpy(buffer, bytes.data(), size);
+  return true;
+}
+
+bool writeProfileStruct(std::wstring_view section, std::wstring_view key, const void* data, unsigned size,
+                        std::wstring_view file) {
+  if (!data) return writeProfileString(section, key, {}, file);
+  static const wchar_t kHex[] = L"0123456789ABCDEF";
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  std::wstring text;
+  unsigned sum = 0;
+  for (unsigned i = 0; i <= size; ++i) {
+    const unsigned char b = i < size ? bytes[i] : static_cast<unsigned char>(sum & 0xFF);
+    if (i < size) sum += b;
+    text += kHex[b >> 4];
+    text += kHex[b & 0xF];
+  }
+  return writeProfileString(section, key, text, file);
+}
+
 }  // namespace platform::base

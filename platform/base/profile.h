@@ -41,4 +41,14 @@ PLATFORMBASE_API int getProfileIntA(std::string_view section, std::string_view k
 PLATFORMBASE_API bool writeProfileStringA(std::string_view section, std::string_view key,
                          std::string_view value, std::string_view file);
 
+// GetPrivateProfileStructW / WritePrivateProfileStructW: `size` bytes kept
+// as upper-case hexadecimal pairs followed by a check byte (the sum of the
+// bytes, modulo 256) in two more digits. Reading fails, leaving the buffer
+// as it was, when the key is missing, the text has not exactly 2 * size + 2
+// hexadecimal digits or the check byte differs.
+PLATFORMBASE_API bool getProfileStruct(std::wstring_view section, std::wstring_view key, void* buffer,
+                                       unsigned size, std::wstring_view file);
+PLATFORMBASE_API bool writeProfileStruct(std::wstring_view section, std::wstring_view key, const void* data,
+                                         unsigned size, std::wstring_view file);
+
 }  // namespace platform::base

@@ -52,6 +52,20 @@ class CaxaProgram : public platform::cad::CadProgram {
     return true;
   }
 
+  // WM_COPYDATA with kRaiseEventCopyDataTag: an event of CAXA raised on the
+  // add-in's sinks (caxasim::raiseEvent); the answer is its HRESULT.
+  bool hostMessage(platform::win::UINT message, platform::win::WPARAM, platform::win::LPARAM lParam,
+                   platform::win::LRESULT* result) override {
+    if (message != platform::win::WM_COPYDATA || !lParam) return false;
+    const auto* data = reinterpret_cast<const platform::win::COPYDATASTRUCT*>(lParam);
+    if (data->dwData != caxasim::kRaiseEventCopyDataTag) return false;
+    const char* bytes = static_cast<const char*>(data->lpData);
+    const auto request =
+        bytes ? nlohmann::json::parse(bytes, bytes + data->cbData, nullptr, false) : nlohmann::json();
+    *result = static_cast<platform::win::LRESULT>(caxasim::raiseEvent(request));
+    return true;
+  }
+
   void unloadAddin() override {
     if (!server) return;
     caxasim::simulation().call("AddinServer.DeInitSelf");

@@ -47,6 +47,23 @@ class CadProgram {
   // Calls the add-in's unload entry point(s) before the host ends. Called
   // only after loadAddin succeeded.
   virtual void unloadAddin() = 0;
+  // A message to the host's main window that the host itself does not
+  // handle (WM_COPYDATA from a test or peer, say): true with the answer in
+  // *result when the CAD program handled it.
+  virtual bool hostMessage(platform::win::UINT /*message*/, platform::win::WPARAM /*wParam*/,
+                           platform::win::LPARAM /*lParam*/, platform::win::LRESULT* /*result*/) {
+    return false;
+  }
+
+  // A command that the user picks in the CAD program (a menu item or a
+  // toolbar button), named as the CAD names it; the host passes on the names
+  // it gets (kHostCommandTag). False, with the reason in `answer`, when the
+  // program has no such command; otherwise `answer` says how it ended.
+  virtual bool runCommand(const std::string& name, std::string& answer) {
+    (void)name;
+    answer = "this CAD program takes no commands";
+    return false;
+  }
 };
 
 using CreateCadProgramFunction = CadProgram* (*)(const CadHostContext* host);

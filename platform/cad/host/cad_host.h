@@ -15,6 +15,9 @@
 // The main window carries kHostWindowProperty (the process id) so that tests
 // and peers can find it; kHostWriteStateMessage sent to it writes the state
 // file now and answers 1 (0 without --state or when the write failed).
+// Other messages to it go to the simulated CAD program first
+// (CadProgram::hostMessage), so that a test can act in the CAD as its user
+// would (the simulated CAXA raises its events from WM_COPYDATA).
 //
 // Exit codes: 0 done; 2 bad command line; 3 the simulated CAD could not be
 // loaded, made or seeded; 4 the add-in library could not be loaded; 5 the
@@ -29,6 +32,10 @@ namespace platform::cad {
 inline constexpr const wchar_t* kHostWindowProperty = L"KvxCadHostWindow";
 inline constexpr platform::win::UINT kHostWriteStateMessage = platform::win::WM_USER + 0x7A0;
 inline constexpr platform::win::UINT kHostQuitMessage = platform::win::WM_USER + 0x7A1;
+// WM_COPYDATA with this tag runs the command named by its bytes (UTF-8) as
+// if the user picked it; the answer is 1 when the CAD program ran it, 0 when
+// it has no such command.
+inline constexpr uintptr_t kHostCommandTag = 0x4B565843;
 
 enum HostExitCode {
   kHostDone = 0,

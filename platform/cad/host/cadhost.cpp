@@ -118,7 +118,24 @@ int main(int argc, char** argv) {
         return pw::LRESULT{0};
       case pc::kHostWriteStateMessage:
         return pw::LRESULT{writeState() ? 1 : 0};
+      case pw::WM_COPYDATA: {
+        const auto* data = reinterpret_cast<const pw::COPYDATASTRUCT*>(lParam);
+        if (!program || !data) return pw::LRESULT{0};
+        if (data->dwData != pc::kHostCommandTag) {
+          // Other tags belong to the CAD program (a request to raise an event, say).
+          pw::LRESULT answer = 0;
+          return program->hostMessage(message, wParam, lParam, &answer) ? answer : pw::LRESULT{0};
+        }
+        const std::string name =
+            data->lpData ? std::string(static_cast<const char*>(data->lpData), data->cbData) : std::string();
+        std::string answer;
+        const bool ran = program->runCommand(name, answer);
+        std::fprintf(stderr, "cadhost: command %s: %s\n", name.c_str(), answer.c_str());
+        std::fflush(stderr);
+        return pw::LRESULT{ran ? 1 : 0};
+      }
       default:
+        if (pw::LRESULT answer = 0; program && program->hostMessage(message, wParam, lParam, &answer)) return answer;
         return pw::defaultWindowProc(window, message, wParam, lParam);
     }
   });

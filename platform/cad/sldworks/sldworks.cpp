@@ -4,6 +4,7 @@
 #include "platform/cad/sldworks/sldworks.h"
 
 #include <cctype>
+#include <mutex>
 #include <thread>
 
 #include "platform/base/clock.h"
@@ -11,7 +12,9 @@
 #include "platform/base/process.h"
 #include "platform/base/text.h"
 #include "platform/cad/framework/installed_program.h"
+#include "platform/cad/sldworks/sldworks_addins_state.h"
 #include "platform/cad/sldworks/sldworks_state.h"
+#include "platform/cad/sldworks/sldworks_views.h"
 #include "platform/com/activation.h"
 #include "platform/com/dispatch.h"
 
@@ -27,6 +30,12 @@ using pc::E_POINTER;
 using pc::S_OK;
 
 namespace {
+
+// The folder of the program when its installation names no executable, and
+// its default part template.
+constexpr const wchar_t* kDefaultFolder = L"C:\\Program Files\\SldWorks";
+constexpr const wchar_t* kPartTemplate = L"C:\\ProgramData\\SldWorks\\templates\\Part.prtdot";
+std::wstring executableFolder();
 
 // The class id under which the simulated program registers.
 constexpr pc::CLSID kSldWorksClsid = guid("2C8E51A7-6B0D-4F93-8E1C-7A45D90B3E26");
@@ -203,6 +212,61 @@ class ApplicationImpl : public pc::Object<ISldWorks> {
     return S_OK;
   }
 
+  HRESULT GetExecutableFolder(BSTR* folder) override {
+    if (!folder) return E_POINTER;
+    *folder = nullptr;
+    if (HRESULT hr = sim_->enter("SldWorks.GetExecutableFolder"); hr) return hr;
+    *folder = pc::allocString(executableFolder());
+    return S_OK;
+  }
+
+  HRESULT GetMathUtility(IDispatch** utility) override {
+    if (!utility) return E_POINTER;
+    *utility = nullptr;
+    if (HRESULT hr = sim_->enter("SldWorks.GetMathUtility"); hr) return hr;
+    *utility = makeMathUtility(sim_).detach();
+    return S_OK;
+  }
+
+  HRESULT GetUserPreferenceText(int32_t preference, BSTR* value) override {
+    if (!value) return E_POINTER;
+    *value = nullptr;
+    if (HRESULT hr = sim_->enter("SldWorks.GetUserPreferenceText", std::to_string(preference)); hr) return hr;
+    *value = pc::allocString(preference == kPrefDefaultPartTemplate ? std::wstring(kPartTemplate) : std::wstring());
+    return S_OK;
+  }
+
+  HRESULT NewDocument(BSTR templatePath, int32_t paperSize, double width, double height,
+                      IDispatch** document) override {
+    if (!document) return E_POINTER;
+    *document = nullptr;
+    const std::wstring path(pc::stringView(templatePath));
+    char size[64];
+    std::snprintf(size, sizeof size, ", %d, %g, %g", paperSize, width, height);
+    if (HRESULT hr = sim_->enter("SldWorks.NewDocument", u8(path) + size); hr) return hr;
+    // Only our own templates make documents: a part, an assembly or a
+    // drawing by the template's extension.
+    const size_t dot = path.rfind(L'.');
+    const std::wstring extension = dot == std::wstring::npos ? L"" : path.substr(dot);
+    const int32_t type = pb::compareNoCase(extension, L".prtdot") == 0   ? kDocPart
+                         : pb::compareNoCase(extension, L".asmdot") == 0 ? kDocAssembly
+                         : pb::compareNoCase(extension, L".drwdot") == 0 ? kDocDrawing
+                                                                          : kDocNone;
+    if (type == kDocNone) return S_OK;
+    std::lock_guard guard(sim_->lock());
+    const wchar_t* stem = type == kDocPart ? L"Part" : type == kDocAssembly ? L"Assembly" : L"Draw";
+    std::wstring title;
+    for (int n = 1;; ++n) {
+      title = stem + std::to_wstring(n);
+      if (!sim_->findByTitle(title)) break;
+    }
+    return handOut(sim_->add(type, title, {}), document);
+  }
+
+ protected:
+  // The add-in face and the application's events.
+  void* queryExtra(const IID& iid) override { return applicationAddinInterface(*sim_, *this, iid); }
+
  private:
   HRESULT setting(const char* key, const char* member, VARIANT_BOOL value) {
     if (HRESULT hr = sim_->enter(member, flag(value)); hr) return hr;
@@ -215,6 +279,15 @@ class ApplicationImpl : public pc::Object<ISldWorks> {
 };
 
 // ---- the program: installation, start-up, running object ----
+
+std::wstring installedProgramPath;
+
+std::wstring executableFolder() {
+  const std::wstring& path = installedProgramPath;
+  const size_t slash = path.find_last_of(L"\\/");
+  if (path.empty() || slash == std::wstring::npos) return kDefaultFolder;
+  return path.substr(0, slash);
+}
 
 std::wstring versionedProgId(const Installation& installation) {
   return installation.progId + L"." + std::to_wstring(installation.version);
@@ -252,6 +325,7 @@ HRESULT Model::Impl::enter(const std::string& member, const std::string& argumen
 
 void Model::Impl::closeAll() {
   std::lock_guard guard(lock());
+  programStopping(*this);
   active = nullptr;
   documents.clear();
   application = nullptr;
@@ -277,6 +351,7 @@ ComPtr<DocumentImpl> Model::Impl::add(int32_t type, const std::wstring& title, c
   auto document = pc::make<DocumentImpl>(self.lock(), type, title, path);
   documents.push_back(document);
   active = document;
+  documentLoaded(*this, document);
   return document;
 }
 
@@ -299,6 +374,7 @@ ComPtr<DocumentImpl> Model::Impl::open(const std::wstring& path, int32_t* error)
     document = pc::make<DocumentImpl>(self.lock(), type, pb::fileNameOf(path), path);
     document->load(file);
     documents.push_back(document);
+    documentLoaded(*this, document);
   }
   // A type whose documents open without a window leaves the active one.
   auto visible = documentVisible.find(document->type());
@@ -308,6 +384,7 @@ ComPtr<DocumentImpl> Model::Impl::open(const std::wstring& path, int32_t* error)
 
 void Model::Impl::close(const ComPtr<DocumentImpl>& document) {
   std::lock_guard guard(lock());
+  documentClosing(*this, document);
   std::erase(documents, document);
   if (active == document) active = documents.empty() ? nullptr : documents.back();
 }
@@ -334,9 +411,60 @@ bool writeDocumentFile(const std::wstring& path, int32_t type, const std::string
 
 // ---- installation ----
 
-void install(const Installation& installation) { program().install(installation); }
+namespace {
 
-void uninstall() { program().uninstall(); }
+struct OtherVersions {
+  std::mutex mutex;
+  std::wstring progId;
+  std::vector<int> versions;
+};
+
+OtherVersions& otherVersions() {
+  static OtherVersions others;
+  return others;
+}
+
+// The class of an installed version that never runs: the program's class
+// with the version in its last byte.
+pc::CLSID otherVersionClsid(int version) {
+  pc::CLSID clsid = kSldWorksClsid;
+  clsid.Data4[7] = static_cast<uint8_t>(version);
+  return clsid;
+}
+
+void removeOtherVersions() {
+  auto& others = otherVersions();
+  std::lock_guard guard(others.mutex);
+  for (int version : others.versions) pc::unregisterProgId(others.progId + L"." + std::to_wstring(version));
+  others.versions.clear();
+}
+
+std::wstring installedProgId = L"SldWorks.Application";
+
+}  // namespace
+
+void install(const Installation& installation) {
+  removeOtherVersions();
+  installedProgId = installation.progId;
+  installedProgramPath = installation.programPath;
+  program().install(installation);
+}
+
+void installOtherVersions(const std::vector<int>& versions) {
+  removeOtherVersions();
+  auto& others = otherVersions();
+  std::lock_guard guard(others.mutex);
+  others.progId = installedProgId;
+  for (int version : versions) {
+    pc::registerProgId(others.progId + L"." + std::to_wstring(version), otherVersionClsid(version));
+    others.versions.push_back(version);
+  }
+}
+
+void uninstall() {
+  removeOtherVersions();
+  program().uninstall();
+}
 
 Model& start() { return program().start(); }
 

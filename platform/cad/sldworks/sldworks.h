@@ -1,8 +1,9 @@
-// The simulated SolidWorks at document level: a program that keeps real
-// documents (parts, assemblies with their components, drawings) with their
-// custom properties, saves them as files of its own, loads STEP files as new
-// documents, answers the automation interfaces of sldworks_interfaces.h and
-// records every call made on them.
+// The simulated SolidWorks: a program that keeps real documents (parts,
+// assemblies with their components, drawings) with their custom properties,
+// saves them as files of its own, loads STEP files as new documents, models
+// parts on the geometry kernel (sldworks_modelling.h), answers the
+// automation interfaces of sldworks_interfaces.h and records every call made
+// on them.
 //
 // The running-object table is per process here, so the program runs inside
 // the process of the driver that attaches to it. install() registers its
@@ -26,7 +27,9 @@ namespace platform::cad::sldworks {
 
 struct Installation {
   std::wstring progId = L"SldWorks.Application";
-  int version = 20;  // also registered as "<progId>.<version>"; 0: not
+  // The running program's major version, also registered as
+  // "<progId>.<version>" (16 to 20 for the model builder); 0: not.
+  int version = 20;
   // Windows path of the program; empty: it can only be started by start().
   std::wstring programPath;
   uint32_t startupDelayMs = 5000;
@@ -36,6 +39,10 @@ class Model;
 
 // Installs the program (ProgIDs, program path); replaces an earlier installation.
 CADSIM_SLDWORKS_API void install(const Installation& installation);
+// Further versions installed beside the installed one: their versioned
+// ProgIDs ("<progId>.<version>") are registered, each under a class of its
+// own, but never run. Replaces an earlier list; uninstall() removes them.
+CADSIM_SLDWORKS_API void installOtherVersions(const std::vector<int>& versions);
 // Stops the program and removes its registrations.
 CADSIM_SLDWORKS_API void uninstall();
 // Starts the program now, without the start-up delay. A running program is kept.

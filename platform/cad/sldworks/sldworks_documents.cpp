@@ -4,6 +4,7 @@
 
 #include "platform/base/files.h"
 #include "platform/base/text.h"
+#include "platform/cad/sldworks/sldworks_addins_state.h"
 #include "platform/cad/sldworks/sldworks_state.h"
 #include "platform/com/dispatch.h"
 
@@ -50,7 +51,9 @@ std::wstring extensionOf(int32_t type) {
 }
 
 DocumentImpl::DocumentImpl(std::shared_ptr<Model::Impl> sim, int32_t type, std::wstring title, std::wstring path)
-    : sim_(std::move(sim)), type_(type), title_(std::move(title)), path_(std::move(path)) {}
+    : sim_(std::move(sim)), type_(type), title_(std::move(title)), path_(std::move(path)) {
+  makePart();
+}
 
 HRESULT DocumentImpl::GetTypeInfoCount(uint32_t* count) {
   if (count) *count = 0;
@@ -70,7 +73,8 @@ HRESULT DocumentImpl::Invoke(pc::DISPID, const IID&, pc::LCID, uint16_t, pc::DIS
 
 void* DocumentImpl::queryExtra(const IID& iid) {
   if (iid == IAssemblyDoc::iid && type_ == kDocAssembly) return static_cast<IAssemblyDoc*>(&assemblyFace_);
-  return nullptr;
+  if (iid == IPartDoc::iid && part_) return static_cast<IPartDoc*>(&partFace_);
+  return documentAddinInterface(*this, iid);
 }
 
 HRESULT DocumentImpl::GetTitle(BSTR* title) {
@@ -124,6 +128,7 @@ bool DocumentImpl::writeFile(const std::wstring& path) const {
   json file = toJson();
   file.erase("title");
   file.erase("pathName");
+  file.erase("part");
   file["format"] = kDocumentFormat;
   const std::string text = file.dump(2);
   return pb::writeFileAtomically(path, text);
@@ -142,6 +147,19 @@ HRESULT DocumentImpl::SaveAs(BSTR path, int32_t version, int32_t options, int32_
     return S_OK;  // the failure is in the answer, as the program reports it
   }
   std::lock_guard guard(sim_->lock());
+  // A part saved under an exchange extension is exported; the document
+  // keeps its own path and title.
+  bool handled = false;
+  const bool exported = exportPart(target, &handled);
+  if (handled) {
+    if (!exported) {
+      if (errors) *errors = 1;
+      return S_OK;
+    }
+    sim_->saved.push_back(target);
+    if (saved) *saved = pc::VARIANT_TRUE;
+    return S_OK;
+  }
   const int32_t targetType = typeOfPath(target);
   if (targetType != type_ || !writeFile(target)) {
     if (errors) *errors = 1;
@@ -205,8 +223,10 @@ json DocumentImpl::toJson() const {
   for (const auto& c : components_)
     components.push_back(
         {{"path", u8(c.path)}, {"configuration", u8(c.configuration)}, {"position", {c.x, c.y, c.z}}});
-  return {{"title", u8(title_)},        {"pathName", u8(path_)},         {"type", type_},
-          {"properties", properties}, {"components", components}, {"modelling", modelling_}};
+  json out{{"title", u8(title_)},        {"pathName", u8(path_)},         {"type", type_},
+           {"properties", properties}, {"components", components}, {"modelling", modelling_}};
+  if (part_) out["part"] = partJson();
+  return out;
 }
 
 void DocumentImpl::load(const json& file) {

@@ -19,6 +19,10 @@
 namespace platform::cad::sldworks {
 
 class DocumentImpl;
+class PartModel;
+// The add-in side of the program and of a document (sldworks_addins.cpp).
+struct ProgramAddins;
+struct DocumentAddins;
 
 inline constexpr const char* kDocumentFormat = "kvx-sldworks-document";
 
@@ -33,6 +37,8 @@ struct Model::Impl : platform::cad::Simulation {
   // Per-type "open in a window" settings, true until changed.
   std::map<int32_t, bool> documentVisible;
   std::weak_ptr<Impl> self;
+  // Menus, toolbars, callbacks and the application's events.
+  std::shared_ptr<ProgramAddins> addins;
 
   // Records a call and answers a scripted failure, if one is due: the
   // failure's error is the HRESULT (E_FAIL when the script gave none).
@@ -79,6 +85,32 @@ class DocumentImpl : public platform::com::Object<IModelDoc2> {
                  VARIANT_BOOL* saved) override;
   HRESULT Save(int32_t options, int32_t* errors, int32_t* warnings, VARIANT_BOOL* saved) override;
 
+  // IModelDoc2: modelling, answered by parts (sldworks_part.cpp).
+  HRESULT GetExtension(IModelDocExtension** extension) override;
+  HRESULT GetSketchManager(ISketchManager** manager) override;
+  HRESULT GetFeatureManager(IFeatureManager** manager) override;
+  HRESULT GetSelectionManager(ISelectionMgr** manager) override;
+  HRESULT FirstFeature(IFeature** feature) override;
+  HRESULT ClearSelection2(VARIANT_BOOL all) override;
+  HRESULT ClearSelection() override;
+  HRESULT SetAddToDB(VARIANT_BOOL on) override;
+  HRESULT InsertSketch(VARIANT_BOOL rebuild) override;
+  HRESULT Insert3DSketch(VARIANT_BOOL rebuild) override;
+  HRESULT CreatePoint(double x, double y, double z, IDispatch** point) override;
+  HRESULT EditRebuild(VARIANT_BOOL* done) override;
+  HRESULT ViewZoomToFit() override;
+  HRESULT CreatePlaneFixed(platform::com::VARIANT point1, platform::com::VARIANT point2,
+                           platform::com::VARIANT point3, VARIANT_BOOL useGlobal, IDispatch** plane) override;
+  HRESULT BlankSketch() override;
+  HRESULT BlankRefGeom() override;
+  HRESULT InsertAxis(VARIANT_BOOL rebuild, VARIANT_BOOL* made) override;
+  HRESULT InsertHelix(VARIANT_BOOL reversed, VARIANT_BOOL clockwise, VARIANT_BOOL tapered, VARIANT_BOOL outward,
+                      int32_t definition, double height, double pitch, double revolutions, double taperAngle,
+                      double startAngle) override;
+  HRESULT InsertCompositeCurve(VARIANT_BOOL* made) override;
+  HRESULT InsertFeatureShell(double thickness, VARIANT_BOOL outward) override;
+  HRESULT SelectByRay(platform::com::VARIANT ray, int32_t entityType, VARIANT_BOOL* selected) override;
+
   // IAssemblyDoc, answered by assemblies only.
   HRESULT AddComponent(BSTR path, BSTR configuration, double x, double y, double z, IDispatch** component);
 
@@ -95,6 +127,16 @@ class DocumentImpl : public platform::com::Object<IModelDoc2> {
   // The modelling state of the document (a part's sketches, features and
   // bodies once the model builder makes them); saved with the document.
   nlohmann::json& modelling() { return modelling_; }
+  // A part's modelling on the geometry kernel (null for other documents).
+  const std::shared_ptr<PartModel>& part() const { return part_; }
+  void makePart();
+  nlohmann::json partJson() const;
+  // Writes the part's bodies as STEP (".step", ".stp") or our SAT stand-in
+  // (".sat"); *handled false for any other extension.
+  bool exportPart(const std::wstring& path, bool* handled) const;
+  const std::shared_ptr<Model::Impl>& simulation() const { return sim_; }
+  // Model views, dimensions and events of the document.
+  std::shared_ptr<DocumentAddins> addins;
 
  protected:
   void* queryExtra(const IID& iid) override;
@@ -129,13 +171,44 @@ class DocumentImpl : public platform::com::Object<IModelDoc2> {
     DocumentImpl& owner_;
   };
 
+  // The part-document interface as a part of the document object.
+  class PartFace : public IPartDoc {
+   public:
+    explicit PartFace(DocumentImpl& owner) : owner_(owner) {}
+    HRESULT QueryInterface(const IID& iid, void** object) override { return owner_.QueryInterface(iid, object); }
+    uint32_t AddRef() override { return owner_.AddRef(); }
+    uint32_t Release() override { return owner_.Release(); }
+    HRESULT GetTypeInfoCount(uint32_t* count) override { return owner_.GetTypeInfoCount(count); }
+    HRESULT GetTypeInfo(uint32_t n, platform::com::LCID l, void** info) override {
+      return owner_.GetTypeInfo(n, l, info);
+    }
+    HRESULT GetIDsOfNames(const IID& i, wchar_t** names, uint32_t n, platform::com::LCID l,
+                          platform::com::DISPID* ids) override {
+      return owner_.GetIDsOfNames(i, names, n, l, ids);
+    }
+    HRESULT Invoke(platform::com::DISPID d, const IID& i, platform::com::LCID l, uint16_t f,
+                   platform::com::DISPPARAMS* p, platform::com::VARIANT* r, platform::com::EXCEPINFO* e,
+                   uint32_t* a) override {
+      return owner_.Invoke(d, i, l, f, p, r, e, a);
+    }
+    HRESULT FeatureByName(BSTR name, IDispatch** feature) override { return owner_.FeatureByName(name, feature); }
+    HRESULT GetBodies(platform::com::VARIANT* bodies) override { return owner_.GetBodies(bodies); }
+
+   private:
+    DocumentImpl& owner_;
+  };
+  HRESULT FeatureByName(BSTR name, IDispatch** feature);
+  HRESULT GetBodies(platform::com::VARIANT* bodies);
+
   std::shared_ptr<Model::Impl> sim_;
   int32_t type_;
   std::wstring title_, path_;
   std::vector<CustomProperty> properties_;
   std::vector<ComponentInfo> components_;
   nlohmann::json modelling_ = nlohmann::json::object();
+  std::shared_ptr<PartModel> part_;
   AssemblyFace assemblyFace_{*this};
+  PartFace partFace_{*this};
 };
 
 }  // namespace platform::cad::sldworks

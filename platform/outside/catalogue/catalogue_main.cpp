@@ -8,6 +8,7 @@
 //   catalogue --cad sldworks --part bolt|bearing|<file> [options]
 //   catalogue --cad acad --part flange|bracket|<file> [options]
 //   catalogue --cad nx --part bolt|bearing|<file> [options]
+//   catalogue --cad proe --part bolt|bearing|hexnut|<file> [options]
 //
 //   --work DIR           host folder for the download and the user's
 //                        assemblies (default: the current folder)
@@ -33,6 +34,18 @@
 //   --pick X,Y,Z         the insertion point (default: Escape)
 //   --settings-done      user settings written before (no first-run dialog)
 //
+// CAXA runs as the host program with caxaplug loaded, registered first as
+// an installation registers it; the catalogue starts caxarunner -Kvx_CAXA,
+// which signals the add-in, and the scripted user in the host answers the
+// settings and insert-option dialogs:
+//   catalogue --cad caxa --part bolt|bearing|<file> [options]
+//   --assembly NAME      the active scene document (default Scene1)
+//   --target K           0 opens the part on its own, 1 inserts it into the
+//                        active scene (default 1)
+//   --settings-done      user settings written before (no first-run dialog)
+//   --drop X,Y,Z         afterwards the part is dropped onto the scene at
+//                        that point too (CAXA's data-transfer event)
+//
 // UG NX runs as the host program with nxplug loaded; the catalogue starts
 // nxrunner -Kvx_UGNX (catalogue_nx.h). --assembly, --component, --target,
 // --save-type, --save-folder, --file-name and --pick (else the point dialog
@@ -47,6 +60,7 @@
 #include <string>
 #include <vector>
 #include <chrono>
+#include <span>
 
 #include <nlohmann/json.hpp>
 
@@ -57,6 +71,7 @@
 #include "platform/cad/catia/catia.h"
 #include "platform/outside/catalogue/catalogue_inventor.h"
 #include "platform/outside/catalogue/catalogue_nx.h"
+#include "platform/outside/catalogue/catalogue_proe.h"
 #include "platform/outside/catalogue/catalogue_side.h"
 #include "platform/outside/catalogue/catalogue_sldworks.h"
 #include "platform/ui/scripted_user.h"
@@ -100,12 +115,15 @@ struct Options {
   bool pick = false;
   double point[3] = {0, 0, 0};
   bool newDrawing = false, threeD = false, cancel = false, settingsDone = false;
+  bool drop = false;
+  double dropPoint[3] = {0, 0, 0};
 };
 
 [[noreturn]] void Usage(const std::string& why) {
   std::cerr << "catalogue: " << why << "\n"
             << "usage: catalogue --cad catia|inventor|sldworks --part bolt|bearing|<file> [--work DIR] [--assembly NAME]\n"
             << "       catalogue --cad acad --part flange|bracket|<file> [--new-drawing] [--3d] [--cancel]\n"
+            << "       catalogue --cad caxa --part bolt|bearing|<file> [--assembly NAME] [--target K] [--drop X,Y,Z]\n"
             << "                 [--settings-done] [--pick X,Y,Z] [--pictures DIR] [--state FILE]\n"
             << "       [--component NAME]... [--select NAME] [--target K] [--save-type 0|1|2]\n"
             << "       [--save-folder DIR] [--file-name NAME] [--not-running] [--pick X,Y,Z]\n"
@@ -138,13 +156,17 @@ Options Parse(int argc, char** argv) {
     else if (a == "--settings-done") o.settingsDone = true;
     else if (a == "--pictures") o.pictures = value();
     else if (a == "--state") o.state = value();
-    else if (a == "--pick") {
+    else if (a == "--drop") {
+      o.drop = std::sscanf(value().c_str(), "%lf,%lf,%lf", &o.dropPoint[0], &o.dropPoint[1], &o.dropPoint[2]) == 3;
+      if (!o.drop) Usage("--drop takes X,Y,Z");
+    } else if (a == "--pick") {
       o.pick = std::sscanf(value().c_str(), "%lf,%lf,%lf", &o.point[0], &o.point[1], &o.point[2]) == 3;
       if (!o.pick) Usage("--pick takes X,Y,Z");
     } else Usage("unknown option " + a);
   }
-  if (o.cad != "catia" && o.cad != "inventor" && o.cad != "sldworks" && o.cad != "acad" && o.cad != "nx")
-    Usage("the CAD is one of: catia, inventor, sldworks, acad, nx");
+  if (o.cad != "catia" && o.cad != "inventor" && o.cad != "sldworks" && o.cad != "acad" && o.cad != "caxa" &&
+      o.cad != "nx" && o.cad != "proe")
+    Usage("the CAD is one of: catia, inventor, sldworks, acad, caxa, nx, proe");
   if (o.part.empty()) Usage("--part is needed");
   return o;
 }
@@ -173,12 +195,14 @@ void PrintTree(const json& product, int depth) {
 }  // namespace
 
 int RunAcad(const Options& o);
+int RunCaxa(const Options& o);
 
 int main(int argc, char** argv) {
   const Options o = Parse(argc, argv);
   if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   platform::win::ensureGuiThread();
   if (o.cad == "acad") return RunAcad(o);
+  if (o.cad == "caxa") return RunCaxa(o);
 
   // ---- the download ----
   Sample sample{nullptr, L"000001", L"零件", L"默认", L"", L""};
@@ -194,6 +218,14 @@ int main(int argc, char** argv) {
     return catalogue::RunInventor({source, sample.partId, sample.partName, sample.configName, sample.standardCode,
                                    sample.mark, work, o.assembly, o.components, o.target, o.saveType, o.saveFolder,
                                    o.fileName, o.notRunning, o.pictures, o.state});
+  if (o.cad == "proe") {
+    // Pro/ENGINEER runs in the host program; the catalogue signals proeplug.
+    catalogue::ProeRun run{source, sample.partId, sample.partName, sample.configName, sample.standardCode,
+                           sample.mark, work, o.assembly, o.target, o.saveType, o.saveFolder, o.fileName,
+                           o.pictures, o.state};
+    catalogue::UseProeSample(o.part, run);
+    return catalogue::RunProe(run);
+  }
   if (o.cad == "sldworks")
     return catalogue::RunSolidWorks({source, sample.partId, sample.partName, sample.configName, sample.standardCode,
                                      sample.mark, work, o.assembly, o.components, o.target, o.saveType, o.saveFolder,
@@ -525,5 +557,208 @@ int RunAcad(const Options& o) {
   std::cout << "acadplug unloaded: " << unloadNotices << " notice(s) to the catalogue window\n";
   std::cout << "Download " << download.string() << (fs::exists(download) ? " is still there" : " was removed")
             << "\n";
+  return hostCode == 0 ? 0 : 3;
+}
+
+// ---- the CAXA road --------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kCaxaAddinServer = "{19A80FCD-5934-423F-8490-EBED822EFAA3}";
+constexpr uintptr_t kCaxaRaiseEventTag = 0xCA7A0001;  // platform/cad/caxa: kRaiseEventCopyDataTag
+
+// What caxaplug's part data object saved: the part id, four bytes
+// little-endian in hex.
+long SavedPartId(const std::string& hex) {
+  if (hex.size() != 8) return -1;
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint32_t>(std::stoul(hex.substr(size_t(i) * 2, 2), nullptr, 16));
+  return static_cast<int32_t>(v);
+}
+
+void PrintCaxaDocument(const json& doc) {
+  std::cout << "  " << doc.value("kind", "") << " document " << doc.value("path", "")
+            << (doc.value("active", false) ? " (active)" : "") << "\n";
+  for (const auto& e : doc["elements"]) {
+    const auto& p = e["position"];
+    std::cout << "    part " << e.value("name", "") << " from " << e.value("file", "") << " at ("
+              << p[0].get<double>() << ", " << p[1].get<double>() << ", " << p[2].get<double>() << ")\n";
+    for (const auto& property : e["properties"])
+      std::cout << "      property " << property[0].get<std::string>() << " = " << property[1].get<std::string>()
+                << "\n";
+    for (const auto& d : e["extensionData"])
+      std::cout << "      part data object " << d.value("clsid", "") << ": part id " << SavedPartId(d.value("saved", ""))
+                << "\n";
+  }
+}
+
+}  // namespace
+
+int RunCaxa(const Options& o) {
+  namespace pw = platform::win;
+  // ---- the download ----
+  fs::path source;
+  Sample sample{nullptr, L"000001", L"零件", L"默认", L"", L""};
+  if (auto found = kSamples.find(o.part); found != kSamples.end()) {
+    sample = found->second;
+    source = ProgramFolder() / "catalogue_samples" / sample.file;
+  } else {
+    source = o.part;
+  }
+  const fs::path work = fs::absolute(o.work);
+  const fs::path downloads = work / "downloads";
+  fs::create_directories(downloads);
+  const fs::path download = downloads / source.filename();
+  std::error_code ec;
+  if (!fs::copy_file(source, download, fs::copy_options::overwrite_existing, ec)) {
+    std::cerr << "catalogue: cannot copy " << source << ": " << ec.message() << "\n";
+    return 1;
+  }
+
+  // ---- the insert job and the settings files ----
+  catalogue::PartJob job;
+  job.cadName = L"CAXA";
+  job.downPath = WindowsPath(download);
+  job.exeIndex = WindowsPath(ProgramFolder() / "cadhost");
+  job.partId = sample.partId;
+  job.partName = sample.partName;
+  job.configName = sample.configName;
+  job.standardCode = sample.standardCode;
+  job.mark = sample.mark;
+  const auto files = clientcfg::CadSettingsFileNames(clientcfg::kCadCAXA);
+  const std::wstring userSetPath = catalogue::SettingsFilePath(files.userSetFile);
+  pb::deleteFile(userSetPath);
+  const std::vector<catalogue::Attribute> attributes{
+      {L"零件名称", L"名称", sample.partName},
+      {L"标准代号", L"标准", sample.standardCode},
+      {L"标记", L"标记", sample.mark},
+  };
+  bool written = catalogue::WriteInsertJob(job) &&
+                 catalogue::WriteAttributeMapping(catalogue::SettingsFilePath(files.customBomFile), attributes);
+  if (o.settingsDone) {
+    catalogue::UserSettings settings;
+    settings.cadType = clientcfg::kCadCAXA;
+    settings.fileName = sample.standardCode + std::wstring(L"_") + sample.configName;
+    written = written && catalogue::WriteUserSettings(userSetPath, settings);
+  }
+  if (!written) {
+    std::cerr << "catalogue: cannot write the insert job or the settings files\n";
+    return 1;
+  }
+  std::cout << "Insert job (IstCADInfo.xml, encrypted in " << U8(pb::parentFolder(userSetPath)) << "):\n"
+            << "    CADName CAXA, part " << U8(job.partName) << " " << U8(job.configName) << " ("
+            << U8(job.standardCode) << ", mark " << U8(job.mark) << ")\n    DownPath " << U8(job.downPath) << "\n";
+
+  // ---- caxaplug installed: its classes registered, as its installation does ----
+  void* module = pb::loadLibrary(L"caxaplug.dll");
+  auto registerServer = module ? reinterpret_cast<int32_t (*)()>(pb::getProcAddress(module, "DllRegisterServer")) : nullptr;
+  const int32_t registered = registerServer ? registerServer() : -1;
+  if (registered < 0) {
+    std::cerr << "catalogue: cannot register caxaplug: " << pb::lastLibraryError() << "\n";
+    return 1;
+  }
+  std::cout << "caxaplug registered (DllRegisterServer " << registered << ")\n";
+
+  // ---- the user in CAXA, as a script, and CAXA's seed ----
+  const fs::path session = work / "caxa-session";
+  fs::create_directories(session);
+  json settingsAnswer = {{"class", "CSettingDlg"}, {"actions", json::array({json::object({{"press", 1252}})})}};
+  json insertAnswer = {{"class", "CInsertDlg"},
+                       {"actions", json::array({json::object({{"pick", o.target <= 0 ? 16003 : 2124 + o.target - 1}}),
+                                                json::object({{"press", 1249}})})}};
+  json script = json::object();
+  script["dialogs"] = json::array({settingsAnswer, insertAnswer});
+  script["dialogTimeoutMs"] = 5000;
+  script["log"] = (session / "user.jsonl").string();
+  if (!o.pictures.empty()) {
+    fs::create_directories(o.pictures);
+    script["pictures"] = fs::absolute(o.pictures).string();
+  }
+  std::ofstream(session / "user.json") << script.dump(2);
+  const std::string scene = o.assembly.empty() ? "Scene1" : o.assembly;
+  const fs::path assemblies = work / "assemblies";
+  fs::create_directories(assemblies);
+  json document = {{"path", U8(WindowsPath(assemblies / (scene + ".ics")))}, {"kind", "scene"}, {"active", true}};
+  json seed = {{"model", {{"documents", json::array({document})}}}};
+  std::ofstream(session / "seed.json") << seed.dump(2);
+  const fs::path statePath = o.state.empty() ? session / "caxa-state.json" : fs::absolute(o.state);
+  ::setenv("KVX_SCRIPTED_USER", (session / "user.json").c_str(), 1);
+
+  // The catalogue's own window, which hears when caxaplug unloads.
+  int unloadNotices = 0;
+  pw::OwnedWindow catalogueWindow([&](pw::HWND w, pw::UINT m, pw::WPARAM wp, pw::LPARAM lp) -> pw::LRESULT {
+    if (m == 0x60B) ++unloadNotices;
+    return pw::defaultWindowProc(w, m, wp, lp);
+  });
+  pw::setProperty(catalogueWindow.get(), L"DeZadorazAriroveProgressFlag", 1);
+
+  // ---- CAXA with caxaplug loaded ----
+  const std::wstring host = pb::quoteArgument(WindowsPath(ProgramFolder() / "cadhost")) +
+                            L" --cad caxa --addin caxaplug --seed " +
+                            pb::quoteArgument(W((session / "seed.json").string())) + L" --state " +
+                            pb::quoteArgument(W(statePath.string())) + L" -- --server " + W(kCaxaAddinServer);
+  const int hostPid = pb::startProcess(host);
+  if (hostPid == 0 || !FlaggedWindow(L"MyCADCAXAFlag", 30000)) {
+    std::cerr << "catalogue: CAXA with caxaplug did not come up\n";
+    if (hostPid) pb::killProcess(hostPid);
+    return 1;
+  }
+  std::cout << "CAXA: running with caxaplug loaded, scene " << scene << " active\n";
+
+  // ---- the road: the launcher signals the add-in ----
+  const int runner = pb::startProcess(pb::quoteArgument(WindowsPath(ProgramFolder() / "caxarunner")) + L" -Kvx_CAXA");
+  int runnerCode = -1;
+  while (runner && !pb::waitProcess(runner, 0, &runnerCode)) pw::pumpEvents(20);
+  std::cout << "caxarunner -Kvx_CAXA ended with " << runnerCode << "\n";
+  const bool downloadKept = fs::exists(download);
+
+  // ---- the second road: the part dropped onto the scene ----
+  pw::HWND main = FlaggedWindow(L"KvxCadHostWindow", 5000);
+  if (o.drop && main) {
+    fs::copy_file(source, download, fs::copy_options::overwrite_existing, ec);
+    const json request = {{"raise", "drop"},
+                          {"arguments", {1, 1, 0}},
+                          {"point", {o.dropPoint[0], o.dropPoint[1], o.dropPoint[2]}}};
+    const std::string text = request.dump();
+    const auto answer = static_cast<int32_t>(pw::sendCopyData(
+        main, catalogueWindow.get(), kCaxaRaiseEventTag,
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size())));
+    std::cout << "The part downloaded again and dropped onto the scene at (" << o.dropPoint[0] << ", " << o.dropPoint[1] << ", "
+              << o.dropPoint[2] << "): the add-in answered " << answer << "\n";
+  }
+
+  // ---- CAXA ends: caxaplug unloads and the state is written ----
+  int hostCode = -1;
+  if (main) pw::postMessage(main, kHostQuit);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!pb::waitProcess(hostPid, 0, &hostCode)) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      pb::killProcess(hostPid);
+      break;
+    }
+    pw::pumpEvents(20);
+  }
+  pw::pumpEvents(100);  // the unload notice, posted just before the host ended
+
+  std::cout << "\nDialogs shown in CAXA:\n";
+  std::ifstream log(session / "user.jsonl");
+  for (std::string line; std::getline(log, line);) {
+    const json r = json::parse(line, nullptr, false);
+    if (r.is_object() && r.value("event", "") == "shown")
+      std::cout << "    " << r.value("class", "dialog") << " (template " << r.value("id", 0) << ")\n";
+    if (r.is_object() && r.value("event", "") == "messageBox")
+      std::cout << "    message box \"" << r.value("text", "") << "\"\n";
+  }
+  std::ifstream stateIn(statePath);
+  const json state = json::parse(stateIn, nullptr, false);
+  if (!state.is_object()) {
+    std::cerr << "catalogue: CAXA wrote no state\n";
+    return 3;
+  }
+  const json& m = state["model"];
+  std::cout << "CAXA holds " << m["documents"].size() << " document(s):\n";
+  for (const auto& d : m["documents"]) PrintCaxaDocument(d);
+  std::cout << "caxaplug unloaded: " << unloadNotices << " notice(s) to the catalogue window\n";
+  std::cout << "Download " << download.string() << (downloadKept ? " is still there" : " was removed") << "\n";
   return hostCode == 0 ? 0 : 3;
 }

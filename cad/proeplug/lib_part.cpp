@@ -1,0 +1,122 @@
+// The two insertions the hidden window runs: into the current assembly, or
+// the part on its own.
+#include <memory>
+#include <string>
+
+#include "cad/clientcfg/ansi_text.h"
+#include "cad/clientcfg/cad_type.h"
+#include "cad/clientcfg/custom_bom.h"
+#include "cad/clientcfg/working_copy.h"
+#include "cad/proeplug/hidden_proe_dialog.h"
+#include "cad/proeplug/proe_part_file_process.h"
+#include "platform/base/files.h"
+#include "platform/base/trace.h"
+#include "platform/ui/message_box.h"
+
+namespace proeplug {
+
+namespace pb = platform::base;
+
+namespace {
+
+std::wstring FromAnsi(const char* text) {
+  std::unique_ptr<wchar_t[]> w(clientcfg::AnsiToWide(text));
+  return w ? std::wstring(w.get()) : std::wstring();
+}
+
+std::wstring Format(const wchar_t* format, const std::wstring& value) {
+  std::wstring out = format;
+  if (const size_t at = out.find(L"%s"); at != std::wstring::npos) out.replace(at, 2, value);
+  return out;
+}
+
+// A file name the settings dialog has confirmed, and one that names a file
+// in the save folder, not a path elsewhere.
+bool UsableFileName(const std::wstring& name) {
+  std::wstring trimmed = name;
+  while (!trimmed.empty() && trimmed.back() == L' ') trimmed.pop_back();
+  if (trimmed.empty() || trimmed == L"uninitialized" || trimmed == L"." || trimmed == L"..") return false;
+  for (wchar_t c : name)
+    if (c < 0x20 || std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos) return false;
+  return true;
+}
+
+void MissingDownload(const std::wstring& path) {
+  platform::ui::messageBox(nullptr, Format(kNoPartAtPathText, path), L"Vantor", platform::ui::MB_OK);
+}
+
+}  // namespace
+
+// The settings and the attribute list, read afresh for each insertion from
+// copies that are made and deleted here; a file that cannot be read leaves
+// empty settings, never those of an earlier insertion.
+void CHiddenProEDialog::ReadSettings(const char* customBomPath, const char* userSetPath, AttributeList& attributes) {
+  m_userSettings = clientcfg::CadUserSettings{};
+  clientcfg::ReadEncryptedFile(FromAnsi(userSetPath), [&](const char* plain) {
+    return clientcfg::ReadUserSettings(plain, clientcfg::kCadProE, m_userSettings);
+  });
+  clientcfg::CustomBomDocument mapping;
+  clientcfg::ReadEncryptedFile(FromAnsi(customBomPath), [&](const char* plain) {
+    return mapping.Load(FromAnsi(plain));
+  });
+  attributes.clear();
+  for (const auto& item : mapping.Items()) attributes.emplace_back(item.CusName, item.Value);
+}
+
+int CHiddenProEDialog::InsertLibPart(const char* customBomPath, const char* userSetPath) {
+  ProMdl assembly = nullptr;
+  int type = 0;
+  if (ProMdlCurrentGet(&assembly) != kProOk || !assembly || ProMdlTypeGet(assembly, &type) != kProOk ||
+      type != kProTypeAssembly) {
+    platform::ui::messageBox(nullptr, kOpenAssemblyFirstText, kProMessageTitle, platform::ui::MB_OK);
+    return 2;
+  }
+  AttributeList attributes;
+  ReadSettings(customBomPath, userSetPath, attributes);
+  if (!pb::fileExists(m_userSettings.DownPartPath)) {
+    MissingDownload(m_userSettings.DownPartPath);
+    return 2;
+  }
+  // Settings never confirmed would save the part as "uninitialized" in a
+  // folder of that name.
+  if (m_userSettings.SaveType == clientcfg::kSaveUnknown || !UsableFileName(m_userSettings.FileName)) {
+    ShowProMessage(kConfirmSettingsText);
+    return 2;
+  }
+  std::wstring saveFolder = m_userSettings.SaveFolder;
+  if (m_userSettings.SaveType == clientcfg::kSaveLocalAssembly) {
+    const std::wstring assemblyFile = GetModelFullName(assembly, true);
+    if (!pb::fileExists(assemblyFile)) {
+      ShowProMessage(kSaveAssemblyFirstText);
+      return 2;
+    }
+    saveFolder = assemblyFile.substr(0, assemblyFile.rfind(L'\\'));
+  }
+  pb::trace(L"___VTR Pro/E__[Insert] SaveType = " + std::to_wstring(m_userSettings.SaveType) +
+            L", SavePath = " + saveFolder);
+
+  CProEPartFileProcess process;
+  process.SetSavePath(saveFolder);
+  process.ProcessInsertPartToAssem(assembly, m_userSettings, attributes, kProTypePart);
+
+  ProWindowId window = 0;
+  if (ProMdlWindowGet(assembly, &window) == kProOk) ProWindowActivate(window);
+  return 0;
+}
+
+int CHiddenProEDialog::OpenLibPart(const char* customBomPath, const char* userSetPath) {
+  AttributeList attributes;
+  ReadSettings(customBomPath, userSetPath, attributes);
+  if (!pb::fileExists(m_userSettings.DownPartPath)) {
+    MissingDownload(m_userSettings.DownPartPath);
+    return 2;
+  }
+  if (!UsableFileName(m_userSettings.FileName)) {
+    ShowProMessage(kConfirmSettingsText);
+    return 2;
+  }
+  CProEPartFileProcess process;
+  return process.ProcessOpenPartInWindow(m_userSettings, attributes, kProTypePart) == 1 ? 0 : 1;
+}
+
+}  // namespace proeplug

@@ -1,0 +1,255 @@
+#include "cad/proeplug/proe_part_file_process.h"
+
+#include <cmath>
+#include <cwchar>
+
+#include "platform/base/files.h"
+#include "platform/base/folders.h"
+#include "platform/base/text.h"
+#include "platform/base/trace.h"
+
+namespace proeplug {
+
+namespace pb = platform::base;
+
+namespace {
+
+constexpr const wchar_t* kTrace = L"___VTR Pro/E__";
+
+void Trace(const std::wstring& text) { pb::trace(kTrace + text); }
+
+std::wstring Format(const wchar_t* format, const std::wstring& value) {
+  std::wstring out = format;
+  if (const size_t at = out.find(L"%s"); at != std::wstring::npos) out.replace(at, 2, value);
+  return out;
+}
+
+std::wstring LowerAscii(std::wstring text) {
+  for (wchar_t& c : text)
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c + 0x20);
+  return text;
+}
+
+bool Imported(ProError error) { return error == kProOk || error == kProInSession; }
+
+void SetAttributes(ProMdl model, const AttributeList& attributes) {
+  ProModelitem item;
+  if (ProMdlToModelitem(model, &item) != kProOk) return;
+  for (const auto& [name, value] : attributes) SetModelItemStringParam(&item, name.c_str(), value.c_str());
+}
+
+}  // namespace
+
+SavedCopyName WorkOutSavedCopyName(const std::wstring& downloadPath, const std::wstring& fileName) {
+  SavedCopyName n;
+  const size_t dot = downloadPath.rfind(L'.');
+  n.downloadExtension = dot == std::wstring::npos ? downloadPath : downloadPath.substr(dot);
+  const std::wstring lower = LowerAscii(n.downloadExtension);
+  n.step = lower == L".stp" || lower == L".step";
+  if (n.step) {
+    n.stem = fileName;
+    n.extensionPart = n.downloadExtension;
+  } else if (const size_t cut = fileName.rfind(L'.'); cut != std::wstring::npos) {
+    n.stem = fileName.substr(0, cut);
+    n.extensionPart = fileName.substr(cut) + n.downloadExtension;
+  } else {
+    n.extensionPart = fileName + n.downloadExtension;
+  }
+  return n;
+}
+
+int CProEPartFileProcess::ProcessInsertPartToAssem(ProMdl assembly, const clientcfg::CadUserSettings& settings,
+                                                   AttributeList attributes, int createType) {
+  // 1. Where the download goes.
+  const SavedCopyName name = WorkOutSavedCopyName(settings.DownPartPath, settings.FileName);
+  const std::wstring savedCopy = m_strSavePath + L"\\" + name.stem + name.extensionPart;
+  Trace(L"[Insert] Save Path is: " + savedCopy);
+
+  // 2. The download moves there, unless a file of that name exists: then
+  // that file is used and the download stays.
+  const bool existing = pb::fileExists(savedCopy);
+  if (!existing) {
+    Trace(settings.DownPartPath);
+    Trace(savedCopy);
+    if (!pb::moveFile(settings.DownPartPath, savedCopy)) {
+      Trace(L"ProcessInsertPartToAssem() the download cannot be moved");
+      ShowProMessage(Format(kMoveFailedText, settings.DownPartPath));
+      return 0;
+    }
+  }
+
+  // 3. The assembly's outline before the part is added.
+  ProPoint3d outlineA[2] = {{0, 0, 0}, {0, 0, 0}};
+  ProSolidOutlineGet(assembly, outlineA);
+  ProWindowId assemblyWindow = 0;
+  ProMdlWindowGet(assembly, &assemblyWindow);
+
+  // 4. Pro/ENGINEER's model names are short.
+  if (name.stem.size() >= 32) {
+    pb::trace(std::wstring(kTrace) + L"ProcessInsertPartToAssem() Length: " + std::to_wstring(name.stem.size()) +
+              L"; Name: " + name.stem);
+    ShowProMessage(kNameTooLongText);
+    return 1;
+  }
+
+  // 5. Load or import.
+  ProMdl model = nullptr;
+  const ProError loaded =
+      name.step ? ProIntfimportModelCreate(savedCopy.c_str(), kProIntfStep, createType, name.stem.c_str(), nullptr,
+                                           nullptr, &model)
+                : ProMdlLoad(savedCopy.c_str(), kProTypePart, false, &model);
+
+  // 6. The moved download now lives in the session. A file that was there
+  // before is the user's: it goes only once the new part has been saved.
+  if (!existing) pb::deleteFile(savedCopy);
+  std::wstring log = savedCopy;
+  if (log.size() >= name.extensionPart.size() &&
+      LowerAscii(log.substr(log.size() - name.extensionPart.size())) == LowerAscii(name.extensionPart))
+    log = log.substr(0, log.size() - name.extensionPart.size()) + L".log";
+  pb::deleteFile(log);
+
+  // 7.-8. -22 (in session already) is as good as loaded.
+  if (!Imported(loaded) || !model) return 0;
+  ProAsmcomp component;
+  ProMatrix identity = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  if (ProAsmcompAssemble(assembly, model, identity, &component) != kProOk) return 0;
+
+  // 9. Beside the assembly along x: the part's lowest x comes to the
+  // assembly's highest x, from either side.
+  ProPoint3d outlineC[2] = {{0, 0, 0}, {0, 0, 0}};
+  ProSolidOutlineGet(model, outlineC);
+  const int ids[2] = {component.id, -1};
+  ProAsmcomppath path;
+  ProMatrix transform = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  ProAsmcomppathInit(assembly, ids, 1, &path);
+  ProAsmcomppathTrfGet(&path, true, transform);
+  ProPoint3d c0 = {0, 0, 0}, c1 = {0, 0, 0};
+  ProPntTrfEval(outlineC[0], transform, c0);
+  ProPntTrfEval(outlineC[1], transform, c1);
+  ProMatrix placement = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  placement[3][0] = outlineA[1][0] - c0[0];
+  ProAsmcompPositionSet(nullptr, &component, placement);
+
+  // 10.-12. The view and the regeneration.
+  ProViewReset(nullptr, nullptr);
+  if (ProSolidRegenerate(component.owner, 1) != kProOk)
+    Trace(L"ProcessInsert...: ProSolidRegenerate return FALSE. IGNORE and CONTINUE.");
+  ProViewRefit(assembly, nullptr);
+  ProWindowActivate(assemblyWindow);
+
+  // 13.-14. The catalogue attributes on the part.
+  ProMdl part = nullptr;
+  if (ProAsmcompMdlGet(&component, &part) != kProOk) return 0;
+  SetAttributes(part, attributes);
+
+  // 15. Save; a file that was in the way goes once the part is saved.
+  const bool saved = pb::PathIsNetworkPath(m_strSavePath) ? SaveMdlToNetPath(part, m_strSavePath) : SaveModel(part);
+  if (existing && saved) pb::deleteFile(savedCopy);
+  return 1;
+}
+
+bool CProEPartFileProcess::SaveModel(ProMdl model) {
+  wchar_t current[kProPathSize] = {};
+  ProDirectoryCurrentGet(current);
+  ProDirectoryChange(m_strSavePath.c_str());
+  const bool saved = ProMdlSave(model) == kProOk;
+  ProDirectoryChange(current);
+  return saved;
+}
+
+bool CProEPartFileProcess::SaveMdlToNetPath(ProMdl model, std::wstring networkFolder) {
+  if (!model) return false;
+  wchar_t current[kProPathSize] = {};
+  ProDirectoryCurrentGet(current);
+  if (!pb::isFolder(networkFolder)) {
+    ShowProMessage(Format(kNetFolderMissingText, networkFolder));
+    return false;
+  }
+  for (wchar_t letter = L'Z'; letter >= L'A'; --letter) {
+    const wchar_t local[3] = {letter, L':', 0};
+    while (!networkFolder.empty() && networkFolder.back() == L'\\') networkFolder.pop_back();
+    const uint32_t result = pb::WNetAddConnectionW(networkFolder.c_str(), nullptr, local);
+    if (result == 0) {
+      ProDirectoryChange(local);
+      const bool saved = ProMdlSave(model) == kProOk;
+      ProDirectoryChange(current);
+      pb::WNetCancelConnectionW(local, true);
+      if (!saved) Trace(L"SaveMdlToNetPath() 保存文件失败！");
+      return saved;
+    }
+    if (result != pb::kErrorAlreadyAssigned) {
+      Trace(L"SaveMdlToNetPath() 映射网络路径到本地发生错误！");
+      return false;
+    }
+  }
+  return false;  // every letter is taken
+}
+
+int CProEPartFileProcess::ProcessOpenPartInWindow(const clientcfg::CadUserSettings& settings,
+                                                  AttributeList attributes, int createType) {
+  const SavedCopyName name = WorkOutSavedCopyName(settings.DownPartPath, settings.FileName);
+  // The temporary copy; the download stays where it is when it cannot be moved.
+  const std::wstring temporary = pb::joinPath(pb::tempFolder(), settings.FileName + name.downloadExtension);
+  if (!pb::moveFile(settings.DownPartPath, temporary)) {
+    Trace(L"ProcessOpenPartInWindow() the download cannot be moved");
+    ShowProMessage(Format(kMoveFailedText, settings.DownPartPath));
+    return 0;
+  }
+  ProMdl model = nullptr;
+  const ProError loaded = name.step ? ProIntfimportModelCreate(temporary.c_str(), kProIntfStep, createType,
+                                                               settings.FileName.c_str(), nullptr, nullptr, &model)
+                                    : ProMdlLoad(temporary.c_str(), kProTypePart, false, &model);
+  if (!Imported(loaded) || !model) return 0;
+  SetAttributes(model, attributes);
+  ProWindowId window = 0;
+  ProObjectwindowCreate(settings.FileName.c_str(), kProTypePart, &window);
+  ProWindowCurrentSet(window);
+  if (ProMdlDisplay(model) != kProOk) return 0;
+  pb::deleteFile(GetModelFullName(model, false) + settings.FileName + L".log");
+  pb::deleteFile(temporary);
+  ProWindowActivate(window);
+  ProWindowRefit(window);
+  return 1;
+}
+
+int SetModelItemStringParam(ProModelitem* owner, const wchar_t* name, const wchar_t* value) {
+  if (!owner || !name || !value) return 0;
+  // The toolkit's buffers: a name of 31 characters, a line of 79.
+  if (std::wcslen(name) >= kProNameSize) {
+    Trace(L"SetModelItemStringParam() the name is too long: " + std::wstring(name));
+    return 0;
+  }
+  wchar_t paramName[kProNameSize] = {};
+  std::wcsncpy(paramName, name, kProNameSize - 1);
+  ProParamvalue paramValue;
+  paramValue.type = kProParamString;
+  std::wcsncpy(paramValue.value.s_val, value, kProLineSize - 1);
+  paramValue.value.s_val[kProLineSize - 1] = 0;
+
+  ProParameter parameter;
+  const ProError created = ProParameterCreate(owner, paramName, &paramValue, &parameter);
+  if (created == kProOk) return 1;
+  if (created != kProExists) return 0;
+  if (ProParameterInit(owner, paramName, &parameter) != kProOk) return 0;
+  return ProParameterValueSet(&parameter, &paramValue) == kProOk ? 1 : 0;
+}
+
+void ShowProMessage(const std::wstring& text) {
+  void* buttons = nullptr;
+  if (ProArrayAlloc(1, sizeof(int), 1, &buttons) != kProOk) return;
+  static_cast<int*>(buttons)[0] = kProButtonOk;
+  int pressed = 0;
+  ProUIMessageDialogDisplay(kProDialogInfo, kProMessageTitle, text.c_str(), static_cast<int*>(buttons), kProButtonOk,
+                            &pressed);
+  ProArrayFree(&buttons);
+}
+
+std::wstring GetModelFullName(ProMdl model, bool withFile) {
+  ProMdldata data;
+  if (ProMdlDataGet(model, &data) != kProOk) return {};
+  std::wstring out = std::wstring(data.device) + L":" + data.path;
+  if (withFile) out += std::wstring(data.name) + L"." + data.type + L"." + std::to_wstring(data.version);
+  return out;
+}
+
+}  // namespace proeplug

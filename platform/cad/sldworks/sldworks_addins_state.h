@@ -1,0 +1,23 @@
+// Inside the simulated SolidWorks: where the document level hands over to
+// the add-in side (sldworks_addins.cpp): the interfaces the application and
+// the documents answer for add-ins, and the events of documents coming and
+// going.
+#pragma once
+#include "platform/cad/sldworks/sldworks_state.h"
+
+namespace platform::cad::sldworks {
+
+// The add-in face or the connection-point container of the application
+// object `application`; null for other interfaces.
+void* applicationAddinInterface(Model::Impl& sim, platform::com::IUnknown& application, const IID& iid);
+// The add-in face, the document kind's interface or the connection-point
+// container of a document; null for other interfaces.
+void* documentAddinInterface(DocumentImpl& document, const IID& iid);
+// A document was opened or made: the application's load notification.
+void documentLoaded(Model::Impl& sim, const platform::com::ComPtr<DocumentImpl>& document);
+// A document is closing: its destroy notification, then its views'.
+void documentClosing(Model::Impl& sim, const platform::com::ComPtr<DocumentImpl>& document);
+// The program stops: every sink is let go.
+void programStopping(Model::Impl& sim);
+
+}  // namespace platform::cad::sldworks

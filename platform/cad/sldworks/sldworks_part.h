@@ -1,0 +1,223 @@
+// Inside the simulated SolidWorks: the modelling state of a part document on
+// the geometry kernel. PartModel keeps the feature tree (reference planes,
+// origin, sketches, reference geometry, solid features), the solid bodies as
+// kernel solids, the open sketch and the selection; the COM objects of
+// sldworks_part.cpp and sldworks_topology.cpp are thin views on it.
+//
+// Feature operations plug in through PartModel::runFeature: an operation
+// reads the selection and its arguments, makes a tool shape and says how it
+// combines with the bodies; runFeature logs the call, answers a scripted
+// failure with no feature, adds the feature to the tree and replaces the
+// bodies.
+#pragma once
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gp_Ax3.hxx>
+#include <gp_Pnt.hxx>
+#include <gp_Trsf.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Shape.hxx>
+#include <nlohmann/json.hpp>
+
+#include "platform/cad/sldworks/sldworks_state.h"
+#include "platform/com/dispatch.h"
+#include "platform/com/safearray.h"
+
+namespace platform::cad::sldworks {
+
+// The four IDispatch members that no modelling object answers (callers go
+// through the vtables).
+template <class... Is>
+class SimObject : public platform::com::Object<Is...> {
+ public:
+  HRESULT GetTypeInfoCount(uint32_t* count) override {
+    if (count) *count = 0;
+    return platform::com::S_OK;
+  }
+  HRESULT GetTypeInfo(uint32_t, platform::com::LCID, void** info) override {
+    if (info) *info = nullptr;
+    return platform::com::E_NOTIMPL;
+  }
+  HRESULT GetIDsOfNames(const IID&, wchar_t**, uint32_t, platform::com::LCID, platform::com::DISPID*) override {
+    return platform::com::DISP_E_UNKNOWNNAME;
+  }
+  HRESULT Invoke(platform::com::DISPID, const IID&, platform::com::LCID, uint16_t, platform::com::DISPPARAMS*,
+                 platform::com::VARIANT*, platform::com::EXCEPINFO*, uint32_t*) override {
+    return platform::com::DISP_E_MEMBERNOTFOUND;
+  }
+};
+
+// ---- arrays in VARIANTs ----
+void putDoubles(VARIANT* out, const std::vector<double>& values);
+void putObjects(VARIANT* out, const std::vector<IDispatch*>& objects);
+// The doubles of an array of doubles or of VARIANTs (also by reference);
+// nullopt for anything else.
+std::optional<std::vector<double>> readDoubles(const VARIANT& value);
+
+// A plane frame: origin and axes; the plane is local z = 0.
+struct Frame {
+  gp_Ax3 axes;
+  // The frame of the plane through `origin` with that normal, its x and y
+  // axes a half turn of the model axes about the bisector of z and the
+  // normal (so that the model-to-plane rotation is its own transpose).
+  static Frame ofPlane(const gp_Pnt& pointOnPlane, const gp_Dir& normal);
+  gp_Pnt toModel(double x, double y, double z = 0) const;
+  gp_Pnt toLocal(const gp_Pnt& model) const;
+  gp_Dir normal() const { return axes.Direction(); }
+  // 16 doubles: the model-to-plane transform in the math utility's form.
+  std::vector<double> modelToLocal() const;
+};
+
+struct FeatureData;
+struct Body;
+class PartModel;
+
+// A sketch point or segment; kept in its sketch.
+struct SketchEntity {
+  enum Kind { Point, Segment } kind = Segment;
+  gp_Pnt point;       // Point
+  TopoDS_Edge edge;   // Segment, model coordinates
+};
+
+struct Sketch {
+  bool is3D = false;
+  Frame frame;  // 2D sketches
+  std::vector<std::shared_ptr<SketchEntity>> entities;
+  // The closed regions of a 2D sketch as planar faces (model coordinates);
+  // empty when its segments close no region.
+  std::vector<TopoDS_Shape> regions() const;
+  std::vector<TopoDS_Edge> edges() const;
+  std::vector<gp_Pnt> points() const;
+};
+
+// One feature of the tree.
+struct FeatureData {
+  std::string name, typeName;
+  bool hidden = false, suppressed = false;
+  enum Kind { Folder, Plane, Axis, Origin, SketchFeature, Solid, Curve } kind = Solid;
+  std::optional<Frame> plane;                // Plane
+  std::array<gp_Pnt, 2> axisEnds;            // Axis
+  std::shared_ptr<Sketch> sketch;            // SketchFeature
+  std::vector<TopoDS_Edge> curves;           // Curve (helix, composite)
+  std::vector<double> material;              // colour values, empty: none
+  nlohmann::json arguments;                  // Solid: the call's arguments
+};
+
+// A solid body with its topology, indexed once.
+struct Body {
+  TopoDS_Shape shape;
+  std::string name;
+  std::vector<std::weak_ptr<FeatureData>> features;
+  std::vector<double> material;
+  TopTools_IndexedMapOfShape edges;
+  TopTools_IndexedDataMapOfShapeListOfShape edgeFaces, vertexFaces, vertexEdges;
+  uint64_t generation = 0;
+  // Indexes the edges; the faces, vertices and adjacency maps are made on
+  // the first question that needs them.
+  void index();
+  void ensureAdjacency();
+  const TopTools_IndexedMapOfShape& faces();
+  const TopTools_IndexedMapOfShape& vertices();
+
+ private:
+  TopTools_IndexedMapOfShape faces_, vertices_;
+  bool facesMade_ = false, verticesMade_ = false, adjacencyMade_ = false;
+
+ public:
+  double volume() const;
+};
+
+// An entry of the selection.
+struct Selected {
+  platform::com::ComPtr<IDispatch> object;
+  int32_t type = 0;
+  int32_t mark = 0;
+  std::string description;
+};
+
+// How a feature operation's tool combines with the bodies.
+struct FeatureResult {
+  enum Combine { NewBodies, Add, Remove, Keep, Replace } combine = Add;
+  TopoDS_Shape tool;  // solids to add or remove; Replace: the new bodies
+  bool merge = true;
+  // The bodies it works on (empty: all).
+  std::vector<std::shared_ptr<Body>> scope;
+  FeatureData::Kind kind = FeatureData::Solid;
+  std::vector<TopoDS_Edge> curves;  // Curve features
+};
+
+class PartModel : public std::enable_shared_from_this<PartModel> {
+ public:
+  explicit PartModel(std::shared_ptr<Model::Impl> sim);
+
+  Model::Impl& sim() { return *sim_; }
+  // Logs the call; its scripted failure's HRESULT, S_OK when it goes on.
+  HRESULT enter(const std::string& member, const std::string& arguments = {});
+
+  // ---- tree ----
+  std::vector<std::shared_ptr<FeatureData>> features;
+  std::shared_ptr<FeatureData> lastAdded;
+  std::shared_ptr<FeatureData> add(FeatureData::Kind kind, const std::string& baseName, const std::string& typeName);
+  std::shared_ptr<FeatureData> byName(const std::string& name) const;
+  std::string nextName(const std::string& baseName);
+
+  // ---- bodies ----
+  std::vector<std::shared_ptr<Body>> bodies;
+  std::vector<std::shared_ptr<Body>> bodiesWithMark(int32_t mark) const;
+  // Runs a feature operation (see the header comment): null when the call
+  // failed by script or the operation made nothing.
+  std::shared_ptr<FeatureData> runFeature(const std::string& member, const nlohmann::json& arguments,
+                                          const std::string& baseName, const std::string& typeName,
+                                          const std::function<std::optional<FeatureResult>()>& operation);
+  // A distance longer than the part: what "through all" reaches.
+  double throughAllLength() const;
+
+  // ---- sketches ----
+  std::shared_ptr<Sketch> openSketch;
+  bool addToDB = false, sketchAddToDB = false;
+  std::map<int32_t, bool> toggles;
+  HRESULT toggleSketch(bool is3D);
+  // The sketch entity in the open sketch, made from model geometry.
+  IDispatch* addEntity(SketchEntity entity);
+
+  // ---- selection ----
+  std::vector<Selected> selection;
+  void clearSelection() { selection.clear(); }
+  bool select(IDispatch* object, int32_t type, bool append, int32_t mark, std::string description);
+  std::vector<Selected> selectedWithMark(int32_t mark) const;  // -1: all
+
+  // ---- views handed to callers ----
+  IDispatch* featureObject(const std::shared_ptr<FeatureData>& feature);
+  IDispatch* bodyObject(const std::shared_ptr<Body>& body);
+  IDispatch* faceObject(const std::shared_ptr<Body>& body, int index);  // 1-based map index
+  IDispatch* edgeObject(const std::shared_ptr<Body>& body, int index);
+  IDispatch* vertexObject(const std::shared_ptr<Body>& body, int index);
+  // The feature behind a feature view, the sketch point behind a sketch
+  // entity view, the shape behind a topology view.
+  static std::shared_ptr<FeatureData> featureOf(IDispatch* object);
+  static std::shared_ptr<SketchEntity> sketchEntityOf(IDispatch* object);
+  static std::optional<std::pair<std::shared_ptr<Body>, TopoDS_Shape>> shapeOf(IDispatch* object);
+
+  // A frame for a new sketch from the selection (last plane or planar face).
+  std::optional<Frame> selectedPlane() const;
+
+  nlohmann::json toJson() const;
+  double totalVolume(gp_Pnt* centre = nullptr, double* area = nullptr) const;
+  // Writes the bodies as a STEP file / our SAT stand-in; false on failure.
+  bool writeStep(const std::string& hostPath) const;
+  bool writeSat(const std::string& hostPath) const;
+
+ private:
+  std::shared_ptr<Model::Impl> sim_;
+  std::map<std::string, int> counters_;
+  uint64_t generation_ = 0;
+};
+
+}  // namespace platform::cad::sldworks

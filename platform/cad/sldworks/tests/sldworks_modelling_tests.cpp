@@ -1,0 +1,813 @@
+// The simulated SolidWorks modelling a part on the geometry kernel: the
+// installed versions, a new part's tree and planes, sketches made into
+// extrusions and cuts with their end conditions, the bodies' faces, edges
+// and vertices read back, selection at points and along rays, mass
+// properties, exports, scripted failures and the math utility.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/files.h"
+#include "platform/cad/sldworks/sldworks.h"
+#include "platform/cad/sldworks/sldworks_interfaces.h"
+#include "platform/com/activation.h"
+#include "platform/com/apartment.h"
+#include "platform/com/safearray.h"
+#include "tests/support/testsupport.h"
+
+namespace fs = std::filesystem;
+namespace pb = platform::base;
+namespace pc = platform::com;
+namespace sim = platform::cad::sldworks;
+using json = nlohmann::json;
+using pc::ComPtr;
+using pc::VARIANT_BOOL;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr VARIANT_BOOL T = pc::VARIANT_TRUE;
+constexpr VARIANT_BOOL F = pc::VARIANT_FALSE;
+
+struct Text {
+  explicit Text(std::wstring_view text) : s(pc::allocString(text)) {}
+  ~Text() { pc::freeString(s); }
+  pc::BSTR s;
+};
+
+std::wstring Take(pc::BSTR s) {
+  std::wstring out(pc::stringView(s));
+  pc::freeString(s);
+  return out;
+}
+
+std::vector<double> Doubles(const pc::Variant& v) {
+  if (v.vt != (pc::VT_ARRAY | pc::VT_R8)) return {};
+  return pc::doubleArrayValues(v.parray);
+}
+
+pc::Variant DoubleArray(std::vector<double> values) { return pc::Variant::adoptArray(pc::makeDoubleArray(values)); }
+
+template <class I>
+std::vector<ComPtr<I>> Objects(const pc::Variant& v) {
+  std::vector<ComPtr<I>> out;
+  if (v.vt != (pc::VT_ARRAY | pc::VT_DISPATCH)) return out;
+  int32_t low = 0, high = -1;
+  pc::safeArrayGetLBound(v.parray, 1, &low);
+  pc::safeArrayGetUBound(v.parray, 1, &high);
+  for (int32_t i = low; i <= high; ++i) {
+    pc::IDispatch* element = nullptr;
+    pc::safeArrayGetElement(v.parray, i, &element);
+    ComPtr<pc::IDispatch> owned = ComPtr<pc::IDispatch>::adopt(element);
+    out.push_back(owned.as<I>());
+  }
+  return out;
+}
+
+ComPtr<sim::ISldWorks> Running(const std::wstring& progId) {
+  pc::CLSID clsid;
+  ComPtr<pc::IUnknown> object;
+  if (pc::failed(pc::clsidFromProgId(progId, &clsid))) return nullptr;
+  if (pc::getActiveObject(clsid, object.put()) != pc::S_OK) return nullptr;
+  return object.as<sim::ISldWorks>();
+}
+
+// A new part in the running program, with its managers.
+class PartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sim::install({L"SldWorks.Application", 20, L"C:\\CAD\\SldWorks\\SLDWORKS.exe", 0});
+    model_ = &sim::start();
+    app_ = Running(L"SldWorks.Application.20");
+    ASSERT_TRUE(app_);
+    pc::BSTR templatePath = nullptr;
+    ASSERT_EQ(app_->GetUserPreferenceText(sim::kPrefDefaultPartTemplate, &templatePath), pc::S_OK);
+    Text path(Take(templatePath));
+    ComPtr<pc::IDispatch> made;
+    ASSERT_EQ(app_->NewDocument(path.s, 0, 0.0, 0.0, made.put()), pc::S_OK);
+    doc_ = made.as<sim::IModelDoc2>();
+    ASSERT_TRUE(doc_);
+    ASSERT_EQ(doc_->GetExtension(ext_.put()), pc::S_OK);
+    ASSERT_EQ(doc_->GetSketchManager(sketch_.put()), pc::S_OK);
+    ASSERT_EQ(doc_->GetFeatureManager(features_.put()), pc::S_OK);
+    ASSERT_EQ(doc_->GetSelectionManager(selection_.put()), pc::S_OK);
+    ComPtr<pc::IDispatch> utility;
+    ASSERT_EQ(app_->GetMathUtility(utility.put()), pc::S_OK);
+    math_ = utility.as<sim::IMathUtility>();
+  }
+  void TearDown() override { sim::uninstall(); }
+
+  ComPtr<sim::IFeature> Feature(const std::wstring& name) {
+    auto part = doc_.as<sim::IPartDoc>();
+    Text n(name);
+    ComPtr<pc::IDispatch> found;
+    part->FeatureByName(n.s, found.put());
+    return found.as<sim::IFeature>();
+  }
+  ComPtr<sim::IFeature> Last() {
+    ComPtr<sim::IFeature> feature;
+    ext_->GetLastFeatureAdded(feature.put());
+    return feature;
+  }
+  void SelectPlane(const std::wstring& name) {
+    VARIANT_BOOL done = F;
+    ASSERT_TRUE(Feature(name));
+    Feature(name)->Select2(F, 0, &done);
+    ASSERT_TRUE(done);
+  }
+  // A closed sketch on the named plane, drawn by `draw`; selected with mark 0.
+  template <class Draw>
+  void Sketch(const std::wstring& plane, Draw draw) {
+    SelectPlane(plane);
+    ASSERT_EQ(doc_->InsertSketch(T), pc::S_OK);
+    draw(sketch_.get());
+    ASSERT_EQ(doc_->InsertSketch(T), pc::S_OK);
+    VARIANT_BOOL done = F;
+    doc_->ClearSelection2(T);
+    Last()->Select2(F, 0, &done);
+  }
+  static void Rectangle(sim::ISketchManager* s, double x0, double y0, double x1, double y1) {
+    ComPtr<pc::IDispatch> seg;
+    s->CreateLine(x0, y0, 0, x1, y0, 0, seg.put());
+    s->CreateLine(x1, y0, 0, x1, y1, 0, seg.put());
+    s->CreateLine(x1, y1, 0, x0, y1, 0, seg.put());
+    s->CreateLine(x0, y1, 0, x0, y0, 0, seg.put());
+  }
+  ComPtr<sim::IFeature> Extrude(VARIANT_BOOL single, VARIANT_BOOL reverse, int32_t end1, int32_t end2, double d1,
+                                double d2, int32_t start = 0) {
+    ComPtr<sim::IFeature> feature;
+    features_->FeatureExtrusion(single, F, reverse, end1, end2, d1, d2, F, F, F, F, 0, 0, F, F, F, F, T, T, T, start,
+                                0.0, F, feature.put());
+    return feature;
+  }
+  ComPtr<sim::IFeature> Cut(VARIANT_BOOL reverse, int32_t end1, double d1) {
+    ComPtr<sim::IFeature> feature;
+    features_->FeatureCut(T, F, reverse, end1, 0, d1, 0, F, F, F, F, 0, 0, F, F, F, F, F, T, T, feature.put());
+    return feature;
+  }
+  std::vector<ComPtr<sim::IBody2>> Bodies() {
+    pc::Variant bodies;
+    doc_.as<sim::IPartDoc>()->GetBodies(bodies.put());
+    return Objects<sim::IBody2>(bodies);
+  }
+  double Volume() {
+    int32_t status = -1;
+    pc::Variant values;
+    ext_->GetMassProperties(1, &status, values.put());
+    auto v = Doubles(values);
+    return v.size() > 3 ? v[3] : 0.0;
+  }
+  bool SelectAt(const wchar_t* type, double x, double y, double z, VARIANT_BOOL append = F, int32_t mark = 0) {
+    Text blank(L" "), kind(type);
+    VARIANT_BOOL done = F;
+    ext_->SelectByID2(blank.s, kind.s, x, y, z, append, mark, nullptr, 0, &done);
+    return done != 0;
+  }
+  template <class I>
+  ComPtr<I> Selected(int32_t index, int32_t mark = 0) {
+    ComPtr<pc::IDispatch> object;
+    selection_->GetSelectedObject6(index, mark, object.put());
+    return object.as<I>();
+  }
+  std::vector<double> Through(sim::IMathTransform* t, std::vector<double> xyz, bool vector = false) {
+    pc::Variant data = DoubleArray(xyz);
+    ComPtr<pc::IDispatch> made, moved;
+    pc::Variant out;
+    if (vector) {
+      math_->CreateVector(data, made.put());
+      made.as<sim::IMathVector>()->MultiplyTransform(t, moved.put());
+      moved.as<sim::IMathVector>()->GetArrayData(out.put());
+    } else {
+      math_->CreatePoint(data, made.put());
+      made.as<sim::IMathPoint>()->MultiplyTransform(t, moved.put());
+      moved.as<sim::IMathPoint>()->GetArrayData(out.put());
+    }
+    return Doubles(out);
+  }
+
+  pc::ScopedInitialize com_;
+  kvxtest::TempDir dir_;
+  sim::Model* model_ = nullptr;
+  ComPtr<sim::ISldWorks> app_;
+  ComPtr<sim::IModelDoc2> doc_;
+  ComPtr<sim::IModelDocExtension> ext_;
+  ComPtr<sim::ISketchManager> sketch_;
+  ComPtr<sim::IFeatureManager> features_;
+  ComPtr<sim::ISelectionMgr> selection_;
+  ComPtr<sim::IMathUtility> math_;
+};
+
+void ExpectNear(const std::vector<double>& got, const std::vector<double>& want, double tolerance = 1e-9) {
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], tolerance) << "index " << i;
+}
+
+}  // namespace
+
+TEST(SolidWorksVersions, TheFirstVersionedProgIdWithARunningObjectWins) {
+  pc::ScopedInitialize com;
+  sim::install({L"SldWorks.Application", 19, L"", 0});
+  sim::installOtherVersions({17});
+  auto runningVersion = [] {
+    for (int v = 16; v <= 20; ++v)
+      if (Running(L"SldWorks.Application." + std::to_wstring(v))) return v;
+    return -1;
+  };
+  // Installed but not started: none runs, though 17 and 19 are registered.
+  pc::CLSID clsid;
+  EXPECT_EQ(pc::clsidFromProgId(L"SldWorks.Application.17", &clsid), pc::S_OK);
+  EXPECT_EQ(runningVersion(), -1);
+  sim::start();
+  EXPECT_EQ(runningVersion(), 19);
+  sim::uninstall();
+  EXPECT_TRUE(pc::failed(pc::clsidFromProgId(L"SldWorks.Application.17", &clsid)));
+  EXPECT_EQ(runningVersion(), -1);
+}
+
+TEST_F(PartTest, ANewPartHasItsFoldersPlanesAndOriginAndTheProgramItsFolder) {
+  pc::BSTR folder = nullptr;
+  ASSERT_EQ(app_->GetExecutableFolder(&folder), pc::S_OK);
+  EXPECT_EQ(Take(folder), L"C:\\CAD\\SldWorks");
+  pc::BSTR title = nullptr;
+  doc_->GetTitle(&title);
+  EXPECT_EQ(Take(title), L"Part1");
+  std::vector<std::pair<std::wstring, std::wstring>> tree;
+  ComPtr<sim::IFeature> feature;
+  doc_->FirstFeature(feature.put());
+  while (feature) {
+    pc::BSTR name = nullptr, type = nullptr;
+    feature->GetName(&name);
+    feature->GetTypeName2(&type);
+    tree.emplace_back(Take(name), Take(type));
+    ComPtr<sim::IFeature> next;
+    feature->GetNextFeature(next.put());
+    feature = next;
+  }
+  const std::vector<std::pair<std::wstring, std::wstring>> expected{
+      {L"Solid Bodies", L"SolidBodyFolder"}, {L"Surface Bodies", L"SurfaceBodyFolder"},
+      {L"Material", L"MaterialFolder"},      {L"Front Plane", L"RefPlane"},
+      {L"Top Plane", L"RefPlane"},           {L"Right Plane", L"RefPlane"},
+      {L"Origin", L"OriginProfileFeature"}};
+  EXPECT_EQ(tree, expected);
+  ComPtr<sim::IFeature> none;
+  ext_->GetLastFeatureAdded(none.put());
+  EXPECT_FALSE(none);
+  // Other templates than ours make nothing.
+  Text foreign(L"C:\\templates\\part.txt");
+  ComPtr<pc::IDispatch> made;
+  EXPECT_EQ(app_->NewDocument(foreign.s, 0, 0, 0, made.put()), pc::S_OK);
+  EXPECT_FALSE(made);
+}
+
+TEST_F(PartTest, PlaneTransformsCarryTheirPointsToZeroAndTheirZAxisToTheNormal) {
+  struct Case {
+    std::wstring plane;
+    std::vector<double> onPlane, normal;
+  };
+  const std::vector<Case> cases{{L"Front Plane", {0.3, -0.2, 0}, {0, 0, 1}},
+                                {L"Top Plane", {0.3, 0, -0.2}, {0, 1, 0}},
+                                {L"Right Plane", {0, 0.3, -0.2}, {1, 0, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.plane.begin(), c.plane.end()));
+    ComPtr<pc::IDispatch> specific;
+    Feature(c.plane)->GetSpecificFeature2(specific.put());
+    auto plane = specific.as<sim::IRefPlane>();
+    ASSERT_TRUE(plane);
+    ComPtr<sim::IMathTransform> transform;
+    plane->GetTransform(transform.put());
+    EXPECT_NEAR(Through(transform.get(), c.onPlane)[2], 0.0, 1e-12);
+    ExpectNear(Through(transform.get(), {0, 0, 1}, true), c.normal, 1e-12);
+  }
+  // A plane through three points: the points lie on it, its normal follows
+  // their order, and it is left selected for a sketch.
+  pc::Variant a = DoubleArray({0, 0, 0.2}), b = DoubleArray({1, 0, 0.2}), c = DoubleArray({0, 1, 0.2});
+  ComPtr<pc::IDispatch> made;
+  ASSERT_EQ(doc_->CreatePlaneFixed(a, b, c, T, made.put()), pc::S_OK);
+  ComPtr<pc::IDispatch> specific;
+  made.as<sim::IFeature>()->GetSpecificFeature2(specific.put());
+  ComPtr<sim::IMathTransform> transform;
+  specific.as<sim::IRefPlane>()->GetTransform(transform.put());
+  for (const auto& p : {std::vector<double>{0, 0, 0.2}, {1, 0, 0.2}, {0.5, 7, 0.2}})
+    EXPECT_NEAR(Through(transform.get(), p)[2], 0.0, 1e-12);
+  EXPECT_NEAR(Through(transform.get(), {0, 0, 0.3})[2], 0.1, 1e-12);
+  ExpectNear(Through(transform.get(), {0, 0, 1}, true), {0, 0, 1}, 1e-12);
+  int32_t count = 0, type = 0;
+  selection_->GetSelectedObjectCount2(0, &count);
+  selection_->GetSelectedObjectType3(1, 0, &type);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(type, sim::kSelDatumPlanes);
+  // Three points on a line make no plane.
+  pc::Variant d = DoubleArray({2, 0, 0.2});
+  EXPECT_EQ(doc_->CreatePlaneFixed(a, b, d, T, made.put()), pc::E_FAIL);
+}
+
+TEST_F(PartTest, AnExtrudedPlateWithAHoleHasTheVolumeFacesAndEdgesOfItsSketch) {
+  Sketch(L"Front Plane", [](sim::ISketchManager* s) {
+    Rectangle(s, 0, 0, 0.04, 0.03);
+    ComPtr<pc::IDispatch> circle;
+    s->CreateCircleByRadius(0.02, 0.015, 0, 0.005, circle.put());
+  });
+  auto boss = Extrude(T, F, sim::kEndBlind, 0, 0.01, 0);
+  ASSERT_TRUE(boss);
+  pc::BSTR name = nullptr, type = nullptr;
+  boss->GetName(&name);
+  boss->GetTypeName2(&type);
+  EXPECT_EQ(Take(name), L"Boss-Extrude1");
+  EXPECT_EQ(Take(type), L"Extrusion");
+  const double expected = (0.04 * 0.03 - kPi * 0.005 * 0.005) * 0.01;
+  EXPECT_NEAR(Volume(), expected, 1e-12);
+
+  auto bodies = Bodies();
+  ASSERT_EQ(bodies.size(), 1u);
+  int32_t faces = 0, edgeCount = 0;
+  bodies[0]->GetFaceCount(&faces);
+  bodies[0]->GetEdgeCount(&edgeCount);
+  EXPECT_EQ(faces, 7);  // two caps, four sides, the hole
+  pc::Variant edges;
+  bodies[0]->GetEdges(edges.put());
+  auto list = Objects<sim::IEdge>(edges);
+  ASSERT_EQ(static_cast<int32_t>(list.size()), edgeCount);
+  int lines = 0, circles = 0;
+  for (const auto& edge : list) {
+    ComPtr<sim::ICurve> curve;
+    edge->GetCurve(curve.put());
+    int32_t kind = 0;
+    curve->Identity(&kind);
+    pc::Variant params;
+    edge->GetCurveParams2(params.put());
+    auto p = Doubles(params);
+    ASSERT_EQ(p.size(), 11u);
+    if (kind == sim::kCurveLine) {
+      ++lines;
+      if (std::abs(p[0] - 0.025) < 1e-12) continue;  // the hole's seam
+      // Every other straight edge runs between corners of the plate.
+      for (int end : {0, 3}) {
+        EXPECT_TRUE(std::abs(p[end]) < 1e-12 || std::abs(p[end] - 0.04) < 1e-12);
+        EXPECT_TRUE(std::abs(p[end + 1]) < 1e-12 || std::abs(p[end + 1] - 0.03) < 1e-12);
+      }
+    } else if (kind == sim::kCurveCircle) {
+      pc::Variant circle;
+      curve->GetCircleParams(circle.put());
+      auto c = Doubles(circle);
+      ASSERT_EQ(c.size(), 7u);
+      EXPECT_NEAR(c[0], 0.02, 1e-12);
+      EXPECT_NEAR(c[1], 0.015, 1e-12);
+      EXPECT_NEAR(std::abs(c[5]), 1.0, 1e-12);
+      EXPECT_NEAR(c[6], 0.005, 1e-12);
+      // A full circle starts and ends at one point.
+      EXPECT_NEAR(p[0], p[3], 1e-12);
+      EXPECT_NEAR(p[1], p[4], 1e-12);
+      ++circles;
+    }
+  }
+  EXPECT_EQ(lines, 12 + 1);  // the plate's edges and the hole's seam
+  EXPECT_EQ(circles, 2);
+  // The body was made by the boss and is named after it.
+  pc::BSTR bodyName = nullptr;
+  bodies[0]->GetName(&bodyName);
+  EXPECT_EQ(Take(bodyName), L"Boss-Extrude1");
+}
+
+TEST_F(PartTest, EndConditionsAndDirectionsPlaceTheExtrusion) {
+  struct Case {
+    const char* what;
+    VARIANT_BOOL single, reverse;
+    int32_t end1, end2;
+    double d1, d2;
+    double zLow, zHigh;  // the extent of the body along the plane's normal
+  };
+  const std::vector<Case> cases{
+      {"blind", T, F, sim::kEndBlind, 0, 0.01, 0, 0, 0.01},
+      {"blind reversed", T, T, sim::kEndBlind, 0, 0.01, 0, -0.01, 0},
+      {"mid plane", T, F, sim::kEndMidPlane, 0, 0.01, 0, -0.005, 0.005},
+      {"two directions", F, F, sim::kEndBlind, sim::kEndBlind, 0.01, 0.002, -0.002, 0.01},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    Sketch(L"Front Plane", [](sim::ISketchManager* s) { Rectangle(s, 0, 0, 0.02, 0.01); });
+    ASSERT_TRUE(Extrude(c.single, c.reverse, c.end1, c.end2, c.d1, c.d2));
+    EXPECT_NEAR(Volume(), 0.02 * 0.01 * (c.zHigh - c.zLow), 1e-12);
+    // Faces exist at both ends of the extent.
+    EXPECT_TRUE(SelectAt(L"FACE", 0.01, 0.005, c.zLow));
+    EXPECT_TRUE(SelectAt(L"FACE", 0.01, 0.005, c.zHigh));
+  }
+  // Up to a vertex: a 3D sketch point at z = 0.03 selected with mark 1.
+  TearDown();
+  SetUp();
+  ASSERT_EQ(doc_->Insert3DSketch(T), pc::S_OK);
+  ComPtr<pc::IDispatch> point;
+  doc_->CreatePoint(0.5, 0.5, 0.03, point.put());
+  ASSERT_EQ(doc_->Insert3DSketch(T), pc::S_OK);
+  Sketch(L"Front Plane", [](sim::ISketchManager* s) { Rectangle(s, 0, 0, 0.02, 0.01); });
+  VARIANT_BOOL done = F;
+  point.as<sim::IEntity>()->Select2(T, 1, &done);
+  ASSERT_TRUE(done);
+  ASSERT_TRUE(Extrude(T, F, sim::kEndUpToVertex, 0, 0, 0));
+  EXPECT_NEAR(Volume(), 0.02 * 0.01 * 0.03, 1e-12);
+}
+
+TEST_F(PartTest, ACutThroughAllRemovesItsProfileAndACutWithNothingToCutMakesNoFeature) {
+  Sketch(L"Front Plane", [](sim::ISketchManager* s) {
+    ComPtr<pc::IDispatch> circle;
+    s->CreateCircleByRadius(0, 0, 0, 0.002, circle.put());
+  });
+  EXPECT_FALSE(Cut(F, sim::kEndThroughAll, 0));
+  doc_->ClearSelection2(T);
+  Sketch(L"Front Plane", [](sim::ISketchManager* s) { Rectangle(s, -0.01, -0.01, 0.01, 0.01); });
+  ASSERT_TRUE(Extrude(T, F, sim::kEndBlind, 0, 0.02, 0));
+  // A sketch on the plate's top face; a cut goes into the material, against
+  // the face's normal, unless reversed.
+  ASSERT_TRUE(SelectAt(L"FACE", 0.005, 0.005, 0.02));
+  ASSERT_EQ(doc_->InsertSketch(T), pc::S_OK);
+  ComPtr<pc::IDispatch> circle;
+  sketch_->CreateCircleByRadius(0, 0, 0, 0.004, circle.put());
+  ASSERT_EQ(doc_->InsertSketch(T), pc::S_OK);
+  VARIANT_BOOL done = F;
+  Last()->Select2(F, 0, &done);
+  EXPECT_FALSE(Cut(T, sim::kEndBlind, 0.005));  // reversed: outside the plate, nothing cut
+  Last()->Select2(F, 0, &done);
+  auto cut = Cut(F, sim::kEndThroughAll, 0);
+  ASSERT_TRUE(cut);
+  pc::BSTR name = nullptr;
+  cut->GetName(&name);
+  EXPECT_EQ(Take(name), L"Cut-Extrude1");
+  EXPECT_NEAR(Volume(), (0.02 * 0.02 - kPi * 0.004 * 0.004) * 0.02, 1e-12);
+  // The cut body keeps its history: the boss, then the cut.
+  auto bodies = Bodies();
+  ASSERT_EQ(bodies.size(), 1u);
+  pc::Variant made;
+  bodies[0]->GetFeatures(made.put());
+  std::vector<std::wstring> names;
+  for (const auto& f : Objects<sim::IFeature>(made)) {
+    pc::BSTR n = nullptr;
+    f->GetName(&n);
+    names.push_back(Take(n));
+  }
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"Boss-Extrude1", L"Cut-Extrude1"}));
+}
+
+TEST_F(PartTest, SelectionAtPointsFindsVerticesEdgesAndFacesWithTheirAdjacency) {
+  Sketch(L"Front Plane", [](sim::ISketchManager* s) { Rectangle(s, 0, 0, 0.02, 0.01); });
+  ASSERT_TRUE(Extrude(T, F, sim::kEndBlind, 0, 0.005, 0));
+  doc_->ClearSelection2(T);
+  // A corner: a vertex with three faces and three edges.
+  ASSERT_TRUE(SelectAt(L"VERTEX", 0.02, 0.01, 0.005));
+  ASSERT_TRUE(SelectAt(L"EDGE", 0.01, 0.0, 0.005, T));
+  ASSERT_TRUE(SelectAt(L"FACE", 0.01, 0.005, 0.005, T));
+  int32_t count = 0;
+  selection_->GetSelectedObjectCount2(0, &count);
+  ASSERT_EQ(count, 3);
+  auto vertex = Selected<sim::IVertex>(1);
+  ASSERT_TRUE(vertex);
+  int32_t adjacent = 0, vertexEdges = 0;
+  vertex->GetAdjacentFaceCount(&adjacent);
+  vertex->GetEdgeCount(&vertexEdges);
+  EXPECT_EQ(adjacent, 3);
+  EXPECT_EQ(vertexEdges, 3);
+  pc::Variant point;
+  vertex->GetPoint(point.put());
+  ExpectNear(Doubles(point), {0.02, 0.01, 0.005}, 1e-12);
+  auto edge = Selected<sim::IEdge>(2);
+  ASSERT_TRUE(edge);
+  ComPtr<sim::IFace2> first, second;
+  edge->GetTwoAdjacentFaces2(first.put(), second.put());
+  EXPECT_TRUE(first && second);
+  ComPtr<sim::IVertex> start, end;
+  edge->GetStartVertex(start.put());
+  edge->GetEndVertex(end.put());
+  ASSERT_TRUE(start && end);
+  auto face = Selected<sim::IFace2>(3);
+  ASSERT_TRUE(face);
+  ComPtr<sim::ISurface> surface;
+  face->GetSurface(surface.put());
+  VARIANT_BOOL planar = F;
+  surface->IsPlane(&planar);
+  EXPECT_TRUE(planar);
+  pc::Variant closest;
+  face->GetClosestPointOn(0.5, 0.004, 0.1, closest.put());
+  ExpectNear(Doubles(closest), {0.02, 0.004, 0.005}, 1e-9);
+  pc::Variant normal;
+  face->GetNormal(normal.put());
+  ExpectNear(Doubles(normal), {0, 0, 1}, 1e-12);
+  int32_t faceEdges = 0;
+  face->GetEdgeCount(&faceEdges);
+  EXPECT_EQ(faceEdges, 4);
+  // Nothing near the point: false, and the selection stays.
+  EXPECT_FALSE(SelectAt(L"VERTEX", 0.5, 0.5, 0.5));
+  selection_->GetSelectedObjectCount2(-1, &count);
+  EXPECT_EQ(count, 3);
+  // A mark changes through the selection manager.
+  VARIANT_BOOL done = F;
+  selection_->SetSelectedObjectMark(3, 1, 0, &done);
+  EXPECT_TRUE(done);
+  selection_->GetSelectedObjectCount2(1, &count);
+  EXPECT_EQ(count, 1);
+  EXPECT_TRUE(Selected<sim::IFace2>(1, 1));
+  // Selected entities appear in the state.
+  const json state = json::parse(model_->stateJson());
+  EXPECT_EQ(state["model"]["documents"][0]["part"]["selection"].size(), 3u);
+}
+
+TEST_F(PartTest, ARaySelectsTheFirstFaceItMeets) {
+  Sketch(L"Front Plane", [](sim::ISketchManager* s) { Rectangle(s, 0, 0, 0.02, 0.01); });
+  ASSERT_TRUE(Extrude(T, F, sim::kEndBlind, 0, 0.005, 0));
+  doc_->ClearSelection2(T);
+  struct Case {
+    std::vector<double> ray;
+    std::vector<double> normal;  // of the face hit; empty: none
+  };
+  const std::vector<Case> cases{{{0.01, 0.005, 1.0, 0, 0, -1, 0.001}, {0, 0, 1}},
+                                {{0.01, 0.005, -1.0, 0, 0, 1, 0.001}, {0, 0, -1}},
+                                {{-1.0, 0.005, 0.002, 1, 0, 0, 0.001}, {-1, 0, 0}},
+                                {{0.01, 0.005, 1.0, 0, 0, 1, 0.001}, {}}};
+  for (const auto& c : cases) {
+    doc_->ClearSelection2(T);
+    VARIANT_BOOL hit = F;
+    pc::Variant ray = DoubleArray(c.ray);
+    ASSERT_EQ(doc_->SelectByRay(ray, sim::kSelFaces, &hit), pc::S_OK);
+    ASSERT_EQ(hit != 0, !c.normal.empty());
+    if (c.normal.empty()) continue;
+    pc::Variant normal;
+    Selected<sim::IFace2>(1)->GetNormal(normal.put());
+    ExpectNear(Doubles(normal), c.normal, 1e-12);
+  }
+}
+
+TEST_F(PartTest, SplineAndEllipseEdgesReadBackInTheirParameterForms) {
+  // A profile closed by a cubic B-spline: a line along x from (0, 0) to
+  // (0.04, 0), and a spline back over the top.
+  const std::vector<double> poles{0.04, 0, 0.04, 0.02, 0, 0.02, 0, 0};
+  Sketch(L"Front Plane", [&](sim::ISketchManager* s) {
+    ComPtr<pc::IDispatch> seg;
+    s->CreateLine(0, 0, 0, 0.04, 0, 0, seg.put());
+    std::vector<double> data{3, 4, 4, 0, 0, 0, 0, 0, 1, 1, 1, 1};
+    for (size_t i = 0; i < poles.size(); i += 2) data.insert(data.end(), {poles[i], poles[i + 1], 0});
+    pc::Variant params = DoubleArray(data);
+    ASSERT_EQ(s->CreateSplineByParameters(params, seg.put()), pc::S_OK);
+    ASSERT_TRUE(seg);
+  });
+  ASSERT_TRUE(Extrude(T, F, sim::kEndBlind, 0, 0.01, 0));
+  // Parameter arrays that do not hold what their header says make nothing.
+  doc_->ClearSelection2(T);
+  SelectPlane(L"Top Plane");
+  ASSERT_EQ(doc_->InsertSketch(T), pc::S_OK);
+  const std::vector<std::vector<double>> broken{
+      {3, 4, 4, 0, 0, 0, 0, 0, 1, 1, 1},                 // a knot and every point short
+      {3, 4, 1e300, 0, 0, 0, 0, 0, 1, 1, 1, 1},          // a count no integer holds
+      {5, 4, 4, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0},     // no such dimension
+      {3, 4, 4, 0, 1, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3},  // knots going back
+      {3, 4}};
+  for (const auto& data : broken) {
+    ComPtr<pc::IDispatch> seg;
+    pc::Variant params = DoubleArray(data);
+    EXPECT_EQ(sketch_->CreateSplineByParameters(params, seg.put()), pc::S_OK);
+    EXPECT_FALSE(seg);
+  }
+  ASSERT_EQ(doc_->InsertSketch(T), pc::S_OK);
+  doc_->ClearSelection2(T);
+  ASSERT_TRUE(SelectAt(L"EDGE", 0.02, 0.015, 0.0));
+  auto edge = Selected<sim::IEdge>(1);
+  ASSERT_TRUE(edge);
+  ComPtr<sim::ICurve> curve;
+  edge->GetCurve(curve.put());
+  int32_t kind = 0;
+  VARIANT_BOOL bcurve = F;
+  curve->Identity(&kind);
+  curve->IsBcurve(&bcurve);
+  EXPECT_EQ(kind, sim::kCurveBSpline);
+  EXPECT_TRUE(bcurve);
+  pc::Variant params;
+  curve->GetBCurveParams(F, F, F, params.put());
+  auto p = Doubles(params);
+  ASSERT_GE(p.size(), 2u);
+  int32_t header[4];
+  std::memcpy(header, p.data(), sizeof header);
+  EXPECT_EQ(header[0], 3);  // dimension
+  EXPECT_EQ(header[1], 4);  // order
+  EXPECT_EQ(header[2], 4);  // control points
+  EXPECT_EQ(header[3], 0);  // not periodic
+  ASSERT_EQ(p.size(), 2u + 8u + 12u);
+  ExpectNear({p.begin() + 2, p.begin() + 10}, {0, 0, 0, 0, 1, 1, 1, 1});
+  for (size_t i = 0; i < 4; ++i) ExpectNear({p.begin() + 10 + 3 * i, p.begin() + 13 + 3 * i},
+                                            {poles[2 * i], poles[2 * i + 1], 0.0});
+
+  // An ellipse: its parameters in model coordinates.
+  TearDown();
+  SetUp();
+  Sketch(L"Front Plane", [](sim::ISketchManager* s) {
+    ComPtr<pc::IDispatch> seg;
+    s->CreateEllipse(0, 0, 0, 0.03, 0, 0, 0, 0.01, 0, seg.put());
+  });
+  ASSERT_TRUE(Extrude(T, F, sim::kEndBlind, 0, 0.01, 0));
+  EXPECT_NEAR(Volume(), kPi * 0.03 * 0.01 * 0.01, 1e-12);
+  doc_->ClearSelection2(T);
+  ASSERT_TRUE(SelectAt(L"EDGE", 0.0, 0.01, 0.01));
+  ComPtr<sim::ICurve> ellipse;
+  Selected<sim::IEdge>(1)->GetCurve(ellipse.put());
+  ellipse->Identity(&kind);
+  EXPECT_EQ(kind, sim::kCurveEllipse);
+  pc::Variant values;
+  ellipse->GetEllipseParams(values.put());
+  auto e = Doubles(values);
+  ASSERT_EQ(e.size(), 11u);
+  ExpectNear({e[0], e[1], e[2], e[3]}, {0, 0, 0.01, 0.03}, 1e-12);
+  EXPECT_NEAR(std::abs(e[4]), 1.0, 1e-12);
+  EXPECT_NEAR(e[7], 0.01, 1e-12);
+  EXPECT_NEAR(std::abs(e[9]), 1.0, 1e-12);
+}
+
+TEST_F(PartTest, ArcsDrawnEitherWayAroundCloseASlot) {
+  // A slot: two lines and two half circles, one drawn counter-clockwise and
+  // one clockwise about the sketch normal.
+  Sketch(L"Front Plane", [](sim::ISketchManager* s) {
+    ComPtr<pc::IDispatch> seg;
+    s->CreateLine(0, -0.01, 0, 0.04, -0.01, 0, seg.put());
+    s->CreateArc(0.04, 0, 0, 0.04, -0.01, 0, 0.04, 0.01, 0, 1, seg.put());
+    s->CreateLine(0.04, 0.01, 0, 0, 0.01, 0, seg.put());
+    s->CreateArc(0, 0, 0, 0, -0.01, 0, 0, 0.01, 0, -1, seg.put());
+  });
+  ASSERT_TRUE(Extrude(T, F, sim::kEndBlind, 0, 0.01, 0));
+  EXPECT_NEAR(Volume(), (0.04 * 0.02 + kPi * 0.01 * 0.01) * 0.01, 1e-12);
+}
+
+TEST_F(PartTest, ScriptedFailuresGiveNoFeatureAndAFalseSelection) {
+  model_->failCall("FeatureManager.FeatureExtrusion", 1);
+  model_->failCall("Extension.SelectByID2", 1);
+  Sketch(L"Front Plane", [](sim::ISketchManager* s) { Rectangle(s, 0, 0, 0.02, 0.01); });
+  EXPECT_FALSE(Extrude(T, F, sim::kEndBlind, 0, 0.01, 0));
+  EXPECT_TRUE(Bodies().empty());
+  auto sketchFeature = Feature(L"Sketch1");
+  VARIANT_BOOL done = F;
+  sketchFeature->Select2(F, 0, &done);
+  ASSERT_TRUE(Extrude(T, F, sim::kEndBlind, 0, 0.01, 0));
+  EXPECT_FALSE(SelectAt(L"FACE", 0.01, 0.005, 0.01));
+  EXPECT_TRUE(SelectAt(L"FACE", 0.01, 0.005, 0.01));
+  // Both calls are in the log, the failed ones marked.
+  int extrusions = 0;
+  for (const auto& call : model_->calls()) extrusions += call.rfind("FeatureManager.FeatureExtrusion(", 0) == 0;
+  EXPECT_EQ(extrusions, 2);
+}
+
+TEST_F(PartTest, MassPropertiesExportsAndStateDescribeTheBodies) {
+  int32_t status = -1;
+  pc::Variant empty;
+  ext_->GetMassProperties(1, &status, empty.put());
+  EXPECT_EQ(status, 2);
+  Sketch(L"Front Plane", [](sim::ISketchManager* s) { Rectangle(s, 0, 0, 0.02, 0.01); });
+  ASSERT_TRUE(Extrude(T, F, sim::kEndBlind, 0, 0.004, 0));
+  pc::Variant values;
+  ext_->GetMassProperties(1, &status, values.put());
+  EXPECT_EQ(status, 0);
+  ExpectNear(Doubles(values), {0.01, 0.005, 0.002, 0.02 * 0.01 * 0.004, 2 * (0.0002 + 0.00008 + 0.00004),
+                               0.02 * 0.01 * 0.004 * 1000},
+             1e-12);
+
+  const std::wstring step = pb::fromHostPath((dir_.path() / "plate.STEP").string());
+  const std::wstring sat = pb::fromHostPath((dir_.path() / "plate.sat").string());
+  for (const auto& target : {step, sat}) {
+    Text path(target);
+    int32_t errors = -1, warnings = -1;
+    VARIANT_BOOL saved = F;
+    ASSERT_EQ(doc_->SaveAs(path.s, 0, 0, &errors, &warnings, &saved), pc::S_OK);
+    EXPECT_EQ(errors, 0);
+    EXPECT_TRUE(saved);
+  }
+  std::ifstream stepFile(dir_.path() / "plate.STEP");
+  std::string firstLine;
+  std::getline(stepFile, firstLine);
+  EXPECT_EQ(firstLine, "ISO-10303-21;");
+  std::stringstream stepText;
+  stepText << stepFile.rdbuf();
+  EXPECT_NE(stepText.str().find("MANIFOLD_SOLID_BREP"), std::string::npos);
+  std::ifstream satFile(dir_.path() / "plate.sat");
+  std::getline(satFile, firstLine);
+  EXPECT_EQ(firstLine, "kvx-sat 1");
+  // An export leaves the document's own name.
+  pc::BSTR title = nullptr;
+  doc_->GetTitle(&title);
+  EXPECT_EQ(Take(title), L"Part1");
+
+  const json part = json::parse(model_->stateJson())["model"]["documents"][0]["part"];
+  EXPECT_EQ(part["lastFeature"], "Boss-Extrude1");
+  ASSERT_EQ(part["bodies"].size(), 1u);
+  EXPECT_NEAR(part["bodies"][0]["volume"].get<double>(), 0.02 * 0.01 * 0.004, 1e-12);
+  EXPECT_EQ(part["bodies"][0]["faces"], 6);
+  EXPECT_EQ(part["features"][7]["name"], "Sketch1");
+  EXPECT_EQ(part["features"][7]["type"], "ProfileFeature");
+}
+
+TEST_F(PartTest, HiddenSketchesAxesFromPointsAndRenaming) {
+  ASSERT_EQ(doc_->Insert3DSketch(T), pc::S_OK);
+  ComPtr<pc::IDispatch> a, b;
+  doc_->CreatePoint(0, 0, 0, a.put());
+  doc_->CreatePoint(0, 0, 0.0001, b.put());
+  ASSERT_EQ(doc_->Insert3DSketch(T), pc::S_OK);
+  auto sketch = Last();
+  pc::BSTR type = nullptr;
+  sketch->GetTypeName2(&type);
+  EXPECT_EQ(Take(type), L"3DProfileFeature");
+  VARIANT_BOOL done = F, hidden = F;
+  sketch->Select2(F, 0, &done);
+  doc_->BlankSketch();
+  sketch->IsHidden(&hidden);
+  EXPECT_TRUE(hidden);
+  doc_->ClearSelection2(T);
+  a.as<sim::IEntity>()->Select2(T, 0, &done);
+  b.as<sim::IEntity>()->Select2(T, 0, &done);
+  VARIANT_BOOL made = F;
+  doc_->InsertAxis(T, &made);
+  ASSERT_TRUE(made);
+  auto axis = Last();
+  ComPtr<pc::IDispatch> specific;
+  axis->GetSpecificFeature2(specific.put());
+  pc::Variant ends;
+  specific.as<sim::IRefAxis>()->GetRefAxisParams(ends.put());
+  ExpectNear(Doubles(ends), {0, 0, 0, 0, 0, 0.0001});
+  Text name(L"Spline axis"), taken(L"Front Plane");
+  EXPECT_EQ(axis->SetName(taken.s), pc::E_INVALIDARG);
+  EXPECT_EQ(axis->SetName(name.s), pc::S_OK);
+  EXPECT_TRUE(Feature(L"Spline axis"));
+  // Nothing selected makes no axis.
+  doc_->ClearSelection2(T);
+  doc_->InsertAxis(T, &made);
+  EXPECT_FALSE(made);
+}
+
+TEST_F(PartTest, TransformsComposeAndInvert) {
+  // A quarter turn about z, then a move by (1, 2, 3).
+  pc::Variant turnData = DoubleArray({0, -1, 0, 1, 0, 0, 0, 0, 1, 1, 2, 3, 1, 0, 0, 0});
+  pc::Variant scaleData = DoubleArray({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0});
+  ComPtr<pc::IDispatch> turn, scale, inverse, both;
+  math_->CreateTransform(turnData, turn.put());
+  math_->CreateTransform(scaleData, scale.put());
+  auto t = turn.as<sim::IMathTransform>();
+  ExpectNear(Through(t.get(), {1, 0, 0}), {1, 3, 3});
+  ExpectNear(Through(t.get(), {1, 0, 0}, true), {0, 1, 0});
+  t->Inverse(inverse.put());
+  ExpectNear(Through(inverse.as<sim::IMathTransform>().get(), {1, 3, 3}), {1, 0, 0});
+  // The turn, then doubling.
+  t->Multiply(scale.as<sim::IMathTransform>().get(), both.put());
+  ExpectNear(Through(both.as<sim::IMathTransform>().get(), {1, 0, 0}), {2, 6, 6});
+  // Arrays of another length make nothing.
+  pc::Variant two = DoubleArray({1, 2});
+  ComPtr<pc::IDispatch> none;
+  math_->CreatePoint(two, none.put());
+  EXPECT_FALSE(none);
+}
+
+TEST_F(PartTest, BossesMergeWithinTheirScopeAndAFlippedCutKeepsTheInside) {
+  auto boss = [&](double x0, double x1, VARIANT_BOOL merge, VARIANT_BOOL autoSelect) {
+    doc_->ClearSelection2(T);
+    Sketch(L"Front Plane", [&](sim::ISketchManager* s) { Rectangle(s, x0, 0, x1, 0.01); });
+    ComPtr<sim::IFeature> feature;
+    features_->FeatureExtrusion(T, F, F, sim::kEndBlind, 0, 0.01, 0, F, F, F, F, 0, 0, F, F, F, F, merge, T,
+                                autoSelect, 0, 0.0, F, feature.put());
+    return feature;
+  };
+  auto names = [&] {
+    std::vector<std::wstring> out;
+    for (const auto& b : Bodies()) {
+      pc::BSTR n = nullptr;
+      b->GetName(&n);
+      out.push_back(Take(n));
+    }
+    return out;
+  };
+  ASSERT_TRUE(boss(0, 0.01, T, T));
+  ASSERT_TRUE(boss(0.03, 0.04, T, T));  // apart from the first: a body of its own
+  EXPECT_EQ(names().size(), 2u);
+  // Touching both, but only the second body (mark 8) is in its scope.
+  auto second = Bodies()[1];
+  doc_->ClearSelection2(T);
+  Sketch(L"Front Plane", [&](sim::ISketchManager* s) { Rectangle(s, 0.005, 0, 0.035, 0.01); });
+  VARIANT_BOOL done = F;
+  second.as<sim::IEntity>()->Select2(T, 8, &done);
+  ASSERT_TRUE(done);
+  ComPtr<sim::IFeature> scoped;
+  features_->FeatureExtrusion(T, F, F, sim::kEndBlind, 0, 0.01, 0, F, F, F, F, 0, 0, F, F, F, F, T, T, F, 0, 0.0, F,
+                              scoped.put());
+  ASSERT_TRUE(scoped);
+  EXPECT_EQ(names(), (std::vector<std::wstring>{L"Boss-Extrude1", L"Boss-Extrude3"}));
+  // Without merging, an overlapping boss is a body of its own.
+  ASSERT_TRUE(boss(0.0, 0.04, F, T));
+  EXPECT_EQ(names().size(), 3u);
+
+  // A flipped cut keeps what lies inside its profile.
+  TearDown();
+  SetUp();
+  ASSERT_TRUE(boss(0, 0.04, T, T));
+  doc_->ClearSelection2(T);
+  Sketch(L"Front Plane", [&](sim::ISketchManager* s) { Rectangle(s, 0.01, 0, 0.02, 0.01); });
+  ComPtr<sim::IFeature> cut;
+  features_->FeatureCut(T, T, T, sim::kEndThroughAll, 0, 0, 0, F, F, F, F, 0, 0, F, F, F, F, F, T, T, cut.put());
+  ASSERT_TRUE(cut);
+  EXPECT_NEAR(Volume(), 0.01 * 0.01 * 0.01, 1e-12);
+}
