@@ -17,8 +17,11 @@
 // The handle of acadplug's own module, made current for its dialogs.
 void* AcadPlugInstance();
 
-namespace insertui {
+namespace platform::ui {
 class CPictureEx;
+}
+namespace insertui {
+using platform::ui::CPictureEx;
 }
 
 inline constexpr int IDD_KVX_WAITING = 112;

@@ -13,10 +13,14 @@
 
 class QLabel;
 
+namespace platform::ui {
+class CPictureEx;
+}
+
 namespace insertui {
 
 class CBmpBtn;
-class CPictureEx;
+using platform::ui::CPictureEx;
 
 inline constexpr unsigned WM_WAITDLG_CLOSE = 0x16F0;
 inline constexpr const wchar_t* kWaitDlgProperty = L"MyWaitDLg";

@@ -73,6 +73,8 @@ DialogAction actionFromJson(const json& a) {
   if (a.contains("key")) return DialogAction::key(a["key"].get<int>(), wide(a.value("name", "")));
   if (a.contains("typeKeys")) return DialogAction::typeKeys(a["typeKeys"].get<int>(), wide(a.value("text", "")));
   if (a.contains("dropDown")) return DialogAction::dropDown(a["dropDown"].get<int>(), a.value("index", -1));
+  if (a.contains("wait")) return DialogAction::wait(a["wait"].get<int>());
+  if (a.contains("clickAt")) return DialogAction::clickAt(a["clickAt"].get<int>(), a.value("x", 0), a.value("y", 0));
   throw std::runtime_error("unknown scripted action");
 }
 
@@ -212,6 +214,8 @@ const char* kindName(DialogAction::Kind kind) {
     case DialogAction::Kind::Key: return "key";
     case DialogAction::Kind::TypeKeys: return "typeKeys";
     case DialogAction::Kind::DropDown: return "dropDown";
+    case DialogAction::Kind::Wait: return "wait";
+    case DialogAction::Kind::ClickAt: return "clickAt";
   }
   return "";
 }
@@ -404,7 +408,12 @@ void ScriptedUser::record(const ActionRecord& r) {
     case DialogAction::Kind::Select:
     case DialogAction::Kind::End:
     case DialogAction::Kind::DropDown:
+    case DialogAction::Kind::Wait:
       line["value"] = r.action.value;
+      break;
+    case DialogAction::Kind::ClickAt:
+      line["x"] = r.action.x;
+      line["y"] = r.action.y;
       break;
     default:
       break;
@@ -577,6 +586,18 @@ bool play(Dialog& dialog, const DialogAction& action) {
       }
       if (guard) combo->hidePopup();
       return picked || action.value < 0;
+    }
+    case DialogAction::Kind::Wait:
+      if (action.value < 0) return false;
+      platform::win::pumpEvents(static_cast<unsigned>(action.value));
+      return true;
+    case DialogAction::Kind::ClickAt: {
+      QWidget* target = action.control == 0 ? static_cast<QWidget*>(&dialog) : w;
+      if (!target || !target->isEnabled() || !target->isVisible()) return false;
+      if (!target->rect().contains(action.x, action.y)) return false;
+      activate(dialog);
+      mouseAt(target, QPoint(action.x, action.y), false);
+      return true;
     }
     case DialogAction::Kind::End:
       break;

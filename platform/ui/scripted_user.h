@@ -14,6 +14,7 @@
 //                                {"clickCheckBox": 16020, "row": 0}, {"doubleClick": 16050},
 //                                {"doubleClickCell": 16050, "row": 0, "column": 1},
 //                                {"dropDown": 16029, "index": -1},
+//                                {"wait": 1500}, {"clickAt": 0, "x": 115, "y": 138},
 //                                {"press": 1}, {"end": 2} ]} ],
 //     "messageBoxes": [1, 2],
 //     "paths": ["C:\\out"],
@@ -36,6 +37,10 @@
 // sub-item, a grid's row and column. Key and typeKeys with control 0 go to the
 // widget that has the focus in the dialog (an in-place editor, say). Key names:
 // Enter, Esc, Space, Tab, Up, Down, Left, Right, Home, End, Delete, Backspace.
+// A wait lets the dialog run for some milliseconds (its posted messages and
+// timers are handled meanwhile) before the next action. ClickAt clicks a
+// point of a control, or of the dialog itself for control 0 (a painted list
+// that has no control of its own).
 // A drop-down opens a combo box's list (CBN_DROPDOWN reaches the dialog) and
 // picks the entry at the index, or closes the list without a pick for -1.
 //
@@ -58,6 +63,7 @@ struct DialogAction {
   enum class Kind {
     Press, Type, PickRadio, Check, Select, End,
     DoubleClick, ClickCell, DoubleClickCell, ClickCheckBox, Key, TypeKeys, DropDown,
+    Wait, ClickAt,
   };
   Kind kind = Kind::Press;
   int control = 0;
@@ -65,6 +71,7 @@ struct DialogAction {
   int value = 0;
   int row = 0;     // ClickCell, DoubleClickCell, ClickCheckBox
   int column = 0;  // ClickCell, DoubleClickCell
+  int x = 0, y = 0;  // ClickAt
 
   static DialogAction press(int id) { return {Kind::Press, id, {}, 0}; }
   static DialogAction type(int id, std::wstring text) { return {Kind::Type, id, std::move(text), 0}; }
@@ -81,6 +88,8 @@ struct DialogAction {
   static DialogAction key(int id, std::wstring name) { return {Kind::Key, id, std::move(name), 0}; }
   static DialogAction typeKeys(int id, std::wstring text) { return {Kind::TypeKeys, id, std::move(text), 0}; }
   static DialogAction dropDown(int id, int index) { return {Kind::DropDown, id, {}, index}; }
+  static DialogAction wait(int milliseconds) { return {Kind::Wait, 0, {}, milliseconds}; }
+  static DialogAction clickAt(int id, int x, int y) { return {Kind::ClickAt, id, {}, 0, 0, 0, x, y}; }
 };
 
 // An action as played, and whether it could be done.

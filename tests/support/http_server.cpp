@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -160,6 +162,29 @@ TestHttpServer::Handler folderHandler(const std::string& hostFolder) {
     bytes << in.rdbuf();
     return HttpReply::ok(bytes.str());
   };
+}
+
+namespace {
+std::atomic<bool> g_stopRequested{false};
+void onStopSignal(int) { g_stopRequested = true; }
+}  // namespace
+
+void waitUntilStopped() {
+  struct sigaction action {};
+  action.sa_handler = onStopSignal;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  struct stat in {};
+  const bool stdinIsPipe = ::fstat(0, &in) == 0 && S_ISFIFO(in.st_mode);
+  while (!g_stopRequested) {
+    pollfd p{0, POLLIN, 0};
+    if (stdinIsPipe && ::poll(&p, 1, 100) > 0) {
+      char buffer[256];
+      if (::read(0, buffer, sizeof buffer) <= 0) break;
+    } else if (!stdinIsPipe) {
+      ::usleep(100 * 1000);
+    }
+  }
 }
 
 }  // namespace kvxtest

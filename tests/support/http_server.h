@@ -93,4 +93,8 @@ class TestHttpServer {
 // missing file and for a path that leaves the folder.
 TestHttpServer::Handler folderHandler(const std::string& hostFolder);
 
+// The end of a service program: waits for SIGTERM or SIGINT, or for the end
+// of its standard input when that is a pipe.
+void waitUntilStopped();
+
 }  // namespace kvxtest

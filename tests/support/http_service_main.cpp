@@ -5,24 +5,17 @@
 // It prints "port N" on its standard output once it listens (and writes N to
 // the port file), appends every request path to the log, and stops on SIGTERM
 // or SIGINT, or when its standard input ends if that is a pipe.
-#include <poll.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <string>
 
 #include "tests/support/http_server.h"
 
 namespace {
-
-std::atomic<bool> g_stop{false};
-
-void onSignal(int) { g_stop = true; }
 
 int usage() {
   std::fprintf(stderr, "usage: kvx_http_service --root FOLDER [--port N] [--port-file FILE] [--log FILE]\n");
@@ -45,11 +38,6 @@ int main(int argc, char** argv) {
   }
   if (root.empty()) return usage();
 
-  struct sigaction action {};
-  action.sa_handler = onSignal;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
-
   const kvxtest::TestHttpServer::Handler files = kvxtest::folderHandler(root);
   std::mutex logMutex;
   kvxtest::TestHttpServer server(
@@ -65,17 +53,7 @@ int main(int argc, char** argv) {
   std::printf("port %d\n", server.port());
   std::fflush(stdout);
 
-  struct stat in {};
-  const bool stdinIsPipe = ::fstat(0, &in) == 0 && S_ISFIFO(in.st_mode);
-  while (!g_stop) {
-    pollfd p{0, POLLIN, 0};
-    if (stdinIsPipe && ::poll(&p, 1, 100) > 0) {
-      char buffer[256];
-      if (::read(0, buffer, sizeof buffer) <= 0) break;
-    } else if (!stdinIsPipe) {
-      ::usleep(100 * 1000);
-    }
-  }
+  kvxtest::waitUntilStopped();
   server.stop();
   return 0;
 }

@@ -15,9 +15,12 @@ constexpr int kNoticeQuestion = 2;   // yes/no question, answered 2 for "no"
 constexpr int IDS_OPEN_REFUSED = 144;
 constexpr int IDS_LIST_REQUEST_FAILED = 145;
 constexpr int IDS_LIST_PARSE_FAILED = 146;
+constexpr int IDS_SERVER_EMPTY = 148;
+constexpr int IDS_SERVER_UNREACHABLE = 150;
 constexpr int IDS_CONFIRM_EXIT = 153;
 constexpr int IDS_OUT_OF_MEMORY = 154;
 constexpr int IDS_VIEWER_DOWNLOAD_FAILED = 156;
+constexpr int IDS_LOADING = 157;
 
 std::wstring LoadClientString(int id);  // empty for an unknown id
 

@@ -5,6 +5,8 @@
 
 #include <QImage>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QTimer>
 
 #include <fstream>
 #include <sstream>
@@ -148,6 +150,35 @@ TEST_F(ScriptedUserTest, ActionsOnMissingOrDisabledControlsFail) {
   EXPECT_TRUE(ScriptedUser::apply(plain, DialogAction::press(IDOK)));
   EXPECT_FALSE(plain.isVisible());
   EXPECT_EQ(plain.result(), IDOK);
+}
+
+TEST_F(ScriptedUserTest, WaitLetsTheDialogRunAndClickAtHitsAPointOfThePaintedDialog) {
+  // A dialog without controls that paints what it shows and notes where it
+  // is clicked; its own timer has to run during the wait.
+  class Painted : public Dialog {
+   public:
+    using Dialog::Dialog;
+    int ticks = 0;
+    std::vector<std::pair<QPoint, int>> clicks;  // where, and the ticks by then
+
+   protected:
+    void mousePressEvent(QMouseEvent* e) override { clicks.push_back({e->position().toPoint(), ticks}); }
+  };
+  DialogTemplate bare;
+  bare.id = 7003;
+  bare.cx = bare.cy = 100;
+  Painted dialog(bare, "CPainted");
+  QTimer::singleShot(50, &dialog, [&] { ++dialog.ticks; });
+  ScriptedUser::answerDialog({7003, "CPainted",
+                              {DialogAction::wait(300), DialogAction::clickAt(0, 20, 15),
+                               DialogAction::clickAt(0, 5000, 15), DialogAction::clickAt(4242, 1, 1),
+                               DialogAction::wait(-1), DialogAction::end(IDOK)}});
+  EXPECT_EQ(dialog.exec(), IDOK);
+  EXPECT_EQ(dialog.clicks, (std::vector<std::pair<QPoint, int>>{{QPoint(20, 15), 1}}));
+  std::vector<bool> done;
+  for (const ActionRecord& r : ScriptedUser::actions()) done.push_back(r.done);
+  // Outside the dialog, on a missing control and a negative wait: not done.
+  EXPECT_EQ(done, (std::vector<bool>{true, true, false, false, false, true}));
 }
 
 TEST_F(ScriptedUserTest, AnotherThreadAnswersADialogOpenOnTheGuiThread) {

@@ -1,4 +1,4 @@
-#include "cad/insertui/static_link.h"
+#include "platform/ui/static_link.h"
 
 #include <QMouseEvent>
 
@@ -9,7 +9,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/resources.h"
 
-namespace insertui {
+namespace platform::ui {
 namespace {
 
 // The link cursor: cursor 106 of the system's help program, loaded once per
@@ -63,4 +63,4 @@ intptr_t CStaticLink::Navigate() {
   return platform::base::shellOpen(m_link) != 0 ? kOpened : kFileNotFound;
 }
 
-}  // namespace insertui
+}  // namespace platform::ui

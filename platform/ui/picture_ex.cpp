@@ -1,4 +1,4 @@
-#include "cad/insertui/picture_ex.h"
+#include "platform/ui/picture_ex.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -18,7 +18,7 @@
 #include "platform/ui/dialog_units.h"
 #include "platform/win/gui_thread.h"
 
-namespace insertui {
+namespace platform::ui {
 
 using platform::ui::COLORREF;
 using platform::ui::RGB;
@@ -587,4 +587,4 @@ void CPictureEx::paintEvent(QPaintEvent*) {
                     QRect(0, 0, m_PictureSize_cx, m_PictureSize_cy));
 }
 
-}  // namespace insertui
+}  // namespace platform::ui

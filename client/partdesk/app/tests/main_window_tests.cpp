@@ -1,0 +1,274 @@
+// The main window end to end against a catalogue server's request service
+// on 127.0.0.1: the rows arrive, a click on a row downloads the viewer
+// package behind one waiting dialog and starts the stand-in viewer with its
+// hand-off files; the about and contact dialogs; closing is asked first.
+// Pictures of the window and the dialogs are saved (KVX_KEEP_PICTURES keeps
+// them).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "client/partdesk/app/about_dlg.h"
+#include "client/partdesk/app/main_dlg.h"
+#include "client/partdesk/app/picture_ex.h"
+#include "client/partdesk/app/server_cfg_dlg.h"
+#include "client/partdesk/core/client_config.h"
+#include "client/partdesk/core/client_folders.h"
+#include "client/partdesk/core/notices.h"
+#include "client/partdesk/ui/apps_ui.h"
+#include "client/partdesk/ui/hyper_link.h"
+#include "client/partdesk/ui/partdesk_resources.h"
+#include "platform/ui/scripted_user.h"
+#include "platform/win/gui_thread.h"
+#include "tests/support/catalogue_service.h"
+#include "tests/support/child_process.h"
+#include "tests/support/pictures.h"
+#include "tests/support/qt_wait.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace pu = platform::ui;
+
+std::wstring Win(const fs::path& p) {
+  std::wstring s = L"C:" + p.wstring();
+  for (wchar_t& c : s)
+    if (c == L'/') c = L'\\';
+  return s;
+}
+
+std::vector<std::string> ViewerArguments(const fs::path& records) {
+  std::vector<std::string> arguments;
+  for (const auto& e : fs::directory_iterator(records)) {
+    if (e.path().extension() != ".txt") continue;
+    std::ifstream in(e.path());
+    std::string line;
+    while (std::getline(in, line))
+      if (line.rfind("arg\t", 0) == 0) arguments.push_back(line.substr(4));
+  }
+  return arguments;
+}
+
+void ClickAt(QWidget& window, QPoint at) {
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent e(type, QPointF(at), window.mapToGlobal(QPointF(at)), Qt::LeftButton,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &e);
+  }
+}
+
+class MainWindowRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterPartdeskResources();
+    const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
+    kvxtest::writeSampleCatalogue((dir.path() / "catalogue").string(), (bin / "ebinder_viewer").string());
+    service = std::make_unique<kvxtest::CatalogueService>((dir.path() / "catalogue").string());
+    server = std::make_unique<kvxtest::TestHttpServer>(
+        [this](const std::string& path) { return service->handle(path); });
+    fs::create_directories(dir.path() / "program");
+    fs::create_directories(records);
+    std::ofstream(dir.path() / "program" / "config_info.ini")
+        << "[server_info]\nip=127.0.0.1\nport=" << server->port() << "\nthread_count=2\n";
+    SetProgramFolder(Win(dir.path() / "program") + L"\\");
+    SetNotebox([this](int type, const std::wstring& text) {
+      notices.push_back({type, text});
+      return closeAnswer;
+    });
+    pu::ScriptedUser::reset();
+    pu::ScriptedUser::setPictureFolder(kvxtest::picturePath(dir, ""));
+  }
+  void TearDown() override {
+    pu::ScriptedUser::reset();
+    SetNotebox(nullptr);
+    SetProgramFolder(L"");
+    ResetClientConfig();
+    server->stop();
+  }
+  void Save(QWidget& w, const std::string& name) {
+    const std::string path = kvxtest::picturePath(dir, name);
+    EXPECT_TRUE(w.grab().save(QString::fromStdString(path))) << path;
+  }
+
+  kvxtest::TempDir dir;
+  fs::path records = dir.path() / "records";
+  kvxtest::ScopedEnv recordEnv{"KVX_VIEWER_RECORD", records.string()};
+  std::unique_ptr<kvxtest::CatalogueService> service;
+  std::unique_ptr<kvxtest::TestHttpServer> server;
+  std::vector<std::pair<int, std::wstring>> notices;
+  int closeAnswer = 1;
+};
+
+TEST_F(MainWindowRoad, RowsArriveAndAClickStartsTheViewer) {
+  CVantorClientDlg window;
+  bool checked = false;
+  QTimer::singleShot(0, &window, [&] {
+    // The four applications of the catalogue, in its order.
+    ASSERT_TRUE(kvxtest::pumpUntil([&] { return window.Entries().size() == 4; }, 30000));
+    CAppsUI* list = window.AppList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->GetCount(), 4);
+    EXPECT_EQ(window.Entries()[1].name, L"国家标准紧固件螺栓螺母垫圈全系列产品样本");
+    EXPECT_EQ(window.Entries()[2].iconFile, L"A3.ico");
+    kvxtest::pumpUntil([] { return false; }, 200);  // icons painted
+    Save(window, "partdesk-main.png");
+    if (QGuiApplication::platformName() == "xcb") {
+      // On an X server: a picture of the whole screen, where the window's
+      // own picture must be found at the window's place.
+      QScreen* screen = QGuiApplication::primaryScreen();
+      ASSERT_TRUE(screen);
+      const QImage shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+      EXPECT_TRUE(shot.save(QString::fromStdString(kvxtest::picturePath(dir, "partdesk-screen.png"))));
+      const QImage own = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+      const QPoint at = window.mapToGlobal(QPoint(0, 0));
+      int same = 0, looked = 0;
+      for (int y = 30; y < own.height() - 10; y += 7)
+        for (int x = 10; x < own.width() - 10; x += 7) {
+          ++looked;
+          if (shot.rect().contains(at + QPoint(x, y)) && shot.pixel(at + QPoint(x, y)) == own.pixel(x, y)) ++same;
+        }
+      EXPECT_GT(same, looked * 9 / 10) << same << " of " << looked;
+    }
+
+    // A click on the second row: the package is fetched behind the waiting
+    // dialog, unpacked, and the viewer starts with both hand-off files.
+    const pu::skin::RECT row = list->GetItemAt(1)->GetPos();
+    ClickAt(window, QPoint((row.left + row.right) / 2, (row.top + row.bottom) / 2));
+    ASSERT_TRUE(kvxtest::pumpUntil([&] { return fs::exists(records) && !ViewerArguments(records).empty(); }, 30000));
+    const std::wstring handOff = Win(dir.path() / "program" / "Cache" / "eBinderXml") + L"\\";
+    const std::string expected = std::string(handOff.begin(), handOff.end()) + "A2_1.xml###" +
+                                 std::string(handOff.begin(), handOff.end()) + "A2_2.xml";
+    EXPECT_EQ(ViewerArguments(records), std::vector<std::string>{expected});
+    EXPECT_TRUE(fs::exists(dir.path() / "program" / "program" / "Viewer1.0" / "eBinder Viewer.exe"));
+    EXPECT_TRUE(window.DownloadDialog());  // it was shown, and closed at the end of the download
+    EXPECT_TRUE(kvxtest::pumpUntil([&] { return !window.DownloadDialog()->isVisible(); }));
+
+    // Downloads that overlap share one waiting dialog, which closes with
+    // the last of them (no dialog is deleted while it runs); a download
+    // that begins just after it ended, while its modal loop still unwinds,
+    // gets a dialog of its own. The dialog's modal loop runs under this
+    // function's own waiting, so what happens while it shows is done by a
+    // timer that fires inside that loop; here we only wait for the end.
+    QPointer<CDownloadInfoDlg> waiting;
+    QPointer<CDownloadInfoDlg> again;
+    int phase = 0;
+    QTimer whileShown;
+    QObject::connect(&whileShown, &QTimer::timeout, &window, [&] {
+      CDownloadInfoDlg* shown = window.DownloadDialog();
+      if (!shown || !shown->isVisible()) return;
+      if (phase == 0 && window.DownloadsRunning() == 2) {
+        phase = -1;  // busy: the timer fires again inside the waits below
+        waiting = shown;
+        // The picture's own thread says it plays once it runs.
+        EXPECT_TRUE(kvxtest::pumpUntil([&] { return waiting->Picture()->IsPlaying(); }));
+        kvxtest::pumpUntil([] { return false; }, 400);  // a few frames
+        Save(*waiting, "partdesk-waiting.png");
+        window.Post(WM_CLIENT_DOWNLOADEND, 0, 0);
+        kvxtest::pumpUntil([] { return false; }, 100);
+        EXPECT_EQ(window.DownloadsRunning(), 1);
+        EXPECT_TRUE(waiting->isVisible());
+        EXPECT_EQ(window.DownloadDialog(), waiting);
+        window.Post(WM_CLIENT_DOWNLOADEND, 0, 0);
+        window.Post(WM_CLIENT_DOWNLOADBEGIN, 0, 0);
+        phase = 1;
+      } else if (phase == 1 && shown != waiting.data()) {
+        // The ended dialog was deleted only once its modal loop had returned.
+        EXPECT_TRUE(waiting.isNull());
+        EXPECT_EQ(window.DownloadsRunning(), 1);
+        again = shown;
+        phase = 2;
+        whileShown.stop();
+        window.Post(WM_CLIENT_DOWNLOADEND, 0, 0);
+      }
+    });
+    whileShown.start(5);
+    window.Post(WM_CLIENT_DOWNLOADBEGIN, 0, 0);
+    window.Post(WM_CLIENT_DOWNLOADBEGIN, 0, 0);
+    ASSERT_TRUE(kvxtest::pumpUntil([&] { return phase == 2 && again && !again->isVisible(); }, 10000)) << phase;
+    EXPECT_FALSE(again->Picture()->IsPlaying());
+    EXPECT_EQ(window.DownloadsRunning(), 0);
+    EXPECT_EQ(window.DownloadDialog(), again);
+
+    // The about and contact dialogs, each ended by its close button.
+    for (const wchar_t* name : {L"btn_about", L"btn_connect"}) {
+      pu::ScriptedUser::answerDialog({IDD_ABOUT, "CAboutDlg", {pu::DialogAction::press(IDC_CLOSE_BUTTON)}});
+      pu::skin::TNotifyUI click;
+      click.sType = L"click";
+      click.pSender = window.Skin().PaintManager().FindControl(std::wstring(name));
+      ASSERT_TRUE(click.pSender);
+      window.Notify(click);
+    }
+    // One waiting dialog for the click's download, one for the two that
+    // overlapped and one for the late one, then about and contact.
+    const auto dialogs = pu::ScriptedUser::dialogs();
+    std::vector<std::string> classes;
+    for (const auto& d : dialogs) classes.push_back(d.className);
+    ASSERT_EQ(classes, (std::vector<std::string>{"CDownloadInfoDlg", "CDownloadInfoDlg", "CDownloadInfoDlg",
+                                                 "CAboutDlg", "CAboutDlg"}));
+    EXPECT_EQ(dialogs[1].result, pu::IDCANCEL);  // ended by the last download's end
+    for (size_t i : {3u, 4u}) {
+      EXPECT_EQ(dialogs[i].result, pu::IDOK);
+      EXPECT_FALSE(dialogs[i].picture.empty());
+    }
+
+    // A second start of the program (another process, from an installation
+    // folder of its own) brings this window forward and quits at once; one
+    // that did not find this one would sit in its own server settings.
+    const fs::path second = dir.path() / "second";
+    fs::create_directories(second);
+    fs::copy_file(kvxtest::binPath("partdesk"), second / "partdesk");
+    window.showMinimized();
+    ASSERT_TRUE(kvxtest::pumpUntil([&] { return window.isMinimized(); }));
+    kvxtest::ChildProcess secondStart((second / "partdesk").string(), {});
+    ASSERT_TRUE(secondStart.started());
+    EXPECT_EQ(secondStart.wait(20000, [] { platform::win::pumpEvents(5); }), std::optional<int>(0));
+    EXPECT_TRUE(kvxtest::pumpUntil([&] { return window.isVisible() && !window.isMinimized(); }));
+
+    // Closing asks first; "no" keeps everything running.
+    closeAnswer = 2;
+    window.Post(0x0010 /* WM_CLOSE */, 1, 0);
+    kvxtest::pumpUntil([] { return false; }, 200);
+    EXPECT_TRUE(window.isVisible());
+    closeAnswer = 1;
+    checked = true;
+    window.Post(0x0010, 1, 0);
+  });
+  EXPECT_EQ(window.exec(), pu::IDCANCEL);
+  EXPECT_TRUE(checked);
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_EQ(notices[0], std::make_pair(kNoticeQuestion, std::wstring(L"您确定要退出partdesk客户端吗？")));
+}
+
+TEST_F(MainWindowRoad, AboutAndContactShowTheirRows) {
+  for (int mode : {CAboutDlg::kAbout, CAboutDlg::kContact}) {
+    pu::ScriptedUser::answerDialog({IDD_ABOUT, "CAboutDlg", {pu::DialogAction::press(IDC_CLOSE_BUTTON)}});
+    CAboutDlg about(mode);
+    bool shown = false;
+    QTimer::singleShot(0, &about, [&] {
+      shown = true;
+      EXPECT_EQ(about.Title(), mode == 0 ? L"关于" : L"客服");
+      EXPECT_EQ(about.control(IDC_NAME)->isVisible(), mode == 0);
+      EXPECT_EQ(about.control(IDC_MAIL)->isVisible(), mode == 1);
+      if (mode == 0) {
+        EXPECT_EQ(about.itemText(IDC_VERSION), L"V1.0.3");
+      } else {
+        EXPECT_EQ(about.Link()->text().toStdWString(), GetClientEmail());
+      }
+      Save(about, mode == 0 ? "partdesk-about.png" : "partdesk-contact.png");
+    });
+    EXPECT_EQ(about.exec(), pu::IDOK);
+    EXPECT_TRUE(shown);
+  }
+}
+
+}  // namespace
