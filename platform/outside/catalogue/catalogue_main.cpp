@@ -84,6 +84,9 @@ namespace pb = platform::base;
 namespace pu = platform::ui;
 namespace sim = platform::cad::catia;
 using json = nlohmann::json;
+using catalogue::CopyDownload;
+using catalogue::ProgramFolder;
+using catalogue::WindowsPath;
 
 namespace {
 
@@ -173,9 +176,7 @@ Options Parse(int argc, char** argv) {
 
 std::string U8(const std::wstring& text) { return pb::wideToUtf8(text); }
 std::wstring W(const std::string& utf8) { return pb::utf8ToWide(utf8); }
-std::wstring WindowsPath(const fs::path& host) { return pb::fromHostPath(fs::absolute(host).lexically_normal().string()); }
 
-fs::path ProgramFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
 void PrintTree(const json& product, int depth) {
   std::cout << std::string(static_cast<size_t>(depth) * 2 + 4, ' ') << product.value("name", "");
@@ -234,14 +235,8 @@ int main(int argc, char** argv) {
     return catalogue::RunNx({source, sample.partId, sample.partName, sample.configName, sample.standardCode,
                              sample.mark, work, o.assembly, o.components, o.target, o.saveType, o.saveFolder,
                              o.fileName, o.pick, {o.point[0], o.point[1], o.point[2]}, o.pictures, o.state});
-  const fs::path downloads = work / "downloads";
-  fs::create_directories(downloads);
-  const fs::path download = downloads / source.filename();
-  std::error_code ec;
-  if (!fs::copy_file(source, download, fs::copy_options::overwrite_existing, ec)) {
-    std::cerr << "catalogue: cannot copy " << source << ": " << ec.message() << "\n";
-    return 1;
-  }
+  const fs::path download = CopyDownload(work, source);
+  if (download.empty()) return 1;
 
   // ---- the insert job and the settings files ----
   catalogue::PartJob job;
@@ -425,14 +420,8 @@ int RunAcad(const Options& o) {
     source = o.part;
   }
   const fs::path work = fs::absolute(o.work);
-  const fs::path downloads = work / "downloads";
-  fs::create_directories(downloads);
-  const fs::path download = downloads / source.filename();
-  std::error_code ec;
-  if (!fs::copy_file(source, download, fs::copy_options::overwrite_existing, ec)) {
-    std::cerr << "catalogue: cannot copy " << source << ": " << ec.message() << "\n";
-    return 1;
-  }
+  const fs::path download = CopyDownload(work, source);
+  if (download.empty()) return 1;
 
   // ---- the insert job and the settings files ----
   catalogue::PartJob job;
@@ -606,14 +595,8 @@ int RunCaxa(const Options& o) {
     source = o.part;
   }
   const fs::path work = fs::absolute(o.work);
-  const fs::path downloads = work / "downloads";
-  fs::create_directories(downloads);
-  const fs::path download = downloads / source.filename();
-  std::error_code ec;
-  if (!fs::copy_file(source, download, fs::copy_options::overwrite_existing, ec)) {
-    std::cerr << "catalogue: cannot copy " << source << ": " << ec.message() << "\n";
-    return 1;
-  }
+  const fs::path download = CopyDownload(work, source);
+  if (download.empty()) return 1;
 
   // ---- the insert job and the settings files ----
   catalogue::PartJob job;
@@ -715,6 +698,7 @@ int RunCaxa(const Options& o) {
   // ---- the second road: the part dropped onto the scene ----
   pw::HWND main = FlaggedWindow(L"KvxCadHostWindow", 5000);
   if (o.drop && main) {
+    std::error_code ec;
     fs::copy_file(source, download, fs::copy_options::overwrite_existing, ec);
     const json request = {{"raise", "drop"},
                           {"arguments", {1, 1, 0}},

@@ -30,8 +30,6 @@ constexpr int kInsertDialog = 16000, kOpenAlone = 16003, kFirstTarget = 2124, kI
 
 std::string U8(const std::wstring& text) { return pb::wideToUtf8(text); }
 std::wstring W(const std::string& utf8) { return pb::utf8ToWide(utf8); }
-std::wstring WindowsPath(const fs::path& host) { return pb::fromHostPath(fs::absolute(host).lexically_normal().string()); }
-fs::path ProgramFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
 pw::HWND FlaggedWindow(const wchar_t* property, int timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -70,14 +68,8 @@ void PrintNx(const json& model) {
 
 int RunNx(const NxRun& run) {
   // ---- the download ----
-  const fs::path downloads = run.work / "downloads";
-  fs::create_directories(downloads);
-  const fs::path download = downloads / run.source.filename();
-  std::error_code ec;
-  if (!fs::copy_file(run.source, download, fs::copy_options::overwrite_existing, ec)) {
-    std::cerr << "catalogue: cannot copy " << run.source << ": " << ec.message() << "\n";
-    return 1;
-  }
+  const fs::path download = CopyDownload(run.work, run.source);
+  if (download.empty()) return 1;
 
   // ---- the insert job and the settings files ----
   PartJob job;

@@ -2,12 +2,15 @@
 
 #include <tinyxml.h>
 
+#include <iostream>
+
 #include "cad/clientcfg/cad_folders.h"
 #include "cad/clientcfg/cad_type.h"
 #include "cad/clientcfg/insert_job.h"
 #include "cad/clientcfg/user_settings.h"
 #include "cad/clientcfg/working_copy.h"
 #include "cad/clientcfg/xml_text.h"
+#include "platform/base/files.h"
 #include "platform/base/text.h"
 
 namespace pb = platform::base;
@@ -104,6 +107,25 @@ bool WriteAttributeMapping(const std::wstring& path, const std::vector<Attribute
     }
     return clientcfg::SaveXmlFile(document, plain);
   });
+}
+
+std::wstring WindowsPath(const std::filesystem::path& host) {
+  return pb::fromHostPath(std::filesystem::absolute(host).lexically_normal().string());
+}
+
+std::filesystem::path ProgramFolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
+
+std::filesystem::path CopyDownload(const std::filesystem::path& work, const std::filesystem::path& source) {
+  namespace fs = std::filesystem;
+  const fs::path downloads = work / "downloads";
+  std::error_code ec;
+  fs::create_directories(downloads, ec);
+  const fs::path download = downloads / source.filename();
+  if (!fs::copy_file(source, download, fs::copy_options::overwrite_existing, ec)) {
+    std::cerr << "catalogue: cannot copy " << source << ": " << ec.message() << "\n";
+    return {};
+  }
+  return download;
 }
 
 }  // namespace catalogue

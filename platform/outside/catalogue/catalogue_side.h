@@ -3,6 +3,7 @@
 // settings folder, each as an encrypted container under the settings
 // password, before it calls a driver or starts a launcher.
 #pragma once
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,14 @@ struct UserSettings {
 struct Attribute {
   std::wstring deName, cusName, value;
 };
+
+// The Windows form of a host path, and the folder this program runs from.
+std::wstring WindowsPath(const std::filesystem::path& host);
+std::filesystem::path ProgramFolder();
+
+// Copies the catalogue's model file into <work>/downloads, where a download
+// would leave it. Empty, with the reason on standard error, when it fails.
+std::filesystem::path CopyDownload(const std::filesystem::path& work, const std::filesystem::path& source);
 
 // The CAD settings folder's file of that name.
 std::wstring SettingsFilePath(const std::wstring& fileName);

@@ -31,7 +31,6 @@ constexpr uint32_t kSolidWorksStartupMs = 4000;
 
 std::string U8(const std::wstring& text) { return pb::wideToUtf8(text); }
 std::wstring W(const std::string& utf8) { return pb::utf8ToWide(utf8); }
-std::wstring WindowsPath(const fs::path& host) { return pb::fromHostPath(fs::absolute(host).lexically_normal().string()); }
 
 const char* TypeName(int type) {
   return type == sw::kDocAssembly ? "assembly" : type == sw::kDocPart ? "part" : "drawing";
@@ -67,14 +66,8 @@ void PrintDocuments(const json& model) {
 
 int RunSolidWorks(const SolidWorksRun& run) {
   // ---- the download ----
-  const fs::path downloads = run.work / "downloads";
-  fs::create_directories(downloads);
-  const fs::path download = downloads / run.source.filename();
-  std::error_code ec;
-  if (!fs::copy_file(run.source, download, fs::copy_options::overwrite_existing, ec)) {
-    std::cerr << "catalogue: cannot copy " << run.source << ": " << ec.message() << "\n";
-    return 1;
-  }
+  const fs::path download = CopyDownload(run.work, run.source);
+  if (download.empty()) return 1;
 
   // ---- the insert job and the settings files ----
   PartJob job;
