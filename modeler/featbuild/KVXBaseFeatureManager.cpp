@@ -2,7 +2,7 @@
 
 #include "modeler/featbuild/KVXBaseFeature.h"
 #include "modeler/featbuild/KVXBaseFeatureFactory.h"
-#include "modeler/featbuild/KVXBaseSpecialFeature.h"
+#include "modeler/featbuild/KVXBaseSpclFeature.h"
 
 KVXBaseFeatureManager::KVXBaseFeatureManager()
     : m_pSpecialModel(nullptr), m_pFactory(nullptr), m_bExportColor(false), m_pCallBack(nullptr) {}

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "modeler/featbuild/KVXBaseFeature.h"
-#include "modeler/featbuild/KVXBaseSpecialFeature.h"
+#include "modeler/featbuild/KVXBaseSpclFeature.h"
 
 namespace {
 

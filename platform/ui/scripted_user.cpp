@@ -22,7 +22,7 @@
 #include "platform/ui/cell_view.h"
 #include "platform/ui/cursor_pos.h"
 #include "platform/ui/dialog.h"
-#include "platform/ui/inspect.h"
+#include "platform/ui/window_probe.h"
 #include "platform/win/gui_thread.h"
 
 namespace platform::ui {

@@ -7,7 +7,7 @@
 #include "cad/clientcfg/working_copy.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"
-#include "platform/ui/inspect.h"
+#include "platform/ui/window_probe.h"
 #include "platform/ui/scripted_user.h"
 
 namespace pb = platform::base;

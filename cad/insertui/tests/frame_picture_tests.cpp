@@ -11,7 +11,7 @@
 #include "cad/insertui/insertui_resources.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/frameless.h"
-#include "platform/ui/inspect.h"
+#include "platform/ui/window_probe.h"
 #include "platform/ui/painting.h"
 #include "tests/support/pictures.h"
 #include "tests/support/qt_wait.h"

@@ -30,7 +30,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/frameless.h"
-#include "platform/ui/inspect.h"
+#include "platform/ui/window_probe.h"
 #include "tests/support/child_process.h"
 #include "tests/support/pictures.h"
 #include "tests/support/qt_wait.h"

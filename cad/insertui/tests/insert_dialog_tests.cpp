@@ -17,7 +17,7 @@
 #include "dialog_test_fixture.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/frameless.h"
-#include "platform/ui/inspect.h"
+#include "platform/ui/window_probe.h"
 #include "platform/ui/scripted_user.h"
 #include "tests/support/qt_wait.h"
 #include "platform/win/gui_thread.h"

@@ -23,7 +23,7 @@
 #include "platform/base/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/frameless.h"
-#include "platform/ui/inspect.h"
+#include "platform/ui/window_probe.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/scripted_user.h"
 #include "tests/support/qt_wait.h"

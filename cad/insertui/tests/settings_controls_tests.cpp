@@ -34,7 +34,7 @@
 #include "platform/base/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
-#include "platform/ui/inspect.h"
+#include "platform/ui/window_probe.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/list_ctrl.h"
 #include "platform/ui/scripted_user.h"

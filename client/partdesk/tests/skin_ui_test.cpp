@@ -27,7 +27,7 @@
 #include "client/partdesk/ui/skin_host.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/cursor_pos.h"
-#include "platform/ui/inspect.h"
+#include "platform/ui/window_probe.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/skin/paint_manager.h"
 #include "tests/support/pictures.h"

@@ -13,7 +13,7 @@
 #include "modeler/featbuild/KVXBaseFeatureFactory.h"
 #include "modeler/featbuild/KVXBaseFeatureManager.h"
 #include "modeler/featbuild/KVXBaseSketchFeatures.h"
-#include "modeler/featbuild/KVXBaseSpecialFeature.h"
+#include "modeler/featbuild/KVXBaseSpclFeature.h"
 
 namespace fbtest {
 

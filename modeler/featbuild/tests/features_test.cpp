@@ -8,7 +8,7 @@
 
 #include "modeler/featbuild/KVXBaseFeatures.h"
 #include "modeler/featbuild/KVXBaseSketchFeatures.h"
-#include "modeler/featbuild/KVXBaseSpecialFeatures.h"
+#include "modeler/featbuild/KVXBaseSpclFeatures.h"
 #include "modeler/featbuild/tests/featbuild_fakes.h"
 
 using namespace fbtest;

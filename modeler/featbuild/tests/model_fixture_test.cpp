@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "modeler/featbuild/KVXBaseFeatures.h"
-#include "modeler/featbuild/KVXBaseSpecialFeatures.h"
+#include "modeler/featbuild/KVXBaseSpclFeatures.h"
 #include "modeler/featbuild/tests/featbuild_fakes.h"
 #include "modeler/featstore/KVXXMLOperation.h"
 #include "platform/base/files.h"

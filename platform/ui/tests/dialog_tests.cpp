@@ -11,7 +11,7 @@
 #include <QRadioButton>
 
 #include "platform/ui/dialog.h"
-#include "platform/ui/inspect.h"
+#include "platform/ui/window_probe.h"
 #include "platform/ui/painting.h"
 
 using namespace platform::ui;

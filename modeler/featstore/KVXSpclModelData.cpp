@@ -1,4 +1,4 @@
-#include "modeler/featstore/KVXSpecialModelData.h"
+#include "modeler/featstore/KVXSpclModelData.h"
 
 #include <tinyxml.h>
 

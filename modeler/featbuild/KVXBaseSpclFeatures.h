@@ -3,7 +3,7 @@
 // unless a result type was given before it took the record. DoFeature and
 // the building of the sub-feature steps are left to the CAD binding.
 #pragma once
-#include "modeler/featbuild/KVXBaseSpecialFeature.h"
+#include "modeler/featbuild/KVXBaseSpclFeature.h"
 #include "modeler/featstore/KVXSpecialModels.h"
 #include "modeler/featbuild/featbuild_export.h"
 

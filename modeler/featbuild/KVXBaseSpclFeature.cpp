@@ -1,4 +1,4 @@
-#include "modeler/featbuild/KVXBaseSpecialFeature.h"
+#include "modeler/featbuild/KVXBaseSpclFeature.h"
 
 KVXBaseSpecialFeature::KVXBaseSpecialFeature(KVXBaseFeatureManager* manager)
     : KVXBaseFeature(manager), m_bFirstCall(true) {}

@@ -1,4 +1,4 @@
-#include "platform/ui/inspect.h"
+#include "platform/ui/window_probe.h"
 
 #include <QPixmap>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "modeler/featbuild/KVXBaseSpecialFeatures.h"
+#include "modeler/featbuild/KVXBaseSpclFeatures.h"
 
 KVXBaseGearFeature::KVXBaseGearFeature(KVXBaseFeatureManager* manager)
     : KVXBaseSpecialFeature(manager) {}

@@ -5,7 +5,7 @@
 #include <QPainter>
 
 #include "platform/ui/controls.h"
-#include "platform/ui/inspect.h"
+#include "platform/ui/window_probe.h"
 #include "platform/ui/resources.h"
 #include "tests/support/pictures.h"
 #include "tests/support/testsupport.h"
