@@ -2,6 +2,7 @@
 // the document's modelling members, its extension, its sketch, feature and
 // selection managers.
 #include "platform/cad/sldworks/sldworks_part.h"
+#include "platform/cad/sldworks/sldworks_operations.h"
 
 #include <cmath>
 #include <fstream>
@@ -90,14 +91,6 @@ using pc::S_OK;
 namespace {
 
 std::string u8(std::wstring_view text) { return pb::wideToUtf8(text); }
-const char* flag(VARIANT_BOOL value) { return value ? "true" : "false"; }
-constexpr double kPickDistance = 1e-6;  // metres: how close a point picks an entity
-
-std::string xyz(double x, double y, double z) {
-  char text[96];
-  std::snprintf(text, sizeof text, "(%.9g, %.9g, %.9g)", x, y, z);
-  return text;
-}
 
 template <class T>
 HRESULT handOutAs(IDispatch* object, T** out) {
@@ -353,7 +346,14 @@ double PartModel::throughAllLength() const {
   return 2 * (diagonal + far.XYZ().Modulus()) + 1.0;
 }
 
-namespace {
+const char* flag(VARIANT_BOOL value) { return value ? "true" : "false"; }
+constexpr double kPickDistance = 1e-6;  // metres: how close a point picks an entity
+
+std::string xyz(double x, double y, double z) {
+  char text[96];
+  std::snprintf(text, sizeof text, "(%.9g, %.9g, %.9g)", x, y, z);
+  return text;
+}
 
 // The solids of a shape, each its own body.
 std::vector<TopoDS_Shape> solidsOf(const TopoDS_Shape& shape) {
@@ -369,6 +369,8 @@ TopoDS_Shape compoundOf(const std::vector<TopoDS_Shape>& shapes) {
   for (const auto& s : shapes) builder.Add(compound, s);
   return compound;
 }
+
+namespace {
 
 // Whether a boolean operation left every face of the shape as it was.
 bool unchanged(BRepAlgoAPI_BooleanOperation& operation, const TopoDS_Shape& shape) {
@@ -1148,6 +1150,8 @@ class SketchManagerView : public SimObject<ISketchManager> {
 
 // ---- the feature manager ----
 
+}  // namespace
+
 // The profile of a feature: the selected sketch with mark 0 (or any mark
 // when none has 0), else the sketch made last.
 std::shared_ptr<FeatureData> profileSketch(PartModel& part) {
@@ -1173,6 +1177,8 @@ std::optional<TopoDS_Shape> selectedFace(PartModel& part, int32_t mark) {
       return shape->second;
   return std::nullopt;
 }
+
+namespace {
 
 struct Direction {
   int32_t end = kEndBlind;
@@ -1353,57 +1359,71 @@ class FeatureManagerView : public SimObject<IFeatureManager> {
     return extrusion("FeatureManager.FeatureCutWithStart", "Cut-Extrude", "Cut", call, feature);
   }
 
-  // Operations that later work models: logged, no feature yet.
-  HRESULT FeatureRevolve(double, VARIANT_BOOL, double, int32_t, int32_t, VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL,
-                         IFeature** feature) override {
-    return notModelled("FeatureManager.FeatureRevolve", feature);
+  // The operations that live in their own files (sldworks_operations.h).
+  HRESULT FeatureRevolve(double angle1, VARIANT_BOOL reverse, double angle2, int32_t revolveType, int32_t options, VARIANT_BOOL merge, VARIANT_BOOL useFeatureScope, VARIANT_BOOL autoSelect, IFeature** feature) override {
+    return modelled(feature, [&](PartModel& part) {
+      return operations::FeatureRevolve(part, angle1, reverse, angle2, revolveType, options, merge, useFeatureScope, autoSelect);
+    });
   }
-  HRESULT FeatureRevolveCut(double, VARIANT_BOOL, double, int32_t, int32_t, VARIANT_BOOL, VARIANT_BOOL,
-                            IFeature** feature) override {
-    return notModelled("FeatureManager.FeatureRevolveCut", feature);
+  HRESULT FeatureRevolveCut(double angle1, VARIANT_BOOL reverse, double angle2, int32_t revolveType, int32_t options, VARIANT_BOOL useFeatureScope, VARIANT_BOOL autoSelect, IFeature** feature) override {
+    return modelled(feature, [&](PartModel& part) {
+      return operations::FeatureRevolveCut(part, angle1, reverse, angle2, revolveType, options, useFeatureScope, autoSelect);
+    });
   }
-  HRESULT InsertProtrusionSwept(VARIANT_BOOL, VARIANT_BOOL, int32_t, VARIANT_BOOL, VARIANT_BOOL, int32_t, int32_t,
-                                VARIANT_BOOL, double, double, int32_t, int32_t, VARIANT_BOOL, VARIANT_BOOL,
-                                VARIANT_BOOL, double, VARIANT_BOOL, IFeature** feature) override {
-    return notModelled("FeatureManager.InsertProtrusionSwept", feature);
+  HRESULT InsertProtrusionSwept(VARIANT_BOOL propagate, VARIANT_BOOL alignment, int32_t twistControl, VARIANT_BOOL keepTangency, VARIANT_BOOL forceNonRational, int32_t startMatching, int32_t endMatching, VARIANT_BOOL thin, double thickness1, double thickness2, int32_t thinType, int32_t pathAlign, VARIANT_BOOL merge, VARIANT_BOOL useFeatureScope, VARIANT_BOOL autoSelect, double twistAngle, VARIANT_BOOL mergeSmoothFaces, IFeature** feature) override {
+    return modelled(feature, [&](PartModel& part) {
+      return operations::InsertProtrusionSwept(part, propagate, alignment, twistControl, keepTangency, forceNonRational, startMatching, endMatching, thin, thickness1, thickness2, thinType, pathAlign, merge, useFeatureScope, autoSelect, twistAngle, mergeSmoothFaces);
+    });
   }
-  HRESULT InsertCutSwept(VARIANT_BOOL, VARIANT_BOOL, int32_t, VARIANT_BOOL, VARIANT_BOOL, int32_t, int32_t,
-                         VARIANT_BOOL, double, double, int32_t, int32_t, VARIANT_BOOL, VARIANT_BOOL, double,
-                         VARIANT_BOOL, IFeature** feature) override {
-    return notModelled("FeatureManager.InsertCutSwept", feature);
+  HRESULT InsertCutSwept(VARIANT_BOOL propagate, VARIANT_BOOL alignment, int32_t twistControl, VARIANT_BOOL keepTangency, VARIANT_BOOL forceNonRational, int32_t startMatching, int32_t endMatching, VARIANT_BOOL thin, double thickness1, double thickness2, int32_t thinType, int32_t pathAlign, VARIANT_BOOL useFeatureScope, VARIANT_BOOL autoSelect, double twistAngle, VARIANT_BOOL mergeSmoothFaces, IFeature** feature) override {
+    return modelled(feature, [&](PartModel& part) {
+      return operations::InsertCutSwept(part, propagate, alignment, twistControl, keepTangency, forceNonRational, startMatching, endMatching, thin, thickness1, thickness2, thinType, pathAlign, useFeatureScope, autoSelect, twistAngle, mergeSmoothFaces);
+    });
   }
-  HRESULT InsertProtrusionBlend(VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL, double, int32_t, int32_t, double, double,
-                                VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL, double, double, int32_t, VARIANT_BOOL,
-                                VARIANT_BOOL, VARIANT_BOOL, IFeature** feature) override {
-    return notModelled("FeatureManager.InsertProtrusionBlend", feature);
+  HRESULT InsertProtrusionBlend(VARIANT_BOOL closed, VARIANT_BOOL keepTangency, VARIANT_BOOL forceNonRational, double toleranceFactor, int32_t startMatching, int32_t endMatching, double startTangentLength, double endTangentLength, VARIANT_BOOL startTangentDirection, VARIANT_BOOL endTangentDirection, VARIANT_BOOL thin, double thickness1, double thickness2, int32_t thinType, VARIANT_BOOL merge, VARIANT_BOOL useFeatureScope, VARIANT_BOOL autoSelect, IFeature** feature) override {
+    return modelled(feature, [&](PartModel& part) {
+      return operations::InsertProtrusionBlend(part, closed, keepTangency, forceNonRational, toleranceFactor, startMatching, endMatching, startTangentLength, endTangentLength, startTangentDirection, endTangentDirection, thin, thickness1, thickness2, thinType, merge, useFeatureScope, autoSelect);
+    });
   }
-  HRESULT InsertCutBlend(VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL, double, int32_t, int32_t, VARIANT_BOOL, double,
-                         double, int32_t, VARIANT_BOOL, VARIANT_BOOL, IFeature** feature) override {
-    return notModelled("FeatureManager.InsertCutBlend", feature);
+  HRESULT InsertCutBlend(VARIANT_BOOL closed, VARIANT_BOOL keepTangency, VARIANT_BOOL forceNonRational, double toleranceFactor, int32_t startMatching, int32_t endMatching, VARIANT_BOOL thin, double thickness1, double thickness2, int32_t thinType, VARIANT_BOOL useFeatureScope, VARIANT_BOOL autoSelect, IFeature** feature) override {
+    return modelled(feature, [&](PartModel& part) {
+      return operations::InsertCutBlend(part, closed, keepTangency, forceNonRational, toleranceFactor, startMatching, endMatching, thin, thickness1, thickness2, thinType, useFeatureScope, autoSelect);
+    });
   }
-  HRESULT FeatureFillet(int32_t, double, int32_t, int32_t, VARIANT, VARIANT, VARIANT, IFeature** feature) override {
-    return notModelled("FeatureManager.FeatureFillet", feature);
+  HRESULT FeatureFillet(int32_t options, double radius, int32_t filletType, int32_t overflowType, VARIANT radii, VARIANT setbackDistances, VARIANT pointRadii, IFeature** feature) override {
+    return modelled(feature, [&](PartModel& part) {
+      return operations::FeatureFillet(part, options, radius, filletType, overflowType, radii, setbackDistances, pointRadii);
+    });
   }
-  HRESULT InsertFeatureChamfer(int32_t, int32_t, double, double, double, double, double, double,
-                               IFeature** feature) override {
-    return notModelled("FeatureManager.InsertFeatureChamfer", feature);
+  HRESULT InsertFeatureChamfer(int32_t options, int32_t chamferType, double width, double angle, double otherDistance, double vertexDistance1, double vertexDistance2, double vertexDistance3, IFeature** feature) override {
+    return modelled(feature, [&](PartModel& part) {
+      return operations::InsertFeatureChamfer(part, options, chamferType, width, angle, otherDistance, vertexDistance1, vertexDistance2, vertexDistance3);
+    });
   }
-  HRESULT FeatureCircularPattern(int32_t, double, VARIANT_BOOL, BSTR, VARIANT_BOOL, IFeature** feature) override {
-    return notModelled("FeatureManager.FeatureCircularPattern", feature);
+  HRESULT InsertWrapFeature(int32_t type, double depth, VARIANT_BOOL reverse, IFeature** feature) override {
+    return modelled(feature, [&](PartModel& part) {
+      return operations::InsertWrapFeature(part, type, depth, reverse);
+    });
   }
-  HRESULT FeatureLinearPattern(int32_t, double, int32_t, double, VARIANT_BOOL, VARIANT_BOOL, BSTR, BSTR,
-                               VARIANT_BOOL, IFeature** feature) override {
-    return notModelled("FeatureManager.FeatureLinearPattern", feature);
+  HRESULT FeatureCircularPattern(int32_t count, double spacing, VARIANT_BOOL flip, BSTR directionName, VARIANT_BOOL geometryPattern, IFeature** feature) override {
+    return modelled(feature, [&](PartModel& part) {
+      return operations::FeatureCircularPattern(part, count, spacing, flip, directionName, geometryPattern);
+    });
   }
-  HRESULT InsertMirrorFeature(VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL, IFeature** feature) override {
-    return notModelled("FeatureManager.InsertMirrorFeature", feature);
+  HRESULT FeatureLinearPattern(int32_t count1, double spacing1, int32_t count2, double spacing2, VARIANT_BOOL flip1, VARIANT_BOOL flip2, BSTR directionName1, BSTR directionName2, VARIANT_BOOL geometryPattern, IFeature** feature) override {
+    return modelled(feature, [&](PartModel& part) {
+      return operations::FeatureLinearPattern(part, count1, spacing1, count2, spacing2, flip1, flip2, directionName1, directionName2, geometryPattern);
+    });
   }
-  HRESULT InsertMoveCopyBody(double, double, double, double, double, double, double, double, double, double,
-                             VARIANT_BOOL, int32_t, IFeature** feature) override {
-    return notModelled("FeatureManager.InsertMoveCopyBody", feature);
+  HRESULT InsertMirrorFeature(VARIANT_BOOL bodies, VARIANT_BOOL geometryPattern, VARIANT_BOOL merge, VARIANT_BOOL knit, IFeature** feature) override {
+    return modelled(feature, [&](PartModel& part) {
+      return operations::InsertMirrorFeature(part, bodies, geometryPattern, merge, knit);
+    });
   }
-  HRESULT InsertWrapFeature(int32_t, double, VARIANT_BOOL, IFeature** feature) override {
-    return notModelled("FeatureManager.InsertWrapFeature", feature);
+  HRESULT InsertMoveCopyBody(double tx, double ty, double tz, double translationDistance, double px, double py, double pz, double angleX, double angleY, double angleZ, VARIANT_BOOL copy, int32_t copies, IFeature** feature) override {
+    return modelled(feature, [&](PartModel& part) {
+      return operations::InsertMoveCopyBody(part, tx, ty, tz, translationDistance, px, py, pz, angleX, angleY, angleZ, copy, copies);
+    });
   }
   HRESULT StartVariablePitchHelix(VARIANT_BOOL reversed, VARIANT_BOOL clockwise, int32_t definition,
                                   double startAngle, VARIANT_BOOL* done) override {
@@ -1471,14 +1491,16 @@ class FeatureManagerView : public SimObject<IFeatureManager> {
     if (!made) return S_OK;
     return handOutAs(part->featureObject(made), feature);
   }
-  HRESULT notModelled(const char* member, IFeature** feature) {
+  template <class Operation>
+  HRESULT modelled(IFeature** feature, Operation operation) {
     if (!feature) return E_POINTER;
     *feature = nullptr;
     auto part = part_.lock();
     if (!part) return E_FAIL;
     std::lock_guard guard(part->sim().lock());
-    part->enter(member);
-    return S_OK;
+    auto made = operation(*part);
+    if (!made) return S_OK;
+    return handOutAs(part->featureObject(made), feature);
   }
 
   std::weak_ptr<PartModel> part_;
@@ -1847,7 +1869,7 @@ HRESULT DocumentImpl::InsertCompositeCurve(VARIANT_BOOL* made) {
 
 HRESULT DocumentImpl::InsertFeatureShell(double thickness, VARIANT_BOOL outward) {
   KVX_PART_OR_FAIL();
-  part->enter("ModelDoc.InsertFeatureShell", std::to_string(thickness) + ", " + flag(outward));
+  operations::InsertFeatureShell(*part, thickness, outward);
   return S_OK;
 }
 

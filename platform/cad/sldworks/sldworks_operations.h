@@ -1,0 +1,101 @@
+// Feature operations of the simulated SolidWorks that live in their own
+// files, one file per family (revolve; sweep and loft; fillet and chamfer;
+// shell and wrap; mirror, patterns and move/copy). Each takes the part,
+// already locked by the caller, with the call's own arguments; it logs the
+// call (PartModel::runFeature does) and answers the feature it added, or
+// null when the call failed by script or made nothing.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/cad/sldworks/sldworks_part.h"
+
+namespace platform::cad::sldworks {
+
+// Kernel and selection helpers the operations share (sldworks_part.cpp).
+const char* flag(VARIANT_BOOL value);            // "true" / "false" for the call log
+std::string xyz(double x, double y, double z);  // "x, y, z" for the call log
+std::vector<TopoDS_Shape> solidsOf(const TopoDS_Shape& shape);
+TopoDS_Shape compoundOf(const std::vector<TopoDS_Shape>& shapes);
+// The profile of a feature: the selected sketch with mark 0 (or any mark
+// when none has 0), else null.
+std::shared_ptr<FeatureData> profileSketch(PartModel& part);
+// The point of a selected vertex or sketch point with that mark.
+std::optional<gp_Pnt> selectedPoint(PartModel& part, int32_t mark);
+// The selected face with that mark (-1: any).
+std::optional<TopoDS_Shape> selectedFace(PartModel& part, int32_t mark);
+
+}  // namespace platform::cad::sldworks
+
+namespace platform::cad::sldworks::operations {
+
+// ---- revolve (sldworks_revolve.cpp) ----
+std::shared_ptr<FeatureData> FeatureRevolve(PartModel& part, double angle1, VARIANT_BOOL reverse, double angle2,
+                                            int32_t revolveType, int32_t options, VARIANT_BOOL merge,
+                                            VARIANT_BOOL useFeatureScope, VARIANT_BOOL autoSelect);
+std::shared_ptr<FeatureData> FeatureRevolveCut(PartModel& part, double angle1, VARIANT_BOOL reverse, double angle2,
+                                               int32_t revolveType, int32_t options, VARIANT_BOOL useFeatureScope,
+                                               VARIANT_BOOL autoSelect);
+
+// ---- sweep and loft (sldworks_sweep_loft.cpp) ----
+std::shared_ptr<FeatureData> InsertProtrusionSwept(PartModel& part, VARIANT_BOOL propagate, VARIANT_BOOL alignment,
+                                                   int32_t twistControl, VARIANT_BOOL keepTangency,
+                                                   VARIANT_BOOL forceNonRational, int32_t startMatching,
+                                                   int32_t endMatching, VARIANT_BOOL thin, double thickness1,
+                                                   double thickness2, int32_t thinType, int32_t pathAlign,
+                                                   VARIANT_BOOL merge, VARIANT_BOOL useFeatureScope,
+                                                   VARIANT_BOOL autoSelect, double twistAngle,
+                                                   VARIANT_BOOL mergeSmoothFaces);
+std::shared_ptr<FeatureData> InsertCutSwept(PartModel& part, VARIANT_BOOL propagate, VARIANT_BOOL alignment,
+                                            int32_t twistControl, VARIANT_BOOL keepTangency,
+                                            VARIANT_BOOL forceNonRational, int32_t startMatching,
+                                            int32_t endMatching, VARIANT_BOOL thin, double thickness1,
+                                            double thickness2, int32_t thinType, int32_t pathAlign,
+                                            VARIANT_BOOL useFeatureScope, VARIANT_BOOL autoSelect,
+                                            double twistAngle, VARIANT_BOOL mergeSmoothFaces);
+std::shared_ptr<FeatureData> InsertProtrusionBlend(PartModel& part, VARIANT_BOOL closed, VARIANT_BOOL keepTangency,
+                                                   VARIANT_BOOL forceNonRational, double toleranceFactor,
+                                                   int32_t startMatching, int32_t endMatching,
+                                                   double startTangentLength, double endTangentLength,
+                                                   VARIANT_BOOL startTangentDirection,
+                                                   VARIANT_BOOL endTangentDirection, VARIANT_BOOL thin,
+                                                   double thickness1, double thickness2, int32_t thinType,
+                                                   VARIANT_BOOL merge, VARIANT_BOOL useFeatureScope,
+                                                   VARIANT_BOOL autoSelect);
+std::shared_ptr<FeatureData> InsertCutBlend(PartModel& part, VARIANT_BOOL closed, VARIANT_BOOL keepTangency,
+                                            VARIANT_BOOL forceNonRational, double toleranceFactor,
+                                            int32_t startMatching, int32_t endMatching, VARIANT_BOOL thin,
+                                            double thickness1, double thickness2, int32_t thinType,
+                                            VARIANT_BOOL useFeatureScope, VARIANT_BOOL autoSelect);
+
+// ---- fillet and chamfer (sldworks_fillet_chamfer.cpp) ----
+std::shared_ptr<FeatureData> FeatureFillet(PartModel& part, int32_t options, double radius, int32_t filletType,
+                                           int32_t overflowType, const VARIANT& radii,
+                                           const VARIANT& setbackDistances, const VARIANT& pointRadii);
+std::shared_ptr<FeatureData> InsertFeatureChamfer(PartModel& part, int32_t options, int32_t chamferType,
+                                                  double width, double angle, double otherDistance,
+                                                  double vertexDistance1, double vertexDistance2,
+                                                  double vertexDistance3);
+
+// ---- shell and wrap (sldworks_shell_wrap.cpp) ----
+// The document's shell: the selected faces (mark 1 or any) are removed.
+std::shared_ptr<FeatureData> InsertFeatureShell(PartModel& part, double thickness, VARIANT_BOOL outward);
+std::shared_ptr<FeatureData> InsertWrapFeature(PartModel& part, int32_t type, double depth, VARIANT_BOOL reverse);
+
+// ---- mirror, patterns and move/copy (sldworks_patterns.cpp) ----
+std::shared_ptr<FeatureData> FeatureCircularPattern(PartModel& part, int32_t count, double spacing, VARIANT_BOOL flip,
+                                                    BSTR directionName, VARIANT_BOOL geometryPattern);
+std::shared_ptr<FeatureData> FeatureLinearPattern(PartModel& part, int32_t count1, double spacing1, int32_t count2,
+                                                  double spacing2, VARIANT_BOOL flip1, VARIANT_BOOL flip2,
+                                                  BSTR directionName1, BSTR directionName2,
+                                                  VARIANT_BOOL geometryPattern);
+std::shared_ptr<FeatureData> InsertMirrorFeature(PartModel& part, VARIANT_BOOL bodies, VARIANT_BOOL geometryPattern,
+                                                 VARIANT_BOOL merge, VARIANT_BOOL knit);
+std::shared_ptr<FeatureData> InsertMoveCopyBody(PartModel& part, double tx, double ty, double tz,
+                                                double translationDistance, double px, double py, double pz,
+                                                double angleX, double angleY, double angleZ, VARIANT_BOOL copy,
+                                                int32_t copies);
+
+}  // namespace platform::cad::sldworks::operations
