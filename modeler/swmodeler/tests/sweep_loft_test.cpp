@@ -204,6 +204,49 @@ TEST_F(SweepLoft, ACircleSweptAlongAHelixHasTheVolumeOfItsLengthAndDoesNotTwist)
   // A circle kept normal to the helix sweeps a tube of pi r^2 x length.
   const double expected = kPi * r * r * HelixLength(radius, pitch, turns);
   EXPECT_NEAR(Volume(), expected, 1e-3 * expected);
+
+  // A square section with a side along the radius comes back after whole
+  // turns as it left, only higher by the turns' rise: its corners are the
+  // start corners lifted by pitch x turns.
+  NewPart();
+  helix = Helix(ZHelix(radius, pitch, turns));
+  const double a = 0.002;
+  KVXVector radial(start[0], start[1], 0);
+  radial.Normalize();
+  // tangent x radial: the section's other side
+  const KVXVector across(tangent[1] * radial[2] - tangent[2] * radial[1], tangent[2] * radial[0] - tangent[0] * radial[2],
+                     tangent[0] * radial[1] - tangent[1] * radial[0]);
+  const KVXPoint corner = start + radial * (-a / 2) + across * (-a / 2);
+  auto square = Sketch({Rectangle(corner, radial * a, across * a)});
+  document()->ClearSelection2(VARIANT_TRUE);
+  Select(square, 1);
+  Select(helix, 4);
+  ASSERT_TRUE(Sweep(false));
+  Variant bodies;
+  document().as<sw::IPartDoc>()->GetBodies(bodies.put());
+  std::vector<ComPtr<sw::IBody2>> list;
+  DispatchArrayToInterfaces(bodies, list);
+  ASSERT_EQ(list.size(), 1u);
+  Variant vertices;
+  list[0]->GetVertices(vertices.put());
+  std::vector<ComPtr<sw::IVertex>> corners;
+  DispatchArrayToInterfaces(vertices, corners);
+  std::vector<KVXPoint> points;
+  for (const auto& v : corners) {
+    Variant point;
+    v->GetPoint(point.put());
+    double xyz[3] = {0, 0, 0};
+    VariantToDoubles(xyz, 3, point);
+    points.emplace_back(xyz[0], xyz[1], xyz[2]);
+  }
+  const KVXPoint starts[4] = {corner, corner + radial * a, corner + radial * a + across * a, corner + across * a};
+  for (const KVXPoint& p : starts) {
+    const KVXPoint lifted = p + KVXVector(0, 0, pitch * turns);
+    double nearest = 1.0;
+    for (const KVXPoint& q : points) nearest = std::min(nearest, (q - lifted).Length());
+    EXPECT_LT(nearest, 1e-6) << "corner " << p[0] << ", " << p[1] << ", " << p[2];
+  }
+  EXPECT_NEAR(Volume(), a * a * HelixLength(radius, pitch, turns), 1e-3 * a * a * HelixLength(radius, pitch, turns));
 }
 
 TEST_F(SweepLoft, ASweptCutAlongAHelixCutsAThreadIntoARod) {
