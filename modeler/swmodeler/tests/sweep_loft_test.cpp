@@ -654,6 +654,8 @@ TEST_F(Features, ASweepThatCannotBeBuiltStopsWithMinusOne) {
       {"no profile", SweepRecord("S", KVX_SWEEP_BOSS, {}, {path}), "", "", false, KVX_MODELER_BUILDING},
       {"no path", SweepRecord("S", KVX_SWEEP_BOSS, {profile}, {}), "", "", false, KVX_MODELER_BUILDING},
       {"helix base plane refused", tiltedHelix, "ModelDoc.CreatePlaneFixed", "", false, KVX_MODELER_BUILDING},
+      // The helix refused: the sweep does not go round its base circle.
+      {"helix refused", tiltedHelix, "ModelDoc.InsertHelix", "", false, KVX_MODELER_BUILDING},
       {"profile not selected", SweepRecord("S", KVX_SWEEP_BOSS, {profile}, {path}), "Feature.Select2", "mark 1)",
        false, KVX_MODELER_BUILDING},
       {"path not selected", SweepRecord("S", KVX_SWEEP_CUT, {profile}, {path}), "Feature.Select2", "mark 4)", false,
