@@ -478,7 +478,6 @@ class Features : public SweepLoft {
   // run's result.
   static int WithFailingCall(const std::string& member, const std::string& marker, const std::function<int()>& build) {
     NewPart();
-    const size_t before = CallCount(member);
     const size_t logged = sw::running()->calls().size();
     build();
     size_t offset = 0, nth = 0;
@@ -490,7 +489,6 @@ class Features : public SweepLoft {
     EXPECT_GT(offset, 0u) << member << " with " << marker << " was never called";
     NewPart();
     sw::running()->failCall(member, static_cast<unsigned>(CallCount(member) + offset));
-    (void)before;
     return build();
   }
 };
