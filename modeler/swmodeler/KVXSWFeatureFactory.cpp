@@ -4,6 +4,10 @@
 
 #include "modeler/featbuild/KVXBaseFeature.h"
 #include "modeler/featbuild/KVXBaseSpclFeature.h"
+#include "modeler/swmodeler/KVXSWCirPatternFeature.h"
+#include "modeler/swmodeler/KVXSWLinePatternFeature.h"
+#include "modeler/swmodeler/KVXSWMirrorFeature.h"
+#include "modeler/swmodeler/KVXSWMoveCopyFeature.h"
 
 namespace {
 
@@ -33,7 +37,12 @@ KVXBaseSpecialFeature* MakeSpecial(KVXBaseFeatureManager* manager) {
 
 // Ordinary features, e.g. {KVX_EXTRUDE_CUT, &Make<KVXSWExtrueFeature>, 1}.
 const std::vector<FeatureRow>& FeatureRows() {
-  static const std::vector<FeatureRow> rows = {};
+  static const std::vector<FeatureRow> rows = {
+      {KVX_CIRCULAR_PATTERN, &Make<KVXSWCirPatternFeature>, kRecordRule},
+      {KVX_LINEAR_PATTERN, &Make<KVXSWLinePatternFeature>, kRecordRule},
+      {KVX_MIRROR, &Make<KVXSWMirrorFeature>, kRecordRule},
+      {KVX_MOVE_COPY, &Make<KVXSWMoveCopyFeature>, 0},
+  };
   return rows;
 }
 
