@@ -28,7 +28,6 @@
 #include "modeler/swmodeler/tests/sw_part.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"
-#include "platform/cad/sldworks/sldworks_state.h"
 #include "tests/support/testsupport.h"
 
 using namespace swtest;
@@ -41,13 +40,13 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kBlock = 0.01 * 0.01 * 0.005;
 
 class Patterns : public Part {
- protected:
-  void TearDown() override {
-    sw::running()->impl().clearFailures();
-    Part::TearDown();
-  }
-
  public:
+  // The next call of that member fails as scripted.
+  static void FailNext(const std::string& member) {
+    unsigned made = 0;
+    for (const std::string& call : sw::running()->calls()) made += call.rfind(member + "(", 0) == 0;
+    sw::running()->failCall(member, made + 1);
+  }
   // A block of 10 x 10 mm at (x, y) on the front plane, 5 mm high, a body
   // of its own, named.
   static void Block(double x, double y, const wchar_t* name) {
@@ -264,14 +263,13 @@ TEST_F(Patterns, CircularPatternEarlyReturnsAndRefusals) {
     ASSERT_EQ(connection().NewPartDocument(), KVXSW_PART_READY);
     connection().RecordEntities();
     Block(0.02, -0.005, L"Boss1");
-    sw::running()->failCall(c.failing, 0);
+    FailNext(c.failing);
     const size_t from = CallCount();
     KVXModelerResult state = KVX_MODELER_DONE;
     EXPECT_EQ(Build<KVXSWCirPatternFeature>(CirRecord({"Boss1"}, 3, 2 * kPi), &state), c.result);
     EXPECT_EQ(state, c.state);
     EXPECT_EQ(LastCall("FeatureManager.FeatureCircularPattern", from).is_object(), c.patternCalled);
     EXPECT_NEAR(Volume(), kBlock, 1e-12);
-    sw::running()->impl().clearFailures();
   }
 }
 
@@ -404,7 +402,7 @@ TEST_F(Patterns, LinearPatternWithoutAUsableDirectionMakesNothing) {
 
 TEST_F(Patterns, LinearPatternRefusedLeavesTheBodies) {
   Block(0, 0, L"Boss1");
-  sw::running()->failCall("FeatureManager.FeatureLinearPattern", 0);
+  FailNext("FeatureManager.FeatureLinearPattern");
   KVXModelerResult state = KVX_MODELER_DONE;
   EXPECT_EQ(Build<KVXSWLinePatternFeature>(LineRecord({Direction({1, 0, 0}, 3, 0.02)}), &state), 1);
   EXPECT_EQ(state, KVX_MODELER_NO_FEATURE);
@@ -483,6 +481,64 @@ TEST_F(Patterns, MirrorWithoutAPlaneMakesNothing) {
   EXPECT_EQ(state, KVX_MODELER_BUILDING);
   EXPECT_FALSE(LastCallText("FeatureManager.InsertMirrorFeature", from));
   EXPECT_EQ(BodyCount(), 1u);
+}
+
+TEST_F(Patterns, FacesAndEdgesServeAsMirrorPlanesAndDirections) {
+  // The block spans x 0 to 0.01; its face at x = 0.01 mirrors it to 0.01 to
+  // 0.02, and its edge along x from (0, 0, 0) repeats it along x.
+  Block(0, 0, L"Boss1");
+  ComPtr<sw::IModelDocExtension> extension;
+  document()->GetExtension(extension.put());
+  ComPtr<sw::IFeatureManager> features;
+  document()->GetFeatureManager(features.put());
+  const auto select = [&](const wchar_t* type, double x, double y, double z, bool append, int32_t mark) {
+    VARIANT_BOOL done = VARIANT_FALSE;
+    extension->SelectByID2(Bstr(L"").get(), Bstr(type).get(), x, y, z, append ? VARIANT_TRUE : VARIANT_FALSE, mark,
+                           nullptr, 0, &done);
+    ASSERT_NE(done, VARIANT_FALSE) << platform::base::wideToUtf8(type);
+  };
+  const auto selectSeed = [&](int32_t mark) {
+    VARIANT_BOOL done = VARIANT_FALSE;
+    ComPtr<sw::IFeature> seed;
+    ComPtr<sw::IPartDoc> part = document().as<sw::IPartDoc>();
+    ComPtr<IDispatch> found;
+    part->FeatureByName(Bstr(L"Boss1").get(), found.put());
+    found.as<sw::IFeature>()->Select2(VARIANT_TRUE, mark, &done);
+  };
+
+  select(L"FACE", 0.01, 0.005, 0.0025, false, 2);
+  selectSeed(1);
+  ComPtr<sw::IFeature> mirror;
+  features->InsertMirrorFeature(VARIANT_FALSE, VARIANT_FALSE, VARIANT_TRUE, VARIANT_FALSE, mirror.put());
+  ASSERT_TRUE(mirror);
+  // The seed was a separate body, and so is its mirror image.
+  EXPECT_EQ(BodyCount(), 2u);
+  EXPECT_NEAR(Volume(), 2 * kBlock, 1e-12);
+  EXPECT_NEAR(Centre().m_x, 0.01, 1e-9);
+
+  document()->ClearSelection2(VARIANT_TRUE);
+  select(L"EDGE", 0.005, 0, 0, false, 1);
+  selectSeed(4);
+  ComPtr<sw::IFeature> pattern;
+  features->FeatureLinearPattern(3, 0.03, 1, 0.01, VARIANT_FALSE, VARIANT_FALSE, nullptr, nullptr, VARIANT_FALSE,
+                                 pattern.put());
+  ASSERT_TRUE(pattern);
+  EXPECT_EQ(BodyCount(), 4u);
+  EXPECT_NEAR(Volume(), 4 * kBlock, 1e-12);
+
+  // A pattern with no instance beside the seed is no pattern.
+  document()->ClearSelection2(VARIANT_TRUE);
+  select(L"EDGE", 0.005, 0, 0, false, 1);
+  selectSeed(4);
+  ComPtr<sw::IFeature> single;
+  features->FeatureLinearPattern(1, 0.03, 1, 0.01, VARIANT_FALSE, VARIANT_FALSE, nullptr, nullptr, VARIANT_FALSE,
+                                 single.put());
+  EXPECT_FALSE(single);
+  // Nor is one along a second direction that was not selected.
+  features->FeatureLinearPattern(2, 0.03, 2, 0.03, VARIANT_FALSE, VARIANT_FALSE, nullptr, nullptr, VARIANT_FALSE,
+                                 single.put());
+  EXPECT_FALSE(single);
+  EXPECT_EQ(BodyCount(), 4u);
 }
 
 // ---- move/copy ----
