@@ -155,6 +155,31 @@ TEST_F(Patterns, MassPropertiesCountEveryBody) {
   EXPECT_NEAR(v[4], 2 * 2 * (0.01 * 0.01 + 2 * 0.01 * 0.005), 1e-9);
 }
 
+TEST(PatternFactory, MakesEachKindWithItsResultType) {
+  KVXSWFeatureFactory factory;
+  struct Case {
+    KVXDataType type;
+    bool (*isKind)(KVXBaseFeature*);
+    int resultType;
+  };
+  const Case cases[] = {
+      {KVX_CIRCULAR_PATTERN, [](KVXBaseFeature* f) { return dynamic_cast<KVXSWCirPatternFeature*>(f) != nullptr; },
+       -1},
+      {KVX_LINEAR_PATTERN, [](KVXBaseFeature* f) { return dynamic_cast<KVXSWLinePatternFeature*>(f) != nullptr; },
+       -1},
+      {KVX_MIRROR, [](KVXBaseFeature* f) { return dynamic_cast<KVXSWMirrorFeature*>(f) != nullptr; }, -1},
+      {KVX_MOVE_COPY, [](KVXBaseFeature* f) { return dynamic_cast<KVXSWMoveCopyFeature*>(f) != nullptr; }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    KVXBaseFeature* feature = factory.GetFeature(c.type, nullptr);
+    ASSERT_NE(feature, nullptr);
+    EXPECT_TRUE(c.isKind(feature));
+    EXPECT_EQ(feature->GetFeatureResultType(), c.resultType);
+    delete feature;
+  }
+}
+
 // ---- circular pattern ----
 
 TEST(CirPatternSpacing, SharesTheSpanWithoutDividingByZero) {
