@@ -107,7 +107,8 @@ class Patterns : public Part {
   static size_t CallCount() { return sw::running()->calls().size(); }
   static int Count(const std::string& type) {
     int n = 0;
-    for (const auto& f : PartState()["features"]) n += f["type"] == type;
+    const json part = PartState();
+    for (const auto& f : part["features"]) n += f["type"] == type;
     return n;
   }
 };
