@@ -247,6 +247,17 @@ TEST_F(Patterns, CircularPatternOfACutKeepsTheBodyAndItsHistory) {
   EXPECT_EQ(features.back(), "CirPattern1");
 }
 
+TEST_F(Patterns, CircularPatternOfACutAndABossTogether) {
+  // The hole is cut from the disc, the lug is a body of its own beyond it.
+  Disc(0.05, L"Disc");
+  Hole(0.03, 0.004, L"Hole");
+  Block(0.06, -0.005, L"Lug");
+  const double hole = kPi * 0.004 * 0.004 * 0.01;
+  EXPECT_EQ(Build<KVXSWCirPatternFeature>(CirRecord({"Hole", "Lug"}, 4, 2 * kPi)), 1);
+  EXPECT_EQ(BodyCount(), 5u);
+  EXPECT_NEAR(Volume(), kPi * 0.05 * 0.05 * 0.01 - 4 * hole + 4 * kBlock, 1e-10);
+}
+
 TEST_F(Patterns, CircularPatternOfBodiesSelectsThemByGroup) {
   Block(0.02, -0.005, L"Boss1");
   Block(-0.005, 0.04, L"Loose");
