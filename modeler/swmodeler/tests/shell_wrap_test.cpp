@@ -331,6 +331,33 @@ TEST_F(ShellWrap, AWrapOnACylinderReachesOnlyTheNearSide) {
   }
 }
 
+TEST_F(ShellWrap, AWrapDrawnThroughTheAxisGoesToTheSideItIsProjectedTo) {
+  // The strip drawn on the plane y = 0 through a cylinder's axis meets the
+  // cylinder as near on both sides: the projection's direction (the sketch
+  // normal, turned by reverse) picks the side, which the centre shows.
+  constexpr double R = 0.01, L = 0.02, w = 0.004, h = 0.01, d = 0.001;
+  const KVXContour strip = Rectangle({-w / 2, 0, 0.005}, {w, 0, 0}, {0, 0, h});
+  for (double side : {1.0, -1.0}) {
+    SCOPED_TRACE(side);
+    connection().Reset();
+    ASSERT_EQ(connection().NewPartDocument(), KVXSW_PART_READY);
+    connection().RecordEntities();
+    ASSERT_TRUE(Extrude({Circle({0, 0, 0}, {R, 0, 0})}, L));
+    const double cylinder = PartVolume();
+    const KVXVector normal = WrapSelection({strip}, {0, 0, 0.01}, {0, side, 0});
+    ASSERT_TRUE(Wrap(kEmboss, d, normal.m_y * side < 0));
+    const double added = PartVolume() - cylinder;
+    EXPECT_GT(added, w * h * d * (1 - 1e-3));
+    EXPECT_LT(added, 2 * w * h * d);  // one side only
+    int32_t status = -1;
+    Variant values;
+    connection().GetExtension()->GetMassProperties(0, &status, values.put());
+    double mass[6];
+    VariantToDoubles(mass, 6, values);
+    EXPECT_GT(mass[1] * side, 0);
+  }
+}
+
 // ---- the feature classes ----
 
 class ShellWrapFeatures : public ShellWrap {
@@ -511,15 +538,33 @@ TEST_F(Ribs, TheRibsReverseFollowsTheDirectionAndAnyOtherDirectionMakesNoCall) {
   }
 }
 
-TEST_F(Ribs, ARibWhoseExtrusionFailsReportsNoFeature) {
-  Walls();
-  KVXRibData record = Record({1, 0, 0});
-  FailNext("FeatureManager.FeatureExtrusion");
-  KVXSWRibFeature rib(&manager_);
-  ASSERT_TRUE(rib.InitializeData(&record));
-  EXPECT_EQ(rib.DoFeature(), 0);
-  EXPECT_EQ(rib.GetModelerResult(), KVX_MODELER_NO_FEATURE);
-  EXPECT_NEAR(PartVolume(), walls_, 1e-12);
+TEST_F(Ribs, ARibWhoseSketchOrExtrusionFailsReportsNoFeature) {
+  struct Case {
+    const char* name;
+    const char* failing;  // the call that fails as scripted
+    size_t extrusions;
+    KVXModelerResult modeler;
+  };
+  const Case cases[] = {
+      {"the sketch is not selected", "Feature.Select2", 0, KVX_MODELER_BUILDING},
+      {"the extrusion fails", "FeatureManager.FeatureExtrusion", 1, KVX_MODELER_NO_FEATURE},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    connection().Reset();
+    ASSERT_EQ(connection().NewPartDocument(), KVXSW_PART_READY);
+    connection().RecordEntities();
+    Walls();
+    KVXRibData record = Record({1, 0, 0});
+    FailNext(k.failing);
+    KVXSWRibFeature rib(&manager_);
+    ASSERT_TRUE(rib.InitializeData(&record));
+    const size_t from = sw::running()->calls().size();
+    EXPECT_EQ(rib.DoFeature(), 0);
+    EXPECT_EQ(rib.GetModelerResult(), k.modeler);
+    EXPECT_EQ(CountCalls(CallsSince(from), "FeatureManager.FeatureExtrusion("), k.extrusions);
+    EXPECT_NEAR(PartVolume(), walls_, 1e-12);
+  }
   // A profile with nothing to draw makes no sketch and no call.
   KVXRibData empty;
   empty.m_vecDir = {1, 0, 0};
