@@ -198,6 +198,7 @@ TEST_F(ShellWrap, AShellThatCannotBeMadeAddsNoFeatureAndLeavesTheBody) {
   const Case cases[] = {
       {"no thickness", 0.0, false},
       {"negative thickness", -0.002, false},
+      {"thicker than half the box", 0.02, false},
       {"scripted failure", 0.002, true},
   };
   for (const Case& k : cases) {
