@@ -309,12 +309,14 @@ TEST_F(ShellWrap, AWrapOnACylinderReachesOnlyTheNearSide) {
   struct Case {
     const char* name;
     int32_t type;
-    double sign;  // + added, - removed
+    double sign;  // + added, - removed, 0 unchanged
     double most;  // the layer's thickness at the strip's edge
+    int faceChange;
   };
   const Case cases[] = {
-      {"emboss", kEmboss, 1, thickness(R, R + d, w / 2)},
-      {"deboss", kDeboss, -1, thickness(R - d, R, w / 2)},
+      {"emboss", kEmboss, 1, thickness(R, R + d, w / 2), 5},
+      {"deboss", kDeboss, -1, thickness(R - d, R, w / 2), 5},
+      {"scribe", kScribe, 0, 0, 1},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -324,8 +326,14 @@ TEST_F(ShellWrap, AWrapOnACylinderReachesOnlyTheNearSide) {
     ASSERT_TRUE(Extrude({Circle({0, 0, 0}, {R, 0, 0})}, L));
     const double cylinder = PartVolume();
     ASSERT_NEAR(cylinder, M_PI * R * R * L, 1e-3 * cylinder);
+    const int faces = FaceCount();
     const KVXVector normal = WrapSelection({strip}, {0, 0.03, 0.01}, {0, -1, 0});
     ASSERT_TRUE(Wrap(k.type, d, normal.m_y > 0));
+    EXPECT_EQ(FaceCount(), faces + k.faceChange);
+    if (k.sign == 0) {
+      EXPECT_NEAR(PartVolume(), cylinder, 1e-9 * cylinder);
+      continue;
+    }
     const double change = k.sign * (PartVolume() - cylinder);
     EXPECT_GE(change, w * h * d * (1 - 1e-3));
     EXPECT_LE(change, w * h * k.most * (1 + 1e-3));
