@@ -141,6 +141,10 @@ class ShellWrap : public Part {
     EXPECT_EQ(tools().DrawContourSketch(contours, {}, plane, normal), 0);
     ComPtr<sw::IFeature> sketch;
     GetLastFeature(document().get(), sketch);
+    if (!sketch) {
+      ADD_FAILURE() << "no sketch";
+      return normal;
+    }
     VARIANT_BOOL done = VARIANT_FALSE;
     sketch->Select2(VARIANT_FALSE, 4, &done);
     EXPECT_TRUE(SelectFaceAlong(from, dir, 1));
@@ -184,6 +188,11 @@ TEST_F(ShellWrap, AShelledBoxKeepsTheVolumeOfItsWalls) {
     ASSERT_EQ(document()->InsertFeatureShell(t, k.outward ? VARIANT_TRUE : VARIANT_FALSE), platform::com::S_OK);
     EXPECT_EQ(LastFeatureName(), "Shell1");
     EXPECT_NEAR(PartVolume(), k.volume, 1e-9 * a * b * c);
+    // The hollowed body is still the box's: its features are the box's and
+    // the shell, so that the feature table still finds it.
+    const nlohmann::json bodies = PartState()["bodies"];
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0]["features"], nlohmann::json({"Boss-Extrude1", "Shell1"}));
     const std::string args = k.outward ? R"({"outward":true,"thickness":0.002})" : R"({"outward":false,"thickness":0.002})";
     EXPECT_TRUE(HasCall(CallsSince(from), "ModelDoc.InsertFeatureShell(" + args + ")"));
   }
