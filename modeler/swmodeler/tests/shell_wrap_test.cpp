@@ -464,14 +464,15 @@ class Ribs : public ShellWrapFeatures {
     ASSERT_TRUE(Extrude({Rectangle({kWall + kGap, 0, 0}, {kWall, 0, 0}, {0, kDepth, 0})}, kHeight));
     walls_ = PartVolume();
   }
-  // The profile: 10 mm wide and 20 mm high on the left wall's inner face,
-  // starting where the walls stand on the plate (whichever side of z = 0).
-  KVXRibData Record(KVXVector direction) {
+  // The profile: 10 mm wide and 20 mm high on the plane x (the left wall's
+  // inner face unless told), starting where the walls stand on the plate
+  // (whichever side of z = 0).
+  KVXRibData Record(KVXVector direction, double x = kWall) {
     const double z0 = Side() * kWall, z1 = Side() * (kHeight - 0.005);
     KVXRibData record;
     record.m_strName = "Web";
     record.m_vecDir = direction;
-    record.m_face = FaceOf(Rectangle({kWall, 0.005, z0}, {0, 0.01, 0}, {0, 0, z1 - z0}));
+    record.m_face = FaceOf(Rectangle({x, 0.005, z0}, {0, 0.01, 0}, {0, 0, z1 - z0}));
     return record;
   }
   // +1 when the extrusions went up from z = 0, -1 when down.
@@ -559,13 +560,16 @@ TEST_F(Ribs, TheRibsReverseFollowsTheDirectionAndAnyOtherDirectionMakesNoCall) {
 TEST_F(Ribs, ARibWhoseSketchOrExtrusionFailsReportsNoFeature) {
   struct Case {
     const char* name;
-    const char* failing;  // the call that fails as scripted
+    const char* failing;  // the call that fails as scripted, or null
+    double x;             // the profile's plane
     size_t extrusions;
     KVXModelerResult modeler;
   };
   const Case cases[] = {
-      {"the sketch is not selected", "Feature.Select2", 0, KVX_MODELER_BUILDING},
-      {"the extrusion fails", "FeatureManager.FeatureExtrusion", 1, KVX_MODELER_NO_FEATURE},
+      {"the sketch is not selected", "Feature.Select2", kWall, 0, KVX_MODELER_BUILDING},
+      {"the extrusion fails", "FeatureManager.FeatureExtrusion", kWall, 1, KVX_MODELER_NO_FEATURE},
+      {"no face up to next: drawn on the right wall's outer face", nullptr, 2 * kWall + kGap, 1,
+       KVX_MODELER_NO_FEATURE},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -573,8 +577,8 @@ TEST_F(Ribs, ARibWhoseSketchOrExtrusionFailsReportsNoFeature) {
     ASSERT_EQ(connection().NewPartDocument(), KVXSW_PART_READY);
     connection().RecordEntities();
     Walls();
-    KVXRibData record = Record({1, 0, 0});
-    FailNext(k.failing);
+    KVXRibData record = Record({1, 0, 0}, k.x);
+    if (k.failing) FailNext(k.failing);
     KVXSWRibFeature rib(&manager_);
     ASSERT_TRUE(rib.InitializeData(&record));
     const size_t from = sw::running()->calls().size();
