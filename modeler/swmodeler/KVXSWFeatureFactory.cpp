@@ -4,6 +4,13 @@
 
 #include "modeler/featbuild/KVXBaseFeature.h"
 #include "modeler/featbuild/KVXBaseSpclFeature.h"
+#include "modeler/swmodeler/KVXSWRibFeature.h"
+#include "modeler/swmodeler/KVXSWShellFeature.h"
+#include "modeler/swmodeler/KVXSWWrapFeature.h"
+#include "modeler/swmodeler/KVXSWCirPatternFeature.h"
+#include "modeler/swmodeler/KVXSWLinePatternFeature.h"
+#include "modeler/swmodeler/KVXSWMirrorFeature.h"
+#include "modeler/swmodeler/KVXSWMoveCopyFeature.h"
 #include "modeler/swmodeler/KVXSWLoftFeature.h"
 #include "modeler/swmodeler/KVXSWSweepFeature.h"
 
@@ -36,6 +43,13 @@ KVXBaseSpecialFeature* MakeSpecial(KVXBaseFeatureManager* manager) {
 // Ordinary features, e.g. {KVX_EXTRUDE_CUT, &Make<KVXSWExtrueFeature>, 1}.
 const std::vector<FeatureRow>& FeatureRows() {
   static const std::vector<FeatureRow> rows = {
+      {KVX_SHELL, &Make<KVXSWShellFeature>, kRecordRule},
+      {KVX_WRAP, &Make<KVXSWWrapFeature>, kRecordRule},
+      {KVX_RIB, &Make<KVXSWRibFeature>, kRecordRule},
+      {KVX_CIRCULAR_PATTERN, &Make<KVXSWCirPatternFeature>, kRecordRule},
+      {KVX_LINEAR_PATTERN, &Make<KVXSWLinePatternFeature>, kRecordRule},
+      {KVX_MIRROR, &Make<KVXSWMirrorFeature>, kRecordRule},
+      {KVX_MOVE_COPY, &Make<KVXSWMoveCopyFeature>, 0},
       {KVX_SWEEP_BOSS, &Make<KVXSWSweepFeature>, kRecordRule},
       {KVX_SWEEP_CUT, &Make<KVXSWSweepFeature>, 1},
       {KVX_LOFT_BOSS, &Make<KVXSWLoftFeature>, kRecordRule},
