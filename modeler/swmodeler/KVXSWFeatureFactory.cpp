@@ -4,6 +4,9 @@
 
 #include "modeler/featbuild/KVXBaseFeature.h"
 #include "modeler/featbuild/KVXBaseSpclFeature.h"
+#include "modeler/swmodeler/KVXSWBevelArcGearFeature.h"
+#include "modeler/swmodeler/KVXSWBevelGearFeature.h"
+#include "modeler/swmodeler/KVXSWConicalInvSplnFeature.h"
 
 namespace {
 
@@ -39,7 +42,11 @@ const std::vector<FeatureRow>& FeatureRows() {
 
 // Special models, e.g. {KVX_HELICAL_GEAR, KVX_ARC_HELICAL_GEAR, &MakeSpecial<KVXSWGearFeature>}.
 const std::vector<SpecialRow>& SpecialRows() {
-  static const std::vector<SpecialRow> rows = {};
+  static const std::vector<SpecialRow> rows = {
+      {KVX_STRAIGHT_BEVEL_GEAR, KVX_HELICAL_BEVEL_GEAR, &MakeSpecial<KVXSWBevelGearFeature>},
+      {KVX_BEVEL_ARC_GEAR_A, KVX_BEVEL_ARC_GEAR_B, &MakeSpecial<KVXSWBevelArcGearFeature>},
+      {KVX_CONICAL_INTERNAL_SPLINE, KVX_CONICAL_EXTERNAL_SPLINE, &MakeSpecial<KVXSWConicalInvSplnFeature>},
+  };
   return rows;
 }
 
