@@ -58,7 +58,8 @@ inline KVXBevelGearData BevelGear(int type, int teeth, double bore) {
 }
 
 // Module 1, 12 teeth, pressure angle 30, cone 12 mm long; the hub of the
-// internal spline has a wall of 5 mm and a bore of 16 mm.
+// internal spline has a wall of 5 mm and a bore of 11 mm, inside its minor
+// diameter.
 inline KVXConicalInvoluteSplineData ConicalSpline(int type) {
   KVXConicalInvoluteSplineData spline;
   spline.m_strName = "Spline1";
@@ -68,7 +69,7 @@ inline KVXConicalInvoluteSplineData ConicalSpline(int type) {
   spline.m_dPressureAngle = 30;
   spline.m_dLength = 12;
   spline.m_dWallThickness = 5;
-  spline.m_dConeDiameter = 16;
+  spline.m_dConeDiameter = 11;
   spline.m_featureNames = {"Hub", "Shaft", "Bore", "Space", "Teeth"};
   spline.GConSplinesToSweep();
   return spline;
