@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "modeler/featstore/KVXCirPatternData.h"
 #include "modeler/featstore/KVXResource.h"
 #include "modeler/featstore/KVXSpecialModels.h"
@@ -224,6 +226,14 @@ inline size_t CountSuffix(const std::vector<std::string>& calls, const std::stri
         call.compare(call.size() - suffix.size(), suffix.size(), suffix) == 0)
       ++n;
   return n;
+}
+
+// The arguments the first call of the member logged (null when none did).
+inline nlohmann::json LoggedArguments(const std::vector<std::string>& calls, const std::string& member) {
+  for (const std::string& call : calls)
+    if (call.rfind(member + "(", 0) == 0)
+      return nlohmann::json::parse(call.substr(member.size() + 1, call.size() - member.size() - 2), nullptr, false);
+  return nullptr;
 }
 
 // The volume of the part's solid bodies (0 without any).

@@ -170,6 +170,12 @@ TEST_F(ConicalSteps, BevelGearLoftSelectsGuidesOnlyWhenThereAreSome) {
     EXPECT_EQ(CountSuffix(Logged(), "append, mark 4098)"), c.guides);
     EXPECT_EQ(LoggedCount("FeatureManager.InsertCutBlend("), 1u);
     EXPECT_EQ(LoggedCount("FeatureManager.InsertProtrusionBlend("), 0u);
+    const int matching = c.guides == 0 ? 6 : 0;
+    const nlohmann::json expected = {
+        {"closed", false},      {"keepTangency", true},     {"forceNonRational", false}, {"toleranceFactor", 1.0},
+        {"startMatching", matching}, {"endMatching", matching}, {"thin", false},         {"thickness1", 0.0},
+        {"thickness2", 0.0},    {"thinType", 0},            {"useFeatureScope", true},   {"autoSelect", true}};
+    EXPECT_EQ(LoggedArguments(Logged(), "FeatureManager.InsertCutBlend"), expected);
   }
 }
 
@@ -183,7 +189,7 @@ TEST_F(ConicalSteps, PatternSelectsAxisAndFeaturesAndStopsEarlyWhenItCannotSpace
     std::vector<std::string> calls;  // creation calls, selections and toggles
   };
   const Case cases[] = {
-      {"twenty teeth", 20, false, 0,
+      {"twenty teeth", 20, false, 1,
        {"Extension.SetUserPreferenceToggle(7, 0, true)", "Feature.Select2(Axis1, new, mark 1)",
         "Feature.Select2(ToothLoft1, append, mark 4)", "FeatureManager.FeatureCircularPattern"}},
       {"no teeth", 0, false, 0, {}},
@@ -199,8 +205,7 @@ TEST_F(ConicalSteps, PatternSelectsAxisAndFeaturesAndStopsEarlyWhenItCannotSpace
     KVXCirPatternData pattern = PatternRecord("Pattern1", {"ToothLoft1", "NoSuchFeature"});
     MarkLog();
     const int result = gear.DoSpecialModel(&pattern);
-    // The pattern itself is made once the simulation patterns features.
-    EXPECT_TRUE(result == c.result || (c.result == 0 && result == 1 && c.teeth > 0));
+    EXPECT_EQ(result, c.result);
     std::vector<std::string> logged;
     for (const std::string& call : Logged())
       if (call.rfind("Extension.SetUserPreferenceToggle", 0) == 0 || call.rfind("Feature.Select2", 0) == 0 ||
@@ -214,6 +219,16 @@ TEST_F(ConicalSteps, PatternSelectsAxisAndFeaturesAndStopsEarlyWhenItCannotSpace
                                 }),
                  logged.end());
     EXPECT_EQ(logged, c.calls);
+    if (c.result == 1) {
+      // Twenty instances a twentieth of a turn apart.
+      const nlohmann::json expected = {{"count", 20},
+                                       {"spacing", 0.3141592653589793},
+                                       {"flip", false},
+                                       {"directionName", ""},
+                                       {"geometryPattern", false}};
+      EXPECT_EQ(LoggedArguments(Logged(), "FeatureManager.FeatureCircularPattern"), expected);
+      EXPECT_EQ(LastFeatureName(), "Pattern1");
+    }
     ClearFailures();
   }
 }
@@ -261,6 +276,16 @@ TEST_F(ConicalSteps, ArcGearStepsDrawTheContoursMappedToTheirNames) {
       EXPECT_EQ(LoggedCount(c.member), 1u);
     }
     EXPECT_EQ(CountSuffix(Logged(), "append, mark 4098)"), c.guideSelections);
+    if (c.type == KVX_LOFT_BOSS) {
+      const nlohmann::json expected = {
+          {"closed", false},         {"keepTangency", true},   {"forceNonRational", false},
+          {"toleranceFactor", 1.0},  {"startMatching", 6},     {"endMatching", 6},
+          {"startTangentLength", 1.0}, {"endTangentLength", 1.0}, {"startTangentDirection", true},
+          {"endTangentDirection", true}, {"thin", false},      {"thickness1", 0.0},
+          {"thickness2", 0.0},       {"thinType", 0},          {"merge", true},
+          {"useFeatureScope", true}, {"autoSelect", true}};
+      EXPECT_EQ(LoggedArguments(Logged(), "FeatureManager.InsertProtrusionBlend"), expected);
+    }
     if (std::string(c.name) == "Unmapped") {
       EXPECT_EQ(LoggedCount("ModelDoc.InsertSketch"), 0u);
     }
@@ -310,6 +335,16 @@ TEST_F(ConicalSteps, SplineSweepCutsOrAddsByItsResultType) {
     EXPECT_EQ(spline.DoSpecialModel(&sweep), 0);
     EXPECT_EQ(spline.GetModelerResult(), KVX_MODELER_NO_FEATURE);
     EXPECT_EQ(LoggedCount(c.member), 1u);
+    // Eight zeros, two thicknesses, two zeros, (merge,) scope, automatic
+    // selection, no twist, no face merging.
+    nlohmann::json expected = {{"propagate", false},   {"alignment", false},       {"twistControl", 0},
+                               {"keepTangency", false}, {"forceNonRational", false}, {"startMatching", 0},
+                               {"endMatching", 0},      {"thin", false},             {"thickness1", 0.0},
+                               {"thickness2", 0.0},     {"thinType", 0},             {"pathAlign", 0},
+                               {"useFeatureScope", true}, {"autoSelect", true},      {"twistAngle", 0.0},
+                               {"mergeSmoothFaces", false}};
+    if (c.type == KVXBaseFeature::eResultAdd) expected["merge"] = true;
+    EXPECT_EQ(LoggedArguments(Logged(), std::string(c.member).substr(0, std::string(c.member).size() - 1)), expected);
     // Profile alone with mark 1, then the path with mark 4.
     EXPECT_EQ(CountSuffix(Logged(), "new, mark 1)"), 1u);
     EXPECT_EQ(CountSuffix(Logged(), "append, mark 4)"), 1u);
