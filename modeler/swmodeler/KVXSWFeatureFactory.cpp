@@ -13,6 +13,9 @@
 #include "modeler/swmodeler/KVXSWLinePatternFeature.h"
 #include "modeler/swmodeler/KVXSWMirrorFeature.h"
 #include "modeler/swmodeler/KVXSWMoveCopyFeature.h"
+#include "modeler/swmodeler/KVXSWRibFeature.h"
+#include "modeler/swmodeler/KVXSWShellFeature.h"
+#include "modeler/swmodeler/KVXSWWrapFeature.h"
 
 namespace {
 
@@ -51,6 +54,9 @@ const std::vector<FeatureRow>& FeatureRows() {
       {KVX_LINEAR_PATTERN, &Make<KVXSWLinePatternFeature>, kRecordRule},
       {KVX_MIRROR, &Make<KVXSWMirrorFeature>, kRecordRule},
       {KVX_MOVE_COPY, &Make<KVXSWMoveCopyFeature>, 0},
+      {KVX_SHELL, &Make<KVXSWShellFeature>, kRecordRule},
+      {KVX_WRAP, &Make<KVXSWWrapFeature>, kRecordRule},
+      {KVX_RIB, &Make<KVXSWRibFeature>, kRecordRule},
   };
   return rows;
 }
