@@ -4,6 +4,10 @@
 
 #include "modeler/featbuild/KVXBaseFeature.h"
 #include "modeler/featbuild/KVXBaseSpclFeature.h"
+#include "modeler/swmodeler/KVXSWChamferFeature.h"
+#include "modeler/swmodeler/KVXSWExtrueFeature.h"
+#include "modeler/swmodeler/KVXSWFilletFeature.h"
+#include "modeler/swmodeler/KVXSWRevolveFeature.h"
 
 namespace {
 
@@ -33,7 +37,14 @@ KVXBaseSpecialFeature* MakeSpecial(KVXBaseFeatureManager* manager) {
 
 // Ordinary features, e.g. {KVX_EXTRUDE_CUT, &Make<KVXSWExtrueFeature>, 1}.
 const std::vector<FeatureRow>& FeatureRows() {
-  static const std::vector<FeatureRow> rows = {};
+  static const std::vector<FeatureRow> rows = {
+      {KVX_EXTRUDE_BOSS, &Make<KVXSWExtrueFeature>, kRecordRule},
+      {KVX_EXTRUDE_CUT, &Make<KVXSWExtrueFeature>, 1},
+      {KVX_REVOLVE_BOSS, &Make<KVXSWRevolveFeature>, kRecordRule},
+      {KVX_REVOLVE_CUT, &Make<KVXSWRevolveFeature>, 1},
+      {KVX_FILLET, &Make<KVXSWFilletFeature>, kRecordRule},
+      {KVX_CHAMFER, &Make<KVXSWChamferFeature>, kRecordRule},
+  };
   return rows;
 }
 
