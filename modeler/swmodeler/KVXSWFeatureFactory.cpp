@@ -8,6 +8,9 @@
 #include "modeler/swmodeler/KVXSWExtrueFeature.h"
 #include "modeler/swmodeler/KVXSWFilletFeature.h"
 #include "modeler/swmodeler/KVXSWRevolveFeature.h"
+#include "modeler/swmodeler/KVXSWRibFeature.h"
+#include "modeler/swmodeler/KVXSWShellFeature.h"
+#include "modeler/swmodeler/KVXSWWrapFeature.h"
 
 namespace {
 
@@ -44,6 +47,9 @@ const std::vector<FeatureRow>& FeatureRows() {
       {KVX_REVOLVE_CUT, &Make<KVXSWRevolveFeature>, 1},
       {KVX_FILLET, &Make<KVXSWFilletFeature>, kRecordRule},
       {KVX_CHAMFER, &Make<KVXSWChamferFeature>, kRecordRule},
+      {KVX_SHELL, &Make<KVXSWShellFeature>, kRecordRule},
+      {KVX_WRAP, &Make<KVXSWWrapFeature>, kRecordRule},
+      {KVX_RIB, &Make<KVXSWRibFeature>, kRecordRule},
   };
   return rows;
 }
