@@ -187,7 +187,27 @@ TEST_F(ConicalModel, StraightBevelGear) {
   // The blank is the half-section turned about the axis; each of the 20
   // tooth spaces removes what the first removed.
   ASSERT_EQ(g_volumes.size(), 3u);
-  (void)solid;
+  // The blank is the half-section turned about the axis.
+  const double blank = RevolvedVolume(gear.m_blankContours);
+  EXPECT_NEAR(g_volumes[0], blank, blank * 1e-6);
+
+  ASSERT_TRUE(solid.written);
+  ASSERT_EQ(solid.solids, 1);
+  EXPECT_NEAR(solid.volume, g_volumes[2], g_volumes[2] * 1e-6);
+  // Axially from the back cone to the small end; radially the tip circle of
+  // the large end, d/2 + m cos(delta).
+  double low = 0, high = 0;
+  ZRange(gear.m_blankContours, low, high);
+  double x0, y0, z0, x1, y1, z1;
+  solid.box.Get(x0, y0, z0, x1, y1, z1);
+  EXPECT_NEAR(z0, low, 1e-6);
+  EXPECT_NEAR(z1, high, 1e-6);
+  const double tip = OuterRadius(gear.m_blankContours);
+  EXPECT_NEAR(tip, 0.5 * 3 * 20 * 0.001 + 0.003 * std::cos(std::atan(0.5)), 1e-9);
+  for (double extent : {x1, -x0, y1, -y0}) {
+    EXPECT_LE(extent, tip + 1e-6);
+    EXPECT_GE(extent, tip * std::cos(kPi / 20) - 1e-6);
+  }
 }
 
 TEST_F(ConicalModel, ArcToothBevelGear) {
@@ -225,7 +245,26 @@ TEST_F(ConicalModel, ArcToothBevelGear) {
                              "FeatureManager.InsertCutBlend", "FeatureManager.FeatureCircularPattern",
                              "FeatureManager.InsertProtrusionBlend"});
   ASSERT_EQ(g_volumes.size(), 5u);
-  (void)solid;
+  const double disc = kPi * kDiscR * kDiscR * kDiscH;
+  const double bored = disc - kPi * kBoreR * kBoreR * kDiscH;
+  const double notch = NotchVolume();
+  const double expected[] = {disc, bored, bored - notch, bored - 6 * notch,
+                             bored - 6 * notch + FrustumVolume(kHatR1, kHatR2, kHatH)};
+  for (size_t i = 0; i < 5; ++i) EXPECT_NEAR(g_volumes[i], expected[i], expected[i] * 1e-6) << "after step " << i;
+
+  ASSERT_TRUE(solid.written);
+  ASSERT_EQ(solid.solids, 1);
+  EXPECT_NEAR(solid.volume, expected[4], expected[4] * 1e-6);
+  double x0, y0, z0, x1, y1, z1;
+  solid.box.Get(x0, y0, z0, x1, y1, z1);
+  // Notches at 0 and 180 degrees narrow x; y reaches the rim at 90 degrees.
+  const double notchedX = std::sqrt(kDiscR * kDiscR - 0.25 * kGrooveW * kGrooveW);
+  EXPECT_NEAR(x1, notchedX, 1e-6);
+  EXPECT_NEAR(-x0, notchedX, 1e-6);
+  EXPECT_NEAR(y1, kDiscR, 1e-6);
+  EXPECT_NEAR(-y0, kDiscR, 1e-6);
+  EXPECT_NEAR(z0, 0, 1e-6);
+  EXPECT_NEAR(z1, kDiscH + kHatH, 1e-6);
 }
 
 TEST_F(ConicalModel, ConicalSplines) {
