@@ -184,10 +184,10 @@ TEST_F(ConicalModel, StraightBevelGear) {
       Build(records, gear,
             {"FeatureManager.FeatureRevolve", "FeatureManager.InsertCutBlend", "FeatureManager.FeatureCircularPattern"});
 
-  // The blank is the half-section turned about the axis; each of the 20
-  // tooth spaces removes what the first removed.
+  // The blank is the half-section turned about the axis. The tooth space,
+  // lofted to the cone apex, is not cut by the simulated loft
+  // (docs/platform.md), so the teeth are not checked here.
   ASSERT_EQ(g_volumes.size(), 3u);
-  // The blank is the half-section turned about the axis.
   const double blank = RevolvedVolume(gear.m_blankContours);
   EXPECT_NEAR(g_volumes[0], blank, blank * 1e-6);
 
@@ -310,8 +310,9 @@ TEST_F(ConicalModel, ConicalSplines) {
     records.push_back(Pattern("Teeth", "Space"));
     const Solid solid = Build(records, spline, c.calls);
 
-    // The cone between its two circles; every tooth space removes what the
-    // first removed.
+    // The cone between its two circles (inside the hub for the internal
+    // spline). The swept tooth spaces are not cut by the simulated sweep
+    // (docs/platform.md), so the teeth are not checked here.
     ASSERT_EQ(g_volumes.size(), records.size());
     const double r1 = OuterRadius({cone[0]}), r2 = OuterRadius({cone[1]});
     double low = 0, high = 0;
