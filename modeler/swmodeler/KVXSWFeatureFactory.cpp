@@ -4,6 +4,7 @@
 
 #include "modeler/featbuild/KVXBaseFeature.h"
 #include "modeler/featbuild/KVXBaseSpclFeature.h"
+#include "modeler/swmodeler/KVXSWSpringFeature.h"
 
 namespace {
 
@@ -39,7 +40,9 @@ const std::vector<FeatureRow>& FeatureRows() {
 
 // Special models, e.g. {KVX_HELICAL_GEAR, KVX_ARC_HELICAL_GEAR, &MakeSpecial<KVXSWGearFeature>}.
 const std::vector<SpecialRow>& SpecialRows() {
-  static const std::vector<SpecialRow> rows = {};
+  static const std::vector<SpecialRow> rows = {
+      {KVX_COMPRESSION_SPRING_A, KVX_EXTENSION_SPRING_B, &MakeSpecial<KVXSWSpringFeature>},
+  };
   return rows;
 }
 
