@@ -50,7 +50,7 @@ class LocalMaking : public SolidWorksRoad {
     // The libraries that the copies need come from the build, loaded before
     // (a copy's own folder has only what the package brings).
     for (const wchar_t* name : {L"insertui.dll", L"clientcfg.dll", L"platformcom.dll", L"toothgen.dll",
-                                L"CoilCurve.dll"})
+                                L"CoilCurve.dll", L"featbuild.dll"})
       EXPECT_NE(pb::loadLibrary(name), nullptr) << pb::lastLibraryError();
     own_ = root_.path() / folder;
     fs::create_directories(own_);
