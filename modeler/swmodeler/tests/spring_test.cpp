@@ -13,6 +13,7 @@
 #include "modeler/swmodeler/KVXSWFeatureManager.h"
 #include "modeler/swmodeler/KVXSWSpringFeature.h"
 #include "modeler/swmodeler/tests/sw_part.h"
+#include "platform/cad/sldworks/sldworks_state.h"
 
 using namespace swtest;
 
@@ -167,9 +168,14 @@ TEST_F(Spring, OneSweepCoilJoinsEveryPathPieceIntoTheSweptPath) {
 }
 
 TEST_F(Spring, FiveSweepCoilSweepsThePiecesInItsOrderFromNewCircles) {
-  // A cylinder in the part: its two circular edges are the only circles
-  // the follow-on sweeps can start from until the sweeps make solids.
+  // A cylinder in the part, and SolidWorks making no sweep: the cylinder's
+  // two circular edges are the only circles the follow-on sweeps can start
+  // from.
   ASSERT_TRUE(Extrude({Circle({0.05, 0, 0}, {0.052, 0, 0})}, 0.01));
+  sw::running()->failCall("FeatureManager.InsertProtrusionSwept", 0);
+  struct ClearFailures {
+    ~ClearFailures() { sw::running()->impl().clearFailures(); }
+  } clear;
   KVXSpringData record = SpringRecord(KVX_EXTENSION_SPRING_B);
   auto spring = Make(record);
   KVXBaseData sweep = SubRecord("Sweep1", KVX_SWEEP_BOSS);
@@ -178,7 +184,7 @@ TEST_F(Spring, FiveSweepCoilSweepsThePiecesInItsOrderFromNewCircles) {
 
   // Exactly five sweeps, along the pieces 1, 2, 0, 3 and 4: the first loop
   // arc, the first loop curve, the coil helix, the second loop curve, the
-  // second loop arc.
+  // second loop arc; a sweep that failed does not stop the later ones.
   const std::vector<std::string> paths = SweptPaths(from);
   ASSERT_EQ(paths.size(), 5u);
   EXPECT_EQ(paths[1], "3DSketch1");

@@ -845,6 +845,10 @@ bool PartModel::writeStep(const std::string& hostPath) const {
   if (bodies.empty()) return false;
   quietExchange();
   STEPControl_Writer writer;
+  // The bodies are in metres: the file is written in millimetres, scaled,
+  // so that other programs read the part at its size.
+  Interface_Static::SetCVal("xstep.cascade.unit", "M");
+  Interface_Static::SetCVal("write.step.unit", "MM");
   std::vector<TopoDS_Shape> shapes;
   for (const auto& b : bodies) shapes.push_back(b->shape);
   if (writer.Transfer(compoundOf(shapes), STEPControl_AsIs) != IFSelect_RetDone) return false;

@@ -9,6 +9,7 @@
 #include <BRepGProp.hxx>
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
+#include <Interface_Static.hxx>
 #include <STEPControl_Reader.hxx>
 #include <TopoDS_Shape.hxx>
 
@@ -43,6 +44,8 @@ bool IsFeatureCall(const std::string& call) {
 // The STEP file read back: false when the kernel cannot read it.
 bool ReadBack(const fs::path& step) {
   STEPControl_Reader reader;
+  // Read in millimetres, as a CAD viewer shows the part.
+  Interface_Static::SetCVal("xstep.cascade.unit", "MM");
   if (reader.ReadFile(step.string().c_str()) != IFSelect_RetDone || reader.TransferRoots() == 0) return false;
   const TopoDS_Shape shape = reader.OneShape();
   GProp_GProps props;
@@ -51,7 +54,6 @@ bool ReadBack(const fs::path& step) {
   BRepBndLib::AddOptimal(shape, box, false, false);
   double x0, y0, z0, x1, y1, z1;
   box.Get(x0, y0, z0, x1, y1, z1);
-  // The STEP file is in millimetres.
   std::printf("    read back: volume %.3f mm3, size %.3f x %.3f x %.3f mm\n", props.Mass(), x1 - x0, y1 - y0, z1 - z0);
   return true;
 }
