@@ -4,6 +4,8 @@
 
 #include "modeler/featbuild/KVXBaseFeature.h"
 #include "modeler/featbuild/KVXBaseSpclFeature.h"
+#include "modeler/swmodeler/KVXSWCylInvSplnsFeature.h"
+#include "modeler/swmodeler/KVXSWGearFeature.h"
 
 namespace {
 
@@ -39,7 +41,10 @@ const std::vector<FeatureRow>& FeatureRows() {
 
 // Special models, e.g. {KVX_HELICAL_GEAR, KVX_ARC_HELICAL_GEAR, &MakeSpecial<KVXSWGearFeature>}.
 const std::vector<SpecialRow>& SpecialRows() {
-  static const std::vector<SpecialRow> rows = {};
+  static const std::vector<SpecialRow> rows = {
+      {KVX_HELICAL_GEAR, KVX_ARC_HELICAL_GEAR, &MakeSpecial<KVXSWGearFeature>},
+      {KVX_INTERNAL_SPLINE_A, KVX_EXTERNAL_SPLINE_D, &MakeSpecial<KVXSWCylInvSplnsFeature>},
+  };
   return rows;
 }
 
