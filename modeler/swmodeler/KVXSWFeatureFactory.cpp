@@ -6,6 +6,8 @@
 #include "modeler/featbuild/KVXBaseSpclFeature.h"
 #include "modeler/swmodeler/KVXSWCylInvSplnsFeature.h"
 #include "modeler/swmodeler/KVXSWGearFeature.h"
+#include "modeler/swmodeler/KVXSWLoftFeature.h"
+#include "modeler/swmodeler/KVXSWSweepFeature.h"
 
 namespace {
 
@@ -35,7 +37,12 @@ KVXBaseSpecialFeature* MakeSpecial(KVXBaseFeatureManager* manager) {
 
 // Ordinary features, e.g. {KVX_EXTRUDE_CUT, &Make<KVXSWExtrueFeature>, 1}.
 const std::vector<FeatureRow>& FeatureRows() {
-  static const std::vector<FeatureRow> rows = {};
+  static const std::vector<FeatureRow> rows = {
+      {KVX_SWEEP_BOSS, &Make<KVXSWSweepFeature>, kRecordRule},
+      {KVX_SWEEP_CUT, &Make<KVXSWSweepFeature>, 1},
+      {KVX_LOFT_BOSS, &Make<KVXSWLoftFeature>, kRecordRule},
+      {KVX_LOFT_CUT, &Make<KVXSWLoftFeature>, 1},
+  };
   return rows;
 }
 
