@@ -57,6 +57,12 @@ TEST(ModelPanelHost, RunsItsCommandsInTheHostProgram) {
   // Registered as its installer does.
   modelpanel_test::ModuleLibrary module;
   ASSERT_EQ(module.call("DllRegisterServer"), pc::S_OK);
+  // SolidWorks installed: the model builder in the host finds the running
+  // program by its versioned ProgID.
+  platform::cad::sldworks::install({L"SldWorks.Application", 20, L"", 0});
+  struct Uninstall {
+    ~Uninstall() { platform::cad::sldworks::uninstall(); }
+  } uninstall;
 
   const fs::path models = drive / "KVXModels";
   fs::create_directories(models / "springs");
@@ -95,7 +101,8 @@ TEST(ModelPanelHost, RunsItsCommandsInTheHostProgram) {
     EXPECT_EQ(command(main, "StartNotepad"), 1);
     ASSERT_EQ(pw::sendMessage(main, platform::cad::kHostWriteStateMessage), 1);
     const json running = json::parse(kvxtest::readTextFile(state));
-    EXPECT_EQ(running["model"]["active"], "Shaft");
+    // The part built from Shaft.xml, a new part of the program.
+    EXPECT_EQ(running["model"]["active"].get<std::string>().rfind("Part", 0), 0u) << running["model"]["active"];
 
     pw::sendMessage(main, platform::cad::kHostQuitMessage);
     const std::optional<int> code = host.wait(20000);
