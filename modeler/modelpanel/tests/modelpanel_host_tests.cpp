@@ -57,12 +57,6 @@ TEST(ModelPanelHost, RunsItsCommandsInTheHostProgram) {
   // Registered as its installer does.
   modelpanel_test::ModuleLibrary module;
   ASSERT_EQ(module.call("DllRegisterServer"), pc::S_OK);
-  // SolidWorks installed: the model builder in the host finds the running
-  // program by its versioned ProgID.
-  platform::cad::sldworks::install({L"SldWorks.Application", 20, L"", 0});
-  struct Uninstall {
-    ~Uninstall() { platform::cad::sldworks::uninstall(); }
-  } uninstall;
 
   const fs::path models = drive / "KVXModels";
   fs::create_directories(models / "springs");
