@@ -330,12 +330,12 @@ TEST_F(GearStep, PatternTogglesPreferenceSevenAndSpacesTheTeethEvenly) {
             (std::vector<std::string>{"Extension.SetUserPreferenceToggle", "FeatureManager.FeatureCircularPattern"}));
   EXPECT_EQ(CallsSince(from, {"Extension.SetUserPreferenceToggle"}),
             (std::vector<std::string>{"Extension.SetUserPreferenceToggle(7, 0, true)"}));
-  const std::vector<nlohmann::json> made = ArgsSince(from, "FeatureManager.FeatureCircularPattern");
+  std::vector<nlohmann::json> made = ArgsSince(from, "FeatureManager.FeatureCircularPattern");
   ASSERT_EQ(made.size(), 1u);
-  if (!made[0].empty()) {
-    EXPECT_EQ(made[0].value("count", 0), 24);
-    EXPECT_NEAR(made[0].value("spacing", 0.0), 2 * kPi / 24, 1e-12);
-  }
+  EXPECT_NEAR(made[0].value("spacing", 0.0), 2 * kPi / 24, 1e-12);
+  made[0].erase("spacing");
+  EXPECT_EQ(made[0], nlohmann::json::parse(
+                         R"({"count": 24, "flip": false, "directionName": "", "geometryPattern": false})"));
   // Only the axis was selected for it.
   EXPECT_EQ(SelectedCount(1), 1);
   EXPECT_EQ(SelectedCount(4), 0);
@@ -468,10 +468,10 @@ TEST_F(GearStep, RackCountFollowsFromItsLengthAndTheFirstPatternSpacing) {
   EXPECT_EQ(setup.Gear()->GetGearData().m_nTeeth, 11);
   EXPECT_EQ(CallsSince(from, {"FeatureManager.FeatureLinearPattern"}, false),
             (std::vector<std::string>{"FeatureManager.FeatureLinearPattern"}));
-  for (const nlohmann::json& made : ArgsSince(from, "FeatureManager.FeatureLinearPattern")) {
-    EXPECT_EQ(made.value("count1", 0), 11);
-    EXPECT_DOUBLE_EQ(made.value("spacing1", 0.0), 0.01);
-  }
+  const std::vector<nlohmann::json> made = ArgsSince(from, "FeatureManager.FeatureLinearPattern");
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0], nlohmann::json::parse(R"({"count1": 11, "spacing1": 0.01, "count2": 1, "spacing2": 0.01,
+      "flip1": false, "flip2": false, "directionName1": "", "directionName2": "", "geometryPattern": false})"));
 }
 
 TEST_F(GearStep, RackWithoutASpacingMakesNoPattern) {
@@ -537,10 +537,10 @@ TEST_F(GearStep, SplineStepsUseTheSplineRecord) {
   feature.DoSpecialModel(&pattern);
   EXPECT_EQ(CallsSince(from, {"Extension.SetUserPreferenceToggle", "FeatureManager.FeatureCircularPattern"}, false),
             (std::vector<std::string>{"Extension.SetUserPreferenceToggle", "FeatureManager.FeatureCircularPattern"}));
-  for (const nlohmann::json& made : ArgsSince(from, "FeatureManager.FeatureCircularPattern")) {
-    EXPECT_EQ(made.value("count", 0), 20);
-    EXPECT_NEAR(made.value("spacing", 0.0), kPi / 10, 1e-12);
-  }
+  const std::vector<nlohmann::json> made = ArgsSince(from, "FeatureManager.FeatureCircularPattern");
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0].value("count", 0), 20);
+  EXPECT_NEAR(made[0].value("spacing", 0.0), kPi / 10, 1e-12);
   spline.m_nTeeth = 0;
   KVXSWCylInvSplnsFeature toothless(&manager);
   ASSERT_TRUE(toothless.InitializeData(&spline));
@@ -651,10 +651,10 @@ TEST_P(GearModel, BuildsEndToEndIntoASolidOfItsDesign) {
   }
   EXPECT_EQ(g_progress, expected);
   EXPECT_EQ(CallsSince(run.firstCall, kStepCalls, false), c.steps);
-  for (const nlohmann::json& pattern : ArgsSince(run.firstCall, "FeatureManager.FeatureCircularPattern")) {
-    EXPECT_EQ(pattern.value("count", 0), c.teeth);
-    EXPECT_NEAR(pattern.value("spacing", 0.0), 2 * kPi / c.teeth, 1e-12);
-  }
+  const std::vector<nlohmann::json> patterns = ArgsSince(run.firstCall, "FeatureManager.FeatureCircularPattern");
+  ASSERT_EQ(patterns.size(), 1u);
+  EXPECT_EQ(patterns[0].value("count", 0), c.teeth);
+  EXPECT_NEAR(patterns[0].value("spacing", 0.0), 2 * kPi / c.teeth, 1e-12);
 
   const std::string hostStep = folder.str() + "/model.step";
   ASSERT_TRUE(run.modeler.ExportStep(platform::base::fromHostPathA(hostStep).c_str()));
