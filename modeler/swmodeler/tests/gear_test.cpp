@@ -570,6 +570,7 @@ struct ModelCase {
   double faceWidth;
   double pitchTolerance;             // relative, of the volume against the pitch ring
   bool external;
+  double twist = 0;                  // turn of a helical space from the first face to the other
 };
 
 std::ostream& operator<<(std::ostream& out, const ModelCase& c) { return out << c.file; }
@@ -582,25 +583,32 @@ const std::vector<std::string> kHelixCutAndPattern = {
     "Extension.SetUserPreferenceToggle", "FeatureManager.FeatureCircularPattern"};
 
 double CosDeg(double degrees) { return std::cos(degrees * kPi / 180); }
+double TanDeg(double degrees) { return std::tan(degrees * kPi / 180); }
+
+// A helical space turns by b tan(beta) / r at the pitch radius r over the
+// face width b: a left-hand helix turns clockwise seen from the second face
+// (a negative angle about the axis).
+const double kTwistHelical = -0.010 * TanDeg(15) / (0.014 / CosDeg(15));
 
 const ModelCase kModels[] = {
     // m 2, z 20: tip m(z + 2), root m(z - 2.5), bore 20, face width 10.
     {"spur_gear_20.xml", KVX_SPUR_GEAR, {"Blank1", "ToothCut1", "Pattern1"}, "Gear1", kCutAndPattern, 20,
      0.022, 0.0175, 0.010, 0.020, 0.010, 0.03, true},
-    // Normal module 2, z 20, 15 degrees: the transverse pitch radius
+    // Normal module 2, z 14, 15 degrees: the transverse pitch radius
     // m z / (2 cos b), tip one module above it, root 1.25 modules below; the
     // helical gear also rounds its roots.
     {"helical_gear.xml", KVX_HELICAL_GEAR, {"Blank1", "ToothSweep1", "Pattern1", "Round1"}, "Gear2",
      {"FeatureManager.FeatureExtrusion", "ModelDoc.InsertHelix", "FeatureManager.InsertCutSwept",
       "Extension.SetUserPreferenceToggle", "FeatureManager.FeatureCircularPattern", "FeatureManager.FeatureFillet"},
-     20, 0.020 / CosDeg(15) + 0.002, 0.020 / CosDeg(15) - 0.0025, 0.010, 0.020 / CosDeg(15), 0.010, 0.03, true},
+     14, 0.014 / CosDeg(15) + 0.002, 0.014 / CosDeg(15) - 0.0025, 0.010, 0.014 / CosDeg(15), 0.010, 0.03, true,
+     kTwistHelical},
     // m 2, z 40 inside a ring of 100: tip m(z - 2), root m(z + 2.5).
     {"internal_gear.xml", KVX_INTERNAL_GEAR, {"Blank1", "ToothCut1", "Pattern1"}, "Ring1", kCutAndPattern, 40,
      0.038, 0.0425, 0.050, 0.040, 0.010, 0.03, false},
-    // Double circular-arc teeth, normal module 2, z 30, 20 degrees: the tip
+    // Double circular-arc teeth, normal module 2, z 14, 20 degrees: the tip
     // 0.9 modules above the transverse pitch circle; the root is not checked.
     {"arc_helical_gear.xml", KVX_ARC_HELICAL_GEAR, {"Blank1", "ToothSweep1", "Pattern1"}, "Gear3",
-     kHelixCutAndPattern, 30, 0.030 / CosDeg(20) + 0.0018, 0, 0.010, 0.030 / CosDeg(20), 0.010, 0.06, true},
+     kHelixCutAndPattern, 14, 0.014 / CosDeg(20) + 0.0018, 0, 0.010, 0.014 / CosDeg(20), 0.010, 0.06, true},
     // m 1, z 20, the 37.5 degree form: major diameter m(z + 0.9), minor
     // m(z - 1.4), 30 long.
     {"spline_shaft.xml", KVX_EXTERNAL_SPLINE_C, {"Blank1", "SpaceCut1", "Pattern1", "Round1"}, "Shaft1",
@@ -701,6 +709,13 @@ TEST_P(GearModel, BuildsEndToEndIntoASolidOfItsDesign) {
     }
     EXPECT_TRUE(Inside(shape, c.tip + material, angle + kPi / c.teeth, z)) << "tooth " << k;
     EXPECT_FALSE(Inside(shape, c.tip - material, angle + kPi / c.teeth, z)) << "tooth " << k;
+  }
+  // At the other face the space has turned with the helix: the root there
+  // lies in the space at the turned angle, in material at the first angle.
+  if (c.twist != 0) {
+    const double far = c.faceWidth - z;
+    EXPECT_FALSE(Inside(shape, c.root - material, space + c.twist, far));
+    EXPECT_TRUE(Inside(shape, c.root - material, space, far));
   }
 }
 
