@@ -8,6 +8,10 @@
 #include "modeler/swmodeler/KVXSWGearFeature.h"
 #include "modeler/swmodeler/KVXSWLoftFeature.h"
 #include "modeler/swmodeler/KVXSWSweepFeature.h"
+#include "modeler/swmodeler/KVXSWCirPatternFeature.h"
+#include "modeler/swmodeler/KVXSWLinePatternFeature.h"
+#include "modeler/swmodeler/KVXSWMirrorFeature.h"
+#include "modeler/swmodeler/KVXSWMoveCopyFeature.h"
 #include "modeler/swmodeler/KVXSWSpringFeature.h"
 
 namespace {
@@ -43,6 +47,10 @@ const std::vector<FeatureRow>& FeatureRows() {
       {KVX_SWEEP_CUT, &Make<KVXSWSweepFeature>, 1},
       {KVX_LOFT_BOSS, &Make<KVXSWLoftFeature>, kRecordRule},
       {KVX_LOFT_CUT, &Make<KVXSWLoftFeature>, 1},
+      {KVX_CIRCULAR_PATTERN, &Make<KVXSWCirPatternFeature>, kRecordRule},
+      {KVX_LINEAR_PATTERN, &Make<KVXSWLinePatternFeature>, kRecordRule},
+      {KVX_MIRROR, &Make<KVXSWMirrorFeature>, kRecordRule},
+      {KVX_MOVE_COPY, &Make<KVXSWMoveCopyFeature>, 0},
   };
   return rows;
 }

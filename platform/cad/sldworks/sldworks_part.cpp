@@ -500,6 +500,9 @@ std::shared_ptr<FeatureData> PartModel::runFeature(const std::string& member, co
   auto feature = add(result->kind, baseName, typeName);
   feature->arguments = arguments;
   feature->curves = result->curves;
+  feature->tool = result->tool;
+  feature->combine = result->combine;
+  feature->merge = result->merge;
   ++generation_;
   // Bodies keep their order; new and changed ones follow.
   std::vector<std::shared_ptr<Body>> next;
@@ -760,9 +763,16 @@ std::optional<std::pair<std::shared_ptr<Body>, TopoDS_Shape>> PartModel::shapeOf
 
 double PartModel::totalVolume(gp_Pnt* centre, double* area) const {
   GProp_GProps volume, surface;
+  // The kernel's property calls replace the framework they fill: each body
+  // gets its own, added to the part's.
   for (const auto& b : bodies) {
-    BRepGProp::VolumeProperties(b->shape, volume);
-    if (area) BRepGProp::SurfaceProperties(b->shape, surface);
+    GProp_GProps bodyVolume, bodySurface;
+    BRepGProp::VolumeProperties(b->shape, bodyVolume);
+    volume.Add(bodyVolume);
+    if (area) {
+      BRepGProp::SurfaceProperties(b->shape, bodySurface);
+      surface.Add(bodySurface);
+    }
   }
   if (centre) *centre = bodies.empty() ? gp_Pnt() : volume.CentreOfMass();
   if (area) *area = surface.Mass();
