@@ -32,6 +32,8 @@
 #include <TColgp_Array1OfPnt.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Wire.hxx>
 #include <gp_Ax3.hxx>
 #include <gp_Circ.hxx>
 #include <gp_Lin2d.hxx>
@@ -48,6 +50,7 @@
 #include "modeler/featstore/KVXSpringData.h"
 #include "modeler/featstore/KVXXMLOperation.h"
 #include "modeler/swmodeler/KVXSolidworksModeler.h"
+#include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/cad/sldworks/sldworks.h"
 #include "platform/cad/sldworks/sldworks_interfaces.h"
