@@ -67,10 +67,9 @@ namespace {
 std::unique_ptr<KVXXMLOperation> g_document;
 ComPtr<sim::ISldWorks> g_app;
 
+// The fixtures' folder, from the build.
 std::string Fixture(const char* name) {
-  const std::filesystem::path path =
-      std::filesystem::path(__FILE__).parent_path().parent_path() / "tests" / "data" / name;
-  return platform::base::wideToGbk(platform::base::fromHostPath(path.string()));
+  return platform::base::fromHostPathA(std::string(KVX_SWMODELER_FIXTURES) + "/" + name);
 }
 
 // ---- through the model builder ----

@@ -32,8 +32,7 @@ using namespace swtest;
 namespace {
 
 std::string Fixture(const char* name) {
-  const std::filesystem::path path = std::filesystem::path(__FILE__).parent_path() / "data" / name;
-  return platform::base::wideToGbk(platform::base::fromHostPath(path.string()));
+  return platform::base::fromHostPathA(kvxtest::sourcePath(std::string("modeler/swmodeler/tests/data/") + name));
 }
 
 std::vector<std::pair<unsigned, std::string>> g_progress;
