@@ -4,6 +4,9 @@
 
 #include "modeler/featbuild/KVXBaseFeature.h"
 #include "modeler/featbuild/KVXBaseSpclFeature.h"
+#include "modeler/swmodeler/KVXSWRibFeature.h"
+#include "modeler/swmodeler/KVXSWShellFeature.h"
+#include "modeler/swmodeler/KVXSWWrapFeature.h"
 #include "modeler/swmodeler/KVXSWCylInvSplnsFeature.h"
 #include "modeler/swmodeler/KVXSWGearFeature.h"
 #include "modeler/swmodeler/KVXSWLoftFeature.h"
@@ -43,6 +46,9 @@ KVXBaseSpecialFeature* MakeSpecial(KVXBaseFeatureManager* manager) {
 // Ordinary features, e.g. {KVX_EXTRUDE_CUT, &Make<KVXSWExtrueFeature>, 1}.
 const std::vector<FeatureRow>& FeatureRows() {
   static const std::vector<FeatureRow> rows = {
+      {KVX_SHELL, &Make<KVXSWShellFeature>, kRecordRule},
+      {KVX_WRAP, &Make<KVXSWWrapFeature>, kRecordRule},
+      {KVX_RIB, &Make<KVXSWRibFeature>, kRecordRule},
       {KVX_SWEEP_BOSS, &Make<KVXSWSweepFeature>, kRecordRule},
       {KVX_SWEEP_CUT, &Make<KVXSWSweepFeature>, 1},
       {KVX_LOFT_BOSS, &Make<KVXSWLoftFeature>, kRecordRule},

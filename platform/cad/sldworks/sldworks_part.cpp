@@ -763,15 +763,16 @@ std::optional<std::pair<std::shared_ptr<Body>, TopoDS_Shape>> PartModel::shapeOf
 
 double PartModel::totalVolume(gp_Pnt* centre, double* area) const {
   GProp_GProps volume, surface;
-  // The kernel's property calls replace the framework they fill: each body
-  // gets its own, added to the part's.
+  // The kernel's property functions start afresh on each call: each body's
+  // properties are added to the whole.
   for (const auto& b : bodies) {
-    GProp_GProps bodyVolume, bodySurface;
-    BRepGProp::VolumeProperties(b->shape, bodyVolume);
-    volume.Add(bodyVolume);
+    GProp_GProps one;
+    BRepGProp::VolumeProperties(b->shape, one);
+    volume.Add(one);
     if (area) {
-      BRepGProp::SurfaceProperties(b->shape, bodySurface);
-      surface.Add(bodySurface);
+      GProp_GProps skin;
+      BRepGProp::SurfaceProperties(b->shape, skin);
+      surface.Add(skin);
     }
   }
   if (centre) *centre = bodies.empty() ? gp_Pnt() : volume.CentreOfMass();
@@ -1249,6 +1250,44 @@ std::optional<double> reach(PartModel& part, const Direction& d, const gp_Pnt& s
   }
 }
 
+// Up to next: how far the profile goes along `dir` (from `shift` along it)
+// until the next face of the bodies blocks all of it: the farthest of the
+// first faces met by lines from points across each region (its centre and
+// its vertices drawn a little toward the centre). nullopt when no face is
+// met.
+std::optional<double> upToNext(PartModel& part, const std::vector<TopoDS_Shape>& regions, double shift,
+                               const gp_Dir& dir) {
+  constexpr double kAhead = 1e-6;  // a face met closer than this is the one the profile starts on
+  const double far = part.throughAllLength();
+  std::optional<double> reached;
+  for (const auto& region : regions) {
+    GProp_GProps props;
+    BRepGProp::SurfaceProperties(region, props);
+    const gp_Pnt centre = props.CentreOfMass();
+    std::vector<gp_Pnt> samples{centre};
+    TopTools_IndexedMapOfShape vertices;
+    TopExp::MapShapes(region, TopAbs_VERTEX, vertices);
+    for (int i = 1; i <= vertices.Extent(); ++i) {
+      const gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(vertices(i)));
+      samples.push_back(p.Translated(gp_Vec(p, centre) * 0.01));
+    }
+    for (const auto& sample : samples) {
+      const gp_Lin line(sample.Translated(gp_Vec(dir) * shift), dir);
+      std::optional<double> first;
+      for (const auto& b : part.bodies) {
+        IntCurvesFace_ShapeIntersector hit;
+        hit.Load(b->shape, 1e-7);
+        hit.Perform(line, kAhead, far);
+        if (!hit.IsDone()) continue;
+        for (int i = 1; i <= hit.NbPnt(); ++i)
+          if (!first || hit.WParameter(i) < *first) first = hit.WParameter(i);
+      }
+      if (first && (!reached || *first > *reached)) reached = first;
+    }
+  }
+  return reached;
+}
+
 struct ExtrudeCall {
   bool singleEnded, flip, reverse;
   Direction one, two;
@@ -1279,6 +1318,8 @@ std::optional<FeatureResult> extrude(PartModel& part, const ExtrudeCall& call) {
   }
   const gp_Pnt start = origin.Translated(gp_Vec(dir) * shift);
   auto first = reach(part, call.one, start, dir);
+  if (!first) return std::nullopt;
+  if (call.one.end == kEndUpToNext) first = upToNext(part, regions, shift, dir);
   if (!first) return std::nullopt;
   double forward = *first, backward = 0;
   if (call.one.end == kEndMidPlane) {
