@@ -4,9 +4,9 @@
 
 #include "modeler/featbuild/KVXBaseFeature.h"
 #include "modeler/featbuild/KVXBaseSpclFeature.h"
-#include "modeler/swmodeler/KVXSWRibFeature.h"
-#include "modeler/swmodeler/KVXSWShellFeature.h"
-#include "modeler/swmodeler/KVXSWWrapFeature.h"
+#include "modeler/swmodeler/KVXSWBevelArcGearFeature.h"
+#include "modeler/swmodeler/KVXSWBevelGearFeature.h"
+#include "modeler/swmodeler/KVXSWConicalInvSplnFeature.h"
 #include "modeler/swmodeler/KVXSWCylInvSplnsFeature.h"
 #include "modeler/swmodeler/KVXSWGearFeature.h"
 #include "modeler/swmodeler/KVXSWLoftFeature.h"
@@ -15,7 +15,14 @@
 #include "modeler/swmodeler/KVXSWLinePatternFeature.h"
 #include "modeler/swmodeler/KVXSWMirrorFeature.h"
 #include "modeler/swmodeler/KVXSWMoveCopyFeature.h"
+#include "modeler/swmodeler/KVXSWChamferFeature.h"
+#include "modeler/swmodeler/KVXSWExtrueFeature.h"
+#include "modeler/swmodeler/KVXSWFilletFeature.h"
+#include "modeler/swmodeler/KVXSWRevolveFeature.h"
+#include "modeler/swmodeler/KVXSWRibFeature.h"
+#include "modeler/swmodeler/KVXSWShellFeature.h"
 #include "modeler/swmodeler/KVXSWSpringFeature.h"
+#include "modeler/swmodeler/KVXSWWrapFeature.h"
 
 namespace {
 
@@ -46,9 +53,6 @@ KVXBaseSpecialFeature* MakeSpecial(KVXBaseFeatureManager* manager) {
 // Ordinary features, e.g. {KVX_EXTRUDE_CUT, &Make<KVXSWExtrueFeature>, 1}.
 const std::vector<FeatureRow>& FeatureRows() {
   static const std::vector<FeatureRow> rows = {
-      {KVX_SHELL, &Make<KVXSWShellFeature>, kRecordRule},
-      {KVX_WRAP, &Make<KVXSWWrapFeature>, kRecordRule},
-      {KVX_RIB, &Make<KVXSWRibFeature>, kRecordRule},
       {KVX_SWEEP_BOSS, &Make<KVXSWSweepFeature>, kRecordRule},
       {KVX_SWEEP_CUT, &Make<KVXSWSweepFeature>, 1},
       {KVX_LOFT_BOSS, &Make<KVXSWLoftFeature>, kRecordRule},
@@ -57,6 +61,15 @@ const std::vector<FeatureRow>& FeatureRows() {
       {KVX_LINEAR_PATTERN, &Make<KVXSWLinePatternFeature>, kRecordRule},
       {KVX_MIRROR, &Make<KVXSWMirrorFeature>, kRecordRule},
       {KVX_MOVE_COPY, &Make<KVXSWMoveCopyFeature>, 0},
+      {KVX_EXTRUDE_BOSS, &Make<KVXSWExtrueFeature>, kRecordRule},
+      {KVX_EXTRUDE_CUT, &Make<KVXSWExtrueFeature>, 1},
+      {KVX_REVOLVE_BOSS, &Make<KVXSWRevolveFeature>, kRecordRule},
+      {KVX_REVOLVE_CUT, &Make<KVXSWRevolveFeature>, 1},
+      {KVX_FILLET, &Make<KVXSWFilletFeature>, kRecordRule},
+      {KVX_CHAMFER, &Make<KVXSWChamferFeature>, kRecordRule},
+      {KVX_SHELL, &Make<KVXSWShellFeature>, kRecordRule},
+      {KVX_WRAP, &Make<KVXSWWrapFeature>, kRecordRule},
+      {KVX_RIB, &Make<KVXSWRibFeature>, kRecordRule},
   };
   return rows;
 }
@@ -64,6 +77,9 @@ const std::vector<FeatureRow>& FeatureRows() {
 // Special models, e.g. {KVX_HELICAL_GEAR, KVX_ARC_HELICAL_GEAR, &MakeSpecial<KVXSWGearFeature>}.
 const std::vector<SpecialRow>& SpecialRows() {
   static const std::vector<SpecialRow> rows = {
+      {KVX_STRAIGHT_BEVEL_GEAR, KVX_HELICAL_BEVEL_GEAR, &MakeSpecial<KVXSWBevelGearFeature>},
+      {KVX_BEVEL_ARC_GEAR_A, KVX_BEVEL_ARC_GEAR_B, &MakeSpecial<KVXSWBevelArcGearFeature>},
+      {KVX_CONICAL_INTERNAL_SPLINE, KVX_CONICAL_EXTERNAL_SPLINE, &MakeSpecial<KVXSWConicalInvSplnFeature>},
       {KVX_HELICAL_GEAR, KVX_ARC_HELICAL_GEAR, &MakeSpecial<KVXSWGearFeature>},
       {KVX_INTERNAL_SPLINE_A, KVX_EXTERNAL_SPLINE_D, &MakeSpecial<KVXSWCylInvSplnsFeature>},
       {KVX_COMPRESSION_SPRING_A, KVX_EXTENSION_SPRING_B, &MakeSpecial<KVXSWSpringFeature>},

@@ -424,9 +424,18 @@ std::shared_ptr<FeatureData> PartModel::runFeature(const std::string& member, co
         kept = bodies;
         for (const auto& s : solidsOf(result->tool)) made.push_back({s, {}, {}, true});
         break;
-      case FeatureResult::Replace:
-        for (const auto& s : solidsOf(result->tool)) made.push_back({s, {}, {}, true});
+      case FeatureResult::Replace: {
+        const auto solids = solidsOf(result->tool);
+        for (size_t i = 0; i < solids.size(); ++i) {
+          // A solid with a source body keeps its history and colour.
+          const std::shared_ptr<Body> source = i < result->sources.size() ? result->sources[i] : nullptr;
+          if (source)
+            made.push_back({solids[i], source->features, source->material, false});
+          else
+            made.push_back({solids[i], {}, {}, true});
+        }
         break;
+      }
       case FeatureResult::Add: {
         if (!result->merge || scope.empty()) {
           kept = bodies;
@@ -1300,6 +1309,9 @@ struct ExtrudeCall {
 // The prism of the profile for an extrusion or a cut.
 std::optional<FeatureResult> extrude(PartModel& part, const ExtrudeCall& call) {
   auto sketch = profileSketch(part);
+  // With no sketch selected the extrusion takes the 2D sketch made last.
+  for (auto f = part.features.rbegin(); !sketch && f != part.features.rend(); ++f)
+    if ((*f)->sketch && !(*f)->sketch->is3D) sketch = *f;
   if (!sketch) return std::nullopt;
   const auto regions = sketch->sketch->regions();
   if (regions.empty()) return std::nullopt;
