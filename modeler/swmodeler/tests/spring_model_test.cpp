@@ -122,8 +122,8 @@ TEST_F(SpringModel, CompressionSpringHasItsDesignSizeAndTheStepFileItsVolume) {
   const double d = spring->m_dWireDiameter / 1000, D = spring->m_dMeanDiameter / 1000,
                H0 = spring->m_dFreeLength / 1000;
 
-  // The wire's section swept along the whole path: its area times the
-  // path's length.
+  // The wire's section swept along the whole path, its area times the
+  // path's length, less the wire that the end cut grinds off both ends.
   const nlohmann::json part = PartState();
   ASSERT_EQ(part["bodies"].size(), 1u) << part.dump(1);
   double pathLength = 0;
@@ -131,7 +131,9 @@ TEST_F(SpringModel, CompressionSpringHasItsDesignSizeAndTheStepFileItsVolume) {
   for (const auto& curve : path["curves"]) pathLength += curve["length"].get<double>();
   const double sweptVolume = M_PI * std::pow(d / 2, 2) * pathLength;
   const double volume = part["bodies"][0]["volume"].get<double>();
-  EXPECT_NEAR(volume, sweptVolume, 0.01 * sweptVolume);
+  EXPECT_FALSE(FeatureState("Cut1").is_null());
+  EXPECT_LT(volume, sweptVolume);
+  EXPECT_GT(volume, 0.95 * sweptVolume);
 
   kvxtest::TempDir folder;
   const std::string step = folder.str() + "/spring.step";
@@ -140,7 +142,7 @@ TEST_F(SpringModel, CompressionSpringHasItsDesignSizeAndTheStepFileItsVolume) {
 
   // Read back in this process's unit, metres: the same volume; across the
   // axis the coil's mean diameter and the wire, along it the free length
-  // (within a wire: the ends are ground flat by the end cut).
+  // within a wire.
   Solid solid;
   ASSERT_TRUE(ReadStep(step, solid));
   EXPECT_NEAR(solid.volume, volume, 1e-3 * volume);
