@@ -11,6 +11,10 @@
 #include "modeler/swmodeler/KVXSWRibFeature.h"
 #include "modeler/swmodeler/KVXSWShellFeature.h"
 #include "modeler/swmodeler/KVXSWWrapFeature.h"
+#include "modeler/swmodeler/KVXSWCirPatternFeature.h"
+#include "modeler/swmodeler/KVXSWLinePatternFeature.h"
+#include "modeler/swmodeler/KVXSWMirrorFeature.h"
+#include "modeler/swmodeler/KVXSWMoveCopyFeature.h"
 
 namespace {
 
@@ -50,6 +54,10 @@ const std::vector<FeatureRow>& FeatureRows() {
       {KVX_SHELL, &Make<KVXSWShellFeature>, kRecordRule},
       {KVX_WRAP, &Make<KVXSWWrapFeature>, kRecordRule},
       {KVX_RIB, &Make<KVXSWRibFeature>, kRecordRule},
+      {KVX_CIRCULAR_PATTERN, &Make<KVXSWCirPatternFeature>, kRecordRule},
+      {KVX_LINEAR_PATTERN, &Make<KVXSWLinePatternFeature>, kRecordRule},
+      {KVX_MIRROR, &Make<KVXSWMirrorFeature>, kRecordRule},
+      {KVX_MOVE_COPY, &Make<KVXSWMoveCopyFeature>, 0},
   };
   return rows;
 }

@@ -509,6 +509,9 @@ std::shared_ptr<FeatureData> PartModel::runFeature(const std::string& member, co
   auto feature = add(result->kind, baseName, typeName);
   feature->arguments = arguments;
   feature->curves = result->curves;
+  feature->tool = result->tool;
+  feature->combine = result->combine;
+  feature->merge = result->merge;
   ++generation_;
   // Bodies keep their order; new and changed ones follow.
   std::vector<std::shared_ptr<Body>> next;

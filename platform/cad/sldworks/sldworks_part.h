@@ -108,6 +108,12 @@ struct FeatureData {
   std::vector<TopoDS_Edge> curves;           // Curve (helix, composite)
   std::vector<double> material;              // colour values, empty: none
   nlohmann::json arguments;                  // Solid: the call's arguments
+  // Solid: the tool the operation made and how it met the bodies (a
+  // FeatureResult::Combine, -1 for none, and its merge flag), so that a
+  // pattern or a mirror can repeat the feature.
+  TopoDS_Shape tool;
+  int combine = -1;
+  bool merge = true;
 };
 
 // A solid body with its topology, indexed once.
