@@ -4,6 +4,15 @@
 
 #include "modeler/featbuild/KVXBaseFeature.h"
 #include "modeler/featbuild/KVXBaseSpclFeature.h"
+#include "modeler/swmodeler/KVXSWBevelArcGearFeature.h"
+#include "modeler/swmodeler/KVXSWBevelGearFeature.h"
+#include "modeler/swmodeler/KVXSWConicalInvSplnFeature.h"
+#include "modeler/swmodeler/KVXSWLoftFeature.h"
+#include "modeler/swmodeler/KVXSWSweepFeature.h"
+#include "modeler/swmodeler/KVXSWCirPatternFeature.h"
+#include "modeler/swmodeler/KVXSWLinePatternFeature.h"
+#include "modeler/swmodeler/KVXSWMirrorFeature.h"
+#include "modeler/swmodeler/KVXSWMoveCopyFeature.h"
 #include "modeler/swmodeler/KVXSWChamferFeature.h"
 #include "modeler/swmodeler/KVXSWExtrueFeature.h"
 #include "modeler/swmodeler/KVXSWFilletFeature.h"
@@ -11,10 +20,6 @@
 #include "modeler/swmodeler/KVXSWRibFeature.h"
 #include "modeler/swmodeler/KVXSWShellFeature.h"
 #include "modeler/swmodeler/KVXSWWrapFeature.h"
-#include "modeler/swmodeler/KVXSWCirPatternFeature.h"
-#include "modeler/swmodeler/KVXSWLinePatternFeature.h"
-#include "modeler/swmodeler/KVXSWMirrorFeature.h"
-#include "modeler/swmodeler/KVXSWMoveCopyFeature.h"
 
 namespace {
 
@@ -45,6 +50,14 @@ KVXBaseSpecialFeature* MakeSpecial(KVXBaseFeatureManager* manager) {
 // Ordinary features, e.g. {KVX_EXTRUDE_CUT, &Make<KVXSWExtrueFeature>, 1}.
 const std::vector<FeatureRow>& FeatureRows() {
   static const std::vector<FeatureRow> rows = {
+      {KVX_SWEEP_BOSS, &Make<KVXSWSweepFeature>, kRecordRule},
+      {KVX_SWEEP_CUT, &Make<KVXSWSweepFeature>, 1},
+      {KVX_LOFT_BOSS, &Make<KVXSWLoftFeature>, kRecordRule},
+      {KVX_LOFT_CUT, &Make<KVXSWLoftFeature>, 1},
+      {KVX_CIRCULAR_PATTERN, &Make<KVXSWCirPatternFeature>, kRecordRule},
+      {KVX_LINEAR_PATTERN, &Make<KVXSWLinePatternFeature>, kRecordRule},
+      {KVX_MIRROR, &Make<KVXSWMirrorFeature>, kRecordRule},
+      {KVX_MOVE_COPY, &Make<KVXSWMoveCopyFeature>, 0},
       {KVX_EXTRUDE_BOSS, &Make<KVXSWExtrueFeature>, kRecordRule},
       {KVX_EXTRUDE_CUT, &Make<KVXSWExtrueFeature>, 1},
       {KVX_REVOLVE_BOSS, &Make<KVXSWRevolveFeature>, kRecordRule},
@@ -54,17 +67,17 @@ const std::vector<FeatureRow>& FeatureRows() {
       {KVX_SHELL, &Make<KVXSWShellFeature>, kRecordRule},
       {KVX_WRAP, &Make<KVXSWWrapFeature>, kRecordRule},
       {KVX_RIB, &Make<KVXSWRibFeature>, kRecordRule},
-      {KVX_CIRCULAR_PATTERN, &Make<KVXSWCirPatternFeature>, kRecordRule},
-      {KVX_LINEAR_PATTERN, &Make<KVXSWLinePatternFeature>, kRecordRule},
-      {KVX_MIRROR, &Make<KVXSWMirrorFeature>, kRecordRule},
-      {KVX_MOVE_COPY, &Make<KVXSWMoveCopyFeature>, 0},
   };
   return rows;
 }
 
 // Special models, e.g. {KVX_HELICAL_GEAR, KVX_ARC_HELICAL_GEAR, &MakeSpecial<KVXSWGearFeature>}.
 const std::vector<SpecialRow>& SpecialRows() {
-  static const std::vector<SpecialRow> rows = {};
+  static const std::vector<SpecialRow> rows = {
+      {KVX_STRAIGHT_BEVEL_GEAR, KVX_HELICAL_BEVEL_GEAR, &MakeSpecial<KVXSWBevelGearFeature>},
+      {KVX_BEVEL_ARC_GEAR_A, KVX_BEVEL_ARC_GEAR_B, &MakeSpecial<KVXSWBevelArcGearFeature>},
+      {KVX_CONICAL_INTERNAL_SPLINE, KVX_CONICAL_EXTERNAL_SPLINE, &MakeSpecial<KVXSWConicalInvSplnFeature>},
+  };
   return rows;
 }
 

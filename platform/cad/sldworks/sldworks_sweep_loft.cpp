@@ -1,27 +1,345 @@
 // The simulated SolidWorks's sweep and loft operations.
+//
+// A sweep moves the closed regions of the profile sketch (mark 1) along the
+// path (mark 4): a helix or another curve feature, or the segments of a 2D
+// or 3D sketch joined into one wire. The profile keeps its place relative to
+// the path: along a helix its angle to the helix axis stays fixed (so a
+// spring's wire section does not twist), along a plane path its angle to
+// the path's plane, elsewhere the path's corrected Frenet frame carries it.
+//
+// A loft joins the outer loops of the section sketches (mark 1), in the
+// order they were selected, into one smooth solid. Guide sketches (mark
+// 4098) are logged and must be sketches, but the kernel's loft through
+// sections cannot follow them: the solid is the loft through the sections
+// alone.
+#include <cmath>
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepGProp.hxx>
+#include <BRepOffsetAPI_MakePipeShell.hxx>
+#include <BRepOffsetAPI_ThruSections.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Tool.hxx>
+#include <GProp_GProps.hxx>
+#include <Geom2d_Curve.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Surface.hxx>
+#include <ShapeAnalysis_FreeBounds.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopLoc_Location.hxx>
+#include <TopTools_HSequenceOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Wire.hxx>
+#include <gp_Pln.hxx>
+
 #include "platform/cad/sldworks/sldworks_operations.h"
 
 namespace platform::cad::sldworks::operations {
 
-// Not modelled yet: the call is logged and makes no feature.
-std::shared_ptr<FeatureData> InsertProtrusionSwept(PartModel& part, VARIANT_BOOL, VARIANT_BOOL, int32_t, VARIANT_BOOL, VARIANT_BOOL, int32_t, int32_t, VARIANT_BOOL, double, double, int32_t, int32_t, VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL, double, VARIANT_BOOL) {
-  part.enter("FeatureManager.InsertProtrusionSwept");
-  return nullptr;
+namespace {
+
+using json = nlohmann::json;
+
+constexpr int32_t kProfileMark = 1;
+constexpr int32_t kPathMark = 4;
+constexpr int32_t kSectionMark = 1;
+constexpr int32_t kGuideMark = 4098;
+constexpr int32_t kScopeMark = 8;
+
+// The features selected with that mark, in selection order.
+std::vector<std::shared_ptr<FeatureData>> selectedFeatures(PartModel& part, int32_t mark) {
+  std::vector<std::shared_ptr<FeatureData>> out;
+  for (const auto& s : part.selectedWithMark(mark))
+    if (auto feature = PartModel::featureOf(s.object.get())) out.push_back(feature);
+  return out;
 }
 
-std::shared_ptr<FeatureData> InsertCutSwept(PartModel& part, VARIANT_BOOL, VARIANT_BOOL, int32_t, VARIANT_BOOL, VARIANT_BOOL, int32_t, int32_t, VARIANT_BOOL, double, double, int32_t, int32_t, VARIANT_BOOL, VARIANT_BOOL, double, VARIANT_BOOL) {
-  part.enter("FeatureManager.InsertCutSwept");
-  return nullptr;
+// The closed regions of a 2D sketch feature; empty for anything else.
+std::vector<TopoDS_Face> regionsOf(const std::shared_ptr<FeatureData>& feature) {
+  std::vector<TopoDS_Face> out;
+  if (!feature || !feature->sketch || feature->sketch->is3D) return out;
+  for (const auto& region : feature->sketch->regions())
+    if (region.ShapeType() == TopAbs_FACE) out.push_back(TopoDS::Face(region));
+  return out;
 }
 
-std::shared_ptr<FeatureData> InsertProtrusionBlend(PartModel& part, VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL, double, int32_t, int32_t, double, double, VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL, double, double, int32_t, VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL) {
-  part.enter("FeatureManager.InsertProtrusionBlend");
-  return nullptr;
+// The edges as one wire: in the order given when they chain so, else joined
+// by their ends; nullopt when they make no wire or more than one.
+std::optional<TopoDS_Wire> chain(const std::vector<TopoDS_Edge>& edges) {
+  if (edges.empty()) return std::nullopt;
+  BRepBuilderAPI_MakeWire ordered;
+  bool connected = true;
+  for (const auto& e : edges) {
+    ordered.Add(e);
+    if (!ordered.IsDone()) {
+      connected = false;
+      break;
+    }
+  }
+  if (connected) return ordered.Wire();
+  Handle(TopTools_HSequenceOfShape) in = new TopTools_HSequenceOfShape;
+  for (const auto& e : edges) in->Append(e);
+  Handle(TopTools_HSequenceOfShape) wires;
+  ShapeAnalysis_FreeBounds::ConnectEdgesToWires(in, 1e-7, false, wires);
+  if (wires.IsNull() || wires->Length() != 1) return std::nullopt;
+  return TopoDS::Wire(wires->Value(1));
 }
 
-std::shared_ptr<FeatureData> InsertCutBlend(PartModel& part, VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL, double, int32_t, int32_t, VARIANT_BOOL, double, double, int32_t, VARIANT_BOOL, VARIANT_BOOL) {
-  part.enter("FeatureManager.InsertCutBlend");
-  return nullptr;
+// The path of a sweep with the fixed direction that keeps the profile from
+// twisting along it, when it has one.
+struct Path {
+  TopoDS_Wire wire;
+  std::optional<gp_Dir> binormal;
+};
+
+// A helix's axis: the axis of the cylinder its edges lie on.
+std::optional<gp_Dir> helixAxis(const std::vector<TopoDS_Edge>& edges) {
+  std::optional<gp_Dir> axis;
+  for (const auto& edge : edges) {
+    Handle(Geom2d_Curve) pcurve;
+    Handle(Geom_Surface) surface;
+    TopLoc_Location location;
+    double first = 0, last = 0;
+    BRep_Tool::CurveOnSurface(edge, pcurve, surface, location, first, last);
+    Handle(Geom_CylindricalSurface) cylinder = Handle(Geom_CylindricalSurface)::DownCast(surface);
+    if (cylinder.IsNull()) return std::nullopt;
+    const gp_Dir d = cylinder->Position().Direction().Transformed(location.Transformation());
+    if (axis && !axis->IsParallel(d, 1e-9)) return std::nullopt;
+    axis = d;
+  }
+  return axis;
+}
+
+std::optional<Path> pathOf(const std::shared_ptr<FeatureData>& feature) {
+  if (!feature) return std::nullopt;
+  Path path;
+  if (feature->kind == FeatureData::Curve) {
+    auto wire = chain(feature->curves);
+    if (!wire) return std::nullopt;
+    path.wire = *wire;
+    path.binormal = helixAxis(feature->curves);
+    return path;
+  }
+  if (!feature->sketch) return std::nullopt;
+  auto wire = chain(feature->sketch->edges());
+  if (!wire) return std::nullopt;
+  path.wire = *wire;
+  if (!feature->sketch->is3D) path.binormal = feature->sketch->frame.normal();
+  return path;
+}
+
+double signedVolume(const TopoDS_Shape& shape) {
+  GProp_GProps props;
+  BRepGProp::VolumeProperties(shape, props);
+  return props.Mass();
+}
+
+// The solid that one closed loop makes along the path; nullopt when the
+// kernel makes none.
+std::optional<TopoDS_Shape> sweepLoop(const Path& path, const TopoDS_Wire& loop) {
+  BRepOffsetAPI_MakePipeShell pipe(path.wire);
+  if (path.binormal)
+    pipe.SetMode(*path.binormal);
+  else
+    pipe.SetMode(false);  // corrected Frenet
+  pipe.Add(loop, false, false);
+  pipe.Build();
+  if (!pipe.IsDone() || !pipe.MakeSolid()) return std::nullopt;
+  TopoDS_Shape solid = pipe.Shape();
+  if (solidsOf(solid).empty()) return std::nullopt;
+  if (signedVolume(solid) < 0) solid.Reverse();
+  return solid;
+}
+
+// A region along the path: its outer loop's solid less its holes' solids.
+std::optional<TopoDS_Shape> sweepRegion(const Path& path, const TopoDS_Face& region) {
+  const TopoDS_Wire outer = BRepTools::OuterWire(region);
+  auto solid = sweepLoop(path, outer);
+  if (!solid) return std::nullopt;
+  for (TopExp_Explorer w(region, TopAbs_WIRE); w.More(); w.Next()) {
+    if (w.Current().IsSame(outer)) continue;
+    auto hole = sweepLoop(path, TopoDS::Wire(w.Current()));
+    if (!hole) return std::nullopt;
+    BRepAlgoAPI_Cut cut(*solid, *hole);
+    if (!cut.IsDone()) return std::nullopt;
+    solid = cut.Shape();
+  }
+  return solid;
+}
+
+// Cut or boss: what the tool does to the bodies in scope.
+std::optional<FeatureResult> combined(PartModel& part, TopoDS_Shape tool, bool cut, bool merge, bool useScope,
+                                      bool autoSelect) {
+  if (solidsOf(tool).empty()) return std::nullopt;
+  if (cut && part.bodies.empty()) return std::nullopt;
+  FeatureResult result;
+  result.tool = std::move(tool);
+  result.combine = cut ? FeatureResult::Remove : FeatureResult::Add;
+  result.merge = merge;
+  if (useScope && !autoSelect) result.scope = part.bodiesWithMark(kScopeMark);
+  return result;
+}
+
+struct SweepCall {
+  bool thin, merge, useScope, autoSelect, cut;
+};
+
+std::optional<FeatureResult> sweep(PartModel& part, const SweepCall& call) {
+  // Thin sweeps are not modelled.
+  if (call.thin) return std::nullopt;
+  auto profiles = selectedFeatures(part, kProfileMark);
+  auto paths = selectedFeatures(part, kPathMark);
+  if (profiles.empty() || paths.empty()) return std::nullopt;
+  const auto regions = regionsOf(profiles.front());
+  if (regions.empty()) return std::nullopt;
+  auto path = pathOf(paths.front());
+  if (!path) return std::nullopt;
+  std::vector<TopoDS_Shape> solids;
+  for (const auto& region : regions) {
+    auto solid = sweepRegion(*path, region);
+    if (!solid) return std::nullopt;
+    for (const auto& s : solidsOf(*solid)) solids.push_back(s);
+  }
+  return combined(part, solids.size() == 1 ? solids.front() : compoundOf(solids), call.cut, call.merge,
+                  call.useScope, call.autoSelect);
+}
+
+struct LoftCall {
+  bool thin, merge, useScope, autoSelect, cut;
+};
+
+std::optional<FeatureResult> loft(PartModel& part, const LoftCall& call) {
+  // Thin lofts are not modelled.
+  if (call.thin) return std::nullopt;
+  std::vector<TopoDS_Wire> sections;
+  for (const auto& feature : selectedFeatures(part, kSectionMark)) {
+    const auto regions = regionsOf(feature);
+    if (regions.size() != 1) return std::nullopt;  // one closed loop per section
+    sections.push_back(BRepTools::OuterWire(regions.front()));
+  }
+  if (sections.size() < 2) return std::nullopt;
+  // A guide must at least be a sketch; the loft itself cannot follow it.
+  for (const auto& guide : selectedFeatures(part, kGuideMark))
+    if (!guide->sketch) return std::nullopt;
+  BRepOffsetAPI_ThruSections through(true, false, 1e-6);
+  for (const auto& w : sections) through.AddWire(w);
+  through.Build();
+  if (!through.IsDone()) return std::nullopt;
+  TopoDS_Shape solid = through.Shape();
+  if (signedVolume(solid) < 0) solid.Reverse();
+  return combined(part, solid, call.cut, call.merge, call.useScope, call.autoSelect);
+}
+
+json sweepJson(VARIANT_BOOL propagate, VARIANT_BOOL alignment, int32_t twistControl, VARIANT_BOOL keepTangency,
+               VARIANT_BOOL forceNonRational, int32_t startMatching, int32_t endMatching, VARIANT_BOOL thin,
+               double thickness1, double thickness2, int32_t thinType, int32_t pathAlign) {
+  return {{"propagate", propagate != 0},
+          {"alignment", alignment != 0},
+          {"twistControl", twistControl},
+          {"keepTangency", keepTangency != 0},
+          {"forceNonRational", forceNonRational != 0},
+          {"startMatching", startMatching},
+          {"endMatching", endMatching},
+          {"thin", thin != 0},
+          {"thickness1", thickness1},
+          {"thickness2", thickness2},
+          {"thinType", thinType},
+          {"pathAlign", pathAlign}};
+}
+
+}  // namespace
+
+std::shared_ptr<FeatureData> InsertProtrusionSwept(PartModel& part, VARIANT_BOOL propagate, VARIANT_BOOL alignment,
+                                                   int32_t twistControl, VARIANT_BOOL keepTangency,
+                                                   VARIANT_BOOL forceNonRational, int32_t startMatching,
+                                                   int32_t endMatching, VARIANT_BOOL thin, double thickness1,
+                                                   double thickness2, int32_t thinType, int32_t pathAlign,
+                                                   VARIANT_BOOL merge, VARIANT_BOOL useFeatureScope,
+                                                   VARIANT_BOOL autoSelect, double twistAngle,
+                                                   VARIANT_BOOL mergeSmoothFaces) {
+  json arguments = sweepJson(propagate, alignment, twistControl, keepTangency, forceNonRational, startMatching,
+                             endMatching, thin, thickness1, thickness2, thinType, pathAlign);
+  arguments["merge"] = merge != 0;
+  arguments["useFeatureScope"] = useFeatureScope != 0;
+  arguments["autoSelect"] = autoSelect != 0;
+  arguments["twistAngle"] = twistAngle;
+  arguments["mergeSmoothFaces"] = mergeSmoothFaces != 0;
+  const SweepCall call{thin != 0, merge != 0, useFeatureScope != 0, autoSelect != 0, false};
+  return part.runFeature("FeatureManager.InsertProtrusionSwept", arguments, "Sweep", "Sweep",
+                         [&] { return sweep(part, call); });
+}
+
+std::shared_ptr<FeatureData> InsertCutSwept(PartModel& part, VARIANT_BOOL propagate, VARIANT_BOOL alignment,
+                                            int32_t twistControl, VARIANT_BOOL keepTangency,
+                                            VARIANT_BOOL forceNonRational, int32_t startMatching,
+                                            int32_t endMatching, VARIANT_BOOL thin, double thickness1,
+                                            double thickness2, int32_t thinType, int32_t pathAlign,
+                                            VARIANT_BOOL useFeatureScope, VARIANT_BOOL autoSelect,
+                                            double twistAngle, VARIANT_BOOL mergeSmoothFaces) {
+  json arguments = sweepJson(propagate, alignment, twistControl, keepTangency, forceNonRational, startMatching,
+                             endMatching, thin, thickness1, thickness2, thinType, pathAlign);
+  arguments["useFeatureScope"] = useFeatureScope != 0;
+  arguments["autoSelect"] = autoSelect != 0;
+  arguments["twistAngle"] = twistAngle;
+  arguments["mergeSmoothFaces"] = mergeSmoothFaces != 0;
+  const SweepCall call{thin != 0, true, useFeatureScope != 0, autoSelect != 0, true};
+  return part.runFeature("FeatureManager.InsertCutSwept", arguments, "Cut-Sweep", "CutSweep",
+                         [&] { return sweep(part, call); });
+}
+
+std::shared_ptr<FeatureData> InsertProtrusionBlend(PartModel& part, VARIANT_BOOL closed, VARIANT_BOOL keepTangency,
+                                                   VARIANT_BOOL forceNonRational, double toleranceFactor,
+                                                   int32_t startMatching, int32_t endMatching,
+                                                   double startTangentLength, double endTangentLength,
+                                                   VARIANT_BOOL startTangentDirection,
+                                                   VARIANT_BOOL endTangentDirection, VARIANT_BOOL thin,
+                                                   double thickness1, double thickness2, int32_t thinType,
+                                                   VARIANT_BOOL merge, VARIANT_BOOL useFeatureScope,
+                                                   VARIANT_BOOL autoSelect) {
+  const json arguments = {{"closed", closed != 0},
+                          {"keepTangency", keepTangency != 0},
+                          {"forceNonRational", forceNonRational != 0},
+                          {"toleranceFactor", toleranceFactor},
+                          {"startMatching", startMatching},
+                          {"endMatching", endMatching},
+                          {"startTangentLength", startTangentLength},
+                          {"endTangentLength", endTangentLength},
+                          {"startTangentDirection", startTangentDirection != 0},
+                          {"endTangentDirection", endTangentDirection != 0},
+                          {"thin", thin != 0},
+                          {"thickness1", thickness1},
+                          {"thickness2", thickness2},
+                          {"thinType", thinType},
+                          {"merge", merge != 0},
+                          {"useFeatureScope", useFeatureScope != 0},
+                          {"autoSelect", autoSelect != 0}};
+  const LoftCall call{thin != 0, merge != 0, useFeatureScope != 0, autoSelect != 0, false};
+  return part.runFeature("FeatureManager.InsertProtrusionBlend", arguments, "Loft", "Blend",
+                         [&] { return loft(part, call); });
+}
+
+std::shared_ptr<FeatureData> InsertCutBlend(PartModel& part, VARIANT_BOOL closed, VARIANT_BOOL keepTangency,
+                                            VARIANT_BOOL forceNonRational, double toleranceFactor,
+                                            int32_t startMatching, int32_t endMatching, VARIANT_BOOL thin,
+                                            double thickness1, double thickness2, int32_t thinType,
+                                            VARIANT_BOOL useFeatureScope, VARIANT_BOOL autoSelect) {
+  const json arguments = {{"closed", closed != 0},
+                          {"keepTangency", keepTangency != 0},
+                          {"forceNonRational", forceNonRational != 0},
+                          {"toleranceFactor", toleranceFactor},
+                          {"startMatching", startMatching},
+                          {"endMatching", endMatching},
+                          {"thin", thin != 0},
+                          {"thickness1", thickness1},
+                          {"thickness2", thickness2},
+                          {"thinType", thinType},
+                          {"useFeatureScope", useFeatureScope != 0},
+                          {"autoSelect", autoSelect != 0}};
+  const LoftCall call{thin != 0, true, useFeatureScope != 0, autoSelect != 0, true};
+  return part.runFeature("FeatureManager.InsertCutBlend", arguments, "Cut-Loft", "BlendCut",
+                         [&] { return loft(part, call); });
 }
 
 }  // namespace platform::cad::sldworks::operations
