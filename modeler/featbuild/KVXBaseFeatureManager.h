@@ -70,6 +70,9 @@ class FEATBUILD_API KVXBaseFeatureManager {
   // The special-model feature, or null; the ordinary features of a special
   // model hand their records to it.
   KVXBaseSpecialFeature* GetSpecialModel() const { return m_pSpecialModel; }
+  // The ordinary features in record order (a special model looks up its
+  // sub-features' records here).
+  const std::vector<KVXBaseFeature*>& GetFeatures() const { return m_vecFeatures; }
 
  protected:
   void Report(unsigned int code, const std::string& text) const {

@@ -23,6 +23,7 @@ class FEATBUILD_API KVXBaseSweepFeature : public KVXBaseFeature {
   ~KVXBaseSweepFeature() override;
 
   bool InitializeData(const KVXBaseData* data) override;
+  const KVXSweepData& GetSweepData() const { return m_sweepData; }
 
  protected:
   KVXSweepData m_sweepData;
@@ -83,6 +84,7 @@ class FEATBUILD_API KVXBaseLinePatternFeature : public KVXBaseFeature {
   ~KVXBaseLinePatternFeature() override;
 
   bool InitializeData(const KVXBaseData* data) override;
+  const KVXLPatternData& GetLinePatternData() const { return m_linePatternData; }
 
  protected:
   KVXLPatternData m_linePatternData;

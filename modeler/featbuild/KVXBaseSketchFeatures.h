@@ -27,6 +27,8 @@ class FEATBUILD_API KVXBaseExturdeFeature : public KVXBaseFeature {
   virtual int PrepareFeature() = 0;
   virtual int CreateFeature() = 0;
 
+  const KVXExtrudeData& GetExtrudeData() const { return m_extrudeData; }
+
  protected:
   virtual int ApplyColorAttribute();
 

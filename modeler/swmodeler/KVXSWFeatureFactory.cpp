@@ -7,6 +7,8 @@
 #include "modeler/swmodeler/KVXSWBevelArcGearFeature.h"
 #include "modeler/swmodeler/KVXSWBevelGearFeature.h"
 #include "modeler/swmodeler/KVXSWConicalInvSplnFeature.h"
+#include "modeler/swmodeler/KVXSWCylInvSplnsFeature.h"
+#include "modeler/swmodeler/KVXSWGearFeature.h"
 #include "modeler/swmodeler/KVXSWLoftFeature.h"
 #include "modeler/swmodeler/KVXSWSweepFeature.h"
 #include "modeler/swmodeler/KVXSWCirPatternFeature.h"
@@ -19,6 +21,7 @@
 #include "modeler/swmodeler/KVXSWRevolveFeature.h"
 #include "modeler/swmodeler/KVXSWRibFeature.h"
 #include "modeler/swmodeler/KVXSWShellFeature.h"
+#include "modeler/swmodeler/KVXSWSpringFeature.h"
 #include "modeler/swmodeler/KVXSWWrapFeature.h"
 
 namespace {
@@ -77,6 +80,9 @@ const std::vector<SpecialRow>& SpecialRows() {
       {KVX_STRAIGHT_BEVEL_GEAR, KVX_HELICAL_BEVEL_GEAR, &MakeSpecial<KVXSWBevelGearFeature>},
       {KVX_BEVEL_ARC_GEAR_A, KVX_BEVEL_ARC_GEAR_B, &MakeSpecial<KVXSWBevelArcGearFeature>},
       {KVX_CONICAL_INTERNAL_SPLINE, KVX_CONICAL_EXTERNAL_SPLINE, &MakeSpecial<KVXSWConicalInvSplnFeature>},
+      {KVX_HELICAL_GEAR, KVX_ARC_HELICAL_GEAR, &MakeSpecial<KVXSWGearFeature>},
+      {KVX_INTERNAL_SPLINE_A, KVX_EXTERNAL_SPLINE_D, &MakeSpecial<KVXSWCylInvSplnsFeature>},
+      {KVX_COMPRESSION_SPRING_A, KVX_EXTENSION_SPRING_B, &MakeSpecial<KVXSWSpringFeature>},
   };
   return rows;
 }

@@ -1,0 +1,83 @@
+// The cylindrical gear and rack special model (record types 19 to 23) and
+// the steps it shares with the cylindrical involute spline: the blank
+// extruded from its profile, one tooth space swept out along a path sketch
+// or a helix, and the circular pattern of named features about an axis.
+//
+// The special model builds nothing by itself. Each ordinary sub-feature of
+// the model (an extrude for the blank, a cut or sweep for the tooth space, a
+// pattern, a fillet) hands its record to DoSpecialModel, which builds that
+// step from the gear record's own geometry and takes the sub-record's name,
+// colour and target bodies.
+#pragma once
+#include <vector>
+
+#include "modeler/featbuild/KVXBaseSpclFeatures.h"
+#include "modeler/featstore/KVXContour.h"
+#include "modeler/featstore/KVXHelix.h"
+#include "modeler/swmodeler/SldWorksApi.h"
+
+namespace KVXSWGearSteps {
+
+// What a step did: `code` is its result when it stopped before the
+// creation call; once the call was made `called` is set and `made` holds
+// the feature SolidWorks handed back (null when none), already named after
+// the sub-record.
+struct Outcome {
+  int code = 0;
+  bool called = false;
+  ComPtr<sw::IFeature> made;
+};
+
+// The blank contours sketched and extruded blind by `depth` (metres),
+// merging. Stops with -1 when the sketch cannot be drawn or selected, or
+// without a document or feature manager.
+Outcome ExtrudeBlank(const KVXBaseData& subRecord, KVXBaseFeatureManager* manager,
+                     const std::vector<KVXContour>& blank, double depth);
+
+// The tooth-space profile (mark 1) swept along the path (mark 4): the helix
+// when one is given, else the path contours as a sketch. A swept cut when
+// `cut`, else a merging swept boss; the sub-record's bodies (mark 8) limit
+// it when they can be found. Stops with -1 when a sketch, the helix or a
+// selection fails, or without a document or feature manager.
+Outcome SweepToothSpace(const KVXBaseData& subRecord, KVXBaseFeatureManager* manager,
+                        const std::vector<KVXContour>& profile, const KVXHelix* helix,
+                        const std::vector<KVXContour>& path, bool cut);
+
+// The features the sub-record names (a circular-pattern record; mark 4)
+// patterned `count` times over a full turn about the axis (mark 1). Stops
+// with 0 before any call for a count below 1; with -1 when SolidWorks
+// refuses the pattern toggle or without a document, extension or feature
+// manager; with 0 when no axis can be had.
+Outcome CircularPattern(const KVXBaseData& subRecord, KVXBaseFeatureManager* manager, int count,
+                        const KVXVector& axisDirection, const KVXPoint& axisPoint);
+
+}  // namespace KVXSWGearSteps
+
+class KVXSWGearFeature : public KVXBaseGearFeature {
+ public:
+  explicit KVXSWGearFeature(KVXBaseFeatureManager* manager);
+  ~KVXSWGearFeature() override;
+
+  // The gear is built by its sub-features: nothing to do, 1.
+  int DoFeature() override;
+  // 0 for a null record; -1 for a record that is not one of the gear's
+  // sub-features; else the step of its data type: 1 blank, 2 and 7 tooth
+  // space, 10 fillet (helical gears only; 1 without work otherwise), 12
+  // circular pattern, 13 linear pattern (racks). 1 made, 0 not made, -1
+  // failed on the way; 0 for any other type.
+  int DoSpecialModel(KVXBaseData* subRecord) override;
+  // Moves the gear's geometry onto the frame of the model's first cutting
+  // extrude or sweep. 1 done, 0 when the model has none.
+  int Translate() override;
+
+  // The gear record as built so far (tests, and the step results that
+  // change it: the helix start angle and the rack's tooth count).
+  const KVXGearData& GetGearData() const { return m_gearData; }
+
+ private:
+  int BuildBlank(const KVXBaseData& subRecord);
+  int BuildToothSpace(const KVXBaseData& subRecord);
+  int BuildFillet(const KVXBaseData& subRecord);
+  int BuildCircularPattern(const KVXBaseData& subRecord);
+  int BuildLinearPattern(const KVXBaseData& subRecord);
+};
