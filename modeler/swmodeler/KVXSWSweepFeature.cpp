@@ -47,7 +47,9 @@ int KVXSWSweepFeature::DoFeature() {
   GetLastFeature(document.get(), profile);
 
   if (m_sweepData.m_bHelixPath) {
-    if (tools.CreateHelix(document.get(), m_sweepData.m_helixPath, false) < 0) return -1;
+    // A helix that was not made would leave its base circle as the last
+    // feature, and the profile would be swept round that circle instead.
+    if (tools.CreateHelix(document.get(), m_sweepData.m_helixPath, false) != 0) return -1;
   } else {
     ComPtr<platform::com::IDispatch> pathPlane;
     KVXVector pathNormal;

@@ -478,7 +478,6 @@ class Features : public SweepLoft {
   // run's result.
   static int WithFailingCall(const std::string& member, const std::string& marker, const std::function<int()>& build) {
     NewPart();
-    const size_t before = CallCount(member);
     const size_t logged = sw::running()->calls().size();
     build();
     size_t offset = 0, nth = 0;
@@ -490,7 +489,6 @@ class Features : public SweepLoft {
     EXPECT_GT(offset, 0u) << member << " with " << marker << " was never called";
     NewPart();
     sw::running()->failCall(member, static_cast<unsigned>(CallCount(member) + offset));
-    (void)before;
     return build();
   }
 };
@@ -654,6 +652,8 @@ TEST_F(Features, ASweepThatCannotBeBuiltStopsWithMinusOne) {
       {"no profile", SweepRecord("S", KVX_SWEEP_BOSS, {}, {path}), "", "", false, KVX_MODELER_BUILDING},
       {"no path", SweepRecord("S", KVX_SWEEP_BOSS, {profile}, {}), "", "", false, KVX_MODELER_BUILDING},
       {"helix base plane refused", tiltedHelix, "ModelDoc.CreatePlaneFixed", "", false, KVX_MODELER_BUILDING},
+      // The helix refused: the sweep does not go round its base circle.
+      {"helix refused", tiltedHelix, "ModelDoc.InsertHelix", "", false, KVX_MODELER_BUILDING},
       {"profile not selected", SweepRecord("S", KVX_SWEEP_BOSS, {profile}, {path}), "Feature.Select2", "mark 1)",
        false, KVX_MODELER_BUILDING},
       {"path not selected", SweepRecord("S", KVX_SWEEP_CUT, {profile}, {path}), "Feature.Select2", "mark 4)", false,
