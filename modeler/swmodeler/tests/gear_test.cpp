@@ -664,6 +664,13 @@ TEST_P(GearModel, BuildsEndToEndIntoASolidOfItsDesign) {
   EXPECT_EQ(patterns[0].value("count", 0), c.teeth);
   EXPECT_NEAR(patterns[0].value("spacing", 0.0), 2 * kPi / c.teeth, 1e-12);
 
+  // One body, and the steps' features carry the names of their records.
+  const nlohmann::json part = Part::PartState();
+  EXPECT_EQ(part["bodies"].size(), 1u);
+  for (const std::string& name : {c.records[0], c.records[1], c.records[2]})
+    EXPECT_FALSE(Part::FeatureState(name).empty()) << name;
+  const double partVolume = part.value("volume", 0.0);
+
   const std::string hostStep = folder.str() + "/model.step";
   ASSERT_TRUE(run.modeler.ExportStep(platform::base::fromHostPathA(hostStep).c_str()));
   STEPControl_Reader reader;
@@ -671,6 +678,7 @@ TEST_P(GearModel, BuildsEndToEndIntoASolidOfItsDesign) {
   ASSERT_GT(reader.TransferRoots(), 0);
   const TopoDS_Shape shape = reader.OneShape();
   const Solid solid = Measure(shape);
+  EXPECT_NEAR(solid.volume, partVolume, 1e-6 * partVolume);
 
   // The face width along the axis; across it the tip circle of an external
   // gear (a tooth tip may miss the box's sides by less than half a pitch),
@@ -748,12 +756,16 @@ TEST_F(GearModel, RackBuildsEndToEndIntoASolidOfItsDesign) {
   ASSERT_NE(rack, nullptr);
   EXPECT_EQ(rack->GetGearData().m_nTeeth, spaces);
 
+  const double partVolume = Part::PartState().value("volume", 0.0);
+  for (const char* name : {"Body1", "ToothCut1", "Pattern1"}) EXPECT_FALSE(Part::FeatureState(name).empty()) << name;
+
   const std::string hostStep = folder.str() + "/rack.step";
   ASSERT_TRUE(run.modeler.ExportStep(platform::base::fromHostPathA(hostStep).c_str()));
   STEPControl_Reader reader;
   ASSERT_EQ(reader.ReadFile(hostStep.c_str()), IFSelect_RetDone);
   ASSERT_GT(reader.TransferRoots(), 0);
   const Solid solid = Measure(reader.OneShape());
+  EXPECT_NEAR(solid.volume, partVolume, 1e-6 * partVolume);
   const double expected[6] = {-0.100, -0.010, 0, 0, 0, 0.020};
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(solid.box[i], expected[i], 1e-6) << i;
   // The space's flanks are not quite straight: its volume within 8%.
