@@ -12,6 +12,13 @@
 #include "modeler/swmodeler/KVXSWLinePatternFeature.h"
 #include "modeler/swmodeler/KVXSWMirrorFeature.h"
 #include "modeler/swmodeler/KVXSWMoveCopyFeature.h"
+#include "modeler/swmodeler/KVXSWChamferFeature.h"
+#include "modeler/swmodeler/KVXSWExtrueFeature.h"
+#include "modeler/swmodeler/KVXSWFilletFeature.h"
+#include "modeler/swmodeler/KVXSWRevolveFeature.h"
+#include "modeler/swmodeler/KVXSWRibFeature.h"
+#include "modeler/swmodeler/KVXSWShellFeature.h"
+#include "modeler/swmodeler/KVXSWWrapFeature.h"
 
 namespace {
 
@@ -50,6 +57,15 @@ const std::vector<FeatureRow>& FeatureRows() {
       {KVX_LINEAR_PATTERN, &Make<KVXSWLinePatternFeature>, kRecordRule},
       {KVX_MIRROR, &Make<KVXSWMirrorFeature>, kRecordRule},
       {KVX_MOVE_COPY, &Make<KVXSWMoveCopyFeature>, 0},
+      {KVX_EXTRUDE_BOSS, &Make<KVXSWExtrueFeature>, kRecordRule},
+      {KVX_EXTRUDE_CUT, &Make<KVXSWExtrueFeature>, 1},
+      {KVX_REVOLVE_BOSS, &Make<KVXSWRevolveFeature>, kRecordRule},
+      {KVX_REVOLVE_CUT, &Make<KVXSWRevolveFeature>, 1},
+      {KVX_FILLET, &Make<KVXSWFilletFeature>, kRecordRule},
+      {KVX_CHAMFER, &Make<KVXSWChamferFeature>, kRecordRule},
+      {KVX_SHELL, &Make<KVXSWShellFeature>, kRecordRule},
+      {KVX_WRAP, &Make<KVXSWWrapFeature>, kRecordRule},
+      {KVX_RIB, &Make<KVXSWRibFeature>, kRecordRule},
   };
   return rows;
 }

@@ -130,14 +130,15 @@ class Modeler : public Part {
 };
 
 TEST_F(Modeler, GetModelerWithItsOwnFactoryBuildsAnEmptyPart) {
-  // No feature class has joined the factory's table: every record is left
-  // out, yet a part is opened and the build succeeds.
+  // The extrude refuses a plain record (it is announced, then left out) and
+  // no class takes type 3: no feature is left, yet a part is opened and the
+  // build succeeds.
   KVXModeler* modeler = GetModeler();
   ASSERT_NE(modeler, nullptr);
   std::vector<KVXBaseData> records = {Record("Boss-Extrude1", KVX_EXTRUDE_BOSS), Record("Other", KVX_EXTRUDE_VARIANT)};
   const int before = OpenDocuments();
   EXPECT_TRUE(Build(*modeler, records, {}, {}, false));
-  const std::vector<std::pair<unsigned, std::string>> expected = {{1, "InitilizeDone"}};
+  const std::vector<std::pair<unsigned, std::string>> expected = {{0, "Boss-Extrude1"}, {1, "InitilizeDone"}};
   EXPECT_EQ(g_progress, expected);
   EXPECT_EQ(OpenDocuments(), before + 1);
   EXPECT_EQ(connection().GetStatus(), KVXSW_NOT_READY);  // reset after the build

@@ -1,17 +1,138 @@
-// The simulated SolidWorks's fillet and chamfer operations.
+// The simulated SolidWorks's fillet and chamfer operations: the selected
+// edges (mark 1, else any mark) rounded or bevelled on their bodies, each
+// changed body keeping its features and colour.
+#include <cmath>
+
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepFilletAPI_MakeChamfer.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS.hxx>
+
 #include "platform/cad/sldworks/sldworks_operations.h"
 
 namespace platform::cad::sldworks::operations {
 
-// Not modelled yet: the call is logged and makes no feature.
-std::shared_ptr<FeatureData> FeatureFillet(PartModel& part, int32_t, double, int32_t, int32_t, const VARIANT&, const VARIANT&, const VARIANT&) {
-  part.enter("FeatureManager.FeatureFillet");
-  return nullptr;
+namespace {
+
+using json = nlohmann::json;
+
+// Chamfer types: angle and distance, two distances, distances from a vertex.
+constexpr int32_t kChamferAngleDistance = 1;
+constexpr int32_t kChamferDistanceDistance = 2;
+
+// The selected edges grouped by their body, in body order.
+std::vector<std::pair<std::shared_ptr<Body>, std::vector<TopoDS_Edge>>> selectedEdges(PartModel& part) {
+  std::vector<std::pair<std::shared_ptr<Body>, std::vector<TopoDS_Edge>>> out;
+  for (int32_t mark : {1, -1}) {
+    for (const auto& s : part.selectedWithMark(mark)) {
+      auto shape = PartModel::shapeOf(s.object.get());
+      if (!shape || shape->second.ShapeType() != TopAbs_EDGE) continue;
+      auto group = std::find_if(out.begin(), out.end(), [&](const auto& g) { return g.first == shape->first; });
+      if (group == out.end()) {
+        out.emplace_back(shape->first, std::vector<TopoDS_Edge>{});
+        group = out.end() - 1;
+      }
+      const TopoDS_Edge edge = TopoDS::Edge(shape->second);
+      if (std::none_of(group->second.begin(), group->second.end(), [&](const TopoDS_Edge& e) { return e.IsSame(edge); }))
+        group->second.push_back(edge);
+    }
+    if (!out.empty()) break;
+  }
+  std::sort(out.begin(), out.end(), [&](const auto& a, const auto& b) {
+    return std::find(part.bodies.begin(), part.bodies.end(), a.first) <
+           std::find(part.bodies.begin(), part.bodies.end(), b.first);
+  });
+  return out;
 }
 
-std::shared_ptr<FeatureData> InsertFeatureChamfer(PartModel& part, int32_t, int32_t, double, double, double, double, double, double) {
-  part.enter("FeatureManager.InsertFeatureChamfer");
-  return nullptr;
+// Each body with selected edges replaced by what `change` makes of it; the
+// changed bodies keep their history. nullopt when nothing is selected or a
+// body cannot be changed.
+template <class Change>
+std::optional<FeatureResult> changeEdges(PartModel& part, Change change) {
+  const auto groups = selectedEdges(part);
+  if (groups.empty()) return std::nullopt;
+  FeatureResult result;
+  result.combine = FeatureResult::Replace;
+  std::vector<TopoDS_Shape> solids;
+  for (const auto& [body, edges] : groups) {
+    std::optional<TopoDS_Shape> changed = change(*body, edges);
+    if (!changed || !BRepCheck_Analyzer(*changed).IsValid()) return std::nullopt;
+    const auto pieces = solidsOf(*changed);
+    if (pieces.empty()) return std::nullopt;
+    for (const auto& s : pieces) {
+      solids.push_back(s);
+      result.sources.push_back(body);
+    }
+    result.scope.push_back(body);
+  }
+  result.tool = compoundOf(solids);
+  return result;
+}
+
+}  // namespace
+
+std::shared_ptr<FeatureData> FeatureFillet(PartModel& part, int32_t options, double radius, int32_t filletType,
+                                           int32_t overflowType, const VARIANT&, const VARIANT&, const VARIANT&) {
+  const json arguments{{"options", options},
+                       {"radius", radius},
+                       {"filletType", filletType},
+                       {"overflowType", overflowType}};
+  return part.runFeature("FeatureManager.FeatureFillet", arguments, "Fillet", "Fillet",
+                         [&]() -> std::optional<FeatureResult> {
+                           if (!(radius > 0) || !std::isfinite(radius)) return std::nullopt;
+                           return changeEdges(part, [&](Body& body, const std::vector<TopoDS_Edge>& edges)
+                                                  -> std::optional<TopoDS_Shape> {
+                             BRepFilletAPI_MakeFillet fillet(body.shape);
+                             for (const auto& e : edges) fillet.Add(radius, e);
+                             fillet.Build();
+                             if (!fillet.IsDone()) return std::nullopt;
+                             return fillet.Shape();
+                           });
+                         });
+}
+
+std::shared_ptr<FeatureData> InsertFeatureChamfer(PartModel& part, int32_t options, int32_t chamferType,
+                                                  double width, double angle, double otherDistance,
+                                                  double vertexDistance1, double vertexDistance2,
+                                                  double vertexDistance3) {
+  const json arguments{{"options", options},
+                       {"chamferType", chamferType},
+                       {"width", width},
+                       {"angle", angle},
+                       {"otherDistance", otherDistance},
+                       {"vertexDistances", {vertexDistance1, vertexDistance2, vertexDistance3}}};
+  return part.runFeature(
+      "FeatureManager.InsertFeatureChamfer", arguments, "Chamfer", "Chamfer", [&]() -> std::optional<FeatureResult> {
+        const bool angled = chamferType == kChamferAngleDistance;
+        // Distances from a vertex are not modelled.
+        if (!angled && chamferType != kChamferDistanceDistance) return std::nullopt;
+        if (!(width > 0) || !std::isfinite(width)) return std::nullopt;
+        if (angled ? !(angle > 0 && angle < M_PI / 2) : !(otherDistance > 0 && std::isfinite(otherDistance)))
+          return std::nullopt;
+        return changeEdges(part, [&](Body& body, const std::vector<TopoDS_Edge>& edges) -> std::optional<TopoDS_Shape> {
+          body.ensureAdjacency();
+          BRepFilletAPI_MakeChamfer chamfer(body.shape);
+          for (const auto& e : edges) {
+            // The first face along the edge is the one the first distance
+            // (or the angle) is measured on.
+            if (!body.edgeFaces.Contains(e)) return std::nullopt;
+            const TopTools_ListOfShape& faces = body.edgeFaces.FindFromKey(e);
+            if (faces.IsEmpty()) return std::nullopt;
+            const TopoDS_Face face = TopoDS::Face(faces.First());
+            if (angled)
+              chamfer.AddDA(width, angle, e, face);
+            else if (std::abs(width - otherDistance) <= 1e-12)
+              chamfer.Add(width, e);
+            else
+              chamfer.Add(width, otherDistance, e, face);
+          }
+          chamfer.Build();
+          if (!chamfer.IsDone()) return std::nullopt;
+          return chamfer.Shape();
+        });
+      });
 }
 
 }  // namespace platform::cad::sldworks::operations

@@ -290,7 +290,8 @@ struct IFeatureManager : IDispatch {
   // An array of IFeature dispatch pointers in tree order.
   virtual HRESULT GetFeatures(VARIANT_BOOL topOnly, VARIANT* features) = 0;
 
-  // An extruded boss of the selected sketch (mark 0). End conditions kEnd...;
+  // An extruded boss of the selected sketch (mark 0; with no sketch selected,
+  // the 2D sketch made last). End conditions kEnd...;
   // up to a vertex and up to a surface take the selected vertex / sketch
   // point / face with mark 1 (direction 1) and 2 (direction 2); start
   // condition kStartVertex takes mark 64. `reverse` extrudes against the
@@ -320,8 +321,11 @@ struct IFeatureManager : IDispatch {
       VARIANT_BOOL assemblyFeatureScope, VARIANT_BOOL autoSelectComponents, VARIANT_BOOL propagateToParts,
       int32_t startCondition, double startOffset, VARIANT_BOOL flipStartOffset, IFeature** feature) = 0;
 
-  // Revolved boss and cut of the sketch (mark 0) about the axis (mark 16 or
-  // the sketch's centre line).
+  // Revolved boss and cut of the sketch (mark 0, else any) about the last
+  // selected reference axis or straight edge (any mark). Revolve type 0
+  // turns by angle1, 1 by angle1 split about the sketch, 2 by angle1 one
+  // way and angle2 the other; `reverse` turns the other way. Bodies with
+  // mark 1 limit the merge or cut (feature scope).
   virtual HRESULT FeatureRevolve(double angle1, VARIANT_BOOL reverse, double angle2, int32_t revolveType,
                                  int32_t options, VARIANT_BOOL merge, VARIANT_BOOL useFeatureScope,
                                  VARIANT_BOOL autoSelect, IFeature** feature) = 0;

@@ -82,6 +82,12 @@ std::shared_ptr<FeatureData> InsertFeatureChamfer(PartModel& part, int32_t optio
 // ---- shell and wrap (sldworks_shell_wrap.cpp) ----
 // The document's shell: the selected faces (mark 1 or any) are removed.
 std::shared_ptr<FeatureData> InsertFeatureShell(PartModel& part, double thickness, VARIANT_BOOL outward);
+// Wraps the selected sketch (mark 4 or any) onto the selected face (mark 1
+// or any), projected along the sketch normal (reversed when `reverse`): of
+// one of the types below, `depth` deep (a scribe ignores it).
+inline constexpr int32_t kWrapEmboss = 1;
+inline constexpr int32_t kWrapDeboss = 2;
+inline constexpr int32_t kWrapScribe = 3;
 std::shared_ptr<FeatureData> InsertWrapFeature(PartModel& part, int32_t type, double depth, VARIANT_BOOL reverse);
 
 // ---- mirror, patterns and move/copy (sldworks_patterns.cpp) ----

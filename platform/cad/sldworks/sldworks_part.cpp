@@ -424,9 +424,18 @@ std::shared_ptr<FeatureData> PartModel::runFeature(const std::string& member, co
         kept = bodies;
         for (const auto& s : solidsOf(result->tool)) made.push_back({s, {}, {}, true});
         break;
-      case FeatureResult::Replace:
-        for (const auto& s : solidsOf(result->tool)) made.push_back({s, {}, {}, true});
+      case FeatureResult::Replace: {
+        const auto solids = solidsOf(result->tool);
+        for (size_t i = 0; i < solids.size(); ++i) {
+          // A solid with a source body keeps its history and colour.
+          const std::shared_ptr<Body> source = i < result->sources.size() ? result->sources[i] : nullptr;
+          if (source)
+            made.push_back({solids[i], source->features, source->material, false});
+          else
+            made.push_back({solids[i], {}, {}, true});
+        }
         break;
+      }
       case FeatureResult::Add: {
         if (!result->merge || scope.empty()) {
           kept = bodies;
@@ -1231,6 +1240,44 @@ std::optional<double> reach(PartModel& part, const Direction& d, const gp_Pnt& s
   }
 }
 
+// Up to next: how far the profile goes along `dir` (from `shift` along it)
+// until the next face of the bodies blocks all of it: the farthest of the
+// first faces met by lines from points across each region (its centre and
+// its vertices drawn a little toward the centre). nullopt when no face is
+// met.
+std::optional<double> upToNext(PartModel& part, const std::vector<TopoDS_Shape>& regions, double shift,
+                               const gp_Dir& dir) {
+  constexpr double kAhead = 1e-6;  // a face met closer than this is the one the profile starts on
+  const double far = part.throughAllLength();
+  std::optional<double> reached;
+  for (const auto& region : regions) {
+    GProp_GProps props;
+    BRepGProp::SurfaceProperties(region, props);
+    const gp_Pnt centre = props.CentreOfMass();
+    std::vector<gp_Pnt> samples{centre};
+    TopTools_IndexedMapOfShape vertices;
+    TopExp::MapShapes(region, TopAbs_VERTEX, vertices);
+    for (int i = 1; i <= vertices.Extent(); ++i) {
+      const gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(vertices(i)));
+      samples.push_back(p.Translated(gp_Vec(p, centre) * 0.01));
+    }
+    for (const auto& sample : samples) {
+      const gp_Lin line(sample.Translated(gp_Vec(dir) * shift), dir);
+      std::optional<double> first;
+      for (const auto& b : part.bodies) {
+        IntCurvesFace_ShapeIntersector hit;
+        hit.Load(b->shape, 1e-7);
+        hit.Perform(line, kAhead, far);
+        if (!hit.IsDone()) continue;
+        for (int i = 1; i <= hit.NbPnt(); ++i)
+          if (!first || hit.WParameter(i) < *first) first = hit.WParameter(i);
+      }
+      if (first && (!reached || *first > *reached)) reached = first;
+    }
+  }
+  return reached;
+}
+
 struct ExtrudeCall {
   bool singleEnded, flip, reverse;
   Direction one, two;
@@ -1243,6 +1290,9 @@ struct ExtrudeCall {
 // The prism of the profile for an extrusion or a cut.
 std::optional<FeatureResult> extrude(PartModel& part, const ExtrudeCall& call) {
   auto sketch = profileSketch(part);
+  // With no sketch selected the extrusion takes the 2D sketch made last.
+  for (auto f = part.features.rbegin(); !sketch && f != part.features.rend(); ++f)
+    if ((*f)->sketch && !(*f)->sketch->is3D) sketch = *f;
   if (!sketch) return std::nullopt;
   const auto regions = sketch->sketch->regions();
   if (regions.empty()) return std::nullopt;
@@ -1261,6 +1311,8 @@ std::optional<FeatureResult> extrude(PartModel& part, const ExtrudeCall& call) {
   }
   const gp_Pnt start = origin.Translated(gp_Vec(dir) * shift);
   auto first = reach(part, call.one, start, dir);
+  if (!first) return std::nullopt;
+  if (call.one.end == kEndUpToNext) first = upToNext(part, regions, shift, dir);
   if (!first) return std::nullopt;
   double forward = *first, backward = 0;
   if (call.one.end == kEndMidPlane) {

@@ -157,6 +157,10 @@ struct FeatureResult {
   std::vector<std::shared_ptr<Body>> scope;
   FeatureData::Kind kind = FeatureData::Solid;
   std::vector<TopoDS_Edge> curves;  // Curve features
+  // Replace: the body each solid of the tool was made from, in the tool's
+  // order (null or missing: none); such a solid keeps that body's features
+  // and colour.
+  std::vector<std::shared_ptr<Body>> sources;
 };
 
 class PartModel : public std::enable_shared_from_this<PartModel> {
