@@ -758,15 +758,16 @@ std::optional<std::pair<std::shared_ptr<Body>, TopoDS_Shape>> PartModel::shapeOf
 
 double PartModel::totalVolume(gp_Pnt* centre, double* area) const {
   GProp_GProps volume, surface;
-  // The kernel's property calls replace the framework they fill: each body
-  // gets its own, added to the part's.
+  // The kernel's property functions start afresh on each call: each body's
+  // properties are added to the whole.
   for (const auto& b : bodies) {
-    GProp_GProps bodyVolume, bodySurface;
-    BRepGProp::VolumeProperties(b->shape, bodyVolume);
-    volume.Add(bodyVolume);
+    GProp_GProps one;
+    BRepGProp::VolumeProperties(b->shape, one);
+    volume.Add(one);
     if (area) {
-      BRepGProp::SurfaceProperties(b->shape, bodySurface);
-      surface.Add(bodySurface);
+      GProp_GProps skin;
+      BRepGProp::SurfaceProperties(b->shape, skin);
+      surface.Add(skin);
     }
   }
   if (centre) *centre = bodies.empty() ? gp_Pnt() : volume.CentreOfMass();

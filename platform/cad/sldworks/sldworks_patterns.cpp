@@ -86,11 +86,11 @@ std::vector<Seed> selectedSeeds(PartModel& part, int32_t mark) {
   for (const auto& s : part.selectedWithMark(mark)) {
     auto f = PartModel::featureOf(s.object.get());
     if (!f || f->kind != FeatureData::Solid || f->tool.IsNull()) continue;
-    const auto combine = static_cast<FeatureResult::Combine>(f->combine);
     // Curves and whole-body replacements are not repeated.
-    if (combine != FeatureResult::Add && combine != FeatureResult::Remove && combine != FeatureResult::NewBodies)
+    if (f->combine != FeatureResult::Add && f->combine != FeatureResult::Remove &&
+        f->combine != FeatureResult::NewBodies)
       continue;
-    seeds.push_back({f, combine});
+    seeds.push_back({f, static_cast<FeatureResult::Combine>(f->combine)});
   }
   return seeds;
 }
