@@ -2,8 +2,12 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+
+#include "modeler/featstore/KVXLoftData.h"
 #include "modeler/featstore/KVXRecordXML.h"
 #include "modeler/featstore/KVXResource.h"
+#include "modeler/featstore/KVXRevolveData.h"
 #include "modeler/featstore/XMLParser.h"
 #include "modeler/geometry/toothgen/toothgen.h"
 
@@ -193,7 +197,7 @@ KVXBevelArcGearData& KVXBevelArcGearData::operator=(const KVXBevelArcGearData& o
 KVXBevelArcGearData::~KVXBevelArcGearData() = default;
 
 void KVXBevelArcGearData::CopyData(const KVXBevelArcGearData& other) {
-  // The contour map is not copied.
+  m_contourMap = other.m_contourMap;
   m_dModule = other.m_dModule;
   m_nTeeth = other.m_nTeeth;
   m_nMatingTeeth = other.m_nMatingTeeth;
@@ -246,3 +250,22 @@ bool KVXBevelArcGearData::WriteXML() {
 }
 
 bool KVXBevelArcGearData::GBevelArcToSweep() { return true; }
+
+void KVXBevelArcGearData::FillContourMap(const std::vector<KVXBaseData*>& records) {
+  const std::string guideKey = KVXResourceString(1456).c_str();
+  bool guidesMet = false;
+  for (const KVXBaseData* record : records) {
+    if (record == nullptr) continue;
+    if (std::find(m_featureNames.begin(), m_featureNames.end(), record->m_strName) == m_featureNames.end())
+      continue;
+    if (const auto* revolve = dynamic_cast<const KVXRevolveData*>(record)) {
+      m_contourMap[record->m_strName] = revolve->m_vecContours;
+    } else if (const auto* loft = dynamic_cast<const KVXLoftData*>(record)) {
+      m_contourMap[record->m_strName] = loft->m_vecSections;
+      if (!guidesMet && !loft->m_vecGuides.empty()) {
+        m_contourMap[guideKey] = loft->m_vecGuides;
+        guidesMet = true;
+      }
+    }
+  }
+}

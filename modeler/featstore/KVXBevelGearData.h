@@ -55,8 +55,9 @@ class FEATSTORE_API KVXBevelArcGearData : public KVXSpecialModelData {
   double m_dBoreDiameter;
   double m_dArcValue;       // value of [1576]; no computation uses it
   // Contours of each build step keyed by the sub-feature's name (the loft
-  // guides under the text of [1456]). Nothing here fills it, and copies of
-  // the record do not carry it.
+  // guides under the text of [1456]). The special element holds none: they
+  // come from the model's sub-feature records (FillContourMap). Copies of
+  // the record carry it.
   std::map<std::string, std::vector<KVXContour>> m_contourMap;
   KVXAxis m_gearAxis;       // never filled
 
@@ -70,6 +71,11 @@ class FEATSTORE_API KVXBevelArcGearData : public KVXSpecialModelData {
   bool ReadXML() override;
   // Builds nothing; true.
   bool GBevelArcToSweep();
+  // Fills the contour map from the records of the sub-features: a revolve's
+  // profile and a loft's sections under the record's name, the first loft
+  // guides met under the text of [1456]. Records of other names or kinds
+  // are passed over; entries already there are replaced.
+  void FillContourMap(const std::vector<KVXBaseData*>& records);
 
  private:
   void CopyData(const KVXBevelArcGearData& other);

@@ -7,6 +7,7 @@
 
 #include "modeler/featstore/KVXRecords.h"
 #include "modeler/featstore/KVXResource.h"
+#include "modeler/featstore/KVXSpecialModels.h"
 
 namespace {
 
@@ -157,6 +158,8 @@ bool KVXXMLOperation::ReadXML(std::string path) {
   if (m_bColor) ReadFaces();
   ReadSpecialModel();
   ReadRecords();
+  // The arc-tooth bevel gear's step contours are those of its sub-features.
+  if (auto* arcGear = dynamic_cast<KVXBevelArcGearData*>(m_pSpecialModel)) arcGear->FillContourMap(m_records);
   return true;
 }
 

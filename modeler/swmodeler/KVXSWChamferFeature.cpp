@@ -2,6 +2,7 @@
 
 #include "modeler/swmodeler/KVXSWEdgeFeature.h"
 #include "modeler/swmodeler/KVXSWRecordBodies.h"
+#include "platform/com/hresult.h"
 
 namespace {
 
@@ -16,6 +17,16 @@ KVXSWChamferFeature::KVXSWChamferFeature(KVXBaseFeatureManager* manager) : KVXBa
 KVXSWChamferFeature::~KVXSWChamferFeature() = default;
 
 int KVXSWChamferFeature::DoFeature() {
+  // An answer of SolidWorks that cannot be read fails this feature only.
+  try {
+    return Build();
+  } catch (const platform::com::ComError&) {
+    m_eModelerResult = KVX_MODELER_NO_FEATURE;
+    return -1;
+  }
+}
+
+int KVXSWChamferFeature::Build() {
   m_eModelerResult = KVX_MODELER_BUILDING;
   ComPtr<sw::IModelDoc2> document = CurrentModelDoc();
   KVXBodyList bodies;

@@ -14,4 +14,7 @@ class KVXSWChamferFeature : public KVXBaseChamferFeature {
   // to ask); otherwise 1 after the chamfer call, whether a feature came back
   // or not (see GetModelerResult).
   int DoFeature() override;
+
+ private:
+  int Build();
 };

@@ -2,6 +2,7 @@
 
 #include "modeler/swmodeler/KVXSWEdgeMatch.h"
 #include "modeler/swmodeler/KVXSWVariants.h"
+#include "platform/com/hresult.h"
 
 using platform::com::IDispatch;
 using platform::com::Variant;
@@ -20,7 +21,11 @@ bool ReadSolidBodies(sw::IModelDoc2* document, KVXBodyList& bodies) {
   if (count <= 0) return false;
   Variant list;
   bodyFolder->GetBodies(list.put());
-  DispatchArrayToInterfaces(list, bodies);
+  try {
+    DispatchArrayToInterfaces(list, bodies);
+  } catch (const platform::com::ComError&) {
+    return false;  // no body list
+  }
   return !bodies.empty();
 }
 

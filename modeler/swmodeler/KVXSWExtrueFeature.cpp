@@ -7,6 +7,7 @@
 #include "modeler/swmodeler/KVXSWSelection.h"
 #include "modeler/swmodeler/KVXSWTolerance.h"
 #include "modeler/swmodeler/KVXSWTools.h"
+#include "platform/com/hresult.h"
 
 using platform::com::IDispatch;
 using platform::com::VARIANT_BOOL;
@@ -120,9 +121,16 @@ int KVXSWExtrueFeature::DoFeature() {
     m_eModelerResult = KVX_MODELER_NO_FEATURE;
     return -1;
   }
-  if (KVXSWTools::Instance().DrawContourSketch(m_extrudeData.m_vecContours, {}, m_pSketchPlane, m_vecSketchNormal) != 0)
+  // An answer of SolidWorks that cannot be read fails this feature only.
+  try {
+    if (KVXSWTools::Instance().DrawContourSketch(m_extrudeData.m_vecContours, {}, m_pSketchPlane,
+                                                 m_vecSketchNormal) != 0)
+      return -1;
+    CreateFeature();
+  } catch (const platform::com::ComError&) {
+    m_eModelerResult = KVX_MODELER_NO_FEATURE;
     return -1;
-  CreateFeature();
+  }
   return 1;
 }
 

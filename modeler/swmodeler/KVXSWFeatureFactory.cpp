@@ -6,6 +6,9 @@
 #include "modeler/featbuild/KVXBaseSpclFeature.h"
 #include "modeler/swmodeler/KVXSWCylInvSplnsFeature.h"
 #include "modeler/swmodeler/KVXSWGearFeature.h"
+#include "modeler/swmodeler/KVXSWBevelArcGearFeature.h"
+#include "modeler/swmodeler/KVXSWBevelGearFeature.h"
+#include "modeler/swmodeler/KVXSWConicalInvSplnFeature.h"
 #include "modeler/swmodeler/KVXSWLoftFeature.h"
 #include "modeler/swmodeler/KVXSWSweepFeature.h"
 #include "modeler/swmodeler/KVXSWCirPatternFeature.h"
@@ -75,6 +78,9 @@ const std::vector<SpecialRow>& SpecialRows() {
   static const std::vector<SpecialRow> rows = {
       {KVX_HELICAL_GEAR, KVX_ARC_HELICAL_GEAR, &MakeSpecial<KVXSWGearFeature>},
       {KVX_INTERNAL_SPLINE_A, KVX_EXTERNAL_SPLINE_D, &MakeSpecial<KVXSWCylInvSplnsFeature>},
+      {KVX_STRAIGHT_BEVEL_GEAR, KVX_HELICAL_BEVEL_GEAR, &MakeSpecial<KVXSWBevelGearFeature>},
+      {KVX_BEVEL_ARC_GEAR_A, KVX_BEVEL_ARC_GEAR_B, &MakeSpecial<KVXSWBevelArcGearFeature>},
+      {KVX_CONICAL_INTERNAL_SPLINE, KVX_CONICAL_EXTERNAL_SPLINE, &MakeSpecial<KVXSWConicalInvSplnFeature>},
   };
   return rows;
 }

@@ -4,6 +4,7 @@
 #include "modeler/featbuild/KVXBaseSpclFeature.h"
 #include "modeler/swmodeler/KVXSWEdgeFeature.h"
 #include "modeler/swmodeler/KVXSWRecordBodies.h"
+#include "platform/com/hresult.h"
 
 namespace {
 
@@ -20,6 +21,16 @@ KVXSWFilletFeature::~KVXSWFilletFeature() = default;
 int KVXSWFilletFeature::DoFeature() {
   if (m_pManager != nullptr && m_pManager->GetSpecialModel() != nullptr)
     return m_pManager->GetSpecialModel()->DoSpecialModel(&m_filletData);
+  // An answer of SolidWorks that cannot be read fails this feature only.
+  try {
+    return Build();
+  } catch (const platform::com::ComError&) {
+    m_eModelerResult = KVX_MODELER_NO_FEATURE;
+    return -1;
+  }
+}
+
+int KVXSWFilletFeature::Build() {
   m_eModelerResult = KVX_MODELER_BUILDING;
   ComPtr<sw::IModelDoc2> document = CurrentModelDoc();
   KVXBodyList bodies;

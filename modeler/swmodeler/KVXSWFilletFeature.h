@@ -15,4 +15,7 @@ class KVXSWFilletFeature : public KVXBaseFilletFeature {
   // 1 after the fillet call, whether a feature came back or not (see
   // GetModelerResult).
   int DoFeature() override;
+
+ private:
+  int Build();
 };

@@ -9,6 +9,7 @@
 #include "modeler/swmodeler/KVXSWSelection.h"
 #include "modeler/swmodeler/KVXSWTools.h"
 #include "modeler/swmodeler/KVXSWVariants.h"
+#include "platform/com/hresult.h"
 
 using platform::com::IDispatch;
 using platform::com::Variant;
@@ -42,9 +43,13 @@ bool AxisEnds(IDispatch* axis, KVXPoint ends[2]) {
   if (!refAxis) return false;
   Variant params;
   refAxis->GetRefAxisParams(params.put());
-  if (VariantDoubleCount(params) < 6) return false;
   double values[6];
-  VariantToDoubles(values, 6, params);
+  try {
+    if (VariantDoubleCount(params) < 6) return false;
+    VariantToDoubles(values, 6, params);
+  } catch (const platform::com::ComError&) {
+    return false;  // no end points
+  }
   ends[0] = KVXPoint(values[0], values[1], values[2]);
   ends[1] = KVXPoint(values[3], values[4], values[5]);
   return true;
@@ -68,6 +73,16 @@ int KVXSWRevolveFeature::DoFeature() {
   if (m_pManager != nullptr && m_pManager->GetSpecialModel() != nullptr)
     return m_pManager->GetSpecialModel()->DoSpecialModel(&m_revolveData);
   m_eModelerResult = KVX_MODELER_BUILDING;
+  // An answer of SolidWorks that cannot be read fails this feature only.
+  try {
+    return Build();
+  } catch (const platform::com::ComError&) {
+    m_eModelerResult = KVX_MODELER_NO_FEATURE;
+    return 0;
+  }
+}
+
+int KVXSWRevolveFeature::Build() {
   ComPtr<sw::IModelDoc2> document = CurrentModelDoc();
   if (!document) return 0;
   document->ClearSelection2(VARIANT_TRUE);

@@ -28,5 +28,8 @@ class KVXSWRevolveFeature : public KVXBaseRevolveFeature {
   const KVXVector& GetProfileNormal() const { return m_vecProfileNormal; }
 
  private:
+  // The axis, the profile sketch and their selection, then CreateFeature.
+  int Build();
+
   KVXVector m_vecProfileNormal;
 };

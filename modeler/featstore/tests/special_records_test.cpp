@@ -3,6 +3,9 @@
 // directly, written back and read again.
 #include <cmath>
 
+#include "modeler/featstore/KVXCirPatternData.h"
+#include "modeler/featstore/KVXLoftData.h"
+#include "modeler/featstore/KVXRevolveData.h"
 #include "modeler/featstore/tests/special_test_util.h"
 #include "modeler/geometry/coilcurve/CoilCurve.h"
 #include "modeler/geometry/toothgen/toothgen.h"
@@ -490,10 +493,49 @@ TEST(BevelArcGearRecord, ReadsSevenValuesAndBuildsNothing) {
   EXPECT_EQ(textAt(specialOf(doc), {1406}), N(1582));
   EXPECT_EQ(textAt(specialOf(doc), {1401, 1567, 1576}), "arc");
 
+  // Copies carry the step contours: the feature built from a copy draws them.
   r.m_contourMap[N(1456)].push_back(KVXContour());
   KVXBevelArcGearData copy(r);
-  EXPECT_TRUE(copy.m_contourMap.empty());
+  EXPECT_EQ(copy.m_contourMap.size(), 1u);
+  EXPECT_EQ(copy.m_contourMap[N(1456)].size(), 1u);
   EXPECT_EQ(copy.m_dArcValue, 7.5);
+  KVXBevelArcGearData assigned;
+  assigned = r;
+  EXPECT_EQ(assigned.m_contourMap.size(), 1u);
+}
+
+TEST(BevelArcGearRecord, ContourMapComesFromTheSubFeatureRecords) {
+  KVXBevelArcGearData gear;
+  gear.m_featureNames = {"Blank", "Groove", "Tooth", "Pattern"};
+  KVXContour square;
+  square.AddLine(KVXLine(KVXPoint(0, 0, 0), KVXPoint(1, 0, 0)));
+  KVXContour guide;
+  guide.AddLine(KVXLine(KVXPoint(0, 0, 0), KVXPoint(0, 0, 1)));
+
+  KVXRevolveData blank, groove, stranger;
+  blank.m_strName = "Blank";
+  blank.m_vecContours = {square};
+  groove.m_strName = "Groove";
+  groove.m_nDataType = KVX_REVOLVE_CUT;
+  groove.m_vecContours = {square, square};
+  stranger.m_strName = "Other";  // not a sub-feature
+  stranger.m_vecContours = {square};
+  KVXLoftData tooth;
+  tooth.m_strName = "Tooth";
+  tooth.m_vecSections = {square, square, square};
+  tooth.m_vecGuides = {guide};
+  KVXCirPatternData pattern;
+  pattern.m_strName = "Pattern";
+
+  std::vector<KVXBaseData*> records = {&blank, &stranger, &groove, nullptr, &tooth, &pattern};
+  gear.FillContourMap(records);
+  EXPECT_EQ(gear.m_contourMap.size(), 4u);
+  EXPECT_EQ(gear.m_contourMap["Blank"].size(), 1u);
+  EXPECT_EQ(gear.m_contourMap["Groove"].size(), 2u);
+  EXPECT_EQ(gear.m_contourMap["Tooth"].size(), 3u);
+  EXPECT_EQ(gear.m_contourMap[N(1456)].size(), 1u);
+  EXPECT_EQ(gear.m_contourMap.count("Other"), 0u);
+  EXPECT_EQ(gear.m_contourMap.count("Pattern"), 0u);
 }
 
 // ---- involute splines ----

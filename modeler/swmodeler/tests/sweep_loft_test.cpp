@@ -3,11 +3,28 @@
 // selections they refuse, and the sweep and loft features built from their
 // records with the calls and argument values they send.
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+#include <STEPControl_Reader.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include "modeler/featbuild/KVXBaseSpclFeature.h"
+#include "modeler/swmodeler/KVXSWFeatureFactory.h"
+#include "modeler/swmodeler/KVXSWFeatureManager.h"
+#include "modeler/swmodeler/KVXSWLoftFeature.h"
+#include "modeler/swmodeler/KVXSWRecordBodies.h"
+#include "modeler/swmodeler/KVXSWSweepFeature.h"
+#include "modeler/swmodeler/KVXSolidworksModeler.h"
 #include "modeler/swmodeler/tests/sw_part.h"
+#include "platform/base/files.h"
+#include "platform/base/text.h"
+#include "tests/support/testsupport.h"
 
 using namespace swtest;
 
@@ -187,6 +204,49 @@ TEST_F(SweepLoft, ACircleSweptAlongAHelixHasTheVolumeOfItsLengthAndDoesNotTwist)
   // A circle kept normal to the helix sweeps a tube of pi r^2 x length.
   const double expected = kPi * r * r * HelixLength(radius, pitch, turns);
   EXPECT_NEAR(Volume(), expected, 1e-3 * expected);
+
+  // A square section with a side along the radius comes back after whole
+  // turns as it left, only higher by the turns' rise: its corners are the
+  // start corners lifted by pitch x turns.
+  NewPart();
+  helix = Helix(ZHelix(radius, pitch, turns));
+  const double a = 0.002;
+  KVXVector radial(start[0], start[1], 0);
+  radial.Normalize();
+  // tangent x radial: the section's other side
+  const KVXVector across(tangent[1] * radial[2] - tangent[2] * radial[1], tangent[2] * radial[0] - tangent[0] * radial[2],
+                     tangent[0] * radial[1] - tangent[1] * radial[0]);
+  const KVXPoint corner = start + radial * (-a / 2) + across * (-a / 2);
+  auto square = Sketch({Rectangle(corner, radial * a, across * a)});
+  document()->ClearSelection2(VARIANT_TRUE);
+  Select(square, 1);
+  Select(helix, 4);
+  ASSERT_TRUE(Sweep(false));
+  Variant bodies;
+  document().as<sw::IPartDoc>()->GetBodies(bodies.put());
+  std::vector<ComPtr<sw::IBody2>> list;
+  DispatchArrayToInterfaces(bodies, list);
+  ASSERT_EQ(list.size(), 1u);
+  Variant vertices;
+  list[0]->GetVertices(vertices.put());
+  std::vector<ComPtr<sw::IVertex>> corners;
+  DispatchArrayToInterfaces(vertices, corners);
+  std::vector<KVXPoint> points;
+  for (const auto& v : corners) {
+    Variant point;
+    v->GetPoint(point.put());
+    double xyz[3] = {0, 0, 0};
+    VariantToDoubles(xyz, 3, point);
+    points.emplace_back(xyz[0], xyz[1], xyz[2]);
+  }
+  const KVXPoint starts[4] = {corner, corner + radial * a, corner + radial * a + across * a, corner + across * a};
+  for (const KVXPoint& p : starts) {
+    const KVXPoint lifted = p + KVXVector(0, 0, pitch * turns);
+    double nearest = 1.0;
+    for (const KVXPoint& q : points) nearest = std::min(nearest, (q - lifted).Length());
+    EXPECT_LT(nearest, 1e-6) << "corner " << p[0] << ", " << p[1] << ", " << p[2];
+  }
+  EXPECT_NEAR(Volume(), a * a * HelixLength(radius, pitch, turns), 1e-3 * a * a * HelixLength(radius, pitch, turns));
 }
 
 TEST_F(SweepLoft, ASweptCutAlongAHelixCutsAThreadIntoARod) {
@@ -325,6 +385,498 @@ TEST_F(SweepLoft, SelectionsThatMakeNoSolidGiveNoFeature) {
   Select(path, 4);
   EXPECT_TRUE(Sweep(false, false));
   EXPECT_EQ(BodyVolumes().size(), 2u);  // not merged
+}
+
+// ---- the features built from their records ----
+
+// The SolidWorks manager with a feature table and, when given, a special
+// model (owned from then on).
+class TestManager : public KVXSWFeatureManager {
+ public:
+  void SetTable(const KVXFeatureTable& table) { m_featureTable = table; }
+  void SetSpecial(KVXBaseSpecialFeature* special) { m_pSpecialModel = special; }
+};
+
+// A special model that records what its sub-features hand it and answers
+// as a gear or a spring does for a name outside its list.
+class RecordingSpecial : public KVXBaseSpecialFeature {
+ public:
+  using KVXBaseSpecialFeature::KVXBaseSpecialFeature;
+  int DoFeature() override { return 1; }
+  int DoSpecialModel(KVXBaseData* data) override {
+    handed.push_back(data ? data->m_strName : "(null)");
+    return -1;
+  }
+  std::vector<std::string> handed;
+};
+
+KVXContour Segment(KVXPoint a, KVXPoint b) {
+  KVXContour c;
+  c.AddLine(KVXLine(a, b));
+  return c;
+}
+
+KVXSweepData SweepRecord(const char* name, KVXDataType type, std::vector<KVXContour> profile,
+                         std::vector<KVXContour> path, bool merge = false) {
+  KVXSweepData record;
+  record.m_strName = name;
+  record.m_nDataType = type;
+  record.m_vecProfile = std::move(profile);
+  record.m_vecPath = std::move(path);
+  record.m_bOption1443 = merge;
+  return record;
+}
+
+KVXLoftData LoftRecord(const char* name, KVXDataType type, std::vector<KVXContour> sections,
+                       std::vector<KVXContour> guides = {}, bool merge = false) {
+  KVXLoftData record;
+  record.m_strName = name;
+  record.m_nDataType = type;
+  record.m_vecSections = std::move(sections);
+  record.m_vecGuides = std::move(guides);
+  record.m_bOption1443 = merge;
+  return record;
+}
+
+// A rod of radius r along z from 0 to length: a circle swept up a line.
+KVXSweepData Rod(const char* name, double r, double length, KVXDataType type = KVX_SWEEP_BOSS) {
+  return SweepRecord(name, type, {CircleAbout({0, 0, 0}, r, {0, 0, 1})}, {Segment({0, 0, 0}, {0, 0, length})});
+}
+
+// A feature of the factory for the record's type, initialised from it.
+template <class Feature>
+std::unique_ptr<Feature> Made(KVXBaseFeatureManager& manager, const KVXBaseData& record) {
+  KVXSWFeatureFactory factory;
+  std::unique_ptr<Feature> feature(dynamic_cast<Feature*>(factory.GetFeature(record.m_nDataType, &manager)));
+  if (feature && !feature->InitializeData(&record)) feature.reset();
+  return feature;
+}
+
+class Features : public SweepLoft {
+ public:
+  // The arguments of the last call of that member, from the call log.
+  static nlohmann::json LastCall(const std::string& member) {
+    const std::vector<std::string> calls = sw::running()->calls();
+    for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+      if (it->rfind(member + "(", 0) == 0)
+        return nlohmann::json::parse(it->substr(member.size() + 1, it->size() - member.size() - 2));
+    return {};
+  }
+  static size_t CallCount(const std::string& member) {
+    size_t n = 0;
+    for (const std::string& call : sw::running()->calls()) n += call.rfind(member + "(", 0) == 0;
+    return n;
+  }
+  static std::vector<std::string> CallsSince(size_t start) {
+    const std::vector<std::string> calls = sw::running()->calls();
+    return {calls.begin() + static_cast<std::ptrdiff_t>(std::min(start, calls.size())), calls.end()};
+  }
+  static size_t FeatureCount() { return PartState()["features"].size(); }
+
+  // Runs `build` on a new part once to find which call of `member` carries
+  // `marker`, then on another new part with that call failing; the second
+  // run's result.
+  static int WithFailingCall(const std::string& member, const std::string& marker, const std::function<int()>& build) {
+    NewPart();
+    const size_t before = CallCount(member);
+    const size_t logged = sw::running()->calls().size();
+    build();
+    size_t offset = 0, nth = 0;
+    for (const std::string& call : CallsSince(logged))
+      if (call.rfind(member + "(", 0) == 0) {
+        ++nth;
+        if (offset == 0 && call.find(marker) != std::string::npos) offset = nth;
+      }
+    EXPECT_GT(offset, 0u) << member << " with " << marker << " was never called";
+    NewPart();
+    sw::running()->failCall(member, static_cast<unsigned>(CallCount(member) + offset));
+    (void)before;
+    return build();
+  }
+};
+
+TEST_F(Features, TheFactoryMakesSweepsAndLoftsWithTheCutsMarkedAsRemoving) {
+  TestManager manager;
+  KVXSWFeatureFactory factory;
+  struct Case {
+    KVXDataType type;
+    bool sweep;
+    bool merge;
+    KVXBaseFeature::eFeatureResultType result;
+  };
+  const std::vector<Case> cases = {
+      {KVX_SWEEP_BOSS, true, false, KVXBaseFeature::eResultAdd},
+      {KVX_SWEEP_BOSS, true, true, KVXBaseFeature::eResultMerge},
+      {KVX_SWEEP_CUT, true, true, KVXBaseFeature::eResultRemove},
+      {KVX_LOFT_BOSS, false, true, KVXBaseFeature::eResultMerge},
+      {KVX_LOFT_CUT, false, false, KVXBaseFeature::eResultRemove},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    std::unique_ptr<KVXBaseFeature> feature(factory.GetFeature(c.type, &manager));
+    ASSERT_TRUE(feature);
+    EXPECT_EQ(dynamic_cast<KVXSWSweepFeature*>(feature.get()) != nullptr, c.sweep);
+    EXPECT_EQ(dynamic_cast<KVXSWLoftFeature*>(feature.get()) != nullptr, !c.sweep);
+    KVXSweepData sweep = Rod("S", 0.001, 0.01, c.type);
+    sweep.m_bOption1443 = c.merge;
+    KVXLoftData loft = LoftRecord("L", c.type, {}, {}, c.merge);
+    ASSERT_TRUE(feature->InitializeData(c.sweep ? static_cast<KVXBaseData*>(&sweep) : &loft));
+    EXPECT_EQ(feature->GetFeatureResultType(), c.result);
+  }
+}
+
+TEST_F(Features, SweptBossesAndCutsSendTheirArgumentsAndMakeTheirSolids) {
+  const double r = 0.003, length = 0.02, cutLength = 0.01;
+  for (bool merge : {false, true}) {
+    SCOPED_TRACE(merge);
+    NewPart();
+    TestManager manager;
+    KVXSweepData boss = Rod("Spindle", r, length);
+    boss.m_bOption1443 = merge;
+    boss.m_color = KVXColor(255, 0, 0);
+    boss.m_bColor = true;
+    auto feature = Made<KVXSWSweepFeature>(manager, boss);
+    ASSERT_TRUE(feature);
+    const size_t start = sw::running()->calls().size();
+    EXPECT_EQ(feature->DoFeature(), 1);
+    EXPECT_EQ(feature->GetModelerResult(), KVX_MODELER_DONE);
+    EXPECT_EQ(LastFeatureName(), "Spindle");
+    ASSERT_EQ(manager.ColoredFeatures().size(), 1u);  // the colour waits for the end of the build
+    const nlohmann::json expected = {
+        {"propagate", false},  {"alignment", false},  {"twistControl", 0},      {"keepTangency", false},
+        {"forceNonRational", false}, {"startMatching", 0}, {"endMatching", 0}, {"thin", false},
+        {"thickness1", 0.0},   {"thickness2", 0.0},   {"thinType", 0},          {"pathAlign", 0},
+        {"merge", merge},      {"useFeatureScope", true}, {"autoSelect", true}, {"twistAngle", 0.0},
+        {"mergeSmoothFaces", false}};
+    EXPECT_EQ(LastCall("FeatureManager.InsertProtrusionSwept"), expected);
+    // Profile (mark 1) and path (mark 4) selected, the call made, then the
+    // rebuild.
+    std::vector<std::string> order;
+    for (const auto& c : CallsSince(start)) {
+      const bool profile = c.find("mark 1)") != std::string::npos, path = c.find("mark 4)") != std::string::npos;
+      if (profile) order.clear();  // what came before was the sketching
+      if (profile || path || c.rfind("FeatureManager.Insert", 0) == 0 || c.rfind("ModelDoc.EditRebuild", 0) == 0)
+        order.push_back(c.substr(0, c.find('(')) + (profile ? " 1" : path ? " 4" : ""));
+    }
+    const std::vector<std::string> wanted = {"Feature.Select2 1", "Feature.Select2 4",
+                                             "FeatureManager.InsertProtrusionSwept", "ModelDoc.EditRebuild"};
+    EXPECT_EQ(order, wanted);
+    EXPECT_NEAR(Volume(), kPi * r * r * length, 1e-9 * length);
+
+    // A cut of a smaller circle down the top half: 16 arguments, no merge.
+    KVXSweepData cut = SweepRecord("Bore", KVX_SWEEP_CUT, {CircleAbout({0, 0, length}, r / 2, {0, 0, 1})},
+                                   {Segment({0, 0, length}, {0, 0, length - cutLength})}, true);
+    auto cutter = Made<KVXSWSweepFeature>(manager, cut);
+    ASSERT_TRUE(cutter);
+    EXPECT_EQ(cutter->DoFeature(), 1);
+    EXPECT_EQ(cutter->GetModelerResult(), KVX_MODELER_DONE);
+    nlohmann::json cutExpected = expected;
+    cutExpected.erase("merge");
+    EXPECT_EQ(LastCall("FeatureManager.InsertCutSwept"), cutExpected);
+    EXPECT_NEAR(Volume(), kPi * r * r * (length - cutLength / 4), 1e-9 * length);
+  }
+}
+
+TEST_F(Features, AHelixPathIsMadeFromTheHelixAloneAndSweepsASpringWire) {
+  const double radius = 0.01, pitch = 0.004, turns = 2.5, r = 0.0008;
+  const KVXHelix helix = ZHelix(radius, pitch, turns);
+  // Where the helix starts and where it heads, from a first helix.
+  ASSERT_TRUE(Helix(helix));
+  KVXPoint start;
+  KVXVector tangent;
+  HelixStart(LastFeatureName(), pitch, start, tangent);
+
+  NewPart();
+  TestManager manager;
+  // Path contours that would make a far longer rod if they were read.
+  KVXSweepData spring =
+      SweepRecord("Spring", KVX_SWEEP_BOSS, {CircleAbout(start, r, tangent)}, {Segment({0, 0, 0}, {0, 0, 1})});
+  spring.m_bHelixPath = true;
+  spring.m_helixPath = helix;
+  auto feature = Made<KVXSWSweepFeature>(manager, spring);
+  ASSERT_TRUE(feature);
+  const size_t sketchesBefore = CallCount("ModelDoc.InsertSketch");
+  EXPECT_EQ(feature->DoFeature(), 1);
+  EXPECT_EQ(feature->GetModelerResult(), KVX_MODELER_DONE);
+  // The profile's sketch and the helix's base circle, each opened and
+  // closed: no sketch of the path contours.
+  EXPECT_EQ(CallCount("ModelDoc.InsertSketch") - sketchesBefore, 4u);
+  EXPECT_EQ(CallCount("ModelDoc.InsertHelix") > 0, true);
+  const double expected = kPi * r * r * HelixLength(radius, pitch, turns);
+  EXPECT_NEAR(Volume(), expected, 1e-3 * expected);
+
+  // And the reverse: a record whose helix flag is clear never makes a helix.
+  const size_t helices = CallCount("ModelDoc.InsertHelix");
+  KVXSweepData rod = Rod("Rod", r, 0.01);
+  rod.m_helixPath = helix;
+  auto plain = Made<KVXSWSweepFeature>(manager, rod);
+  EXPECT_EQ(plain->DoFeature(), 1);
+  EXPECT_EQ(CallCount("ModelDoc.InsertHelix"), helices);
+}
+
+TEST_F(Features, ASubFeatureOfASpecialModelIsHandedToItAndBuildsNothing) {
+  TestManager manager;
+  auto* special = new RecordingSpecial(&manager);
+  manager.SetSpecial(special);
+  KVXSweepData sweep = Rod("NotInTheList", 0.002, 0.01);
+  KVXLoftData loft = LoftRecord("LoftInModel", KVX_LOFT_BOSS,
+                                {CircleAbout({0, 0, 0}, 0.002, {0, 0, 1}), CircleAbout({0, 0, 0.01}, 0.001, {0, 0, 1})});
+  auto sweepFeature = Made<KVXSWSweepFeature>(manager, sweep);
+  auto loftFeature = Made<KVXSWLoftFeature>(manager, loft);
+  const size_t features = FeatureCount(), calls = sw::running()->calls().size();
+  EXPECT_EQ(sweepFeature->DoFeature(), -1);
+  EXPECT_EQ(loftFeature->DoFeature(), -1);
+  EXPECT_EQ(special->handed, (std::vector<std::string>{"NotInTheList", "LoftInModel"}));
+  EXPECT_EQ(FeatureCount(), features);
+  EXPECT_EQ(sw::running()->calls().size(), calls);
+  EXPECT_EQ(sweepFeature->GetModelerResult(), KVX_MODELER_DONE);  // untouched
+  EXPECT_EQ(loftFeature->GetModelerResult(), KVX_MODELER_DONE);
+}
+
+TEST_F(Features, ASweepThatCannotBeBuiltStopsWithMinusOne) {
+  const KVXContour profile = CircleAbout({0, 0, 0}, 0.002, {0, 0, 1});
+  const KVXContour path = Segment({0, 0, 0}, {0, 0, 0.01});
+  // A helix whose base circle lies on a plane that has to be made.
+  KVXHelix tilted = ZHelix(0.01, 0.002, 2);
+  tilted.m_arc = CircleArc({0, 0, 0.05}, {0.01, 0, 0.05}, {0, -std::sqrt(0.5), std::sqrt(0.5)});
+  struct Case {
+    const char* what;
+    KVXSweepData record;
+    std::string failingCall, marker;  // a call made to fail, "" none
+    bool noPart;
+    KVXModelerResult result;
+  };
+  KVXSweepData tiltedHelix = SweepRecord("S", KVX_SWEEP_BOSS, {profile}, {path});
+  tiltedHelix.m_bHelixPath = true;
+  tiltedHelix.m_helixPath = tilted;
+  const std::vector<Case> cases = {
+      {"no part open", SweepRecord("S", KVX_SWEEP_BOSS, {profile}, {path}), "", "", true, KVX_MODELER_BUILDING},
+      {"no profile", SweepRecord("S", KVX_SWEEP_BOSS, {}, {path}), "", "", false, KVX_MODELER_BUILDING},
+      {"no path", SweepRecord("S", KVX_SWEEP_BOSS, {profile}, {}), "", "", false, KVX_MODELER_BUILDING},
+      {"helix base plane refused", tiltedHelix, "ModelDoc.CreatePlaneFixed", "", false, KVX_MODELER_BUILDING},
+      {"profile not selected", SweepRecord("S", KVX_SWEEP_BOSS, {profile}, {path}), "Feature.Select2", "mark 1)",
+       false, KVX_MODELER_BUILDING},
+      {"path not selected", SweepRecord("S", KVX_SWEEP_CUT, {profile}, {path}), "Feature.Select2", "mark 4)", false,
+       KVX_MODELER_BUILDING},
+      {"no feature manager", SweepRecord("S", KVX_SWEEP_BOSS, {profile}, {path}), "ModelDoc.FeatureManager", "",
+       false, KVX_MODELER_BUILDING},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestManager manager;
+    auto feature = Made<KVXSWSweepFeature>(manager, c.record);
+    ASSERT_TRUE(feature);
+    int result = 0;
+    if (c.noPart) {
+      connection().Reset();
+      result = feature->DoFeature();
+    } else if (!c.failingCall.empty()) {
+      KVXSweepData record = c.record;
+      result = WithFailingCall(c.failingCall, c.marker, [&] {
+        auto again = Made<KVXSWSweepFeature>(manager, record);
+        const int r = again->DoFeature();
+        feature = std::move(again);
+        return r;
+      });
+    } else {
+      NewPart();
+      result = feature->DoFeature();
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(feature->GetModelerResult(), c.result);
+    EXPECT_TRUE(BodyVolumes().empty());
+  }
+  // A creation call that SolidWorks answers with no feature: done, but
+  // reported as no feature, and the rebuild still follows.
+  NewPart();
+  TestManager manager;
+  auto feature = Made<KVXSWSweepFeature>(manager, SweepRecord("S", KVX_SWEEP_CUT, {profile}, {path}));
+  EXPECT_EQ(feature->DoFeature(), 1);  // nothing to cut
+  EXPECT_EQ(feature->GetModelerResult(), KVX_MODELER_NO_FEATURE);
+  const std::vector<std::string> calls = sw::running()->calls();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[calls.size() - 2].rfind("FeatureManager.InsertCutSwept(", 0), 0u);
+  EXPECT_EQ(calls.back().rfind("ModelDoc.EditRebuild(", 0), 0u);
+}
+
+TEST_F(Features, LoftsSelectSectionsAndGuidesAndMatchTheirEndsByWhetherGuidesWereDrawn) {
+  const double h = 0.02, r1 = 0.008, r2 = 0.004;
+  const KVXContour low = CircleAbout({0, 0, 0}, r1, {0, 0, 1}), high = CircleAbout({0, 0, h}, r2, {0, 0, 1});
+  const double frustum = kPi * h / 3 * (r1 * r1 + r1 * r2 + r2 * r2);
+  struct Case {
+    const char* what;
+    KVXLoftData record;
+    int matching;
+    size_t guides;
+  };
+  const std::vector<Case> cases = {
+      {"without guides", LoftRecord("Cone", KVX_LOFT_BOSS, {low, high}, {}, true), 6, 0},
+      {"with two guides",
+       LoftRecord("Cone", KVX_LOFT_BOSS, {low, high},
+                  {Segment({r1, 0, 0}, {r2, 0, h}), Segment({-r1, 0, 0}, {-r2, 0, h})}, false),
+       0, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewPart();
+    TestManager manager;
+    auto feature = Made<KVXSWLoftFeature>(manager, c.record);
+    ASSERT_TRUE(feature);
+    const size_t start = sw::running()->calls().size();
+    EXPECT_EQ(feature->DoFeature(), 1);
+    EXPECT_EQ(feature->GetModelerResult(), KVX_MODELER_DONE);
+    EXPECT_EQ(LastFeatureName(), "Cone");
+    size_t sections = 0, guides = 0;
+    for (const auto& call : CallsSince(start)) {
+      if (call.rfind("Feature.Select2(", 0) != 0) continue;
+      sections += call.find("append, mark 1)") != std::string::npos;
+      guides += call.find("append, mark 4098)") != std::string::npos;
+    }
+    EXPECT_EQ(sections, 2u);
+    EXPECT_EQ(guides, c.guides);
+    const nlohmann::json expected = {
+        {"closed", false},         {"keepTangency", true},       {"forceNonRational", false},
+        {"toleranceFactor", 1.0},  {"startMatching", c.matching}, {"endMatching", c.matching},
+        {"startTangentLength", 1.0}, {"endTangentLength", 1.0},  {"startTangentDirection", true},
+        {"endTangentDirection", true}, {"thin", false},          {"thickness1", 0.0},
+        {"thickness2", 0.0},       {"thinType", 0},              {"merge", c.record.m_bOption1443},
+        {"useFeatureScope", true}, {"autoSelect", true}};
+    EXPECT_EQ(LastCall("FeatureManager.InsertProtrusionBlend"), expected);
+    EXPECT_NEAR(Volume(), frustum, 1e-4 * frustum);
+  }
+
+  // A lofted cut through a block's middle sends 12 arguments, no merge.
+  KVXLoftData block = LoftRecord("Block", KVX_LOFT_BOSS,
+                                 {Rectangle({-0.01, -0.01, 0}, {0.02, 0, 0}, {0, 0.02, 0}),
+                                  Rectangle({-0.01, -0.01, h}, {0.02, 0, 0}, {0, 0.02, 0})});
+  KVXLoftData hole = LoftRecord("Hole", KVX_LOFT_CUT, {low, high}, {}, true);
+  TestManager manager;
+  auto blockFeature = Made<KVXSWLoftFeature>(manager, block);
+  auto holeFeature = Made<KVXSWLoftFeature>(manager, hole);
+  EXPECT_EQ(blockFeature->DoFeature(), 1);
+  EXPECT_EQ(holeFeature->DoFeature(), 1);
+  const nlohmann::json cutExpected = {
+      {"closed", false},       {"keepTangency", true}, {"forceNonRational", false}, {"toleranceFactor", 1.0},
+      {"startMatching", 6},    {"endMatching", 6},     {"thin", false},             {"thickness1", 0.0},
+      {"thickness2", 0.0},     {"thinType", 0},        {"useFeatureScope", true},   {"autoSelect", true}};
+  EXPECT_EQ(LastCall("FeatureManager.InsertCutBlend"), cutExpected);
+  EXPECT_NEAR(Volume(), 0.02 * 0.02 * h - frustum, 1e-4 * frustum);
+}
+
+TEST_F(Features, ALoftThatGetsNoFeatureGivesZero) {
+  const KVXContour low = CircleAbout({0, 0, 0}, 0.004, {0, 0, 1}), high = CircleAbout({0, 0, 0.01}, 0.002, {0, 0, 1});
+  // The first section's selection fails: the second is not tried, and the
+  // loft through nothing makes no feature.
+  {
+    TestManager manager;
+    std::unique_ptr<KVXSWLoftFeature> feature;
+    size_t logged = 0;
+    const int result = WithFailingCall("Feature.Select2", "append, mark 1)", [&] {
+      feature = Made<KVXSWLoftFeature>(manager, LoftRecord("L", KVX_LOFT_BOSS, {low, high}));
+      logged = sw::running()->calls().size();
+      return feature->DoFeature();
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(feature->GetModelerResult(), KVX_MODELER_NO_FEATURE);
+    size_t sectionSelections = 0;
+    for (const auto& call : CallsSince(logged))
+      sectionSelections += call.rfind("Feature.Select2(", 0) == 0 && call.find("mark 1)") != std::string::npos;
+    EXPECT_EQ(sectionSelections, 1u);
+  }
+  struct Case {
+    const char* what;
+    KVXLoftData record;
+    bool noPart;
+    std::string failingCall;
+    KVXModelerResult result;
+  };
+  const std::vector<Case> cases = {
+      {"no part open", LoftRecord("L", KVX_LOFT_BOSS, {low, high}), true, "", KVX_MODELER_BUILDING},
+      {"another data type", LoftRecord("L", KVX_EXTRUDE_VARIANT, {low, high}), false, "", KVX_MODELER_NO_FEATURE},
+      {"no feature manager", LoftRecord("L", KVX_LOFT_BOSS, {low, high}), false, "ModelDoc.FeatureManager",
+       KVX_MODELER_BUILDING},
+      {"nothing to cut", LoftRecord("L", KVX_LOFT_CUT, {low, high}), false, "", KVX_MODELER_NO_FEATURE},
+      {"one section", LoftRecord("L", KVX_LOFT_BOSS, {low}), false, "", KVX_MODELER_NO_FEATURE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestManager manager;
+    std::unique_ptr<KVXSWLoftFeature> feature(new KVXSWLoftFeature(&manager));
+    ASSERT_TRUE(feature->InitializeData(&c.record));
+    const size_t blends = CallCount("FeatureManager.InsertProtrusionBlend") + CallCount("FeatureManager.InsertCutBlend");
+    int result = 0;
+    if (c.noPart) {
+      connection().Reset();
+      result = feature->DoFeature();
+    } else if (!c.failingCall.empty()) {
+      result = WithFailingCall(c.failingCall, "", [&] {
+        feature.reset(new KVXSWLoftFeature(&manager));
+        feature->InitializeData(&c.record);
+        return feature->DoFeature();
+      });
+    } else {
+      NewPart();
+      result = feature->DoFeature();
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(feature->GetModelerResult(), c.result);
+    if (c.record.m_nDataType == KVX_EXTRUDE_VARIANT) {
+      EXPECT_EQ(CallCount("FeatureManager.InsertProtrusionBlend") + CallCount("FeatureManager.InsertCutBlend"),
+                blends);
+    }
+  }
+}
+
+// ---- end to end through the modeller ----
+
+class ModelBuild : public Features {
+ protected:
+  void SetUp() override {}  // the modeller opens its own part
+};
+
+TEST_F(ModelBuild, SweptAndLoftedBossesAndCutsOfAModelReachTheStepFile) {
+  kvxtest::TempDir folder;
+  const double r = 0.006, length = 0.03, bore = 0.002, h = 0.01;
+  // A rod, a loft that tapers on from its top, a bore swept down the rod's
+  // axis and a lofted pocket in the taper's top; the cuts name the rod's
+  // and the taper's rows, so their bodies are selected for them.
+  KVXSweepData rod = Rod("Sweep1", r, length);
+  KVXLoftData taper = LoftRecord("Taper", KVX_LOFT_BOSS,
+                                 {CircleAbout({0.03, 0, 0}, r, {0, 0, 1}), CircleAbout({0.03, 0, h}, r / 2, {0, 0, 1})});
+  KVXSweepData boreCut = SweepRecord("Bore", KVX_SWEEP_CUT, {CircleAbout({0, 0, length}, bore, {0, 0, 1})},
+                                     {Segment({0, 0, length}, {0, 0, 0})});
+  KVXLoftData pocket = LoftRecord("Pocket", KVX_LOFT_CUT,
+                                  {CircleAbout({0.03, 0, h}, bore, {0, 0, 1}), CircleAbout({0.03, 0, h / 2}, bore / 2,
+                                                                                           {0, 0, 1})});
+  std::vector<KVXBaseData*> records = {&rod, &taper, &boreCut, &pocket};
+  const KVXFeatureTable table = {{"Sweep1", "Bore"}, {"Taper", "Pocket"}};
+  KVXModeler* modeler = GetModeler();
+  ASSERT_NE(modeler, nullptr);
+  std::vector<KVXColor> colors;
+  bool exportColor = false;
+  std::vector<KVXFace*> faces;
+  std::vector<KVXColor> faceColors;
+  ASSERT_TRUE(modeler->InitializeData(records, table, colors, exportColor, faces, faceColors, nullptr));
+  ASSERT_TRUE(modeler->DoCreate());
+  // The cuts found their bodies: automatic body selection off.
+  EXPECT_EQ(LastCall("FeatureManager.InsertCutSwept")["autoSelect"], false);
+  EXPECT_EQ(LastCall("FeatureManager.InsertCutBlend")["autoSelect"], false);
+
+  const std::wstring step = platform::base::fromHostPath(folder.str() + "/swept.step");
+  ASSERT_TRUE(modeler->ExportStep(platform::base::wideToGbk(step).c_str()));
+  delete modeler;
+  STEPControl_Reader reader;
+  ASSERT_EQ(reader.ReadFile(platform::base::toHostPath(step).c_str()), IFSelect_RetDone);
+  ASSERT_GT(reader.TransferRoots(), 0);
+  const TopoDS_Shape shape = reader.OneShape();
+  int solids = 0;
+  for (TopExp_Explorer e(shape, TopAbs_SOLID); e.More(); e.Next()) ++solids;
+  EXPECT_EQ(solids, 2);
+  GProp_GProps props;
+  BRepGProp::VolumeProperties(shape, props);
+  const auto cone = [](double a, double b, double height) { return kPi * height / 3 * (a * a + a * b + b * b); };
+  const double expected = kPi * (r * r - bore * bore) * length + cone(r, r / 2, h) - cone(bore, bore / 2, h / 2);
+  EXPECT_NEAR(props.Mass(), expected, 1e-4 * expected);
 }
 
 }  // namespace
