@@ -4,11 +4,11 @@
 
 #include "modeler/featbuild/KVXBaseFeature.h"
 #include "modeler/featbuild/KVXBaseSpclFeature.h"
-#include "modeler/swmodeler/KVXSWCylInvSplnsFeature.h"
-#include "modeler/swmodeler/KVXSWGearFeature.h"
 #include "modeler/swmodeler/KVXSWBevelArcGearFeature.h"
 #include "modeler/swmodeler/KVXSWBevelGearFeature.h"
 #include "modeler/swmodeler/KVXSWConicalInvSplnFeature.h"
+#include "modeler/swmodeler/KVXSWCylInvSplnsFeature.h"
+#include "modeler/swmodeler/KVXSWGearFeature.h"
 #include "modeler/swmodeler/KVXSWLoftFeature.h"
 #include "modeler/swmodeler/KVXSWSweepFeature.h"
 #include "modeler/swmodeler/KVXSWCirPatternFeature.h"
@@ -21,6 +21,7 @@
 #include "modeler/swmodeler/KVXSWRevolveFeature.h"
 #include "modeler/swmodeler/KVXSWRibFeature.h"
 #include "modeler/swmodeler/KVXSWShellFeature.h"
+#include "modeler/swmodeler/KVXSWSpringFeature.h"
 #include "modeler/swmodeler/KVXSWWrapFeature.h"
 
 namespace {
@@ -76,11 +77,12 @@ const std::vector<FeatureRow>& FeatureRows() {
 // Special models, e.g. {KVX_HELICAL_GEAR, KVX_ARC_HELICAL_GEAR, &MakeSpecial<KVXSWGearFeature>}.
 const std::vector<SpecialRow>& SpecialRows() {
   static const std::vector<SpecialRow> rows = {
-      {KVX_HELICAL_GEAR, KVX_ARC_HELICAL_GEAR, &MakeSpecial<KVXSWGearFeature>},
-      {KVX_INTERNAL_SPLINE_A, KVX_EXTERNAL_SPLINE_D, &MakeSpecial<KVXSWCylInvSplnsFeature>},
       {KVX_STRAIGHT_BEVEL_GEAR, KVX_HELICAL_BEVEL_GEAR, &MakeSpecial<KVXSWBevelGearFeature>},
       {KVX_BEVEL_ARC_GEAR_A, KVX_BEVEL_ARC_GEAR_B, &MakeSpecial<KVXSWBevelArcGearFeature>},
       {KVX_CONICAL_INTERNAL_SPLINE, KVX_CONICAL_EXTERNAL_SPLINE, &MakeSpecial<KVXSWConicalInvSplnFeature>},
+      {KVX_HELICAL_GEAR, KVX_ARC_HELICAL_GEAR, &MakeSpecial<KVXSWGearFeature>},
+      {KVX_INTERNAL_SPLINE_A, KVX_EXTERNAL_SPLINE_D, &MakeSpecial<KVXSWCylInvSplnsFeature>},
+      {KVX_COMPRESSION_SPRING_A, KVX_EXTENSION_SPRING_B, &MakeSpecial<KVXSWSpringFeature>},
   };
   return rows;
 }

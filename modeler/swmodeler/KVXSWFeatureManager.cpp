@@ -113,9 +113,10 @@ bool KVXSWFeatureManager::ExportSat(const char* path, int /*arg1*/, int /*arg2*/
     if (!document) return false;
     ComPtr<sw::IPartDoc> part;
     document->QueryInterface(sw::IPartDoc::iid, reinterpret_cast<void**>(part.put()));
-    ComPtr<IDispatch> done;
-    if (part) part->FeatureByName(Bstr(platform::base::toWide(kDoneFeatureName)).get(), done.put());
-    if (!done) {
+    // Every part built is done, not only the springs whose coil is
+    // "Sweep1": otherwise a batch would build the other models again on
+    // every run. Only an active document that is no part is not done.
+    if (!part) {
       platform::base::traceA(std::string(path) + "\n");
       if (FILE* log = platform::base::openFile(UndoneLogPath(), "a")) {
         std::fseek(log, 0, SEEK_END);

@@ -12,10 +12,6 @@
 #include "modeler/featbuild/KVXBaseFeatureManager.h"
 #include "modeler/swmodeler/KVXSWSelection.h"
 
-// The name of the feature whose presence marks a part as done for
-// ExportSat.
-inline constexpr const char* kDoneFeatureName = "Sweep1";
-
 class KVXSWFeatureManager : public KVXBaseFeatureManager {
  public:
   // Makes the factory and the process's SolidWorks connection.
@@ -25,10 +21,10 @@ class KVXSWFeatureManager : public KVXBaseFeatureManager {
   // Writes the active document to the path (the format by its extension)
   // and closes it; true when the save succeeded.
   bool ExportStep(const char* path) override;
-  // Closes the active document; when the part holds the feature "Sweep1",
-  // leaves an empty marker file at the path and gives true. Otherwise the
-  // path goes to the developer log and the result is false. The integers
-  // are ignored.
+  // Closes the active document; when it is a part (every part built, the
+  // springs with their "Sweep1" and every other model), leaves an empty
+  // marker file at the path and gives true. Otherwise the path goes to the
+  // developer log and the result is false. The integers are ignored.
   bool ExportSat(const char* path, int arg1, int arg2) override;
   // A new part, its planes recorded, the features run, the colours applied
   // when asked; the connection is reset afterwards. False when no part could

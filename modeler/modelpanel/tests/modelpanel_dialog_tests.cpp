@@ -125,8 +125,8 @@ TEST_F(DialogTest, ParametersEditedByTheUserAreWrittenAndTheModelIsBuilt) {
   EXPECT_EQ(partPath, "D:\\parts\\Spring.SLDPRT");
   EXPECT_EQ(settings_.read(L"SldPart"), L"D:\\parts\\");
   EXPECT_EQ(settings_.read(L"Xml"), L"D:\\models\\Spring.xml");
-  // The model was built and is the program's active document.
-  EXPECT_EQ(model().activeDocument(), L"Spring");
+  // The model was built in a new part, the program's active document.
+  EXPECT_EQ(model().activeDocument().rfind(L"Part", 0), 0u) << pb::wideToUtf8(model().activeDocument());
 }
 
 TEST_F(DialogTest, ListShowsDefaultsAndAnEditChangesOnlyItsRow) {
@@ -173,7 +173,7 @@ TEST_F(DialogTest, MissingPartStillBuildsButComparesNothing) {
   const auto boxes = pu::ScriptedUser::messageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, L"D:\\elsewhere\\Spring.SLDPRT零件文件不存在");
-  EXPECT_EQ(model().activeDocument(), L"Spring");
+  EXPECT_EQ(model().activeDocument().rfind(L"Part", 0), 0u) << pb::wideToUtf8(model().activeDocument());
 }
 
 TEST_F(DialogTest, MissingModelOrCancelledDialogBuildsNothing) {
@@ -289,5 +289,47 @@ TEST_F(DialogTest, BuiltModelIsComparedWithItsSourcePartDrivenToTheSameValues) {
     ASSERT_TRUE(host().dimension(L"Spring.SLDPRT", L"D1@Boss-Extrude1", depth));
     EXPECT_EQ(depth, 10);
     host().setDimension(L"Spring.SLDPRT", L"D1@Boss-Extrude1", 8);
+  }
+}
+
+TEST_F(DialogTest, BuiltSpringIsComparedWithItsSourceByTheirRealVolumes) {
+  // The source part: the spring built by the outside library from the model
+  // at its default length of 30 mm, saved as the source and kept open with
+  // its solid; its dimension "D1@Sweep1" stands for Length in the map.
+  const fs::path source = driveD() / "models" / "Source.xml";
+  writeSpringModel(source, 30, 30);
+  makeSWModel(pb::wideToGbk(L"D:\\models\\Source.xml").c_str(), "", nullptr);
+  pc::ComPtr<pc::IDispatch> built;
+  model().impl().application.as<sw::ISldWorks>()->get_ActiveDoc(built.put());
+  ASSERT_TRUE(built);
+  int32_t errors = 0, warnings = 0;
+  sw::VARIANT_BOOL saved = pc::VARIANT_FALSE;
+  built.as<sw::IModelDoc2>()->SaveAs(pc::Bstr(L"D:\\parts\\Spring.SLDPRT").get(), 0, 1, &errors, &warnings,
+                                     &saved);
+  ASSERT_TRUE(saved);
+  ASSERT_TRUE(host().setDimension(L"Spring.SLDPRT", L"D1@Sweep1", 30));
+  std::ofstream(driveD() / "parts" / "Spring.txt") << ";\nLength\nD1@Sweep1\n";
+  settings_.write(L"D:\\models\\Spring.xml", L"D:\\parts");
+  auto addin = connect();
+
+  struct Case {
+    const char* what;
+    double length;  // of the model the user builds
+    bool same;
+  };
+  const Case cases[] = {{"the source's own length", 30, true}, {"a spring 10 mm longer", 40, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeSpringModel(model_, c.length, c.length);
+    pu::ScriptedUser::reset();
+    pu::ScriptedUser::activate();
+    pu::ScriptedUser::answerDialog({IDD_GETXMLFILE, "CGetXmlFileDlg", {DialogAction::press(pu::IDOK)}});
+    EXPECT_EQ(addin->StartNotepad(), pc::S_OK);
+    const auto boxes = pu::ScriptedUser::messageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    // Both volumes are the solids' own: the same spring, or one with more
+    // wire.
+    EXPECT_NE(boxes[0].text.find(c.same ? L"模型体积一致" : L"模型体积不同"), std::wstring::npos) << pb::wideToUtf8(boxes[0].text);
+    EXPECT_EQ(boxes[0].text.find(L"原始模型体积0.000000"), std::wstring::npos);
   }
 }

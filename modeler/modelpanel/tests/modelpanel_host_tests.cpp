@@ -95,7 +95,8 @@ TEST(ModelPanelHost, RunsItsCommandsInTheHostProgram) {
     EXPECT_EQ(command(main, "StartNotepad"), 1);
     ASSERT_EQ(pw::sendMessage(main, platform::cad::kHostWriteStateMessage), 1);
     const json running = json::parse(kvxtest::readTextFile(state));
-    EXPECT_EQ(running["model"]["active"], "Shaft");
+    // The part built from Shaft.xml, a new part of the program.
+    EXPECT_EQ(running["model"]["active"].get<std::string>().rfind("Part", 0), 0u) << running["model"]["active"];
 
     pw::sendMessage(main, platform::cad::kHostQuitMessage);
     const std::optional<int> code = host.wait(20000);

@@ -48,6 +48,24 @@ inline void writeModel(const std::filesystem::path& path, const std::vector<std:
   out << "<FeatureList />\n</ModelInfo>\n";
 }
 
+// A model file of a compression spring (wire 1 mm, coil 10 mm, 5 active
+// turns) whose free length is the parameter Length, with its default.
+inline void writeSpringModel(const std::filesystem::path& path, double length, double defaultLength) {
+  std::ofstream out(path, std::ios::binary);
+  out << "<?xml version=\"1.0\" encoding=\"gb2312\" standalone=\"yes\" ?>\n<ModelInfo>\n"
+         "<FormatVersion>2.0.2</FormatVersion><Source>SolidWorks</Source><Version>2008</Version>"
+         "<Type>SLDPRT</Type>\n<Parameters><Length><ParameterValue>"
+      << length << "</ParameterValue><ParameterDefault>" << defaultLength
+      << "</ParameterDefault></Length></Parameters>\n"
+         "<FeatureTable><Group><FeatureName>Sweep1</FeatureName></Group></FeatureTable>\n"
+         "<Special><Name>Spring1</Name><FeatureType>CompressionSpringB</FeatureType><Parameters><Values>"
+         "<WireDiameter>1</WireDiameter><MeanDiameter>10</MeanDiameter><ActiveCoils>5</ActiveCoils>"
+         "<ExtraValue>0.5</ExtraValue></Values><References><FreeLength>Length</FreeLength></References>"
+         "</Parameters><SubFeatures><Feature>Sweep1</Feature></SubFeatures></Special>\n"
+         "<FeatureList><FeatureItem><Name>Sweep1</Name><FeatureType>SweepBoss</FeatureType></FeatureItem>"
+         "</FeatureList>\n</ModelInfo>\n";
+}
+
 // Makes a box in a part of the program: a square of `side` millimetres
 // sketched on the front plane and extruded by `depth` millimetres. False
 // when the program refused a step.
@@ -112,13 +130,16 @@ class AddinFixture : public ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(dir_.path() / "d");
     platform::com::initialize();
+    // Installed as SolidWorks is, so that the model builder finds it by its
+    // versioned ProgID.
+    sw::install({L"SldWorks.Application", 20, L"", 0});
     model_ = &sw::start();
     platform::ui::ScriptedUser::reset();
     platform::ui::ScriptedUser::activate();
   }
   void TearDown() override {
     platform::ui::ScriptedUser::reset();
-    sw::stop();
+    sw::uninstall();
     platform::com::uninitialize();
   }
 

@@ -207,7 +207,10 @@ TEST_F(Modeler, ExportsReportWhatTheyCouldNotWrite) {
   const std::wstring missing = Win(folder, "missing/deeper/out");
   const Case cases[] = {
       {"step into a missing folder", false, "Block1", missing + L".step", false, false},
-      {"sat of a part without Sweep1", true, "Block1", Win(folder, "undone.Yes"), false, false},
+      // Every part built gets its marker, not only the springs.
+      {"sat of a part without Sweep1", true, "Block1", Win(folder, "built.Yes"), true, true},
+      {"sat of a part without a body", true, "Empty1", Win(folder, "empty.Yes"), true, true},
+      {"sat with an assembly active", true, "Block1", Win(folder, "undone.Yes"), false, false},
       {"sat of a done part", true, "Sweep1", Win(folder, "done.Yes"), true, true},
       {"sat marker into a missing folder", true, "Sweep1", missing + L".Yes", false, false},
   };
@@ -216,8 +219,12 @@ TEST_F(Modeler, ExportsReportWhatTheyCouldNotWrite) {
     SCOPED_TRACE(c.name);
     BlockModeler modeler;
     // The feature's digit places the block; "Sweep1" ends in 1 too.
-    std::vector<KVXBaseData> records = {Record(c.feature, KVX_EXTRUDE_BOSS)};
+    // "Empty1" is a record whose feature makes nothing.
+    const bool empty = std::string(c.feature) == "Empty1";
+    std::vector<KVXBaseData> records = {Record(c.feature, empty ? KVX_DATA_NONE : KVX_EXTRUDE_BOSS)};
     ASSERT_TRUE(Build(modeler, records, {}, {}, false));
+    if (std::wstring(c.target).find(L"undone") != std::wstring::npos)
+      sw::running()->newDocument(sw::kDocAssembly, L"Other");
     const int open = OpenDocuments();
     const std::string target = platform::base::wideToGbk(c.target);
     const bool result = c.sat ? modeler.ExportSat(target.c_str(), 7, -3) : modeler.ExportStep(target.c_str());

@@ -104,4 +104,9 @@ std::shared_ptr<FeatureData> InsertMoveCopyBody(PartModel& part, double tx, doub
                                                 double angleX, double angleY, double angleZ, VARIANT_BOOL copy,
                                                 int32_t copies);
 
+// ---- composite curve (sldworks_composite.cpp) ----
+// The selected curves joined end to end into one curve feature; null when
+// nothing is selected or the curves do not join into one chain.
+std::shared_ptr<FeatureData> InsertCompositeCurve(PartModel& part);
+
 }  // namespace platform::cad::sldworks::operations

@@ -645,8 +645,17 @@ std::optional<Frame> PartModel::selectedPlane() const {
       if (face.Orientation() == TopAbs_REVERSED) normal.Reverse();
       return Frame::ofPlane(plane->Location(), normal);
     }
+    if (auto circle = selectedCircle(*it)) return Frame::ofPlane(circle->Location(), circle->Axis().Direction());
   }
   return std::nullopt;
+}
+
+std::optional<gp_Circ> PartModel::selectedCircle(const Selected& entry) {
+  auto shape = shapeOf(entry.object.get());
+  if (!shape || shape->second.ShapeType() != TopAbs_EDGE) return std::nullopt;
+  BRepAdaptor_Curve curve(TopoDS::Edge(shape->second));
+  if (curve.GetType() != GeomAbs_Circle) return std::nullopt;
+  return curve.Circle();
 }
 
 HRESULT PartModel::toggleSketch(bool is3D) {
@@ -668,8 +677,13 @@ HRESULT PartModel::toggleSketch(bool is3D) {
   } else {
     sketch->frame = Frame::ofPlane(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1));
   }
+  // A sketch opened on a circular edge (the last selection) keeps that edge
+  // selected, to be converted into the sketch.
+  std::vector<Selected> kept;
+  if (!is3D && !selection.empty() && selectedCircle(selection.back())) kept.push_back(selection.back());
   openSketch = sketch;
   clearSelection();
+  selection = std::move(kept);
   return S_OK;
 }
 
@@ -851,6 +865,10 @@ bool PartModel::writeStep(const std::string& hostPath) const {
   if (bodies.empty()) return false;
   quietExchange();
   STEPControl_Writer writer;
+  // The bodies are in metres: the file is written in millimetres, scaled,
+  // so that other programs read the part at its size.
+  Interface_Static::SetCVal("xstep.cascade.unit", "M");
+  Interface_Static::SetCVal("write.step.unit", "MM");
   std::vector<TopoDS_Shape> shapes;
   for (const auto& b : bodies) shapes.push_back(b->shape);
   if (writer.Transfer(compoundOf(shapes), STEPControl_AsIs) != IFSelect_RetDone) return false;
@@ -1926,7 +1944,8 @@ HRESULT DocumentImpl::InsertHelix(VARIANT_BOOL reversed, VARIANT_BOOL clockwise,
 HRESULT DocumentImpl::InsertCompositeCurve(VARIANT_BOOL* made) {
   if (made) *made = pc::VARIANT_FALSE;
   KVX_PART_OR_FAIL();
-  part->enter("ModelDoc.InsertCompositeCurve");
+  const bool joined = operations::InsertCompositeCurve(*part) != nullptr;
+  if (made) *made = joined ? pc::VARIANT_TRUE : pc::VARIANT_FALSE;
   return S_OK;
 }
 

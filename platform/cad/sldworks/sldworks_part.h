@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <gp_Ax3.hxx>
+#include <gp_Circ.hxx>
 #include <gp_Pnt.hxx>
 #include <gp_Trsf.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
@@ -225,8 +226,11 @@ class PartModel : public std::enable_shared_from_this<PartModel> {
   static std::shared_ptr<SketchEntity> sketchEntityOf(IDispatch* object);
   static std::optional<std::pair<std::shared_ptr<Body>, TopoDS_Shape>> shapeOf(IDispatch* object);
 
-  // A frame for a new sketch from the selection (last plane or planar face).
+  // A frame for a new sketch from the selection (last plane, planar face or
+  // circular edge).
   std::optional<Frame> selectedPlane() const;
+  // The circle of a selected circular edge.
+  static std::optional<gp_Circ> selectedCircle(const Selected& entry);
 
   nlohmann::json toJson() const;
   double totalVolume(gp_Pnt* centre = nullptr, double* area = nullptr) const;

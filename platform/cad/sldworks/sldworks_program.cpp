@@ -6,6 +6,7 @@
 // object, connects it with the application and a cookie, and disconnects it
 // at the end. Commands picked by the user are the method names of the
 // add-in's menu items and toolbar buttons.
+#include <cstdlib>
 #include <cwctype>
 #include <optional>
 
@@ -47,6 +48,16 @@ class SldWorksProgram final : public platform::cad::CadProgram {
  public:
   explicit SldWorksProgram(const platform::cad::CadHostContext* host) {
     pc::initialize();
+    // Installed as the program is, with the ProgIDs of its major version
+    // (that of --revision, else 20), so that programs that look for a
+    // running SolidWorks by its ProgID find it.
+    Installation installation;
+    installation.startupDelayMs = 0;
+    if (host)
+      for (size_t i = 0; i + 1 < host->arguments.size(); ++i)
+        if (host->arguments[i] == "--revision") installation.version = std::atoi(host->arguments[i + 1].c_str());
+    if (installation.version <= 0) installation.version = 20;
+    install(installation);
     model_ = &start();
     if (host)
       for (size_t i = 0; i + 1 < host->arguments.size(); ++i) {

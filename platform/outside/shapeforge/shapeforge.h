@@ -1,15 +1,26 @@
-// shapeforge, the outside modelling library that the SolidWorks driver loads
-// at run time ("shapeforge.dll" beside it) to build a part from a model XML
-// in the running SolidWorks and save it at the part path.
+// shapeforge, the outside modelling library that builds a part from a model
+// XML in the running SolidWorks: the SolidWorks driver loads it at run time
+// ("shapeforge.dll" beside it) for local model making, and the model panel
+// add-in links it for its single and batch builds.
 //
-// This stand-in writes the part as a document file of the simulated
-// SolidWorks, holding the model XML it was made from. With an empty part
-// path it builds the part in the running simulated SolidWorks instead and
-// leaves it as the active document; with a part path ending in ".Yes" (a
-// batch's done marker) it builds the part there, closes it and leaves an
-// empty file at the path. It builds no geometry. When the environment
-// variable KVX_SHAPEFORGE_FAIL is set (and not "0") it returns without
-// leaving a part file, as a failed build does.
+// makeSWModel reads the model file with featstore, loads the model builder
+// swmodeler by its Windows name ("swmodeler.dll"), takes a modeller from its
+// export GetModeler and drives it: SetCallBack, InitializeData with what
+// featstore read, DoCreate (a new part in the running simulated SolidWorks,
+// built feature by feature), then by the part path:
+// - empty: no export; the built part stays SolidWorks' active document;
+// - ending in ".Yes" (a batch's done marker): ExportSat, which closes the
+//   part and leaves the empty marker at the path when the part was built;
+// - any other: ExportStep, which saves the part there (its format by the
+//   extension: ".sldprt" a part document, ".step"/".stp" a STEP file) and
+//   closes it.
+// Nothing is returned; a failed build leaves no file at the part path. The
+// progress reports are the modeller's (record names, "InitilizeDone",
+// feature names before and after each feature runs).
+//
+// A test switch: when the environment variable KVX_SHAPEFORGE_FAIL is set
+// (and not "0") it returns at once without building, as a failed build
+// does.
 #pragma once
 #include "platform/base/kvx_export.h"
 

@@ -123,6 +123,9 @@ TEST_F(SwDriverTest, PackageNeverReplacesALibraryLoadedInThisProcess) {
   const std::string featstore = pb::wideToUtf8(pb::libraryFileName(L"featstore.dll"));
   const fs::path built = fs::read_symlink("/proc/self/exe").parent_path() / shapeforge;
   fs::copy_file(built, own / shapeforge);
+  // The libraries the copy needs come from the build, loaded before.
+  for (const wchar_t* name : {L"featstore.dll", L"featbuild.dll"})
+    ASSERT_NE(pb::loadLibrary(name), nullptr) << pb::lastLibraryError();
   ASSERT_NE(pb::loadLibrary(Win(own / "shapeforge.dll")), nullptr) << pb::lastLibraryError();
   const uint32_t time = kvxtest::dosDateTime(2024, 5, 6, 7, 8, 10);
   const fs::path package = downloads() / "Modeller.zip";

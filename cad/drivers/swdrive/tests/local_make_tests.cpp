@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include "tests/support/zip_writer.h"
@@ -41,6 +42,24 @@ std::string ModelXml(const std::vector<std::string>& names) {
   return text + "</Parameters></ModelInfo>\n";
 }
 
+// A compression spring of wire 1 mm, coil 10 mm and 5 active turns whose
+// free length is the parameter Length (30 mm); Width and Head drive nothing.
+std::string SpringModelXml() {
+  return "<?xml version=\"1.0\" encoding=\"gb2312\" standalone=\"yes\" ?>\n"
+         "<ModelInfo><FormatVersion>2.0.2</FormatVersion><Source>SolidWorks</Source>"
+         "<Version>2008</Version><Type>SLDPRT</Type><Parameters>"
+         "<Length><ParameterValue>30</ParameterValue><ParameterDefault>30</ParameterDefault></Length>"
+         "<Width><ParameterValue>1</ParameterValue><ParameterDefault>1</ParameterDefault></Width>"
+         "<Head><ParameterValue>1</ParameterValue><ParameterDefault>1</ParameterDefault></Head></Parameters>"
+         "<FeatureTable><Group><FeatureName>Sweep1</FeatureName></Group></FeatureTable>"
+         "<Special><Name>Spring1</Name><FeatureType>CompressionSpringB</FeatureType><Parameters><Values>"
+         "<WireDiameter>1</WireDiameter><MeanDiameter>10</MeanDiameter><ActiveCoils>5</ActiveCoils>"
+         "<ExtraValue>0.5</ExtraValue></Values><References><FreeLength>Length</FreeLength></References>"
+         "</Parameters><SubFeatures><Feature>Sweep1</Feature></SubFeatures></Special>"
+         "<FeatureList><FeatureItem><Name>Sweep1</Name><FeatureType>SweepBoss</FeatureType></FeatureItem>"
+         "</FeatureList></ModelInfo>\n";
+}
+
 const uint32_t kPackageTime = kvxtest::dosDateTime(2024, 5, 6, 7, 8, 10);
 
 class LocalMaking : public SolidWorksRoad {
@@ -50,7 +69,7 @@ class LocalMaking : public SolidWorksRoad {
     // The libraries that the copies need come from the build, loaded before
     // (a copy's own folder has only what the package brings).
     for (const wchar_t* name : {L"insertui.dll", L"clientcfg.dll", L"platformcom.dll", L"toothgen.dll",
-                                L"CoilCurve.dll"})
+                                L"CoilCurve.dll", L"featbuild.dll"})
       EXPECT_NE(pb::loadLibrary(name), nullptr) << pb::lastLibraryError();
     own_ = root_.path() / folder;
     fs::create_directories(own_);
@@ -92,10 +111,13 @@ TEST_F(LocalMaking, MakesThePartFromTheModelXmlWithTheJobsValuesAndInsertsIt) {
   ASSERT_NE(insert, nullptr);
   sw_->newDocument(sim::kDocAssembly, L"Frame", Win(assemblies()));
   const fs::path package = Package();
+  // A compression spring whose free length is the parameter Length.
   const fs::path model = LocalJob(package, {"Length", "Width", "Head"},
                                   {{L"Width", L"  12.5"}, {L"Length", L"40mm"}, {L"Head", L"none"}}, L"LocalAssembly",
                                   L"");
+  std::ofstream(model) << SpringModelXml();
   ChooseTarget(1);
+  const size_t from = sw_->calls().size();
 
   EXPECT_EQ(insert(), 0);
 
@@ -103,16 +125,26 @@ TEST_F(LocalMaking, MakesThePartFromTheModelXmlWithTheJobsValuesAndInsertsIt) {
   EXPECT_EQ(Bytes(own_ / "Modeller.zip"), Bytes(package));
   EXPECT_TRUE(fs::exists(own_ / HostLibrary(L"featstore.dll")));
   EXPECT_TRUE(fs::exists(own_ / HostLibrary(L"shapeforge.dll")));
-  // The model XML was consumed; the part made beside the assembly holds the
-  // values (a unit after the number is dropped, no number gives 0).
+  // The model XML was consumed; the spring was built in SolidWorks with the
+  // job's length (a unit after the number is dropped): its closed end coil,
+  // one wire (1 mm) high, starts 40 - 1 mm up, not at the model's own
+  // 30 - 1 mm.
   EXPECT_FALSE(fs::exists(model));
+  const std::vector<std::string> calls = sw_->calls();
+  double top = 0;
+  size_t sweeps = 0;
+  for (size_t i = from; i < calls.size(); ++i) {
+    double x = 0, y = 0, z = 0;
+    if (std::sscanf(calls[i].c_str(), "ModelDoc.CreatePlaneFixed((%lf, %lf, %lf)", &x, &y, &z) == 3)
+      top = std::max(top, z);
+    if (calls[i].rfind("FeatureManager.InsertProtrusionSwept", 0) == 0) ++sweeps;
+  }
+  EXPECT_NEAR(top, 0.039, 1e-9);
+  EXPECT_EQ(sweeps, 1u);
+  // The part was saved beside the assembly, closed, and inserted.
   const fs::path part = assemblies() / "GB70.sldprt";
   const json made = json::parse(Bytes(part));
-  std::string xml = made["modelling"]["modelXml"];
-  std::erase_if(xml, [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; });
-  EXPECT_NE(xml.find("<Length><ParameterValue>40.00000000000<"), std::string::npos) << xml;
-  EXPECT_NE(xml.find("<Width><ParameterValue>12.50000000000<"), std::string::npos) << xml;
-  EXPECT_NE(xml.find("<Head><ParameterValue>0.00000000000<"), std::string::npos) << xml;
+  EXPECT_EQ(made["type"], sim::kDocPart);
   const sim::DocumentInfo* frame = Document(L"Frame.sldasm");
   ASSERT_EQ(frame->components.size(), 1u);
   EXPECT_EQ(frame->components[0].path, Win(part));

@@ -1,0 +1,116 @@
+// The model-building demo: a caller of the outside modelling library, as a
+// tool of the catalogue's makers would be. It starts the simulated
+// SolidWorks, loads shapeforge by its Windows name and has it build each
+// model file given, printing the progress reports it receives and the
+// feature calls SolidWorks saw; each part is written as a STEP file into the
+// output folder and read back with the geometry kernel (volume and size).
+//   shapeforge_demo --out <folder> <model.xml>...
+#include <BRepBndLib.hxx>
+#include <BRepGProp.hxx>
+#include <Bnd_Box.hxx>
+#include <GProp_GProps.hxx>
+#include <Interface_Static.hxx>
+#include <STEPControl_Reader.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/base/files.h"
+#include "platform/base/module.h"
+#include "platform/base/text.h"
+#include "platform/cad/sldworks/sldworks.h"
+#include "platform/outside/shapeforge/shapeforge.h"
+
+namespace fs = std::filesystem;
+namespace pb = platform::base;
+namespace sw = platform::cad::sldworks;
+
+namespace {
+
+void PrintProgress(unsigned code, const char* text) { std::printf("    progress %u %s\n", code, text); }
+
+// The calls that make features or reference geometry, and the names given.
+bool IsFeatureCall(const std::string& call) {
+  for (const char* prefix : {"FeatureManager.", "ModelDoc.InsertHelix", "ModelDoc.InsertCompositeCurve",
+                             "ModelDoc.CreatePlaneFixed", "ModelDoc.InsertAxis", "Feature.SetName"})
+    if (call.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+// The STEP file read back: false when the kernel cannot read it.
+bool ReadBack(const fs::path& step) {
+  STEPControl_Reader reader;
+  // Read in millimetres, as a CAD viewer shows the part.
+  Interface_Static::SetCVal("xstep.cascade.unit", "MM");
+  if (reader.ReadFile(step.string().c_str()) != IFSelect_RetDone || reader.TransferRoots() == 0) return false;
+  const TopoDS_Shape shape = reader.OneShape();
+  GProp_GProps props;
+  BRepGProp::VolumeProperties(shape, props);
+  Bnd_Box box;
+  BRepBndLib::AddOptimal(shape, box, false, false);
+  double x0, y0, z0, x1, y1, z1;
+  box.Get(x0, y0, z0, x1, y1, z1);
+  std::printf("    read back: volume %.3f mm3, size %.3f x %.3f x %.3f mm\n", props.Mass(), x1 - x0, y1 - y0, z1 - z0);
+  return true;
+}
+
+int Usage() {
+  std::cerr << "usage: shapeforge_demo --out <folder> <model.xml>...\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  fs::path out;
+  std::vector<fs::path> models;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--out" && i + 1 < argc) out = argv[++i];
+    else if (!a.empty() && a[0] != '-') models.emplace_back(a);
+    else return Usage();
+  }
+  if (out.empty() || models.empty()) return Usage();
+  fs::create_directories(out);
+
+  sw::install({L"SldWorks.Application", 20, L"C:\\Program Files\\SolidWorks Corp\\SLDWORKS\\SLDWORKS.exe", 0});
+  sw::Model& program = sw::start();
+  std::cout << "SolidWorks: running\n";
+
+  void* library = pb::loadLibrary(L"shapeforge.dll");
+  auto makeSWModel = library ? reinterpret_cast<void (*)(const char*, const char*, ShapeforgeProgress*)>(
+                                   pb::getProcAddress(library, "makeSWModel"))
+                             : nullptr;
+  if (!makeSWModel) {
+    std::cerr << "shapeforge_demo: cannot load makeSWModel: " << pb::lastLibraryError() << "\n";
+    sw::uninstall();
+    return 1;
+  }
+
+  int failed = 0;
+  for (const fs::path& model : models) {
+    const fs::path step = fs::absolute(out / (model.stem().string() + ".step"));
+    fs::remove(step);
+    std::cout << "\nModel " << model.string() << "\n";
+    const std::string modelPath = pb::wideToGbk(pb::fromHostPath(fs::absolute(model).string()));
+    const std::string stepPath = pb::wideToGbk(pb::fromHostPath(step.string()));
+    const size_t before = program.calls().size();
+    ShapeforgeProgress progress = &PrintProgress;
+    makeSWModel(modelPath.c_str(), stepPath.c_str(), &progress);
+    const std::vector<std::string> calls = program.calls();
+    std::cout << "  feature calls:\n";
+    for (size_t i = before; i < calls.size(); ++i)
+      if (IsFeatureCall(calls[i])) std::cout << "    " << calls[i] << "\n";
+    std::cout << "  STEP " << step.string() << "\n";
+    if (!fs::exists(step) || !ReadBack(step)) {
+      std::cout << "    not written\n";
+      ++failed;
+    }
+  }
+  sw::uninstall();
+  return failed == 0 ? 0 : 3;
+}
