@@ -26,6 +26,7 @@
 #include "modeler/featstore/KVXXMLOperation.h"
 #include "modeler/swmodeler/KVXContourKeyPoints.h"
 #include "modeler/swmodeler/KVXSWCylInvSplnsFeature.h"
+#include "modeler/swmodeler/KVXSWExtrueFeature.h"
 #include "modeler/swmodeler/KVXSWFeatureFactory.h"
 #include "modeler/swmodeler/KVXSWFeatureManager.h"
 #include "modeler/swmodeler/KVXSWGearFeature.h"
@@ -44,84 +45,6 @@ constexpr double kPi = 3.14159265358979323846;
 std::string DataPath(const std::string& name) {
   return platform::base::fromHostPathA(kvxtest::sourcePath("modeler/swmodeler/tests/data/" + name));
 }
-
-// An ordinary feature as the model builder's features behave in a special
-// model: it keeps its record and hands it to the special model.
-template <class Record>
-class HandOver : public KVXBaseFeature {
- public:
-  using KVXBaseFeature::KVXBaseFeature;
-  bool InitializeData(const KVXBaseData* data) override {
-    return KVXBaseFeature::InitializeData(data) && CopyRecord(data, m_record);
-  }
-  int DoFeature() override {
-    KVXBaseSpecialFeature* special = GetFeatureManager()->GetSpecialModel();
-    return special != nullptr ? special->DoSpecialModel(&m_record) : 0;
-  }
-
- private:
-  Record m_record;
-};
-
-// The linear pattern keeps its record where the rack looks up the spacing.
-class HandOverLinePattern : public KVXBaseLinePatternFeature {
- public:
-  using KVXBaseLinePatternFeature::KVXBaseLinePatternFeature;
-  int DoFeature() override {
-    KVXBaseSpecialFeature* special = GetFeatureManager()->GetSpecialModel();
-    return special != nullptr ? special->DoSpecialModel(&m_linePatternData) : 0;
-  }
-};
-
-// The SolidWorks factory, with hand-over features for the record kinds whose
-// feature classes it does not have.
-class HandOverFactory : public KVXSWFeatureFactory {
- public:
-  KVXBaseFeature* GetFeature(KVXDataType type, KVXBaseFeatureManager* manager) override {
-    if (KVXBaseFeature* feature = KVXSWFeatureFactory::GetFeature(type, manager)) return feature;
-    KVXBaseFeature* feature = nullptr;
-    switch (type) {
-      case KVX_EXTRUDE_BOSS:
-      case KVX_EXTRUDE_CUT:
-        feature = new HandOver<KVXExtrudeData>(manager);
-        break;
-      case KVX_SWEEP_BOSS:
-      case KVX_SWEEP_CUT:
-        feature = new HandOver<KVXSweepData>(manager);
-        break;
-      case KVX_FILLET:
-        feature = new HandOver<KVXFilletData>(manager);
-        break;
-      case KVX_CIRCULAR_PATTERN:
-        feature = new HandOver<KVXCirPatternData>(manager);
-        break;
-      case KVX_LINEAR_PATTERN:
-        feature = new HandOverLinePattern(manager);
-        break;
-      default:
-        return nullptr;
-    }
-    if (type == KVX_EXTRUDE_CUT || type == KVX_SWEEP_CUT) feature->SetFeatureResultType(KVXBaseFeature::eResultRemove);
-    return feature;
-  }
-};
-
-class HandOverManager : public KVXSWFeatureManager {
- public:
-  HandOverManager() {
-    delete m_pFactory;
-    m_pFactory = new HandOverFactory;
-  }
-};
-
-class HandOverModeler : public KVXSolidworksModeler {
- public:
-  HandOverModeler() {
-    delete m_pManager;
-    m_pManager = new HandOverManager;
-  }
-  KVXBaseSpecialFeature* GetSpecialModel() const { return m_pManager->GetSpecialModel(); }
-};
 
 using Progress = std::vector<std::pair<unsigned, std::string>>;
 Progress g_progress;
@@ -198,24 +121,25 @@ double PartVolume() {
   return v[3];
 }
 
-// A model file read by featstore and built by the modeller. The document
-// stays alive for the records' sake until the build has run.
+// A model file read by featstore and built by the modeller that GetModeler
+// gives, with its own factory. The document stays alive for the records'
+// sake until the build has run.
 struct ModelRun {
   std::unique_ptr<KVXXMLOperation> document = std::make_unique<KVXXMLOperation>();
-  HandOverModeler modeler;
+  std::unique_ptr<KVXModeler> modeler{GetModeler()};
   KVXProgressCallback callback = &OnProgress;
   size_t firstCall = 0;
 
   bool Build(const std::string& file) {
     g_progress.clear();
     if (!document->ReadXML(DataPath(file))) return false;
-    modeler.SetCallBack(&callback);
+    modeler->SetCallBack(&callback);
     firstCall = CallCount();
     std::vector<KVXBaseData*> records = document->m_records;
-    if (!modeler.InitializeData(records, document->m_featureTable, document->m_groupColors, document->m_bColor,
+    if (!modeler->InitializeData(records, document->m_featureTable, document->m_groupColors, document->m_bColor,
                                 document->m_faces, document->m_faceColors, document->m_pSpecialModel))
       return false;
-    return modeler.DoCreate();
+    return modeler->DoCreate();
   }
 };
 
@@ -251,7 +175,7 @@ Record Named(const char* name, KVXDataType type) {
 
 TEST_F(GearStep, RecordsThatAreNoStepReturnBeforeAnyCall) {
   // The gear alone in a manager that has no ordinary features.
-  HandOverManager manager;
+  KVXSWFeatureManager manager;
   KVXGearData gear = SpurRecord();
   gear.m_featureNames.push_back("Loft1");
   KVXSWGearFeature feature(&manager);
@@ -285,7 +209,7 @@ TEST_F(GearStep, RecordsThatAreNoStepReturnBeforeAnyCall) {
 }
 
 TEST_F(GearStep, BlankIsExtrudedByTheFaceWidthWithTheExactArguments) {
-  HandOverManager manager;
+  KVXSWFeatureManager manager;
   KVXGearData gear = SpurRecord();
   KVXSWGearFeature feature(&manager);
   ASSERT_TRUE(feature.InitializeData(&gear));
@@ -305,7 +229,7 @@ TEST_F(GearStep, BlankIsExtrudedByTheFaceWidthWithTheExactArguments) {
 }
 
 TEST_F(GearStep, ZeroTeethStopThePatternBeforeAnyCall) {
-  HandOverManager manager;
+  KVXSWFeatureManager manager;
   KVXGearData gear = SpurRecord();
   gear.m_nTeeth = 0;
   KVXSWGearFeature feature(&manager);
@@ -317,7 +241,7 @@ TEST_F(GearStep, ZeroTeethStopThePatternBeforeAnyCall) {
 }
 
 TEST_F(GearStep, PatternTogglesPreferenceSevenAndSpacesTheTeethEvenly) {
-  HandOverManager manager;
+  KVXSWFeatureManager manager;
   KVXGearData gear = SpurRecord();
   gear.m_nTeeth = 24;
   KVXSWGearFeature feature(&manager);
@@ -350,7 +274,7 @@ TEST_F(GearStep, PatternTogglesPreferenceSevenAndSpacesTheTeethEvenly) {
 TEST_F(GearStep, ALostLastFeatureStopsTheStepBeforeItsCreationCall) {
   // The fault: the feature made last is taken and selected without a look;
   // a part that answers none must stop the step with -1, not crash or call.
-  HandOverManager manager;
+  KVXSWFeatureManager manager;
   KVXGearData gear = SpurRecord();
   KVXSWGearFeature feature(&manager);
   ASSERT_TRUE(feature.InitializeData(&gear));
@@ -380,7 +304,7 @@ TEST_F(GearStep, ALostLastFeatureStopsTheStepBeforeItsCreationCall) {
 }
 
 TEST_F(GearStep, ToothSpaceIsSweptOutAlongItsPathWithTheSweepArguments) {
-  HandOverManager manager;
+  KVXSWFeatureManager manager;
   KVXGearData gear = SpurRecord();
   KVXSWGearFeature feature(&manager);
   ASSERT_TRUE(feature.InitializeData(&gear));
@@ -411,7 +335,7 @@ TEST_F(GearStep, ToothSpaceIsSweptOutAlongItsPathWithTheSweepArguments) {
 }
 
 TEST_F(GearStep, HelicalSpaceTakesTheStartAngleOfItsSweepRecord) {
-  HandOverManager manager;
+  KVXSWFeatureManager manager;
   KVXXMLOperation document;
   ASSERT_TRUE(document.ReadXML(DataPath("helical_gear.xml")));
   const auto* record = dynamic_cast<const KVXGearData*>(document.m_pSpecialModel);
@@ -434,7 +358,7 @@ TEST_F(GearStep, HelicalSpaceTakesTheStartAngleOfItsSweepRecord) {
 
 // A rack in a manager whose first linear pattern has the given spacing.
 struct RackSetup {
-  HandOverManager manager;
+  KVXSWFeatureManager manager;
   KVXGearData rack;
   KVXLPatternData pattern = Named<KVXLPatternData>("Pattern1", KVX_LINEAR_PATTERN);
 
@@ -488,10 +412,53 @@ TEST_F(GearStep, RackWithoutASpacingMakesNoPattern) {
   }
 }
 
+TEST_F(GearStep, TranslateTurnsTheGearOntoTheFrameOfTheFirstCut) {
+  // Without a cutting extrude or sweep there is no frame to move to.
+  {
+    KVXSWFeatureManager manager;
+    KVXGearData gear = SpurRecord();
+    KVXSWGearFeature alone(&manager);
+    ASSERT_TRUE(alone.InitializeData(&gear));
+    EXPECT_EQ(alone.Translate(), 0);
+  }
+  // A cut whose profile has two points at 10 mm from the origin, either
+  // side of the x axis: the frame's y axis points along x, its z axis along
+  // the cut's direction, so the gear turns a quarter turn clockwise.
+  KVXExtrudeData cut = Named<KVXExtrudeData>("ToothCut1", KVX_EXTRUDE_CUT);
+  KVXContour profile;
+  profile.AddLine(KVXLine(KVXPoint(0.006, 0.008, 0), KVXPoint(0.006, -0.008, 0)));
+  profile.AddLine(KVXLine(KVXPoint(0.006, -0.008, 0), KVXPoint(0.02, 0, 0)));
+  profile.AddLine(KVXLine(KVXPoint(0.02, 0, 0), KVXPoint(0.006, 0.008, 0)));
+  cut.m_vecContours = {profile};
+  cut.m_vecDirData.resize(1);
+  cut.m_vecDirData[0].m_vecDir = KVXVector(0, 0, 1);
+  cut.m_vecDirData[0].m_nEndType = ExtrudeDirData::kThroughAll;
+  KVXGearData gear = SpurRecord();
+  KVXSWFeatureManager manager;
+  std::vector<KVXBaseData*> records = {&cut};
+  std::vector<KVXColor> colors, faceColors;
+  std::vector<KVXFace*> faces;
+  bool exportColor = false;
+  ASSERT_TRUE(manager.InitializeData(records, {}, colors, exportColor, faces, faceColors, &gear));
+  auto* feature = dynamic_cast<KVXSWGearFeature*>(manager.GetSpecialModel());
+  ASSERT_NE(feature, nullptr);
+  cut.m_vecDirData.clear();  // the manager's feature keeps its own copy
+
+  const KVXPoint before = feature->GetGearData().m_blankContours.at(0).m_arcs.back().m_ptStart;
+  ASSERT_NEAR(std::hypot(before.m_x, before.m_y), 0.022, 1e-9);  // on the tip circle
+  EXPECT_EQ(feature->Translate(), 1);
+  const KVXGearData& moved = feature->GetGearData();
+  const KVXPoint after = moved.m_blankContours.at(0).m_arcs.back().m_ptStart;
+  EXPECT_NEAR(after.m_x, before.m_y, 1e-12);
+  EXPECT_NEAR(after.m_y, -before.m_x, 1e-12);
+  EXPECT_NEAR(moved.m_gearAxis.m_vecAxisDir[2], 1.0, 1e-12);
+  EXPECT_NEAR(std::hypot(moved.m_gearAxis.m_ptAxis.m_x, moved.m_gearAxis.m_ptAxis.m_y), 0.0, 1e-12);
+}
+
 // ---- the cylindrical involute spline's steps ----
 
 TEST_F(GearStep, SplineStepsUseTheSplineRecord) {
-  HandOverManager manager;
+  KVXSWFeatureManager manager;
   KVXXMLOperation document;
   ASSERT_TRUE(document.ReadXML(DataPath("spline_shaft.xml")));
   auto spline = *dynamic_cast<const KVXCylInvoluteSplinesData*>(document.m_pSpecialModel);
@@ -664,13 +631,26 @@ TEST_P(GearModel, BuildsEndToEndIntoASolidOfItsDesign) {
   EXPECT_EQ(patterns[0].value("count", 0), c.teeth);
   EXPECT_NEAR(patterns[0].value("spacing", 0.0), 2 * kPi / c.teeth, 1e-12);
 
+  // One body, and the steps' features carry the names of their records.
+  const nlohmann::json part = Part::PartState();
+  EXPECT_EQ(part["bodies"].size(), 1u);
+  // The spline's fillet record asks for nothing; the helical gear's rounds
+  // the roots of the first space.
+  for (const std::string& name : c.records)
+    EXPECT_EQ(Part::FeatureState(name).empty(), c.kind != KVX_HELICAL_GEAR && name == "Round1") << name;
+  const double partVolume = part.value("volume", 0.0);
+
   const std::string hostStep = folder.str() + "/model.step";
-  ASSERT_TRUE(run.modeler.ExportStep(platform::base::fromHostPathA(hostStep).c_str()));
+  ASSERT_TRUE(run.modeler->ExportStep(platform::base::fromHostPathA(hostStep).c_str()));
   STEPControl_Reader reader;
   ASSERT_EQ(reader.ReadFile(hostStep.c_str()), IFSelect_RetDone);
   ASSERT_GT(reader.TransferRoots(), 0);
   const TopoDS_Shape shape = reader.OneShape();
   const Solid solid = Measure(shape);
+  // The kernel integrates the rounded roots' surfaces read back from the
+  // file a little differently: the same volume within 0.05%, well below a
+  // tooth space.
+  EXPECT_NEAR(solid.volume, partVolume, 5e-4 * partVolume);
 
   // The face width along the axis; across it the tip circle of an external
   // gear (a tooth tip may miss the box's sides by less than half a pitch),
@@ -744,16 +724,17 @@ TEST_F(GearModel, RackBuildsEndToEndIntoASolidOfItsDesign) {
                                       "FeatureManager.FeatureLinearPattern"}));
   const double pitch = kPi * 0.002;
   const int spaces = static_cast<int>(0.100 / pitch + 1);  // 16
-  const auto* rack = dynamic_cast<const KVXSWGearFeature*>(run.modeler.GetSpecialModel());
-  ASSERT_NE(rack, nullptr);
-  EXPECT_EQ(rack->GetGearData().m_nTeeth, spaces);
+
+  const double partVolume = Part::PartState().value("volume", 0.0);
+  for (const char* name : {"Body1", "ToothCut1", "Pattern1"}) EXPECT_FALSE(Part::FeatureState(name).empty()) << name;
 
   const std::string hostStep = folder.str() + "/rack.step";
-  ASSERT_TRUE(run.modeler.ExportStep(platform::base::fromHostPathA(hostStep).c_str()));
+  ASSERT_TRUE(run.modeler->ExportStep(platform::base::fromHostPathA(hostStep).c_str()));
   STEPControl_Reader reader;
   ASSERT_EQ(reader.ReadFile(hostStep.c_str()), IFSelect_RetDone);
   ASSERT_GT(reader.TransferRoots(), 0);
   const Solid solid = Measure(reader.OneShape());
+  EXPECT_NEAR(solid.volume, partVolume, 1e-6 * partVolume);
   const double expected[6] = {-0.100, -0.010, 0, 0, 0, 0.020};
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(solid.box[i], expected[i], 1e-6) << i;
   // The space's flanks are not quite straight: its volume within 8%.
