@@ -184,12 +184,16 @@ TEST_F(ConicalModel, StraightBevelGear) {
       Build(records, gear,
             {"FeatureManager.FeatureRevolve", "FeatureManager.InsertCutBlend", "FeatureManager.FeatureCircularPattern"});
 
-  // The blank is the half-section turned about the axis. The tooth space,
-  // lofted to the cone apex, is not cut by the simulated loft
-  // (docs/platform.md), so the teeth are not checked here.
+  // The blank is the half-section turned about the axis; the tooth space,
+  // lofted to the cone apex, takes material out, and each of the 20 tooth
+  // spaces removes what the first removed.
   ASSERT_EQ(g_volumes.size(), 3u);
   const double blank = RevolvedVolume(gear.m_blankContours);
   EXPECT_NEAR(g_volumes[0], blank, blank * 1e-6);
+  const double space = g_volumes[0] - g_volumes[1];
+  EXPECT_GT(space, blank * 1e-3);
+  EXPECT_LT(space, blank / 20);
+  EXPECT_NEAR(g_volumes[2], blank - 20 * space, space * 1e-3);
 
   ASSERT_TRUE(solid.written);
   ASSERT_EQ(solid.solids, 1);

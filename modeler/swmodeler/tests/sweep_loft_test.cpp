@@ -313,6 +313,66 @@ TEST_F(SweepLoft, LoftsThroughEqualSquaresAndUnequalCirclesArePrismsAndFrustums)
   }
 }
 
+TEST_F(SweepLoft, ALoftClosesToAPointSectionAtEitherEnd) {
+  // A circle lofted to a point above its centre is a cone, pi r^2 h / 3,
+  // whichever end the point is; a square to a point is a pyramid.
+  const double h = 0.02, r = 0.006, a = 0.01;
+  KVXContour apex;
+  apex.AddLine(KVXLine({0, 0, h}, {0, 0, h}));
+  KVXContour low;
+  low.AddLine(KVXLine({0, 0, -h}, {0, 0, -h}));
+  struct Case {
+    const char* what;
+    std::vector<KVXContour> sections;
+    double volume;  // 0: no feature
+  };
+  const KVXContour circle = CircleAbout({0, 0, 0}, r, {0, 0, 1});
+  const KVXContour square = Rectangle({-a / 2, -a / 2, 0}, {a, 0, 0}, {0, a, 0});
+  const double cone = kPi * r * r * h / 3;
+  const std::vector<Case> cases = {
+      {"circle to point", {circle, apex}, cone},
+      {"point to circle", {apex, circle}, cone},
+      {"square to point", {square, apex}, a * a * h / 3},
+      {"point between two loops", {circle, apex, CircleAbout({0, 0, 2 * h}, r, {0, 0, 1})}, 0},
+      {"point to point", {low, apex}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewPart();
+    std::vector<ComPtr<sw::IFeature>> sketches;
+    for (const auto& s : c.sections) sketches.push_back(Sketch({s}));
+    document()->ClearSelection2(VARIANT_TRUE);
+    for (const auto& s : sketches) Select(s, 1);
+    if (c.volume == 0) {
+      EXPECT_FALSE(Loft(false));
+      EXPECT_TRUE(BodyVolumes().empty());
+      continue;
+    }
+    ASSERT_TRUE(Loft(false));
+    ASSERT_EQ(BodyVolumes().size(), 1u);
+    EXPECT_NEAR(Volume(), c.volume, 1e-4 * c.volume);
+  }
+
+  // A lofted cut to a point takes a cone out of a block.
+  NewPart();
+  auto bottom = Sketch({Rectangle({-a, -a, 0}, {2 * a, 0, 0}, {0, 2 * a, 0})});
+  auto top = Sketch({Rectangle({-a, -a, h}, {2 * a, 0, 0}, {0, 2 * a, 0})});
+  document()->ClearSelection2(VARIANT_TRUE);
+  Select(bottom, 1);
+  Select(top, 1);
+  ASSERT_TRUE(Loft(false));
+  auto base = Sketch({CircleAbout({0, 0, h}, r, {0, 0, 1})});
+  KVXContour inner;
+  inner.AddLine(KVXLine({0, 0, h / 2}, {0, 0, h / 2}));
+  auto point = Sketch({inner});
+  document()->ClearSelection2(VARIANT_TRUE);
+  Select(base, 1);
+  Select(point, 1);
+  ASSERT_TRUE(Loft(true));
+  const double block = 4 * a * a * h, hole = kPi * r * r * (h / 2) / 3;
+  EXPECT_NEAR(Volume(), block - hole, 1e-4 * hole);
+}
+
 TEST_F(SweepLoft, ALoftedCutRemovesItsSolidAndGuidesLeaveTheLoftThroughTheSections) {
   const double h = 0.02;
   auto a = Sketch({Rectangle({0, 0, 0}, {0.02, 0, 0}, {0, 0.02, 0})});
