@@ -6,8 +6,8 @@
 // the path: along a helix its angle to the helix axis stays fixed (so a
 // spring's wire section does not twist), along a plane path its angle to
 // the path's plane, elsewhere the path's corrected Frenet frame carries it.
-// A profile whose centre lies part-way along the path is swept from there
-// both ways, to the path's start and to its end. Along a straight path
+// A profile that lies part-way along the path is placed there on it and
+// the solid covers the whole path. Along a straight path
 // whose pipe shell cannot be closed (a leaning line) the profile face is
 // moved along the line as a whole.
 //
@@ -22,8 +22,6 @@
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
-#include <BRepAlgoAPI_Fuse.hxx>
-#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepGProp.hxx>
@@ -31,12 +29,6 @@
 #include <BRepOffsetAPI_MakePipeShell.hxx>
 #include <BRepOffsetAPI_ThruSections.hxx>
 #include <BRepTools.hxx>
-#include <BRepTools_WireExplorer.hxx>
-#include <GCPnts_AbscissaPoint.hxx>
-#include <GeomAPI_ProjectPointOnCurve.hxx>
-#include <GeomAdaptor_Curve.hxx>
-#include <Geom_Curve.hxx>
-#include <Precision.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <Geom2d_Curve.hxx>
@@ -216,108 +208,9 @@ std::optional<TopoDS_Shape> sweepFace(const Path& path, const TopoDS_Face& regio
   return solid;
 }
 
-// A point of the path: the edge it lies on (in the wire's order) and its
-// parameter there.
-struct PathPoint {
-  size_t edge = 0;
-  double parameter = 0;
-};
-
-// The path's edges in their order along it.
-std::vector<TopoDS_Edge> orderedEdges(const TopoDS_Wire& wire) {
-  std::vector<TopoDS_Edge> out;
-  for (BRepTools_WireExplorer e(wire); e.More(); e.Next()) out.push_back(e.Current());
-  return out;
-}
-
-// Where the region's centre lies on the path, when it lies on it away from
-// both ends (further than 1e-6 m along the path).
-std::optional<PathPoint> innerPointOf(const std::vector<TopoDS_Edge>& edges, const TopoDS_Face& region) {
-  GProp_GProps props;
-  BRepGProp::SurfaceProperties(region, props);
-  const gp_Pnt centre = props.CentreOfMass();
-  constexpr double kOn = 1e-6;
-  for (size_t i = 0; i < edges.size(); ++i) {
-    double first = 0, last = 0;
-    Handle(Geom_Curve) curve = BRep_Tool::Curve(edges[i], first, last);
-    if (curve.IsNull()) continue;
-    GeomAPI_ProjectPointOnCurve project(centre, curve, first, last);
-    if (project.NbPoints() == 0 || project.LowerDistance() > kOn) continue;
-    const double t = project.LowerDistanceParameter();
-    const bool forward = edges[i].Orientation() != TopAbs_REVERSED;
-    const double fromStart = GCPnts_AbscissaPoint::Length(GeomAdaptor_Curve(curve), forward ? first : t,
-                                                          forward ? t : last);
-    const double toEnd = GCPnts_AbscissaPoint::Length(GeomAdaptor_Curve(curve), forward ? t : first,
-                                                      forward ? last : t);
-    if ((i == 0 && fromStart <= kOn) || (i + 1 == edges.size() && toEnd <= kOn)) return std::nullopt;
-    return PathPoint{i, t};
-  }
-  return std::nullopt;
-}
-
-// The wire of the edges, in their order; nullopt when there are none.
-std::optional<TopoDS_Wire> wireOf(const std::vector<TopoDS_Edge>& edges) {
-  if (edges.empty()) return std::nullopt;
-  BRepBuilderAPI_MakeWire wire;
-  for (const auto& e : edges) {
-    wire.Add(e);
-    if (!wire.IsDone()) return std::nullopt;
-  }
-  return wire.Wire();
-}
-
-// The path split at the point into the piece before it, run backwards
-// (from the point to the path's start), and the piece after it.
-std::optional<std::pair<TopoDS_Wire, TopoDS_Wire>> splitAt(const std::vector<TopoDS_Edge>& edges,
-                                                           const PathPoint& at) {
-  const TopoDS_Edge& edge = edges[at.edge];
-  double first = 0, last = 0;
-  Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
-  const bool forward = edge.Orientation() != TopAbs_REVERSED;
-  std::vector<TopoDS_Edge> before(edges.begin(), edges.begin() + at.edge);
-  std::vector<TopoDS_Edge> after;
-  // The edge's two pieces, each kept in the edge's sense along the path.
-  auto piece = [&](double a, double b) -> std::optional<TopoDS_Edge> {
-    if (b - a <= Precision::PConfusion()) return std::nullopt;
-    BRepBuilderAPI_MakeEdge made(curve, a, b);
-    if (!made.IsDone()) return std::nullopt;
-    TopoDS_Edge e = made.Edge();
-    if (!forward) e.Reverse();
-    return e;
-  };
-  auto head = forward ? piece(first, at.parameter) : piece(at.parameter, last);
-  auto tail = forward ? piece(at.parameter, last) : piece(first, at.parameter);
-  if (head) before.push_back(*head);
-  if (tail) after.push_back(*tail);
-  after.insert(after.end(), edges.begin() + at.edge + 1, edges.end());
-  std::vector<TopoDS_Edge> backwards;
-  for (auto e = before.rbegin(); e != before.rend(); ++e) backwards.push_back(TopoDS::Edge(e->Reversed()));
-  auto back = wireOf(backwards), ahead = wireOf(after);
-  if (!back || !ahead) return std::nullopt;
-  return std::make_pair(*back, *ahead);
-}
-
-// A region along the path. A region that lies part-way along the path is
-// swept from where it lies both ways, to the path's start and to its end,
-// and the two solids are joined, so that the solid covers the whole path.
+// A region along the path; along a straight path whose loops' pipe shells
+// cannot be made, the region moved as a whole face.
 std::optional<TopoDS_Shape> sweepRegion(const Path& path, const TopoDS_Face& region) {
-  const auto edges = orderedEdges(path.wire);
-  if (auto at = innerPointOf(edges, region)) {
-    auto pieces = splitAt(edges, *at);
-    if (!pieces) return std::nullopt;
-    Path back = path, ahead = path;
-    back.wire = pieces->first;
-    ahead.wire = pieces->second;
-    auto one = sweepLoops(back, region), other = sweepLoops(ahead, region);
-    if (!one || !other) return std::nullopt;
-    BRepAlgoAPI_Fuse fuse(*one, *other);
-    if (!fuse.IsDone()) return std::nullopt;
-    TopoDS_Shape solid = fuse.Shape();
-    const auto solids = solidsOf(solid);
-    if (solids.size() == 1) solid = solids.front();
-    if (signedVolume(solid) < 0) solid.Reverse();
-    return solid;
-  }
   if (auto solid = sweepLoops(path, region)) return solid;
   if (isStraight(path.wire)) return sweepFace(path, region);
   return std::nullopt;
