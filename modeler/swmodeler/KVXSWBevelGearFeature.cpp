@@ -1,8 +1,8 @@
 #include "modeler/swmodeler/KVXSWBevelGearFeature.h"
+#include "modeler/swmodeler/KVXSWGearFeature.h"
 
 #include <algorithm>
 
-#include "modeler/featstore/KVXCirPatternData.h"
 #include "modeler/swmodeler/KVXSWRecordBodies.h"
 #include "modeler/swmodeler/KVXSWSelection.h"
 #include "modeler/swmodeler/KVXSWTools.h"
@@ -18,8 +18,6 @@ using platform::com::VARIANT_TRUE;
 namespace {
 
 constexpr double kFullTurn = 6.283185307179586;
-// The document toggle set before a pattern reaches into the bodies.
-constexpr int32_t kPatternToggle = 7;
 
 VARIANT_BOOL Flag(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
 
@@ -139,28 +137,13 @@ KVXSWStepOutcome Pattern(const KVXBaseData& subRecord, KVXBaseFeatureManager* ma
   ComPtr<sw::IFeatureManager> features;
   document->GetFeatureManager(features.put());
   if (!extension || !features) return Stop(0);
-  document->ClearSelection2(VARIANT_TRUE);
-
-  VARIANT_BOOL known = VARIANT_FALSE;
-  extension->SetUserPreferenceToggle(kPatternToggle, 0, VARIANT_TRUE, &known);
-  if (known == VARIANT_FALSE) return Stop(-1);
-
-  ComPtr<IDispatch> axis;
-  if (KVXSWTools::Instance().CreateAxis(document.get(), axisPoint, axisDirection, axis) != 0) return Stop(0);
-  ComPtr<sw::IFeature> axisFeature = axis ? axis.as<sw::IFeature>() : nullptr;
-  if (!axisFeature) return Stop(0);
-  document->ClearSelection2(VARIANT_TRUE);
-  Select(axisFeature.get(), false, 1);
-
-  std::vector<ComPtr<sw::IFeature>> patterned;
-  if (const auto* pattern = dynamic_cast<const KVXCirPatternData*>(&subRecord))
-    GetFeaturesByNames(document.get(), pattern->m_vecFeatureNames, patterned);
-  for (const ComPtr<sw::IFeature>& feature : patterned)
-    if (feature) Select(feature.get(), true, 4);
-
   ComPtr<sw::IFeature> made;
-  features->FeatureCircularPattern(count, kFullTurn / count, VARIANT_FALSE, platform::com::Bstr(L"").get(),
-                                   VARIANT_FALSE, made.put());
+  switch (KVXSWGearSteps::PatternTeeth(document.get(), extension.get(), features.get(), subRecord, count,
+                                       axisDirection, axisPoint, made)) {
+    case KVXSWGearSteps::PatternStop::ToggleRefused: return Stop(-1);
+    case KVXSWGearSteps::PatternStop::NoAxis: return Stop(0);
+    case KVXSWGearSteps::PatternStop::None: break;
+  }
   return Called(made, subRecord, manager);
 }
 

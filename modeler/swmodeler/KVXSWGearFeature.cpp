@@ -152,29 +152,43 @@ Outcome CircularPattern(const KVXBaseData& subRecord, KVXBaseFeatureManager* man
   ComPtr<sw::IFeatureManager> features;
   document->GetFeatureManager(features.put());
   if (!extension || !features) return Stop(-1);
+  ComPtr<sw::IFeature> made;
+  switch (PatternTeeth(document.get(), extension.get(), features.get(), subRecord, count, axisDirection, axisPoint,
+                       made)) {
+    case PatternStop::ToggleRefused: return Stop(-1);
+    case PatternStop::NoAxis: return Stop(0);
+    case PatternStop::None: break;
+  }
+  return Called(made, subRecord, manager);
+}
+
+PatternStop PatternTeeth(sw::IModelDoc2* document, sw::IModelDocExtension* extension,
+                         sw::IFeatureManager* features, const KVXBaseData& subRecord, int count,
+                         const KVXVector& axisDirection, const KVXPoint& axisPoint, ComPtr<sw::IFeature>& made) {
   document->ClearSelection2(VARIANT_TRUE);
 
   VARIANT_BOOL known = VARIANT_FALSE;
-  if (platform::com::failed(extension->SetUserPreferenceToggle(kPatternToggle, 0, VARIANT_TRUE, &known)) || known == VARIANT_FALSE)
-    return Stop(-1);
+  if (platform::com::failed(extension->SetUserPreferenceToggle(kPatternToggle, 0, VARIANT_TRUE, &known)) ||
+      known == VARIANT_FALSE)
+    return PatternStop::ToggleRefused;
 
   ComPtr<IDispatch> axis;
-  if (KVXSWTools::Instance().CreateAxis(document.get(), axisPoint, axisDirection, axis) != 0) return Stop(0);
+  if (KVXSWTools::Instance().CreateAxis(document, axisPoint, axisDirection, axis) != 0) return PatternStop::NoAxis;
   ComPtr<sw::IFeature> axisFeature = axis ? axis.as<sw::IFeature>() : nullptr;
-  if (!axisFeature) return Stop(0);
+  if (!axisFeature) return PatternStop::NoAxis;
   document->ClearSelection2(VARIANT_TRUE);
   Select(axisFeature.get(), false, 1);
 
   std::vector<ComPtr<sw::IFeature>> patterned;
   if (const auto* pattern = dynamic_cast<const KVXCirPatternData*>(&subRecord))
-    GetFeaturesByNames(document.get(), pattern->m_vecFeatureNames, patterned);
+    GetFeaturesByNames(document, pattern->m_vecFeatureNames, patterned);
   for (const ComPtr<sw::IFeature>& feature : patterned)
     if (feature) Select(feature.get(), true, 4);
 
-  ComPtr<sw::IFeature> made;
+  made = nullptr;
   features->FeatureCircularPattern(count, kFullTurn / static_cast<double>(count), VARIANT_FALSE,
                                    platform::com::Bstr(L"").get(), VARIANT_FALSE, made.put());
-  return Called(made, subRecord, manager);
+  return PatternStop::None;
 }
 
 }  // namespace KVXSWGearSteps

@@ -51,6 +51,15 @@ Outcome SweepToothSpace(const KVXBaseData& subRecord, KVXBaseFeatureManager* man
 Outcome CircularPattern(const KVXBaseData& subRecord, KVXBaseFeatureManager* manager, int count,
                         const KVXVector& axisDirection, const KVXPoint& axisPoint);
 
+// The core of a tooth pattern, shared with the conical models: the pattern
+// toggle switched on, the axis made and selected (mark 1), the features the
+// sub-record names selected (mark 4), and `count` (at least 1) instances
+// over a full turn asked for; `made` takes what SolidWorks handed back.
+enum class PatternStop { None, ToggleRefused, NoAxis };
+PatternStop PatternTeeth(sw::IModelDoc2* document, sw::IModelDocExtension* extension,
+                         sw::IFeatureManager* features, const KVXBaseData& subRecord, int count,
+                         const KVXVector& axisDirection, const KVXPoint& axisPoint, ComPtr<sw::IFeature>& made);
+
 }  // namespace KVXSWGearSteps
 
 class KVXSWGearFeature : public KVXBaseGearFeature {
