@@ -7,17 +7,16 @@
 // spring's wire section does not twist), along a plane path its angle to
 // the path's plane, elsewhere the path's corrected Frenet frame carries it.
 // A profile that lies part-way along the path is placed there on it and
-// the solid covers the whole path. Along a straight path
-// whose pipe shell cannot be closed (a leaning line) the profile face is
-// moved along the line as a whole.
+// the solid covers the whole path. Along a straight path whose pipe shell
+// cannot be closed (a leaning line) the profile face is moved along the
+// line as a whole.
 //
 // A loft joins the outer loops of the section sketches (mark 1), in the
 // order they were selected, into one smooth solid; the first or the last
 // section may instead be a sketch holding one point (a cone's apex), which
-// the solid closes to. Guide sketches (mark
-// 4098) are logged and must be sketches, but the kernel's loft through
-// sections cannot follow them: the solid is the loft through the sections
-// alone.
+// the solid closes to. Guide sketches (mark 4098) are logged and must be
+// sketches, but the kernel's loft through sections cannot follow them: the
+// solid is the loft through the sections alone.
 #include <cmath>
 
 #include <BRepAdaptor_Curve.hxx>
