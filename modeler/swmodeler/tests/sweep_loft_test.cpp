@@ -136,6 +136,28 @@ class SweepLoft : public Part {
     for (double v : BodyVolumes()) total += v;
     return total;
   }
+  // The vertices of the part's bodies.
+  static std::vector<KVXPoint> BodyVertices() {
+    Variant bodies;
+    document().as<sw::IPartDoc>()->GetBodies(bodies.put());
+    std::vector<ComPtr<sw::IBody2>> list;
+    DispatchArrayToInterfaces(bodies, list);
+    std::vector<KVXPoint> points;
+    for (const auto& body : list) {
+      Variant vertices;
+      body->GetVertices(vertices.put());
+      std::vector<ComPtr<sw::IVertex>> corners;
+      DispatchArrayToInterfaces(vertices, corners);
+      for (const auto& v : corners) {
+        Variant point;
+        v->GetPoint(point.put());
+        double xyz[3] = {0, 0, 0};
+        VariantToDoubles(xyz, 3, point);
+        points.emplace_back(xyz[0], xyz[1], xyz[2]);
+      }
+    }
+    return points;
+  }
   // The start point and unit tangent of a helix about the z axis, from
   // the samples of its curve: the first two give the sense of turning and
   // rising.
@@ -183,6 +205,85 @@ TEST_F(SweepLoft, ProfilesSweptAlongAStraightPathMakePrismsAndCylinders) {
     ASSERT_TRUE(Sweep(false));
     ASSERT_EQ(BodyVolumes().size(), 1u);
     EXPECT_NEAR(Volume(), c.volume, 1e-6 * c.volume);
+  }
+}
+
+TEST_F(SweepLoft, AProfileMovesAlongALeaningLineAndCoversAPathItLiesPartWayAlong) {
+  // A profile in z = 0 carried along a straight line: a leaning line shears
+  // it (area x rise); a line through the profile's centre, starting below
+  // it, gives the solid of the whole line on both sides of the profile.
+  const double r = 0.004, h = 0.03;
+  struct Case {
+    const char* what;
+    std::vector<KVXContour> profile;
+    KVXPoint from, to;
+    double volume, low, high;  // and its z extent
+  };
+  const double ring = (1e-4 - kPi * 4e-6);
+  const std::vector<Case> cases = {
+      {"circle along a leaning line", {CircleAbout({0, 0, 0}, r, {0, 0, 1})}, {0, 0, 0}, {0.004, 0.001, h},
+       kPi * r * r * h, 0, h},
+      {"square with a hole along a leaning line",
+       {Rectangle({-0.005, -0.005, 0}, {0.01, 0, 0}, {0, 0.01, 0}), CircleAbout({0, 0, 0}, 0.002, {0, 0, 1})},
+       {0, 0, 0}, {0.003, 0, h}, ring * h, 0, h},
+      {"circle a third along its path", {CircleAbout({0, 0, 0}, r, {0, 0, 1})}, {0, 0, -h / 2}, {0, 0, h},
+       kPi * r * r * 1.5 * h, -h / 2, h},
+      {"square with a hole half-way along its path",
+       {Rectangle({-0.005, -0.005, 0}, {0.01, 0, 0}, {0, 0.01, 0}), CircleAbout({0, 0, 0}, 0.002, {0, 0, 1})},
+       {0, 0, -h}, {0, 0, h}, ring * 2 * h, -h, h},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewPart();
+    auto profile = Sketch(c.profile);
+    KVXContour line;
+    line.AddLine(KVXLine(c.from, c.to));
+    auto path = Sketch({line});
+    document()->ClearSelection2(VARIANT_TRUE);
+    Select(profile, 1);
+    Select(path, 4);
+    ASSERT_TRUE(Sweep(false));
+    ASSERT_EQ(BodyVolumes().size(), 1u);
+    EXPECT_NEAR(Volume(), c.volume, 1e-6 * c.volume);
+    double low = 1, high = -1;
+    for (const KVXPoint& p : BodyVertices()) {
+      low = std::min(low, p[2]);
+      high = std::max(high, p[2]);
+    }
+    EXPECT_NEAR(low, c.low, 1e-6);
+    EXPECT_NEAR(high, c.high, 1e-6);
+  }
+}
+
+TEST_F(SweepLoft, ACircleHalfWayAlongAHelixSweepsTheWholeHelix) {
+  // The circle sits normal to the helix half a turn from its start; the
+  // tube runs from it back to the start and on to the end.
+  const double radius = 0.02, pitch = 0.01, turns = 3, r = 0.002;
+  auto helix = Helix(ZHelix(radius, pitch, turns));
+  ASSERT_TRUE(helix);
+  KVXPoint start;
+  KVXVector tangent;
+  HelixStart(LastFeatureName(), pitch, start, tangent);
+  ASSERT_NEAR(std::hypot(start[0], start[1]), radius, 1e-7);
+  // Half a turn on: the point opposite the start, half a pitch up, and the
+  // tangent opposite the start's across the axis.
+  const double rising = tangent[2] > 0 ? 1 : -1;
+  const KVXPoint half(-start[0], -start[1], start[2] + rising * pitch / 2);
+  const KVXVector halfTangent(-tangent[0], -tangent[1], tangent[2]);
+  auto profile = Sketch({CircleAbout(half, r, halfTangent)});
+  document()->ClearSelection2(VARIANT_TRUE);
+  Select(profile, 1);
+  Select(helix, 4);
+  ASSERT_TRUE(Sweep(false));
+  ASSERT_EQ(BodyVolumes().size(), 1u);
+  const double expected = kPi * r * r * HelixLength(radius, pitch, turns);
+  EXPECT_NEAR(Volume(), expected, 1e-3 * expected);
+  // The tube's end circles lie about the helix's ends.
+  const KVXPoint end = start + KVXVector(0, 0, rising * pitch * turns);
+  for (const KVXPoint& at : {start, end}) {
+    double nearest = 1.0;
+    for (const KVXPoint& q : BodyVertices()) nearest = std::min(nearest, (q - at).Length());
+    EXPECT_NEAR(nearest, r, 1e-6) << "end " << at[0] << ", " << at[1] << ", " << at[2];
   }
 }
 
@@ -311,6 +412,66 @@ TEST_F(SweepLoft, LoftsThroughEqualSquaresAndUnequalCirclesArePrismsAndFrustums)
     ASSERT_EQ(BodyVolumes().size(), 1u);
     EXPECT_NEAR(Volume(), c.volume, 1e-4 * c.volume);
   }
+}
+
+TEST_F(SweepLoft, ALoftClosesToAPointSectionAtEitherEnd) {
+  // A circle lofted to a point above its centre is a cone, pi r^2 h / 3,
+  // whichever end the point is; a square to a point is a pyramid.
+  const double h = 0.02, r = 0.006, a = 0.01;
+  KVXContour apex;
+  apex.AddLine(KVXLine({0, 0, h}, {0, 0, h}));
+  KVXContour low;
+  low.AddLine(KVXLine({0, 0, -h}, {0, 0, -h}));
+  struct Case {
+    const char* what;
+    std::vector<KVXContour> sections;
+    double volume;  // 0: no feature
+  };
+  const KVXContour circle = CircleAbout({0, 0, 0}, r, {0, 0, 1});
+  const KVXContour square = Rectangle({-a / 2, -a / 2, 0}, {a, 0, 0}, {0, a, 0});
+  const double cone = kPi * r * r * h / 3;
+  const std::vector<Case> cases = {
+      {"circle to point", {circle, apex}, cone},
+      {"point to circle", {apex, circle}, cone},
+      {"square to point", {square, apex}, a * a * h / 3},
+      {"point between two loops", {circle, apex, CircleAbout({0, 0, 2 * h}, r, {0, 0, 1})}, 0},
+      {"point to point", {low, apex}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewPart();
+    std::vector<ComPtr<sw::IFeature>> sketches;
+    for (const auto& s : c.sections) sketches.push_back(Sketch({s}));
+    document()->ClearSelection2(VARIANT_TRUE);
+    for (const auto& s : sketches) Select(s, 1);
+    if (c.volume == 0) {
+      EXPECT_FALSE(Loft(false));
+      EXPECT_TRUE(BodyVolumes().empty());
+      continue;
+    }
+    ASSERT_TRUE(Loft(false));
+    ASSERT_EQ(BodyVolumes().size(), 1u);
+    EXPECT_NEAR(Volume(), c.volume, 1e-4 * c.volume);
+  }
+
+  // A lofted cut to a point takes a cone out of a block.
+  NewPart();
+  auto bottom = Sketch({Rectangle({-a, -a, 0}, {2 * a, 0, 0}, {0, 2 * a, 0})});
+  auto top = Sketch({Rectangle({-a, -a, h}, {2 * a, 0, 0}, {0, 2 * a, 0})});
+  document()->ClearSelection2(VARIANT_TRUE);
+  Select(bottom, 1);
+  Select(top, 1);
+  ASSERT_TRUE(Loft(false));
+  auto base = Sketch({CircleAbout({0, 0, h}, r, {0, 0, 1})});
+  KVXContour inner;
+  inner.AddLine(KVXLine({0, 0, h / 2}, {0, 0, h / 2}));
+  auto point = Sketch({inner});
+  document()->ClearSelection2(VARIANT_TRUE);
+  Select(base, 1);
+  Select(point, 1);
+  ASSERT_TRUE(Loft(true));
+  const double block = 4 * a * a * h, hole = kPi * r * r * (h / 2) / 3;
+  EXPECT_NEAR(Volume(), block - hole, 1e-4 * hole);
 }
 
 TEST_F(SweepLoft, ALoftedCutRemovesItsSolidAndGuidesLeaveTheLoftThroughTheSections) {

@@ -6,17 +6,25 @@
 // the path: along a helix its angle to the helix axis stays fixed (so a
 // spring's wire section does not twist), along a plane path its angle to
 // the path's plane, elsewhere the path's corrected Frenet frame carries it.
+// A profile that lies part-way along the path is placed there on it and
+// the solid covers the whole path. Along a straight path whose pipe shell
+// cannot be closed (a leaning line) the profile face is moved along the
+// line as a whole.
 //
 // A loft joins the outer loops of the section sketches (mark 1), in the
-// order they were selected, into one smooth solid. Guide sketches (mark
-// 4098) are logged and must be sketches, but the kernel's loft through
-// sections cannot follow them: the solid is the loft through the sections
-// alone.
+// order they were selected, into one smooth solid; the first or the last
+// section may instead be a sketch holding one point (a cone's apex), which
+// the solid closes to. Guide sketches (mark 4098) are logged and must be
+// sketches, but the kernel's loft through sections cannot follow them: the
+// solid is the loft through the sections alone.
 #include <cmath>
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepGProp.hxx>
+#include <BRepOffsetAPI_MakePipe.hxx>
 #include <BRepOffsetAPI_MakePipeShell.hxx>
 #include <BRepOffsetAPI_ThruSections.hxx>
 #include <BRepTools.hxx>
@@ -154,7 +162,7 @@ std::optional<TopoDS_Shape> sweepLoop(const Path& path, const TopoDS_Wire& loop)
 }
 
 // A region along the path: its outer loop's solid less its holes' solids.
-std::optional<TopoDS_Shape> sweepRegion(const Path& path, const TopoDS_Face& region) {
+std::optional<TopoDS_Shape> sweepLoops(const Path& path, const TopoDS_Face& region) {
   const TopoDS_Wire outer = BRepTools::OuterWire(region);
   auto solid = sweepLoop(path, outer);
   if (!solid) return std::nullopt;
@@ -167,6 +175,44 @@ std::optional<TopoDS_Shape> sweepRegion(const Path& path, const TopoDS_Face& reg
     solid = cut.Shape();
   }
   return solid;
+}
+
+// Whether the path is one straight line: every edge a line along the same
+// direction.
+bool isStraight(const TopoDS_Wire& wire) {
+  std::optional<gp_Dir> direction;
+  for (TopExp_Explorer e(wire, TopAbs_EDGE); e.More(); e.Next()) {
+    BRepAdaptor_Curve curve(TopoDS::Edge(e.Current()));
+    if (curve.GetType() != GeomAbs_Line) return false;
+    const gp_Dir d = curve.Line().Direction();
+    if (direction && !direction->IsParallel(d, 1e-9)) return false;
+    direction = d;
+  }
+  return direction.has_value();
+}
+
+// The region moved along a straight path as a whole face, holes and all.
+// Along a leaning line the pipe shell may leave the loops' solids open where
+// this closes them.
+std::optional<TopoDS_Shape> sweepFace(const Path& path, const TopoDS_Face& region) {
+  BRepOffsetAPI_MakePipe pipe(path.wire, region);
+  pipe.Build();
+  if (!pipe.IsDone()) return std::nullopt;
+  TopoDS_Shape solid = pipe.Shape();
+  const auto solids = solidsOf(solid);
+  if (solids.size() != 1) return std::nullopt;
+  solid = solids.front();
+  if (signedVolume(solid) < 0) solid.Reverse();
+  if (signedVolume(solid) <= 0) return std::nullopt;
+  return solid;
+}
+
+// A region along the path; along a straight path whose loops' pipe shells
+// cannot be made, the region moved as a whole face.
+std::optional<TopoDS_Shape> sweepRegion(const Path& path, const TopoDS_Face& region) {
+  if (auto solid = sweepLoops(path, region)) return solid;
+  if (isStraight(path.wire)) return sweepFace(path, region);
+  return std::nullopt;
 }
 
 // Cut or boss: what the tool does to the bodies in scope.
@@ -210,24 +256,52 @@ struct LoftCall {
   bool thin, merge, useScope, autoSelect, cut;
 };
 
+// A section of a loft: a closed loop, or a point the solid closes to.
+struct Section {
+  std::optional<TopoDS_Wire> loop;
+  gp_Pnt point;
+};
+
+// The section a sketch gives: its one closed region's outer loop, or its
+// one point when it holds nothing else; nullopt for anything else.
+std::optional<Section> sectionOf(const std::shared_ptr<FeatureData>& feature) {
+  const auto regions = regionsOf(feature);
+  if (regions.size() == 1) return Section{BRepTools::OuterWire(regions.front()), gp_Pnt()};
+  if (!regions.empty() || !feature || !feature->sketch) return std::nullopt;
+  const auto points = feature->sketch->points();
+  if (points.size() != 1 || !feature->sketch->edges().empty()) return std::nullopt;
+  return Section{std::nullopt, points.front()};
+}
+
 std::optional<FeatureResult> loft(PartModel& part, const LoftCall& call) {
   // Thin lofts are not modelled.
   if (call.thin) return std::nullopt;
-  std::vector<TopoDS_Wire> sections;
+  std::vector<Section> sections;
   for (const auto& feature : selectedFeatures(part, kSectionMark)) {
-    const auto regions = regionsOf(feature);
-    if (regions.size() != 1) return std::nullopt;  // one closed loop per section
-    sections.push_back(BRepTools::OuterWire(regions.front()));
+    auto section = sectionOf(feature);
+    if (!section) return std::nullopt;  // one closed loop or one point per section
+    sections.push_back(*section);
   }
   if (sections.size() < 2) return std::nullopt;
+  // A point closes the solid: it may only end it, and some section between
+  // must be a loop.
+  for (size_t i = 1; i + 1 < sections.size(); ++i)
+    if (!sections[i].loop) return std::nullopt;
+  if (!sections.front().loop && !sections.back().loop && sections.size() == 2) return std::nullopt;
   // A guide must at least be a sketch; the loft itself cannot follow it.
   for (const auto& guide : selectedFeatures(part, kGuideMark))
     if (!guide->sketch) return std::nullopt;
   BRepOffsetAPI_ThruSections through(true, false, 1e-6);
-  for (const auto& w : sections) through.AddWire(w);
+  for (const auto& section : sections) {
+    if (section.loop)
+      through.AddWire(*section.loop);
+    else
+      through.AddVertex(BRepBuilderAPI_MakeVertex(section.point).Vertex());
+  }
   through.Build();
   if (!through.IsDone()) return std::nullopt;
   TopoDS_Shape solid = through.Shape();
+  if (solidsOf(solid).empty()) return std::nullopt;
   if (signedVolume(solid) < 0) solid.Reverse();
   return combined(part, solid, call.cut, call.merge, call.useScope, call.autoSelect);
 }
