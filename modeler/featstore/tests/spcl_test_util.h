@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "modeler/featstore/KVXResource.h"
-#include "modeler/featstore/KVXSpecialModels.h"
+#include "modeler/featstore/KVXSpclModels.h"
 #include "modeler/featstore/tests/featstore_test_util.h"
 
 namespace featstore_test {
@@ -20,8 +20,8 @@ inline std::string el(unsigned id, const std::string& content) {
   return "<" + N(id) + ">" + content + "</" + N(id) + ">";
 }
 
-// Windows-form path of a file of tests/data/special.
-inline std::string specialFixture(const std::string& name) { return fixturePath("special/" + name); }
+// Windows-form path of a file of tests/data/spcl.
+inline std::string specialFixture(const std::string& name) { return fixturePath("spcl/" + name); }
 
 // Fills the parser's parameter values from the root's "Parameters" section,
 // as the model document does: the element's name, its current value and its
@@ -49,7 +49,7 @@ struct SpecialRead {
   std::string xml;  // the document the record was read from
 
   SpecialRead() : record(&parser, false) {}
-  // Reads a fixture file of tests/data/special.
+  // Reads a fixture file of tests/data/spcl.
   static std::unique_ptr<SpecialRead> fromFixture(const std::string& name,
                                                   KVXDataUnit unit = KVXDataUnit_Millimeter) {
     auto r = std::make_unique<SpecialRead>();
