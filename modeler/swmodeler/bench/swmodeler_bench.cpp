@@ -16,6 +16,8 @@
 //   build/bin/swmodeler_bench [--benchmark_repetitions=N]
 #include <benchmark/benchmark.h>
 
+#include "tests/support/bench_ratio.h"
+
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
@@ -178,42 +180,11 @@ void SpringKernel(benchmark::State& state) {
 BENCHMARK(SpringSimulated)->Unit(benchmark::kMillisecond);
 BENCHMARK(SpringKernel)->Unit(benchmark::kMillisecond);
 
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred || run.iterations <= 0) continue;
-      const double perIteration = run.real_accumulated_time / static_cast<double>(run.iterations);
-      const std::string name = run.run_name.function_name;
-      if (run.run_type == Run::RT_Aggregate) {
-        if (run.aggregate_name == "median") median[name] = perIteration;
-      } else if (!median.count(name) || run.repetitions <= 1) {
-        single[name] = perIteration;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double seconds(const std::string& name) const {
-    if (auto m = median.find(name); m != median.end()) return m->second;
-    if (auto s = single.find(name); s != single.end()) return s->second;
-    return 0;
-  }
-  std::map<std::string, double> median, single;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=5", interleave = "--benchmark_enable_random_interleaving=true";
-  bool hasRepetitions = false;
-  for (int i = 1; i < argc; ++i)
-    if (std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0) hasRepetitions = true;
-  if (!hasRepetitions) args.push_back(repetitions.data());
-  args.push_back(interleave.data());
-  int count = static_cast<int>(args.size());
-  args.push_back(nullptr);
-  benchmark::Initialize(&count, args.data());
+  kvx::bench::InitializeSideBySide(argc, argv);
 
   pc::ScopedInitialize com;
   sim::install({L"SldWorks.Application", 20, L"", 0});
@@ -228,7 +199,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the spring fixture does not build\n");
     return 1;
   }
-  SummaryReporter reporter;
+  kvx::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double ours = reporter.seconds("SpringSimulated"), kernel = reporter.seconds("SpringKernel");
   if (ours > 0 && kernel > 0)
