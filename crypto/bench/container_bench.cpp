@@ -12,10 +12,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,6 +24,7 @@
 #include "crypto/cipherold/md5.h"
 #include "crypto/cipherold/myaes.h"
 #include "platform/base/files.h"
+#include "tests/support/bench_ratio.h"
 
 namespace fs = std::filesystem;
 namespace aes = cipherold::aescore;
@@ -216,32 +215,7 @@ KVX_BENCH(Md5File);
 KVX_BENCH(Md5sumCli);
 KVX_BENCH(LibcryptoMd5);
 
-// Keeps the median seconds per iteration of every benchmark for the summary
-// (a single run when no repetitions were asked for).
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred || run.iterations <= 0) continue;
-      const double perIteration = run.real_accumulated_time / static_cast<double>(run.iterations);
-      const std::string name = run.run_name.function_name;
-      if (run.run_type == Run::RT_Aggregate) {
-        if (run.aggregate_name == "median") median[name] = perIteration;
-      } else if (!median.count(name) || run.repetitions <= 1) {
-        single[name] = perIteration;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double seconds(const std::string& name) const {
-    if (auto m = median.find(name); m != median.end()) return m->second;
-    if (auto s = single.find(name); s != single.end()) return s->second;
-    return 0;
-  }
-  std::map<std::string, double> median, single;
-};
-
-void printPair(const SummaryReporter& r, const char* what, const char* ours, const char* peer, const char* peerName,
+void printPair(const kvx::bench::RatioReporter& r, const char* what, const char* ours, const char* peer, const char* peerName,
                int64_t bytes, const char* target) {
   const double a = r.seconds(ours), b = r.seconds(peer);
   if (a <= 0 || b <= 0) return;
@@ -254,16 +228,7 @@ void printPair(const SummaryReporter& r, const char* what, const char* ours, con
 
 int main(int argc, char** argv) {
   // Interleaved repetitions by default: a paired comparison on a shared machine.
-  std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=5", interleave = "--benchmark_enable_random_interleaving=true";
-  bool hasRepetitions = false;
-  for (int i = 1; i < argc; ++i)
-    if (std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0) hasRepetitions = true;
-  if (!hasRepetitions) args.push_back(repetitions.data());
-  args.push_back(interleave.data());
-  int count = static_cast<int>(args.size());
-  args.push_back(nullptr);
-  benchmark::Initialize(&count, args.data());
+  kvx::bench::InitializeSideBySide(argc, argv);
 
   g_folder = fs::temp_directory_path() / ("kvx-container-bench-" + std::to_string(::getpid()));
   fs::create_directories(g_folder);
@@ -299,7 +264,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  SummaryReporter reporter;
+  kvx::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nmedians; speed ratio = ours / peer\n");
   printPair(reporter, "encrypt", "MyAesEncrypt", "CliEncrypt", "openssl", kFileBytes, "  (target >= 2.5)");

@@ -9,12 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/base/kvx_export.h"
 #include "platform/com/unknown.h"
-
-#ifndef PLATFORMCOM_API
-#define PLATFORMCOM_API KVX_EXPORT
-#endif
+#include "platform/com/platformcom_export.h"
 
 namespace platform::com {
 

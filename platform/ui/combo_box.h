@@ -4,11 +4,7 @@
 #pragma once
 #include <QComboBox>
 
-#include "platform/base/kvx_export.h"
-
-#ifndef PLATFORMUI_API
-#define PLATFORMUI_API KVX_EXPORT
-#endif
+#include "platform/ui/platformui_export.h"
 
 namespace platform::ui {
 

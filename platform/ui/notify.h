@@ -7,12 +7,8 @@
 
 #include <QPoint>
 
-#include "platform/base/kvx_export.h"
 #include "platform/ui/messages.h"
-
-#ifndef PLATFORMUI_API
-#define PLATFORMUI_API KVX_EXPORT
-#endif
+#include "platform/ui/platformui_export.h"
 
 class QWidget;
 
