@@ -1,4 +1,4 @@
-// Shared fixture of the client-configuration tests: an application-data
+// Fixture of the tests on client-configuration files: an application-data
 // folder of its own, and files written as plain text or as containers.
 #pragma once
 #include <string>
