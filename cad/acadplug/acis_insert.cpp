@@ -44,11 +44,6 @@ Acad::ErrorStatus readBodies(const std::wstring& path, AcDbVoidPtrArray& entitie
 
 // Reads a part list; false (nothing to import) when it cannot be parsed.
 bool readPartList(const std::wstring& path, std::vector<PartPlacement>& placements) {
-  if (!platform::base::isRegularFileWithin(path, kMaxFileBytes)) {
-    platform::base::trace(L"\nCInsertViewBlock: the part list is not a regular file within the size bound");
-    cannotBeOpened(path);
-    return false;
-  }
   PartPlacementReader reader(platform::base::wideToGbk(path));
   if (reader.LoadPartPlacementXml(placements)) return true;
   platform::base::trace(L"\nCInsertViewBlock: the part list cannot be parsed");

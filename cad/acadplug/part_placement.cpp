@@ -38,15 +38,19 @@ bool staysInFolder(const std::string& name) {
   }
 }
 
-// More entries than any part list of a real part has.
+// More entries than any part list of a real part has, and a larger file.
 constexpr size_t kMaxEntries = 1000;
+constexpr uint64_t kMaxListBytes = uint64_t(64) << 20;
 
 }  // namespace
 
 int PartPlacementReader::LoadPartPlacementXml(std::vector<PartPlacement>& placements) const {
   TiXmlDocument doc;
   std::string bytes;
-  bool read = platform::base::readFile(platform::base::gbkToWide(path_), bytes);
+  // Only a regular file within the bound is opened (a FIFO would hold the
+  // reader, a device would never end).
+  const std::wstring path = platform::base::gbkToWide(path_);
+  bool read = platform::base::isRegularFileWithin(path, kMaxListBytes) && platform::base::readFile(path, bytes);
   platform::base::XmlStatus status = platform::base::XmlStatus::Unreadable;
   if (!read) {
     doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);

@@ -21,8 +21,9 @@ class PartPlacementReader {
  public:
   explicit PartPlacementReader(std::string ansiPath) : path_(std::move(ansiPath)) {}
   // Appends one entry per child element of the root, in document order.
-  // 1 when the list was parsed (also with no entries), 0 on a parse error
-  // or a list of more than 1000 entries.
+  // 1 when the list was parsed (also with no entries), 0 on a parse error,
+  // a list that is no regular file of at most 64 MiB, or one of more than
+  // 1000 entries.
   int LoadPartPlacementXml(std::vector<PartPlacement>& placements) const;
   // Fills an entry from a "Part" element. 0, with the entry left empty, when
   // the entry is refused: a file name that leaves the list's folder (by its

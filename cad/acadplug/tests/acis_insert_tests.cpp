@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "cad/acadplug/insert_handler.h"
 #include "cad/acadplug/insert_idle.h"
 #include "cad/acadplug/insert_view_block.h"
 #include "cad/acadplug/tests/acad_fixture.h"
@@ -229,6 +230,17 @@ TEST_F(AcisInsert, OnlyRegularFilesWithBodiesAreImported) {
       fs::remove_all(root / "dl");
     }
   }
+  // A part list that is a FIFO is not read: neither by the import nor by the
+  // clean-up of a cancelled insertion, which deletes only the list itself.
+  fs::create_directories(root / "dl");
+  writeSat(L"dl\\a.sat", {{0, 0, 0, 1, 1, 1}});
+  ASSERT_EQ(::mkfifo((root / "dl" / "list.xml").c_str(), 0600), 0);
+  AcDbObjectIdArray bodies;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(request.InsertMultiSAT(L"D:\\dl\\list.xml", bodies), 0);
+  DeleteDownloadedPart(2, L"D:\\dl\\list.xml");
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(exists(L"D:\\dl\\a.sat"));
   // Nothing of them reached model space or a block.
   for (const auto& id : entitiesOf()) {
     AcDbBlockReference* reference = nullptr;
