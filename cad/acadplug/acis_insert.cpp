@@ -8,6 +8,7 @@
 #include "cad/acadplug/insert_idle.h"
 #include "cad/acadplug/insert_view_block.h"
 #include "cad/acadplug/part_placement.h"
+#include "platform/base/file_guard.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
@@ -20,6 +21,26 @@ void deleteBodies(AcDbVoidPtrArray& entities) {
 }
 
 void cannotBeOpened(const std::wstring& path) { acutPrintf(L"\n The file %ls cannot be Opened", path.c_str()); }
+
+// Larger than the ACIS file or part list of any real part.
+constexpr uint64_t kMaxFileBytes = uint64_t(256) << 20;
+
+// Reads an ACIS file into new bodies: only a regular file (no link, FIFO or
+// device) within the bound is opened, and a file that yields no body is a
+// failure like one that cannot be read. Acad::eOk with at least one body.
+Acad::ErrorStatus readBodies(const std::wstring& path, AcDbVoidPtrArray& entities) {
+  if (!platform::base::isRegularFileWithin(path, kMaxFileBytes)) {
+    platform::base::trace(L"\nCInsertViewBlock: not a regular file within the size bound: " + path);
+    return Acad::eInvalidInput;
+  }
+  const Acad::ErrorStatus status = AcDbBody::acisIn(path.c_str(), entities);
+  if (status != Acad::eOk) return status;
+  if (entities.isEmpty()) {
+    platform::base::trace(L"\nCInsertViewBlock: the ACIS file holds no body: " + path);
+    return Acad::eInvalidInput;
+  }
+  return Acad::eOk;
+}
 
 // Reads a part list; false (nothing to import) when it cannot be parsed.
 bool readPartList(const std::wstring& path, std::vector<PartPlacement>& placements) {
@@ -51,7 +72,7 @@ int CInsertViewBlock::InsertSingleSAT(const std::wstring& path, AcDbObjectIdArra
     return 0;
   }
   AcDbVoidPtrArray entities;
-  if (AcDbBody::acisIn(path.c_str(), entities) != Acad::eOk) {
+  if (readBodies(path, entities) != Acad::eOk) {
     platform::base::trace(L"\nCInsertViewBlock::InsertSingleSAT failed 1");
     cannotBeOpened(path);
     return 0;
@@ -79,7 +100,7 @@ int CInsertViewBlock::InsertMultiSAT(const std::wstring& path, AcDbObjectIdArray
   if (!readPartList(path, placements)) return 0;
   for (const PartPlacement& entry : placements) {
     AcDbVoidPtrArray entities;
-    if (AcDbBody::acisIn(entry.path.c_str(), entities) != Acad::eOk) {
+    if (readBodies(entry.path, entities) != Acad::eOk) {
       platform::base::trace(L"\nCInsertViewBlock::InsertSAT failed 1");
       cannotBeOpened(entry.path);
       continue;
@@ -136,7 +157,7 @@ int CInsertViewBlock::InsertSingleSAT3D(const std::wstring& path) {
     return 0;
   }
   AcDbVoidPtrArray entities;
-  if (AcDbBody::acisIn(path.c_str(), entities) != Acad::eOk) {
+  if (readBodies(path, entities) != Acad::eOk) {
     platform::base::trace(L"\nCInsertViewBlock::InsertSingleSAT3D failed 1");
     cannotBeOpened(path);
     return 0;
@@ -177,7 +198,7 @@ int CInsertViewBlock::InsertMultiSAT3D(const std::wstring& path) {
   }
   for (const PartPlacement& entry : placements) {
     AcDbVoidPtrArray entities;
-    if (AcDbBody::acisIn(entry.path.c_str(), entities) != Acad::eOk) {
+    if (readBodies(entry.path, entities) != Acad::eOk) {
       platform::base::trace(L"\nCInsertViewBlock::InsertSAT failed 1");
       cannotBeOpened(entry.path);
       continue;

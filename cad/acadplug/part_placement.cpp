@@ -3,9 +3,11 @@
 #include <strings.h>
 #include <tinyxml.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 
+#include "platform/base/file_guard.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
@@ -36,12 +38,19 @@ bool staysInFolder(const std::string& name) {
   }
 }
 
+// More entries than any part list of a real part has, and a larger file.
+constexpr size_t kMaxEntries = 1000;
+constexpr uint64_t kMaxListBytes = uint64_t(64) << 20;
+
 }  // namespace
 
 int PartPlacementReader::LoadPartPlacementXml(std::vector<PartPlacement>& placements) const {
   TiXmlDocument doc;
   std::string bytes;
-  bool read = platform::base::readFile(platform::base::gbkToWide(path_), bytes);
+  // Only a regular file within the bound is opened (a FIFO would hold the
+  // reader, a device would never end).
+  const std::wstring path = platform::base::gbkToWide(path_);
+  bool read = platform::base::isRegularFileWithin(path, kMaxListBytes) && platform::base::readFile(path, bytes);
   platform::base::XmlStatus status = platform::base::XmlStatus::Unreadable;
   if (!read) {
     doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
@@ -57,6 +66,16 @@ int PartPlacementReader::LoadPartPlacementXml(std::vector<PartPlacement>& placem
                   : status != platform::base::XmlStatus::Ok ? platform::base::xmlStatusText(status)
                                                             : "no root element")
               << std::endl;
+    return 0;
+  }
+  size_t entries = 0;
+  for (const TiXmlElement* child = doc.RootElement()->FirstChildElement(); child;
+       child = child->NextSiblingElement())
+    ++entries;
+  if (entries > kMaxEntries) {
+    std::cout << "Parse xml error: " << std::endl;
+    std::cout << "Line: " << 1 << std::endl;
+    std::cout << "more than " << kMaxEntries << " entries" << std::endl;
     return 0;
   }
   for (const TiXmlElement* child = doc.RootElement()->FirstChildElement(); child;
@@ -82,17 +101,30 @@ int PartPlacementReader::ReadPartPlacement(const TiXmlElement* part, PartPlaceme
         refused = true;
       }
       read.path = file.empty() ? std::wstring() : platform::base::gbkToWide(folder + "\\" + file);
+      // The name's text stays inside; so must the folder it names, links
+      // resolved (a listed file is deleted after its import).
+      const std::wstring parent = platform::base::parentFolder(read.path);
+      if (!refused && !read.path.empty() && platform::base::isFolder(parent) &&
+          !platform::base::isInsideFolder(read.path, platform::base::gbkToWide(folder))) {
+        platform::base::traceA("PartPlacement: listed file refused, its folder lies outside the list's folder: " +
+                               file);
+        refused = true;
+      }
     } else if (sameName(name, "IsDoMoveFirst")) {
       const char* text = e->GetText();
       read.IsDoMoveFirst = (text ? std::atoi(text) : 0) != 0 ? 1 : 0;
     } else if (sameName(name, "PrimaryVec")) {
       ReadPlacementVector(e, read.vector);
+      if (!std::isfinite(read.vector[0]) || !std::isfinite(read.vector[1]) || !std::isfinite(read.vector[2])) {
+        platform::base::traceA("PartPlacement: a move vector that is not finite is refused");
+        refused = true;
+      }
     } else if (sameName(name, "PrimaryRotate")) {
       AcGeMatrix3d m;
       if (ReadPlacementMatrix(e, m)) {
         read.rotation = m;
       } else {
-        platform::base::traceA("PartPlacement: a rotation that cannot be inverted is refused");
+        platform::base::traceA("PartPlacement: a rotation that is not finite or cannot be inverted is refused");
         refused = true;
       }
     }
@@ -114,8 +146,16 @@ bool ReadPlacementMatrix(const TiXmlElement* rotate, AcGeMatrix3d& matrix) {
     if (row < 0 || row > 2 || col < 0 || col > 2) continue;
     m.entry[row][col] = numberOf(e);
   }
-  if (m.isSingular()) return false;
-  matrix = m.inverse();
+  const auto finite = [](const AcGeMatrix3d& a) {
+    for (int row = 0; row < 4; ++row)
+      for (int col = 0; col < 4; ++col)
+        if (!std::isfinite(a.entry[row][col])) return false;
+    return true;
+  };
+  if (!finite(m) || m.isSingular()) return false;
+  const AcGeMatrix3d inverse = m.inverse();
+  if (!finite(inverse)) return false;
+  matrix = inverse;
   return true;
 }
 

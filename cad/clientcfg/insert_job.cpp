@@ -10,6 +10,8 @@
 #include "cad/clientcfg/working_copy.h"
 #include "cad/clientcfg/xml_text.h"
 #include "platform/base/text.h"
+#include "platform/base/trace.h"
+#include "platform/base/xml_file.h"
 
 namespace pb = platform::base;
 
@@ -40,10 +42,19 @@ int ReadJob(CadInsertInfo& job, const std::wstring& jobPath) {
 
 bool ReadIstCadInfo(const char* path, CadInsertInfo& job) {
   if (!AnsiFileExists(path)) return false;
+  // A job that the loader refuses (nested too deep, an attribute flood) or
+  // cannot parse reads like a missing one: the record stays as it was.
   TiXmlDocument document;
-  if (!LoadXmlFile(document, path)) return false;
+  const pb::XmlStatus status = pb::loadXmlFile(document, pb::gbkToWide(path), TIXML_ENCODING_UNKNOWN);
+  if (status != pb::XmlStatus::Ok) {
+    pb::tracef("clientcfg: the insert job is not read: %s", pb::xmlStatusText(status));
+    return false;
+  }
   TiXmlElement* root = FirstElementOf(document);
-  if (!root) return false;
+  if (!root) {
+    pb::tracef("clientcfg: the insert job is not read: no element");
+    return false;
+  }
 
   ReadJobText(root, "CADName", job.CADName);
   ReadJobText(root, "DllPath", job.DllPath);

@@ -1,5 +1,6 @@
 // Paths and files: Windows-form paths mapped to the host at every call.
 #include "platform/base/files.h"
+#include "platform/base/file_guard.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "platform/base/text.h"
 
@@ -676,6 +678,72 @@ bool writeFileAtomically(std::wstring_view path, std::string_view bytes) {
   if (ok && ::rename(temp.c_str(), host.c_str()) == 0) return true;
   ::unlink(temp.c_str());
   return false;
+}
+
+bool replaceWithCopy(std::wstring_view from, std::wstring_view to, uint64_t maxBytes) {
+  const std::string src = toHostPath(from), dst = toHostPath(to);
+  if (src.empty() || dst.empty()) return false;
+  int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (in < 0) return false;
+  struct stat st;
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxBytes) {
+    ::close(in);
+    return false;
+  }
+  std::string temp = dst + ".XXXXXX";
+  int out = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  bool ok = true;
+  uint64_t copied = 0;
+  std::vector<char> buffer(65536);
+  for (;;) {
+    ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    copied += static_cast<uint64_t>(n);
+    // A file that grows while it is copied stays within the bound.
+    if (copied > maxBytes || !writeAll(out, buffer.data(), static_cast<size_t>(n))) {
+      ok = false;
+      break;
+    }
+  }
+  ::close(in);
+  if (ok) {
+    struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    ok = ::fchmod(out, st.st_mode & 0777) == 0 && ::futimens(out, times) == 0 && ::fsync(out) == 0;
+  }
+  ok = (::close(out) == 0) && ok;
+  if (ok && ::rename(temp.c_str(), dst.c_str()) == 0) return true;
+  ::unlink(temp.c_str());
+  return false;
+}
+
+bool isRegularFileWithin(std::wstring_view path, uint64_t maxBytes) {
+  const std::string host = toHostPath(path);
+  struct stat st;
+  return !host.empty() && ::lstat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         static_cast<uint64_t>(st.st_size) <= maxBytes;
+}
+
+bool isInsideFolder(std::wstring_view path, std::wstring_view folder) {
+  const std::string host = toHostPath(path), folderHost = toHostPath(folder);
+  if (host.empty() || folderHost.empty()) return false;
+  const size_t slash = host.rfind('/');
+  const std::string parent = slash == std::string::npos ? std::string(".") : host.substr(0, slash == 0 ? 1 : slash);
+  char* real = ::realpath(parent.c_str(), nullptr);
+  char* realFolder = ::realpath(folderHost.c_str(), nullptr);
+  bool inside = false;
+  if (real && realFolder) {
+    const std::string a(real), b(realFolder);
+    inside = a == b || (a.size() > b.size() && a.compare(0, b.size(), b) == 0 && (b == "/" || a[b.size()] == '/'));
+  }
+  std::free(real);
+  std::free(realFolder);
+  return inside;
 }
 
 // ---- times ----

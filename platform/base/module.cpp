@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/base/file_guard.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"
 
@@ -117,6 +118,33 @@ bool isLibraryLoaded(std::wstring_view windowsPath) {
   if (!handle) return false;
   ::dlclose(handle);  // drops the reference that the check took
   return true;
+}
+
+bool isLoadedLibraryFile(std::wstring_view windowsPath) {
+  const std::string host = toHostPath(windowsPath);
+  struct stat file;
+  if (host.empty() || ::lstat(host.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return false;
+  struct Search {
+    dev_t device;
+    ino_t inode;
+    bool found = false;
+  } search{file.st_dev, file.st_ino};
+  ::dl_iterate_phdr(
+      [](struct dl_phdr_info* info, size_t, void* data) {
+        auto* s = static_cast<Search*>(data);
+        struct stat loaded;
+        if (info->dlpi_name && *info->dlpi_name && ::stat(info->dlpi_name, &loaded) == 0 &&
+            loaded.st_dev == s->device && loaded.st_ino == s->inode)
+          s->found = true;
+        return s->found ? 1 : 0;
+      },
+      &search);
+  // The program itself is not listed by name.
+  struct stat program;
+  const std::string self = programHostPath();
+  if (!search.found && !self.empty() && ::stat(self.c_str(), &program) == 0)
+    search.found = program.st_dev == file.st_dev && program.st_ino == file.st_ino;
+  return search.found;
 }
 
 void* getProcAddress(void* library, const char* symbol) {

@@ -10,15 +10,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <functional>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/clock.h"
 #include "platform/base/files.h"
 #include "platform/base/settings.h"
 #include "platform/base/text.h"
+#include "platform/base/trace.h"
 
 namespace platform::base {
 
@@ -106,42 +111,132 @@ json* findValue(json& key, std::wstring_view name) {
   return nullptr;
 }
 
-json readDocument(const std::string& host) {
-  std::ifstream in(host, std::ios::binary);
-  if (!in) return json::object();
-  json document = json::parse(in, nullptr, false);
-  return document.is_object() ? document : json::object();
+// Bounds that no registry of this system reaches: the file's size and the
+// nesting of its arrays and objects (a key level takes two).
+constexpr off_t kMaxFileBytes = 64 << 20;
+constexpr int kMaxDepth = 256;
+// How long a writer waits for the lock (platform time) before it gives up.
+constexpr uint32_t kLockWaitMs = 10000;
+
+// True when the arrays and objects of the JSON text nest at most `limit`
+// deep (strings are skipped); one pass, nothing allocated.
+bool nestingWithin(const std::string& text, int limit) {
+  int depth = 0;
+  bool inString = false, escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
 }
 
-// Holds "<file>.lock" exclusively (shared for reading) while it lives.
+enum class FileState { Absent, Read, Damaged };
+
+// Reads the document: Absent when there is no file, Damaged (traced, with
+// the reason) when there is one that cannot be taken as a registry: not a
+// regular file (a link, a folder, a FIFO, a device), unreadable, larger or
+// deeper than the bounds, not JSON, or not an object at the top.
+FileState readDocument(const std::string& host, json& document) {
+  document = json::object();
+  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0 && errno == ENOENT) return FileState::Absent;
+  const auto damaged = [&](const char* why) {
+    tracef("registry: %s cannot be read (%s); it is kept and not written", host.c_str(), why);
+    return FileState::Damaged;
+  };
+  if (fd < 0) return damaged(errno == ELOOP ? "a link" : std::strerror(errno));
+  struct stat st;
+  std::string text;
+  const char* why = nullptr;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = "not a regular file";
+  } else if (st.st_size > kMaxFileBytes) {
+    why = "too large";
+  } else {
+    text.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    if (done != text.size()) why = "read failed";
+  }
+  ::close(fd);
+  if (why) return damaged(why);
+  if (!nestingWithin(text, kMaxDepth)) return damaged("nested too deep");
+  json parsed = json::parse(text, nullptr, false);
+  if (parsed.is_discarded()) return damaged("not JSON");
+  if (!parsed.is_object()) return damaged("not an object");
+  document = std::move(parsed);
+  return FileState::Read;
+}
+
+// Holds "<file>.lock" exclusively (shared for reading) while it lives. The
+// lock file is a regular file of its own, never reached through a link; a
+// lock that is not had within the bound is not had (held() is false).
 class FileLock {
  public:
   FileLock(const std::string& host, bool exclusive) {
     const size_t slash = host.rfind('/');
     if (slash != std::string::npos && slash > 0) createFolderTree(fromHostPath(host.substr(0, slash)));
-    fd_ = ::open((host + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ >= 0) {
-      while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
-      }
+    const std::string path = host + ".lock";
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    struct stat st;
+    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) release();
+    if (fd_ < 0) {
+      tracef("registry: lock %s cannot be opened", path.c_str());
+      return;
     }
+    const uint32_t start = tickCount();
+    for (;;) {
+      if (::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) {
+        held_ = true;
+        return;
+      }
+      if (errno != EWOULDBLOCK && errno != EINTR) break;
+      if (tickCount() - start >= kLockWaitMs) {
+        tracef("registry: lock %s is held by another process for too long", path.c_str());
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    release();
   }
-  ~FileLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
+  ~FileLock() { release(); }
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
+  bool held() const { return held_; }
 
  private:
+  void release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
   int fd_ = -1;
+  bool held_ = false;
 };
 
 // Reads the document; runs `change`, and writes the document back when it
 // returns true. The result of `change`, and false when the write failed.
+// Without the lock, or over a file that cannot be read, nothing is written.
 bool update(const std::function<bool(json&)>& change) {
   const std::string host = registry::registryFileHost();
   FileLock lock(host, true);
+  if (!lock.held()) return false;
   try {
-    json document = readDocument(host);
+    json document;
+    if (readDocument(host, document) == FileState::Damaged) return false;
     if (!change(document)) return false;
     return writeFileAtomically(fromHostPath(host), document.dump(1) + "\n");
   } catch (const json::exception&) {
@@ -152,9 +247,12 @@ bool update(const std::function<bool(json&)>& change) {
 template <class R>
 R query(const std::function<R(json&)>& read) {
   const std::string host = registry::registryFileHost();
+  // A reader goes on without the lock: writers rename whole files into
+  // place, so it sees the old or the new one.
   FileLock lock(host, false);
   try {
-    json document = readDocument(host);
+    json document;
+    readDocument(host, document);
     return read(document);
   } catch (const json::exception&) {
     return R{};

@@ -12,6 +12,14 @@
 // beside it and renamed over it, so other processes see the old or the new
 // file, never half of one, and never lose each other's changes.
 //
+// The file is read only when it is a regular file (a link is not followed,
+// nothing waits on a FIFO), at most 64 MiB, nested at most 256 deep, JSON
+// with an object at the top. Any other file reads as empty and is never
+// written over: every change fails (false) until it is mended, so no value
+// in it is lost. A writer that cannot open the lock file (a regular file of
+// its own) or does not get the lock within 10 s of platform time (clock
+// scale) writes nothing and returns false.
+//
 // Key paths use '\' and are case-insensitive, as are value names; a key keeps
 // the case it was created with. The value name "" is the key's default value.
 // Values are REG_SZ (wide text) or REG_DWORD.

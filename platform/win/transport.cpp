@@ -2,7 +2,8 @@
 //
 // Each process with windows listens on "<pid>.sock" in the windows folder. A
 // sender connects, writes one frame (and, for WM_COPYDATA, its bytes) and,
-// for a send, reads back the 8-byte result; a post closes at once. Both ends
+// for a send, reads back the 8-byte result; for a post, one byte that says
+// whether the receiver queued it (its queue may be full). Both ends
 // check who is on the other side: the receiver takes only processes of its
 // own user, the sender only the process it addresses (user and process id of
 // the listener).
@@ -33,6 +34,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <list>
@@ -51,6 +53,13 @@ namespace {
 constexpr int kIdleMs = 5000;         // a sender writes its request at once
 constexpr size_t kMaxConnections = 512;
 constexpr int kRetryMs = 1000;        // platform time between re-registration attempts
+// Platform time a post waits to reach the receiver's queue: a backlog that is
+// full for a moment is waited out, a receiver that takes nothing (stopped)
+// gets the post refused.
+constexpr int kPostWaitMs = 5000;
+// Listening backlog: bursts of posts from several senders wait in it while
+// the receiver's thread takes them one by one (the system caps it).
+constexpr int kBacklog = 4096;
 
 int64_t nowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -203,7 +212,7 @@ class Server {
     if (fd < 0) return std::string("no socket (") + std::strerror(errno) + ")";
     ::unlink(path.c_str());
     if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::chmod(path.c_str(), 0600) != 0 ||
-        ::listen(fd, 128) != 0) {
+        ::listen(fd, kBacklog) != 0) {
       std::string why = "cannot listen on " + path + " (" + std::strerror(errno) + ")";
       ::close(fd);
       return why;
@@ -430,10 +439,18 @@ class Server {
     const Frame f = c.frame;
     int fd = std::exchange(c.fd, -1);
     if (f.kind == kPost) {
+      // A sender that gave up waiting has closed its end and was told the
+      // post was not queued: it is not queued now either.
+      char probe = 0;
+      const bool senderGone = ::recv(fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+      const bool queued = !senderGone && queuePosted(f.window, f.message, static_cast<WPARAM>(f.wParam),
+                                                     static_cast<LPARAM>(f.lParam));
+      if (!queued && !senderGone && !postedFullTraced_.exchange(true))
+        platform::base::tracef("windows: the posted queue is full; posts from other processes are refused");
+      // One byte always fits a fresh socket's buffer; never wait on the sender.
+      const char answer = queued ? 1 : 0;
+      (void)!::send(fd, &answer, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
       ::close(fd);
-      if (!queuePosted(f.window, f.message, static_cast<WPARAM>(f.wParam), static_cast<LPARAM>(f.lParam)) &&
-          !postedFullTraced_.exchange(true))
-        platform::base::tracef("windows: the posted queue is full; messages from other processes are dropped");
       return;
     }
     struct Held {
@@ -549,7 +566,7 @@ int connectBefore(int pid, int64_t deadline) {
 // Waits for the reply of a remote send, until deadline (ms, 0: none). The GUI
 // thread keeps handling the messages sent to its own windows meanwhile, so two
 // processes that send to each other do not lock up.
-bool awaitReply(int fd, int64_t deadline, int64_t* result) {
+bool awaitReply(int fd, int64_t deadline, void* reply, size_t size) {
   const bool gui = isGuiThread();
   size_t got = 0;
   for (;;) {
@@ -566,11 +583,11 @@ bool awaitReply(int fd, int64_t deadline, int64_t* result) {
     }
     if (fds[1].revents & POLLIN) drainSent();
     if (fds[0].revents) {
-      ssize_t n = ::recv(fd, reinterpret_cast<char*>(result) + got, sizeof *result - got, MSG_DONTWAIT);
+      ssize_t n = ::recv(fd, static_cast<char*>(reply) + got, size - got, MSG_DONTWAIT);
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (n <= 0) return false;
       got += static_cast<size_t>(n);
-      if (got == sizeof *result) return true;
+      if (got == size) return true;
     }
   }
 }
@@ -611,7 +628,7 @@ LRESULT sendRemote(uint64_t handle, UINT message, WPARAM wParam, LPARAM lParam, 
   }
   int64_t result = 0;
   bool ok = writeAll(fd, &f, sizeof f) && (!f.dataLength || writeAll(fd, cds->lpData, f.dataLength));
-  if (ok) ok = awaitReply(fd, deadline, &result);
+  if (ok) ok = awaitReply(fd, deadline, &result, sizeof result);
   ::close(fd);
   *answered = ok;
   return ok ? static_cast<LRESULT>(result) : 0;
@@ -619,8 +636,9 @@ LRESULT sendRemote(uint64_t handle, UINT message, WPARAM wParam, LPARAM lParam, 
 
 bool postRemote(uint64_t handle, UINT message, WPARAM wParam, LPARAM lParam) {
   if (pidOf(handle) <= 0) return false;
-  int error = 0;
-  int fd = connectTo(pidOf(handle), true, &error);
+  const int64_t wait = std::max<int64_t>(1, std::llround(kPostWaitMs * platform::base::clockScale()));
+  const int64_t deadline = nowMs() + wait;
+  int fd = connectBefore(pidOf(handle), deadline);
   if (fd < 0) return false;
   Frame f;
   f.kind = kPost;
@@ -628,10 +646,13 @@ bool postRemote(uint64_t handle, UINT message, WPARAM wParam, LPARAM lParam) {
   f.message = message;
   f.wParam = wParam;
   f.lParam = lParam;
-  // A fresh socket's buffer takes the frame whole, or the post fails.
-  ssize_t n = ::send(fd, &f, sizeof f, MSG_NOSIGNAL | MSG_DONTWAIT);
+  // A fresh socket's buffer takes the frame whole, or the post fails. Then
+  // the receiver says whether it queued the post.
+  char answer = 0;
+  const bool sent = ::send(fd, &f, sizeof f, MSG_NOSIGNAL | MSG_DONTWAIT) == static_cast<ssize_t>(sizeof f);
+  const bool queued = sent && awaitReply(fd, deadline, &answer, 1) && answer == 1;
   ::close(fd);
-  return n == static_cast<ssize_t>(sizeof f);
+  return queued;
 }
 
 }  // namespace platform::win::detail

@@ -135,10 +135,12 @@ PLATFORMWIN_API LRESULT sendMessage(HWND window, UINT message, WPARAM wParam = 0
 PLATFORMWIN_API bool sendMessageTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam, unsigned timeoutMs,
                         LRESULT* result);
 
-// Queues the message for the window's GUI thread and returns at once, never
-// waiting; true when it was queued. False when the process's posted queue
-// holds 10,000 messages, or when the other process cannot take it at once
-// (a process whose queue is full drops what other processes post to it).
+// Queues the message for the window's GUI thread without waiting for the
+// handler; true exactly when it was queued. False when the posted queue of
+// the window's process holds 10,000 messages. To another process the post
+// waits until that process has queued it and said so (a full listening
+// backlog is waited out), at most 5000 ms of platform time: a process that
+// takes nothing (stopped) gets it refused, and then never queues it.
 // onDropped runs (once) when the message will never reach the handler: the
 // handle is not a window, the queue is full, the window goes before the
 // message is handled, or the process ends first. A posted record is freed

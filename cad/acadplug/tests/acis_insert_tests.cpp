@@ -1,3 +1,9 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "cad/acadplug/insert_handler.h"
 #include "cad/acadplug/insert_idle.h"
 #include "cad/acadplug/insert_view_block.h"
 #include "cad/acadplug/tests/acad_fixture.h"
@@ -186,6 +192,113 @@ TEST_F(AcisInsert, PartListIn3DPlacesBodiesInsideTheBlock) {
   expectPoint(extentsOf(inside[1]).minPoint(), 4, 0, 0);
   EXPECT_FALSE(exists(list));
   EXPECT_FALSE(exists(L"D:\\dl\\a.sat"));
+}
+
+// ACIS files that are no plain files of a part: nothing is read from them,
+// nothing is imported and nothing is deleted, in every road, and nothing
+// waits on them.
+TEST_F(AcisInsert, OnlyRegularFilesWithBodiesAreImported) {
+  namespace fs = std::filesystem;
+  const fs::path root = dir_.path();
+  const std::wstring target = writeSat(L"elsewhere\\real.sat", {{0, 0, 0, 1, 1, 1}});
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+      {"a link to a real ACIS file", [&](const fs::path& p) { fs::create_symlink(root / "elsewhere" / "real.sat", p); }},
+      {"an ACIS file without a body", [](const fs::path& p) { std::ofstream(p) << "KVXSAT 1\n"; }},
+  };
+  for (const Case& c : cases) {
+    for (int road = 0; road < 4; ++road) {
+      fs::create_directories(root / "dl");
+      c.make(root / "dl" / "p.sat");
+      const std::wstring list = write(L"dl\\list.xml", "<L><Part><PrtIdCfg>p.sat</PrtIdCfg></Part></L>");
+      AcDbObjectIdArray bodies;
+      if (road == 3) acadsim::queuePointAnswer(PointAnswer::pick({0, 0, 0}));
+      switch (road) {
+        case 0: EXPECT_EQ(request.InsertSingleSAT(L"D:\\dl\\p.sat", bodies), 0) << c.name; break;
+        case 1: EXPECT_EQ(request.InsertSingleSAT3D(L"D:\\dl\\p.sat"), 0) << c.name; break;
+        case 2: request.InsertMultiSAT(list, bodies); break;
+        case 3: request.InsertMultiSAT3D(list); break;
+      }
+      EXPECT_TRUE(bodies.isEmpty()) << c.name << " road " << road;
+      EXPECT_TRUE(fs::exists(fs::symlink_status(root / "dl" / "p.sat"))) << c.name << " road " << road;
+      EXPECT_TRUE(exists(target)) << c.name << " road " << road;
+      fs::remove_all(root / "dl");
+    }
+  }
+  // A part list that is a FIFO is not read: neither by the import nor by the
+  // clean-up of a cancelled insertion, which deletes only the list itself.
+  fs::create_directories(root / "dl");
+  writeSat(L"dl\\a.sat", {{0, 0, 0, 1, 1, 1}});
+  ASSERT_EQ(::mkfifo((root / "dl" / "list.xml").c_str(), 0600), 0);
+  AcDbObjectIdArray bodies;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(request.InsertMultiSAT(L"D:\\dl\\list.xml", bodies), 0);
+  DeleteDownloadedPart(2, L"D:\\dl\\list.xml");
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(exists(L"D:\\dl\\a.sat"));
+  // Nothing of them reached model space or a block.
+  for (const auto& id : entitiesOf()) {
+    AcDbBlockReference* reference = nullptr;
+    EXPECT_EQ(acdbOpenObject(reference, id, AcDb::kForRead), Acad::eOk) << "only the 3D roads' references";
+    if (reference) reference->close();
+  }
+  for (int n = 1; n <= 8; ++n) EXPECT_TRUE(entitiesOf((L"*U" + std::to_wstring(n)).c_str()).empty()) << n;
+}
+
+// Part-list entries whose placement is not finite, or whose file lies in a
+// folder that a link takes outside the list's folder, are refused: their
+// file is neither imported nor deleted.
+TEST_F(AcisInsert, PartListEntriesWithoutFinitePlacementOrOutsideTheFolderAreRefused) {
+  namespace fs = std::filesystem;
+  const fs::path root = dir_.path();
+  struct Case {
+    const char* name;
+    std::string part;  // inside <Part>, after the file name a.sat
+  };
+  const Case cases[] = {
+      {"x nan", "<PrimaryVec><Vector><x>nan</x></Vector></PrimaryVec>"},
+      {"y inf", "<PrimaryVec><Vector><y>inf</y></Vector></PrimaryVec>"},
+      {"z 1e999", "<PrimaryVec><Vector><z>1e999</z></Vector></PrimaryVec>"},
+      {"M00 nan", "<PrimaryRotate><M00>nan</M00></PrimaryRotate>"},
+      {"M11 -inf", "<PrimaryRotate><M11>-inf</M11></PrimaryRotate>"},
+      {"M22 1e999", "<PrimaryRotate><M22>1e999</M22></PrimaryRotate>"},
+      {"inverse overflows", "<PrimaryRotate><M00>1e-310</M00></PrimaryRotate>"},
+  };
+  for (const Case& c : cases) {
+    writeSat(L"dl\\a.sat", {{0, 0, 0, 1, 1, 1}});
+    const std::wstring list = write(L"dl\\list.xml", "<L><Part><PrtIdCfg>a.sat</PrtIdCfg>" + c.part + "</Part></L>");
+    AcDbObjectIdArray bodies;
+    EXPECT_EQ(request.InsertMultiSAT(list, bodies), 1) << c.name;
+    EXPECT_TRUE(bodies.isEmpty()) << c.name;
+    EXPECT_TRUE(exists(L"D:\\dl\\a.sat")) << c.name;
+  }
+  EXPECT_TRUE(entitiesOf().empty());
+
+  // "lnk\victim.sat" through a link to a folder outside.
+  const std::wstring victim = writeSat(L"outside\\victim.sat", {{0, 0, 0, 1, 1, 1}});
+  fs::create_directories(root / "dl");
+  fs::create_symlink(root / "outside", root / "dl" / "lnk");
+  const std::wstring list = write(L"dl\\list.xml", "<L><Part><PrtIdCfg>lnk\\victim.sat</PrtIdCfg></Part></L>");
+  AcDbObjectIdArray bodies;
+  EXPECT_EQ(request.InsertMultiSAT(list, bodies), 1);
+  EXPECT_TRUE(bodies.isEmpty());
+  EXPECT_TRUE(exists(victim));
+  EXPECT_TRUE(traced("its folder lies outside the list's folder"));
+
+  // A list of more entries than any part has is not read at all.
+  std::string many = "<L>";
+  for (int i = 0; i < 1001; ++i) many += "<Part><PrtIdCfg>a.sat</PrtIdCfg></Part>";
+  const std::wstring big = write(L"dl\\big.xml", many + "</L>");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(request.InsertMultiSAT(big, bodies), 0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(exists(big));
+  EXPECT_TRUE(exists(L"D:\\dl\\a.sat"));
 }
 
 }  // namespace

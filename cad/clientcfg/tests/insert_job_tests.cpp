@@ -11,6 +11,7 @@
 #include "clientcfg_test_util.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
+#include "platform/base/trace.h"
 #include "tests/support/cad_road.h"
 
 namespace pb = platform::base;
@@ -172,6 +173,47 @@ TEST_F(InsertJobTest, ARefusedJobLeavesNoDecryptedCopy) {
     EXPECT_EQ(L"", job.ExeIndex);
     EXPECT_FALSE(pb::fileExists(CopyPath()));
     EXPECT_EQ(0, Load(job));
+    EXPECT_FALSE(pb::fileExists(CopyPath()));
+  }
+}
+
+// A job that is refused or malformed counts as a missing one: 0, the paths
+// handed back, the whole record empty (nothing of what came before the
+// fault), and a trace that names what was wrong.
+TEST_F(InsertJobTest, ARefusedOrMalformedJobGivesTheEmptyRecordAndSaysWhy) {
+  std::string deep = "<Job><ProgID>Deep.Application</ProgID><DownPath>C:\\d.prt</DownPath>";
+  for (int i = 0; i < 50000; ++i) deep += "<a>";
+  std::string flood = "<Job><ProgID>Flood.Application</ProgID><P";
+  for (int i = 0; i < 5000; ++i) flood += " a" + std::to_string(i) + "=\"1\"";
+  flood += "/></Job>";
+  struct Case {
+    const char* what;
+    std::string xml;
+    const char* traced;
+  } cases[] = {
+      {"nested too deep", deep, "nested"},
+      {"attribute flood", flood, "attributes"},
+      {"cut short",
+       "<Job><ProgID>Cut.Application</ProgID><Parameters><P name=\"a\" value=\"1\"/></Parameters><CADName>",
+       "not read"},
+      {"mismatched end tag", "<Job><ProgID>X.Application</ProgID></Jobb>", "not read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string traces;
+    pb::setTraceSink([&](const std::string& line) { traces += line + "\n"; });
+    WriteJob(c.xml);
+    CadInsertInfo job;
+    EXPECT_EQ(0, Load(job));
+    pb::setTraceSink({});
+    const CadInsertInfo empty;
+    EXPECT_EQ(empty.ProgID, job.ProgID);
+    EXPECT_EQ(empty.DownPath, job.DownPath);
+    EXPECT_EQ(empty.CADName, job.CADName);
+    EXPECT_FALSE(job.IsLocalMakeModel);
+    EXPECT_TRUE(job.Parameters.empty());
+    EXPECT_NE(traces.find("insert job is not read"), std::string::npos) << traces;
+    EXPECT_NE(traces.find(c.traced), std::string::npos) << traces;
     EXPECT_FALSE(pb::fileExists(CopyPath()));
   }
 }

@@ -6,15 +6,19 @@
 #include <random>
 
 #include <unistd.h>
+#include <unzip.h>
 
 #include "cad/clientcfg/ansi_text.h"
 #include "cad/clientcfg/cad_folders.h"
 #include "cad/drivers/swdrive/sw_driver.h"
 #include "cad/drivers/swdrive/sw_messages.h"
 #include "cad/drivers/unzipper/unzipper.h"
+#include "platform/base/file_guard.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
 #include "platform/base/module.h"
+#include "platform/base/text.h"
+#include "platform/base/trace.h"
 
 namespace pb = platform::base;
 
@@ -26,16 +30,88 @@ namespace {
 bool g_checkPackage = true;
 bool g_unpackFailed = false;
 
+// Bounds no real modelling package reaches: the package file, the sum of
+// its entries' sizes, and the number of its entries.
+constexpr uint64_t kMaxPackageBytes = uint64_t(1) << 30;
+constexpr uint64_t kMaxUnpackedBytes = uint64_t(1) << 30;
+constexpr uint64_t kMaxPackageEntries = 256;
+
 std::wstring FileTimeText(const std::wstring& path, bool* found) {
   uint64_t time = 0;
   *found = pb::getLastWriteTime(path, time);
   return *found ? FormatFileTime(time) : std::wstring();
 }
 
-// The libraries that the package brings, as file names in the host's form.
+// The libraries that the package brings, as file names in the host's form:
+// the two that local making loads and every library they load in turn.
 std::vector<std::wstring> ModellingLibraries() {
-  return {pb::fileNameOf(pb::libraryFileName(L"featstore.dll")),
-          pb::fileNameOf(pb::libraryFileName(L"shapeforge.dll"))};
+  std::vector<std::wstring> names;
+  for (const wchar_t* name : {L"featstore.dll", L"shapeforge.dll", L"featbuild.dll", L"swmodeler.dll",
+                              L"toothgen.dll", L"CoilCurve.dll", L"Resource.dll"})
+    names.push_back(pb::fileNameOf(pb::libraryFileName(name)));
+  return names;
+}
+
+bool IsModellingLibrary(const std::wstring& name) {
+  for (const std::wstring& library : ModellingLibraries())
+    if (library == name) return true;
+  return false;
+}
+
+// Reads the package's table of entries without writing anything: false, with
+// the reason traced, for a package that is no archive, has no entry or too
+// many, an entry with a folder in its name, or more data than the bound.
+bool CheckPackageEntries(const std::wstring& package) {
+  const std::string host = pb::toHostPath(package);
+  unzFile archive = host.empty() ? nullptr : unzOpen64(host.c_str());
+  if (!archive) return false;
+  bool ok = true;
+  unz_global_info64 global{};
+  if (unzGetGlobalInfo64(archive, &global) != UNZ_OK || global.number_entry == 0 ||
+      global.number_entry > kMaxPackageEntries) {
+    pb::tracef("swdrive: modelling package refused: %llu entries",
+               static_cast<unsigned long long>(global.number_entry));
+    ok = false;
+  }
+  uint64_t total = 0;
+  for (int step = ok ? unzGoToFirstFile(archive) : UNZ_END_OF_LIST_OF_FILE; ok && step == UNZ_OK;
+       step = unzGoToNextFile(archive)) {
+    unz_file_info64 info{};
+    char name[512] = {};
+    if (unzGetCurrentFileInfo64(archive, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        info.size_filename >= sizeof name) {
+      ok = false;
+      break;
+    }
+    const std::string text(name);
+    if (text.empty() || text == "." || text == ".." || text.find_first_of("/\\") != std::string::npos) {
+      pb::tracef("swdrive: modelling package refused: entry \"%s\" is not a plain file name", name);
+      ok = false;
+    } else if (info.uncompressed_size > kMaxUnpackedBytes - total) {
+      pb::tracef("swdrive: modelling package refused: its entries hold more than %llu bytes",
+                 static_cast<unsigned long long>(kMaxUnpackedBytes));
+      ok = false;
+    } else {
+      total += info.uncompressed_size;
+    }
+  }
+  unzClose(archive);
+  return ok;
+}
+
+// The installed package's file name: the job's package path after its last
+// folder separator, either '\' or '/'. Empty when that name cannot be taken:
+// "." or "..", a name of the package's libraries, or a library loaded in this
+// process (the driver's own file among them).
+std::wstring InstalledPackageName(const std::wstring& dllPath, const std::wstring& own) {
+  const size_t slash = dllPath.find_last_of(L"\\/");
+  const std::wstring name = slash == std::wstring::npos ? dllPath : dllPath.substr(slash + 1);
+  if (name.empty() || name == L"." || name == L".." || IsModellingLibrary(name) ||
+      pb::isLoadedLibraryFile(pb::joinPath(own, name))) {
+    pb::trace(L"swdrive: modelling package name refused: \"" + name + L"\"");
+    return {};
+  }
+  return name;
 }
 
 }  // namespace
@@ -63,39 +139,45 @@ int UpdateModelFile(const std::wstring& source, const std::wstring& destination)
   const std::wstring sourceTime = FileTimeText(source, &sourceFound);
   const std::wstring destinationTime = FileTimeText(destination, &destinationFound);
   if (destinationFound && pb::compareNoCase(sourceTime, destinationTime) == 0) return 1;
-  if (pb::copyFile(source, destination, false)) return 1;
+  if (pb::replaceWithCopy(source, destination, kMaxPackageBytes)) return 1;
   ShowFailure(L"更新造型文件失败。", "0380");
   return 0;
 }
 
 bool UnpackModellingPackage(const std::wstring& package, const std::wstring& folder) {
-  // Unpacked first into a folder of its own, so that nothing but the
-  // expected plain files ever reaches swdrive's folder.
+  if (!CheckPackageEntries(package)) return false;
+  // Unpacked first into a new folder of its own, so that nothing but the
+  // package's plain files ever reaches swdrive's folder.
   std::random_device random;
-  const std::wstring staging =
-      pb::joinPath(pb::tempFolder(), L"swdrive-package-" + std::to_wstring(random()) + L"-" + std::to_wstring(::getpid()));
-  if (!pb::createFolderTree(staging)) return false;
+  const std::wstring staging = pb::joinPath(
+      pb::tempFolder(), L"swdrive-package-" + std::to_wstring(random()) + std::to_wstring(random()) + L"-" +
+                            std::to_wstring(::getpid()));
+  if (!pb::createFolder(staging)) return false;
   const std::string stagingHost = pb::toHostPath(staging);
   bool ok = Unzipper::UnzipToFolder(pb::wideToGbk(package).c_str(), pb::wideToGbk(staging).c_str());
-  std::vector<std::wstring> files;
   if (ok) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(stagingHost, error)) {
-      // An entry with a folder in its name is refused with the package.
-      if (!entry.is_regular_file()) ok = false;
-      else files.push_back(pb::fromHostPath(entry.path().string()));
+      const std::wstring name = pb::utf8ToWide(entry.path().filename().string());
+      if (!entry.is_regular_file()) {
+        ok = false;
+        continue;
+      }
+      if (!IsModellingLibrary(name)) {
+        pb::trace(L"swdrive: modelling package entry not installed: " + name);
+        continue;
+      }
+      const std::wstring to = pb::joinPath(folder, name);
+      // A library that this process has loaded stays as it is; one that
+      // other processes have loaded is replaced by a new file, which they
+      // do not see.
+      if (pb::isLoadedLibraryFile(to)) {
+        pb::trace(L"swdrive: loaded library not replaced: " + to);
+        continue;
+      }
+      if (!pb::replaceWithCopy(pb::joinPath(staging, name), to, kMaxUnpackedBytes)) ok = false;
     }
     if (error) ok = false;
-  }
-  if (ok) {
-    for (const std::wstring& name : ModellingLibraries()) {
-      const std::wstring from = pb::joinPath(staging, name);
-      if (!pb::fileExists(from)) continue;
-      const std::wstring to = pb::joinPath(folder, name);
-      // A library that this process has loaded stays as it is.
-      if (pb::isLibraryLoaded(to)) continue;
-      if (!pb::copyFile(from, to, false)) ok = false;
-    }
   }
   std::error_code ignored;
   std::filesystem::remove_all(stagingHost, ignored);
@@ -112,8 +194,13 @@ int LoadInsertJob(clientcfg::CadInsertInfo& job, clientcfg::InsertJobPaths& path
     return 8;
   }
   const std::wstring own = OwnFolder();
-  const size_t slash = job.DllPath.rfind(L'\\');
-  const std::wstring installed = own + (slash == std::wstring::npos ? L"\\" + job.DllPath : job.DllPath.substr(slash));
+  const std::wstring name = InstalledPackageName(job.DllPath, own);
+  if (name.empty()) {
+    ShowFailure(L"更新造型文件失败。", "0380");
+    Trace(L"***更新造型DLL失败");
+    return 8;
+  }
+  const std::wstring installed = own + L"\\" + name;
   if (UpdateModelFile(job.DllPath, installed) == 0) {
     Trace(L"***更新造型DLL失败");
     return 8;

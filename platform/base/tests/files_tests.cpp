@@ -9,6 +9,7 @@
 #include <fstream>
 #include <optional>
 
+#include "platform/base/file_guard.h"
 #include "platform/base/text.h"
 #include "tests/support/testsupport.h"
 
@@ -347,6 +348,65 @@ TEST(FileTimes, LocalAndUtcThroughTheHostTimeZone) {
   if (old) ::setenv("TZ", old->c_str(), 1);
   else ::unsetenv("TZ");
   ::tzset();
+}
+
+// Files taken from outside: only regular files are read (no link, FIFO or
+// device, within a bound), and a copy is put in place by renaming it over
+// the target, so a link there is replaced and an open old file is kept.
+TEST_F(FilesTest, CopyIntoPlaceReadsOnlyBoundedRegularFilesAndRenamesOverTheTarget) {
+  std::ofstream(host("src.bin")) << "new bytes";
+  std::ofstream(host("victim")) << "victim";
+  ASSERT_EQ(::mkfifo(host("fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", host("zero"));
+  fs::create_directory(host("dir"));
+  struct Case {
+    const wchar_t* from;
+    uint64_t bound;
+    bool copied;
+  } sources[] = {
+      {L"T:\\src.bin", 100, true},  {L"T:\\src.bin", 8, false}, {L"T:\\fifo", 100, false},
+      {L"T:\\zero", 100, false},    {L"T:\\dir", 100, false},   {L"T:\\missing", 100, false},
+  };
+  for (const Case& c : sources) {
+    fs::remove(host("out"));
+    EXPECT_EQ(pb::replaceWithCopy(c.from, L"T:\\out", c.bound), c.copied) << pb::wideToUtf8(c.from);
+    EXPECT_EQ(fs::exists(host("out")), c.copied) << pb::wideToUtf8(c.from);
+    EXPECT_EQ(pb::isRegularFileWithin(c.from, c.bound), c.copied) << pb::wideToUtf8(c.from);
+  }
+  // A link at the target is replaced; what it pointed at stays.
+  fs::remove(host("out"));
+  fs::create_symlink(host("victim"), host("out"));
+  ASSERT_TRUE(pb::replaceWithCopy(L"T:\\src.bin", L"T:\\out", 100));
+  EXPECT_FALSE(fs::is_symlink(host("out")));
+  EXPECT_EQ(slurp(host("out")), "new bytes");
+  EXPECT_EQ(slurp(host("victim")), "victim");
+  // Whoever has the old file open keeps reading it.
+  std::ofstream(host("src.bin")) << "newer bytes";
+  std::ifstream held(host("out"), std::ios::binary);
+  ASSERT_TRUE(pb::replaceWithCopy(L"T:\\src.bin", L"T:\\out", 100));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(held), {}), "new bytes");
+  EXPECT_EQ(slurp(host("out")), "newer bytes");
+  // Nothing is left beside it.
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(root_.path()))
+    files += entry.path().filename().string().rfind("out", 0) == 0;
+  EXPECT_EQ(files, 1u);
+}
+
+TEST_F(FilesTest, InsideAFolderByRealPathWithLinksResolved) {
+  fs::create_directories(host("list/sub"));
+  fs::create_directories(host("outside"));
+  fs::create_symlink(host("outside"), host("list/lnk"));
+  fs::create_symlink(host("list/sub"), host("list/inner"));
+  struct Case {
+    const wchar_t* path;
+    bool inside;
+  } cases[] = {
+      {L"T:\\list\\a.sat", true},       {L"T:\\list\\sub\\a.sat", true}, {L"T:\\list\\inner\\a.sat", true},
+      {L"T:\\list\\lnk\\a.sat", false}, {L"T:\\outside\\a.sat", false},  {L"T:\\listx\\a.sat", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(pb::isInsideFolder(c.path, L"T:\\list"), c.inside) << pb::wideToUtf8(c.path);
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 #include "platform/base/registry.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
+#include "platform/base/clock.h"
 #include "platform/base/text.h"
 #include "tests/support/testsupport.h"
 
@@ -89,23 +94,157 @@ TEST_F(RegistryTest, DeleteKeyTakesTheTreeAndOnlyIt) {
             (std::vector<std::wstring>{L"Bee", L"Empty"}));
 }
 
-TEST_F(RegistryTest, DamagedFileReadsEmptyAndIsReplacedWhole) {
+TEST_F(RegistryTest, EntriesOfTheWrongTypesReadAsAbsentAndAreNotWrittenOverBlindly) {
   std::filesystem::create_directories(dir_.path() / "cfg");
-  std::ofstream(file_) << "{\"HKEY_CURRENT_USER\": {\"keys\": [";  // cut short
-  EXPECT_FALSE(reg::keyExists(RegistryRoot::CurrentUser, L"Software"));
-  ASSERT_TRUE(reg::setString(RegistryRoot::CurrentUser, L"Software\\V", L"n", L"v"));
-  EXPECT_EQ(reg::getString(RegistryRoot::CurrentUser, L"Software\\V", L"n"), L"v");
-  // Entries of the wrong types read as absent and are not written over blindly.
   std::ofstream(file_) << R"({"HKEY_CURRENT_USER": {"keys": [{"name": 7, "key": {}}], "values": 3}})";
   EXPECT_FALSE(reg::getString(RegistryRoot::CurrentUser, L"Software\\V", L"n"));
   EXPECT_TRUE(reg::subKeys(RegistryRoot::CurrentUser, L"").empty());
   ASSERT_TRUE(reg::setString(RegistryRoot::CurrentUser, L"Software\\V", L"n", L"w"));
   EXPECT_EQ(reg::getString(RegistryRoot::CurrentUser, L"Software\\V", L"n"), L"w");
+  std::ifstream in(file_);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\"name\": 7"), std::string::npos) << "the damaged entry stays";
   // No temporary file is left beside it.
   size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir_.path() / "cfg"))
     files += entry.path().filename() != "registry.json.lock";
   EXPECT_EQ(files, 1u);
+}
+
+// A registry of 100 values, then damaged: nothing reads from it, no write
+// replaces it (the earlier values stay in the file for whoever mends it),
+// and no reader or writer crashes or hangs.
+TEST_F(RegistryTest, FileThatCannotBeReadIsKeptAndNeverReplacedWithLess) {
+  namespace fs = std::filesystem;
+  const fs::path file = file_;
+  const auto fill = [&] {
+    for (int i = 0; i < 100; ++i)
+      ASSERT_TRUE(reg::setDword(RegistryRoot::CurrentUser, L"Software\\Kept", L"v" + std::to_wstring(i), i));
+  };
+  const auto bytes = [&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const auto replaceWith = [&](const std::string& text) {
+    fs::remove(file);
+    std::ofstream(file, std::ios::binary) << text;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+  };
+  const Case cases[] = {
+      {"cut short", [&] { fs::resize_file(file, fs::file_size(file) / 2); }},
+      {"a 0xFF byte",
+       [&] {
+         std::string text = bytes();
+         text[text.size() / 2] = '\xFF';
+         replaceWith(text);
+       }},
+      {"an array at the top", [&] { replaceWith("[]"); }},
+      {"empty", [&] { replaceWith(""); }},
+      {"a link to /dev/zero",
+       [&] {
+         fs::remove(file);
+         fs::create_symlink("/dev/zero", file);
+       }},
+      {"a folder",
+       [&] {
+         fs::remove(file);
+         fs::create_directory(file);
+       }},
+      {"a FIFO",
+       [&] {
+         fs::remove(file);
+         ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+       }},
+      {"100,000 nested arrays in another key",
+       [&] {
+         std::string text = bytes();
+         const size_t brace = text.rfind('}');
+         text.insert(brace, ", \"deep\": " + std::string(100000, '[') + std::string(100000, ']'));
+         replaceWith(text);
+       }},
+      {"larger than any registry",
+       [&] {
+         const std::string text = bytes();
+         replaceWith(text);
+         fs::resize_file(file, uintmax_t(65) << 20);
+       }},
+  };
+  for (const Case& c : cases) {
+    std::error_code ignored;
+    fs::remove_all(file, ignored);
+    fill();
+    c.damage();
+    const fs::file_status before = fs::symlink_status(file);
+    const uintmax_t size = fs::is_regular_file(before) ? fs::file_size(file) : 0;
+    EXPECT_FALSE(reg::getDword(RegistryRoot::CurrentUser, L"Software\\Kept", L"v1")) << c.name;
+    EXPECT_TRUE(reg::valueNames(RegistryRoot::CurrentUser, L"Software\\Kept").empty()) << c.name;
+    EXPECT_FALSE(reg::setString(RegistryRoot::CurrentUser, L"Software\\New", L"n", L"v")) << c.name;
+    EXPECT_FALSE(reg::createKey(RegistryRoot::CurrentUser, L"Software\\Other")) << c.name;
+    EXPECT_FALSE(reg::deleteKey(RegistryRoot::CurrentUser, L"Software\\Kept")) << c.name;
+    // The damaged file is where it was, as it was.
+    EXPECT_EQ(fs::symlink_status(file).type(), before.type()) << c.name;
+    if (fs::is_regular_file(before)) {
+      EXPECT_EQ(fs::file_size(file), size) << c.name;
+    }
+  }
+  // Once mended (here: removed), the registry works again.
+  fs::remove_all(file);
+  EXPECT_TRUE(reg::setString(RegistryRoot::CurrentUser, L"Software\\New", L"n", L"v"));
+}
+
+TEST_F(RegistryTest, NoLockNoWrite) {
+  namespace fs = std::filesystem;
+  ASSERT_TRUE(reg::setDword(RegistryRoot::CurrentUser, L"Software\\Kept", L"v", 1));
+  const fs::path lock = file_ + ".lock";
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+  };
+  const Case cases[] = {
+      {"a folder in place of the lock",
+       [&] {
+         fs::remove(lock);
+         fs::create_directory(lock);
+       }},
+      {"a link in place of the lock",
+       [&] {
+         fs::remove(lock);
+         fs::create_symlink(dir_.path() / "elsewhere", lock);
+       }},
+      {"a FIFO in place of the lock",
+       [&] {
+         fs::remove(lock);
+         ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    c.spoil();
+    EXPECT_FALSE(reg::setDword(RegistryRoot::CurrentUser, L"Software\\Kept", L"v", 2)) << c.name;
+    EXPECT_FALSE(fs::exists(dir_.path() / "elsewhere")) << c.name;
+    // Readers still read: writers only ever rename whole files into place.
+    EXPECT_EQ(reg::getDword(RegistryRoot::CurrentUser, L"Software\\Kept", L"v"), 1u) << c.name;
+    fs::remove_all(lock);
+  }
+  EXPECT_TRUE(reg::setDword(RegistryRoot::CurrentUser, L"Software\\Kept", L"v", 3));
+}
+
+TEST_F(RegistryTest, WriterWaitsForAStuckLockHolderOnlySoLong) {
+  ASSERT_TRUE(reg::setDword(RegistryRoot::CurrentUser, L"Software\\Kept", L"v", 1));
+  // Another holder of the lock that never lets go (a lock of its own open
+  // file, as another process's would be).
+  const int holder = ::open((file_ + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  const double scale = pb::clockScale();
+  pb::setClockScale(0.001);
+  EXPECT_FALSE(reg::setDword(RegistryRoot::CurrentUser, L"Software\\Kept", L"v", 2));
+  ::close(holder);
+  EXPECT_TRUE(reg::setDword(RegistryRoot::CurrentUser, L"Software\\Kept", L"v", 3));
+  pb::setClockScale(scale);
+  EXPECT_EQ(reg::getDword(RegistryRoot::CurrentUser, L"Software\\Kept", L"v"), 3u);
 }
 
 TEST_F(RegistryTest, ConcurrentWritersFromProcessesLoseNothing) {

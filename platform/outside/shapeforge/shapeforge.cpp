@@ -6,6 +6,7 @@
 
 #include "modeler/featbuild/KVXModeler.h"
 #include "modeler/featstore/KVXXMLOperation.h"
+#include "platform/base/files.h"
 #include "platform/base/module.h"
 #include "platform/base/text.h"
 
@@ -50,11 +51,13 @@ class CallerScope {
 
 using GetModelerFn = KVXModeler* (*)();
 
-// swmodeler's GetModeler; the library stays loaded for the life of the
-// process (the modellers it makes hold SolidWorks' objects).
+// swmodeler's GetModeler, from shapeforge's own folder (the modelling
+// package brings both); the library stays loaded for the life of the process
+// (the modellers it makes hold SolidWorks' objects).
 GetModelerFn modelerEntry() {
   static GetModelerFn entry = [] {
-    void* library = pb::loadLibrary(L"swmodeler.dll");
+    const std::wstring own = pb::parentFolder(pb::modulePathOf(reinterpret_cast<const void*>(&makeSWModel)));
+    void* library = pb::loadLibrary(pb::joinPath(own, L"swmodeler.dll"));
     return library ? reinterpret_cast<GetModelerFn>(pb::getProcAddress(library, "GetModeler")) : nullptr;
   }();
   return entry;

@@ -4,7 +4,8 @@
 // add-in links it for its single and batch builds.
 //
 // makeSWModel reads the model file with featstore, loads the model builder
-// swmodeler by its Windows name ("swmodeler.dll"), takes a modeller from its
+// swmodeler by its Windows name from its own folder ("swmodeler.dll" beside
+// it), takes a modeller from its
 // export GetModeler and drives it: SetCallBack, InitializeData with what
 // featstore read, DoCreate (a new part in the running simulated SolidWorks,
 // built feature by feature), then by the part path:

@@ -6,6 +6,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/clock.h"
 #include "platform/base/folders.h"
 #include "platform/win/gui_thread.h"
 #include "platform/win/tests/peer_messages.h"
@@ -51,6 +53,19 @@ class Peer {
   int wait() { return child_.wait(10000, [] { pumpEvents(10); }).value_or(-1); }
 
   void signal(int sig) { ::kill(child_.pid(), sig); }
+  // Stops the process and returns once it is stopped (a signal arrives
+  // after kill returns).
+  void stop() {
+    signal(SIGSTOP);
+    for (int i = 0; i < 1000 && state() != 'T'; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  char state() const {
+    std::ifstream in("/proc/" + std::to_string(child_.pid()) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    const size_t paren = line.rfind(')');
+    return paren != std::string::npos && paren + 2 < line.size() ? line[paren + 2] : '?';
+  }
   // User and system CPU time so far, in clock ticks.
   long cpuTicks() const {
     std::ifstream in("/proc/" + std::to_string(child_.pid()) + "/stat");
@@ -196,30 +211,76 @@ TEST(CrossProcess, GuiThreadHandlesMessagesWhileItWaitsForAnAnswer) {
   EXPECT_EQ(asked, 1);
 }
 
-TEST(CrossProcess, PostNeverWaitsOnAStalledReceiver) {
+// A stopped process takes nothing: a post to it waits a bounded time for
+// the receiver to queue it, then answers false, and a post answered false
+// never arrives later.
+TEST(CrossProcess, PostToAStalledReceiverIsRefusedWithinABoundAndNeverArrives) {
   Peer peer({"StalledFlag=1"});
   HWND w = findFlagged(L"StalledFlag");
   ASSERT_NE(w, nullptr);
-  // A stopped process accepts nothing: once its socket's backlog is full, a
-  // post fails at once instead of waiting for it.
-  peer.signal(SIGSTOP);
-  int queued = 0, refused = 0;
+  peer.stop();
+  const double scale = platform::base::clockScale();
+  platform::base::setClockScale(0.02);  // the post's bound: 100 ms
   auto before = Clock::now();
-  for (int i = 0; i < 400; ++i) (postMessage(w, peer::kPosted, i, 0) ? queued : refused)++;
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(postMessage(w, peer::kPosted, i, 0)) << i;
   EXPECT_LT(Clock::now() - before, std::chrono::seconds(3));
-  EXPECT_GT(queued, 0);
-  EXPECT_GT(refused, 0);
+  platform::base::setClockScale(scale);
   // A send with a time limit gives up too.
   LRESULT r = -1;
   EXPECT_FALSE(sendMessageTimeout(w, peer::kAdd, 1, 1, 50, &r));
   EXPECT_EQ(r, 0);
   peer.signal(SIGCONT);
-  // Every post reported queued arrives.
+  // The posts queue in order: the first that arrives is the one posted now.
+  EXPECT_TRUE(postMessage(w, peer::kPosted, 999, 0));
+  std::string line;
+  while (!(line = peer.nextLine()).empty() && line.rfind("posted ", 0) != 0) {
+  }
+  EXPECT_EQ(line, "posted 999 0 gui=1");
+  EXPECT_EQ(sendMessage(w, peer::kAdd, 1, 1), 1002);
+}
+
+// While the receiver handles nothing, its queue fills: a post answers true
+// exactly when it was queued, and every post answered true arrives.
+TEST(CrossProcess, PostAnswersTrueOnlyWhenTheReceiverQueuedIt) {
+  Peer peer({"BusyFlag=1"});
+  HWND w = findFlagged(L"BusyFlag");
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(postMessage(w, peer::kBlock));
+  ASSERT_EQ(peer.nextLine(), "blocked");
+  int queued = 0, refused = 0;
+  for (int i = 0; i < 10500; ++i) (postMessage(w, peer::kPosted, i, 0) ? queued : refused)++;
+  EXPECT_LE(queued, 10000);
+  EXPECT_GE(refused, 500);
+  peer.signal(SIGUSR2);
+  EXPECT_EQ(peer.nextLine(), "unblocked");
   int arrived = 0;
   for (std::string line; arrived < queued && !(line = peer.nextLine()).empty();)
     if (line.rfind("posted ", 0) == 0) ++arrived;
   EXPECT_EQ(arrived, queued);
-  EXPECT_EQ(sendMessage(w, peer::kAdd, 1, 1), 1002);
+  // Nothing more than was answered true.
+  EXPECT_TRUE(postMessage(w, peer::kPosted, 99999, 0));
+  EXPECT_EQ(peer.nextLine(), "posted 99999 0 gui=1");
+}
+
+// Bursts from several senders to a window that pumps wait in the backlog and
+// are all queued: far from the queue's limit, no post is refused.
+TEST(CrossProcess, BurstsFromSeveralSendersAreAllQueued) {
+  Peer peer({"BurstFlag=1"});
+  HWND w = findFlagged(L"BurstFlag");
+  ASSERT_NE(w, nullptr);
+  constexpr int kSenders = 4, kPosts = 2000;
+  std::atomic<int> queued{0};
+  std::vector<std::thread> senders;
+  for (int s = 0; s < kSenders; ++s)
+    senders.emplace_back([&, s] {
+      for (int i = 0; i < kPosts; ++i) queued += postMessage(w, peer::kPosted, s, i) ? 1 : 0;
+    });
+  for (auto& t : senders) t.join();
+  EXPECT_EQ(queued.load(), kSenders * kPosts);
+  int arrived = 0;
+  for (std::string line; arrived < queued && !(line = peer.nextLine()).empty();)
+    if (line.rfind("posted ", 0) == 0) ++arrived;
+  EXPECT_EQ(arrived, queued.load());
 }
 
 TEST(CrossProcess, SendWithATimeLimit) {

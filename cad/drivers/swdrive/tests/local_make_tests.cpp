@@ -9,8 +9,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "tests/support/zip_writer.h"
+#include "platform/base/file_guard.h"
 #include "platform/base/module.h"
 #include "sw_road_fixture.h"
 
@@ -62,14 +64,29 @@ std::string SpringModelXml() {
 
 const uint32_t kPackageTime = kvxtest::dosDateTime(2024, 5, 6, 7, 8, 10);
 
+// The libraries of the modelling package: the two that local making loads
+// and those they load in turn.
+const std::vector<const wchar_t*> kModellingLibraries = {L"featstore.dll", L"shapeforge.dll", L"featbuild.dll",
+                                                         L"swmodeler.dll", L"toothgen.dll",   L"CoilCurve.dll",
+                                                         L"Resource.dll"};
+
+// Package entries with the build's libraries of these names (stored, which
+// is quicker to write and read than deflated).
+std::vector<kvxtest::ZipItem> Libraries(const std::vector<const wchar_t*>& names) {
+  std::vector<kvxtest::ZipItem> items;
+  for (const wchar_t* name : names)
+    items.push_back({HostLibrary(name), Bytes(BuildBin() / HostLibrary(name)), kPackageTime, 0x20, 0});
+  return items;
+}
+
 class LocalMaking : public SolidWorksRoad {
  protected:
   // A copy of swdrive in a folder of its own, loaded: its export.
   InsertFn CopiedDriver(const std::string& folder) {
-    // The libraries that the copies need come from the build, loaded before
-    // (a copy's own folder has only what the package brings).
-    for (const wchar_t* name : {L"insertui.dll", L"clientcfg.dll", L"platformcom.dll", L"toothgen.dll",
-                                L"CoilCurve.dll", L"featbuild.dll"})
+    // The libraries that swdrive itself needs come from the build, loaded
+    // before (a copy's own folder has only what the package brings); the
+    // modelling libraries come only from the package.
+    for (const wchar_t* name : {L"insertui.dll", L"clientcfg.dll", L"platformcom.dll"})
       EXPECT_NE(pb::loadLibrary(name), nullptr) << pb::lastLibraryError();
     own_ = root_.path() / folder;
     fs::create_directories(own_);
@@ -78,15 +95,13 @@ class LocalMaking : public SolidWorksRoad {
     EXPECT_NE(library, nullptr) << pb::lastLibraryError();
     return library ? reinterpret_cast<InsertFn>(pb::getProcAddress(library, "InsertPartToSw")) : nullptr;
   }
-  // The modelling package: the build's featstore and shapeforge unless
+  // The modelling package: every modelling library of the build unless
   // other entries are given.
-  fs::path Package(std::vector<kvxtest::ZipItem> items = {}) {
-    if (items.empty())
-      for (const wchar_t* name : {L"featstore.dll", L"shapeforge.dll"})
-        items.push_back({HostLibrary(name), Bytes(BuildBin() / HostLibrary(name)), kPackageTime});
-    const fs::path package = downloads() / "Modeller.zip";
-    kvxtest::writeZip(package.string(), items);
-    return package;
+  fs::path Package(std::vector<kvxtest::ZipItem> items = {}, const fs::path& package = {}) {
+    if (items.empty()) items = Libraries(kModellingLibraries);
+    const fs::path path = package.empty() ? downloads() / "Modeller.zip" : package;
+    kvxtest::writeZip(path.string(), items);
+    return path;
   }
   // The job: make the part from model.xml with these parameters.
   fs::path LocalJob(const fs::path& package, const std::vector<std::string>& modelParameters,
@@ -121,10 +136,17 @@ TEST_F(LocalMaking, MakesThePartFromTheModelXmlWithTheJobsValuesAndInsertsIt) {
 
   EXPECT_EQ(insert(), 0);
 
-  // The package was installed beside swdrive and unpacked there.
+  // The package was installed beside swdrive and every library of it
+  // unpacked there; the libraries that the making loaded are those, not the
+  // build's (nothing preloaded them).
   EXPECT_EQ(Bytes(own_ / "Modeller.zip"), Bytes(package));
-  EXPECT_TRUE(fs::exists(own_ / HostLibrary(L"featstore.dll")));
-  EXPECT_TRUE(fs::exists(own_ / HostLibrary(L"shapeforge.dll")));
+  for (const wchar_t* name : kModellingLibraries) {
+    EXPECT_EQ(Bytes(own_ / HostLibrary(name)), Bytes(BuildBin() / HostLibrary(name))) << pb::wideToUtf8(name);
+    EXPECT_FALSE(pb::isLoadedLibraryFile(Win(BuildBin() / HostLibrary(name)))) << pb::wideToUtf8(name);
+  }
+  for (const wchar_t* name : {L"featstore.dll", L"shapeforge.dll", L"featbuild.dll", L"swmodeler.dll",
+                              L"toothgen.dll", L"CoilCurve.dll"})
+    EXPECT_TRUE(pb::isLoadedLibraryFile(Win(own_ / HostLibrary(name)))) << pb::wideToUtf8(name);
   // The model XML was consumed; the spring was built in SolidWorks with the
   // job's length (a unit after the number is dropped): its closed end coil,
   // one wire (1 mm) high, starts 40 - 1 mm up, not at the model's own
@@ -165,13 +187,16 @@ TEST_F(LocalMaking, FailuresShowTheInsertionHintAndConsumeTheModelAsTheyShould) 
       {"counts differ", {}, {"A", "B", "C", "D", "E"}, false, false},
       {"model without parameters", {}, {}, false, false},
       {"featstore missing",
-       {{HostLibrary(L"shapeforge.dll"), Bytes(BuildBin() / HostLibrary(L"shapeforge.dll")), kPackageTime}},
+       Libraries({L"shapeforge.dll", L"featbuild.dll", L"swmodeler.dll", L"toothgen.dll", L"CoilCurve.dll"}),
        {"A", "B", "C", "D"},
        false,
        false},
       {"shapeforge does not load",
-       {{HostLibrary(L"featstore.dll"), Bytes(BuildBin() / HostLibrary(L"featstore.dll")), kPackageTime},
-        {HostLibrary(L"shapeforge.dll"), "not a library", kPackageTime}},
+       [] {
+         auto items = Libraries({L"featstore.dll", L"toothgen.dll", L"CoilCurve.dll", L"Resource.dll"});
+         items.push_back({HostLibrary(L"shapeforge.dll"), "not a library", kPackageTime});
+         return items;
+       }(),
        {"A", "B", "C", "D"},
        false,
        true},
@@ -184,6 +209,16 @@ TEST_F(LocalMaking, FailuresShowTheInsertionHintAndConsumeTheModelAsTheyShould) 
        false},
       {"package entry leaving the folder",
        {{"../" + HostLibrary(L"featstore.dll"), "x", kPackageTime}},
+       {"A", "B", "C", "D"},
+       false,
+       false},
+      {"package entry named ..", {{"..", "x", kPackageTime}}, {"A", "B", "C", "D"}, false, false},
+      {"more entries than any package has",
+       [] {
+         auto items = Libraries(kModellingLibraries);
+         for (int i = 0; i < 300; ++i) items.push_back({"note" + std::to_string(i) + ".txt", "", kPackageTime});
+         return items;
+       }(),
        {"A", "B", "C", "D"},
        false,
        false},
@@ -253,9 +288,7 @@ TEST_F(LocalMaking, InstalledPackageIsReplacedWhenItsTimeDiffersAndUnpackedEvery
     sw_->newDocument(sim::kDocAssembly, L"Frame" + std::to_wstring(n), Win(assemblies()));
     // Installed before: a package that also holds a note.
     const fs::path installed = own_ / "Modeller.zip";
-    std::vector<kvxtest::ZipItem> earlier;
-    for (const wchar_t* name : {L"featstore.dll", L"shapeforge.dll"})
-      earlier.push_back({HostLibrary(name), Bytes(BuildBin() / HostLibrary(name)), kPackageTime});
+    std::vector<kvxtest::ZipItem> earlier = Libraries(kModellingLibraries);
     earlier.push_back({"note.txt", "an earlier package", kPackageTime});
     kvxtest::writeZip(installed.string(), earlier);
     const fs::path package = Package();
@@ -290,4 +323,124 @@ TEST_F(LocalMaking, PackageThatCannotBeInstalledShowsItsCodeAndRefusesTheJob) {
   EXPECT_EQ(HintCodes(), std::vector<std::wstring>{L"0380"});
   EXPECT_TRUE(fs::exists(model));
   EXPECT_EQ(Document(L"Frame.sldasm")->components.size(), 1u);  // only the earlier part
+}
+
+// The installed package's name is the job's package path after its last
+// folder separator, '\' or '/'. A name that would put the package over
+// code (a library of the package, or the driver's own file) is refused like
+// a copy that failed: "0380", result 8, nothing written.
+TEST_F(LocalMaking, PackageNamesThatWouldReplaceCodeAreRefused) {
+  struct Case {
+    const char* name;
+    std::string packageName;
+  } cases[] = {
+      {"the driver's own file", HostLibrary(L"swdrive.dll")},
+      {"a library of the package", HostLibrary(L"featstore.dll")},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    InsertFn insert = CopiedDriver("bin" + std::to_string(++n));
+    ASSERT_NE(insert, nullptr);
+    const std::string driver = Bytes(own_ / HostLibrary(L"swdrive.dll"));
+    const fs::path package = Package({}, downloads() / c.packageName);
+    const fs::path model = LocalJob(package, {"A"}, {{L"A", L"1"}}, L"LocalAssembly", L"");
+    MarkRecords();
+    EXPECT_EQ(insert(), 8) << c.name;
+    EXPECT_EQ(HintCodes(), std::vector<std::wstring>{L"0380"}) << c.name;
+    EXPECT_EQ(Bytes(own_ / HostLibrary(L"swdrive.dll")), driver) << c.name;
+    EXPECT_EQ(fs::exists(own_ / HostLibrary(L"featstore.dll")), false) << c.name;
+    EXPECT_TRUE(fs::exists(model)) << c.name;
+  }
+
+  // "/" separates folders too: the name is "Up.zip", installed beside the
+  // driver, not the folder-climbing text after the last '\'.
+  InsertFn insert = CopiedDriver("slash");
+  ASSERT_NE(insert, nullptr);
+  sw_->newDocument(sim::kDocAssembly, L"Frame", Win(assemblies()));
+  fs::create_directories(downloads() / "sub");
+  fs::create_directories(root_.path() / "pkg");
+  const fs::path up = root_.path() / "pkg" / "Up.zip";
+  Package({}, up);
+  LocalJob(up, {"A"}, {{L"A", L"1"}}, L"LocalAssembly", L"");
+  catalogue::PartJob job;
+  job.localMake = true;
+  job.dllPath = Win(downloads() / "sub") + L"/../../pkg/Up.zip";
+  job.parameters = {{L"A", L"1"}};
+  WriteFiles(downloads() / "model.xml", L"LocalAssembly", L"", L"GB70", job);
+  ChooseTarget(1);
+  EXPECT_EQ(insert(), 0);
+  EXPECT_EQ(Bytes(own_ / "Up.zip"), Bytes(up));
+  EXPECT_FALSE(fs::exists(own_ / "sub"));
+  EXPECT_FALSE(fs::exists(own_.parent_path() / "Up.zip"));
+}
+
+// Every file is put in place by writing it beside its target and renaming
+// it over: a link in the way is replaced, not written through; whoever has
+// the old file open keeps it; and a library this process has loaded from
+// the folder is not replaced at all.
+TEST_F(LocalMaking, InstallRenamesOverTargetsAndLeavesLoadedLibrariesAlone) {
+  InsertFn insert = CopiedDriver("bin");
+  ASSERT_NE(insert, nullptr);
+  sw_->newDocument(sim::kDocAssembly, L"Frame", Win(assemblies()));
+  // Links in place of a library and of the installed package.
+  std::ofstream(root_.path() / "victim.so") << "victim";
+  std::ofstream(root_.path() / "victim.zip") << "victim";
+  fs::last_write_time(root_.path() / "victim.zip", fs::file_time_type::clock::now() - std::chrono::hours(2));
+  fs::create_symlink(root_.path() / "victim.so", own_ / HostLibrary(L"toothgen.dll"));
+  fs::create_symlink(root_.path() / "victim.zip", own_ / "Modeller.zip");
+  // An earlier library that someone holds open.
+  fs::copy_file(BuildBin() / HostLibrary(L"CoilCurve.dll"), own_ / HostLibrary(L"CoilCurve.dll"));
+  std::ifstream held(own_ / HostLibrary(L"CoilCurve.dll"), std::ios::binary);
+  const std::string earlier = Bytes(own_ / HostLibrary(L"CoilCurve.dll"));
+  // A library loaded by this process from swdrive's folder.
+  fs::copy_file(BuildBin() / HostLibrary(L"Resource.dll"), own_ / HostLibrary(L"Resource.dll"));
+  ASSERT_NE(pb::loadLibrary(Win(own_ / HostLibrary(L"Resource.dll"))), nullptr) << pb::lastLibraryError();
+  std::vector<kvxtest::ZipItem> items = Libraries(kModellingLibraries);
+  for (auto& item : items) {
+    if (item.name == HostLibrary(L"CoilCurve.dll")) item.data += std::string(16, '\0');  // a newer build
+    if (item.name == HostLibrary(L"Resource.dll")) item.data = "not the loaded one";
+  }
+  const fs::path package = Package(items);
+  LocalJob(package, {"A"}, {{L"A", L"1"}}, L"LocalAssembly", L"");
+  ChooseTarget(1);
+
+  EXPECT_EQ(insert(), 0);
+
+  EXPECT_EQ(Bytes(root_.path() / "victim.so"), "victim");
+  EXPECT_EQ(Bytes(root_.path() / "victim.zip"), "victim");
+  EXPECT_FALSE(fs::is_symlink(own_ / HostLibrary(L"toothgen.dll")));
+  EXPECT_EQ(Bytes(own_ / HostLibrary(L"toothgen.dll")), Bytes(BuildBin() / HostLibrary(L"toothgen.dll")));
+  EXPECT_FALSE(fs::is_symlink(own_ / "Modeller.zip"));
+  EXPECT_EQ(Bytes(own_ / "Modeller.zip"), Bytes(package));
+  const std::string stillHeld((std::istreambuf_iterator<char>(held)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(stillHeld, earlier);
+  EXPECT_EQ(Bytes(own_ / HostLibrary(L"CoilCurve.dll")).size(), earlier.size() + 16);
+  EXPECT_EQ(Bytes(own_ / HostLibrary(L"Resource.dll")), Bytes(BuildBin() / HostLibrary(L"Resource.dll")));
+  // Nothing but the package's files is left in the folder.
+  for (const auto& entry : fs::directory_iterator(own_))
+    EXPECT_EQ(entry.path().filename().string().find(".so."), std::string::npos) << entry.path();
+}
+
+// A package whose entries declare more data than any real package holds is
+// refused from its table of entries, before anything is unpacked.
+TEST_F(LocalMaking, PackageDeclaringTooMuchDataIsRefusedBeforeUnpacking) {
+  InsertFn insert = CopiedDriver("bin");
+  ASSERT_NE(insert, nullptr);
+  sw_->newDocument(sim::kDocAssembly, L"Frame", Win(assemblies()));
+  std::vector<kvxtest::ZipItem> items = Libraries(kModellingLibraries);
+  items.push_back({"big.bin", "x", kPackageTime, 0x20, 0});
+  const fs::path package = Package(items);
+  // The central directory's uncompressed size of the last entry: 2 GiB.
+  std::string bytes = Bytes(package);
+  const size_t central = bytes.rfind(std::string("PK\x01\x02", 4));
+  ASSERT_NE(central, std::string::npos);
+  const uint32_t huge = 0x80000000u;
+  std::memcpy(&bytes[central + 24], &huge, 4);
+  std::ofstream(package, std::ios::binary | std::ios::trunc) << bytes;
+  LocalJob(package, {"A"}, {{L"A", L"1"}}, L"LocalAssembly", L"");
+  ChooseTarget(1);
+  MarkRecords();
+  EXPECT_EQ(insert(), 1);
+  EXPECT_EQ(HintCodes(), std::vector<std::wstring>{L"0362"});
+  EXPECT_FALSE(fs::exists(own_ / HostLibrary(L"featstore.dll")));
 }

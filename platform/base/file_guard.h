@@ -1,0 +1,33 @@
+// Files taken from outside: checked before they are opened, and put in
+// place beside libraries that may be loaded (in this process, in other
+// processes, or reached through a link).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include "platform/base/platformbase_export.h"
+
+namespace platform::base {
+
+// Puts a copy of the regular file `from` (opened without following a link or
+// waiting on a FIFO, at most `maxBytes` long) at `to`, keeping its mode and
+// last-write time: the copy is written to a new file beside `to` and renamed
+// over it, so whoever has the old file open or mapped keeps it, and a link at
+// `to` is replaced, never written through. False, with `to` untouched, when
+// anything fails.
+PLATFORMBASE_API bool replaceWithCopy(std::wstring_view from, std::wstring_view to, uint64_t maxBytes);
+
+// True when the file at that path itself (whatever its name; a link is not
+// followed) is a library loaded in this process, or the program. The file is
+// never opened.
+PLATFORMBASE_API bool isLoadedLibraryFile(std::wstring_view windowsPath);
+
+// True when the path names a regular file itself (not a link, a folder, a
+// FIFO or a device) of at most `maxBytes`. Nothing is opened.
+PLATFORMBASE_API bool isRegularFileWithin(std::wstring_view path, uint64_t maxBytes);
+
+// True when the folder part of `path` (its real path, every link resolved)
+// lies inside the real path of `folder`, or is that folder.
+PLATFORMBASE_API bool isInsideFolder(std::wstring_view path, std::wstring_view folder);
+
+}  // namespace platform::base
