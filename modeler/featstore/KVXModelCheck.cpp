@@ -387,8 +387,9 @@ std::string KVXCheckSpecialModel(const KVXSpecialModelData& record) {
 
 std::string KVXCheckModel(const KVXXMLOperation& document) {
   Refusal r;
-  if (TiXmlNode* root = document.m_parser.root(); root != nullptr && !checkNumbers(root, r)) return r.text();
+  // The design values first: their check names them best.
   if (!checkSpecialSection(document, r)) return r.text();
+  if (TiXmlNode* root = document.m_parser.root(); root != nullptr && !checkNumbers(root, r)) return r.text();
 
   std::set<std::string> made;
   long long steps = 0;

@@ -277,7 +277,7 @@ TEST(ModelCheck, WholeModelsThatCannotBeBuiltAreRefused) {
       {"depth nan", ordinaryModel({extrude("Boss1", "ExtrudeBoss", "nan")}), "Blind \"nan\""},
       {"depth 1e999", ordinaryModel({extrude("Boss1", "ExtrudeBoss", "1e999")}), "Blind \"1e999\""},
       {"depth 1e9", ordinaryModel({extrude("Boss1", "ExtrudeBoss", "1e9")}), "Blind \"1e9\""},
-      {"parameter inf", gearWith([](GearModel& m) { m.bore = "inf"; }), "\"inf\""},
+      {"parameter inf", gearWith([](GearModel& m) { m.bore = "inf"; }), "BoreDiameter inf"},
       {"gear of a million teeth", gearWith([](GearModel& m) { m.teeth = "1000000"; }), "Teeth 1000000"},
       {"gear bore wider than its tip", gearWith([](GearModel& m) { m.bore = "50"; }), "BoreDiameter 50"},
       {"pattern of itself", gearWith([](GearModel& m) { m.features[2] = circularPattern("Pattern1", "Pattern1", "20"); }),
