@@ -348,8 +348,8 @@ long long specialSteps(const KVXSpecialModelData& record, const std::vector<KVXB
       const double spacing = p->m_vecDirections[0].m_dSpacing;
       const double teeth = g->m_dRackLength * 0.001 / spacing + 1;
       if (spacing > 0 && teeth <= kMaxTeeth) return static_cast<long long>(teeth);
-      r.refuse(p->m_strName + ": Spacing " + number(spacing) + " repeats the rack's tooth more than " +
-               std::to_string(kMaxTeeth) + " times");
+      r.refuse(p->m_strName + ": Spacing " + number(spacing) + " does not repeat the rack's tooth 1 to " +
+               std::to_string(kMaxTeeth) + " times over its length");
       return -1;
     }
     return 0;
