@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "modeler/featstore/KVXLoftData.h"
+#include "modeler/featstore/KVXModelCheck.h"
 #include "modeler/featstore/KVXRecordXML.h"
 #include "modeler/featstore/KVXResource.h"
 #include "modeler/featstore/KVXRevolveData.h"
@@ -87,6 +88,11 @@ bool KVXBevelGearData::ReadXML() {
   if (helical) ReadReference(refs, 1561, m_dHelixAngle);
 
   ReadSpecialTail(special);
+  // Values that cannot make the part reach no builder.
+  if (!KVXCheckSpecialModel(*this).empty()) {
+    m_bBuildFailed = true;
+    return false;
+  }
   return GBevelGearToSweep();
 }
 
@@ -226,6 +232,11 @@ bool KVXBevelArcGearData::ReadXML() {
   ReadReference(refs, 1576, m_dArcValue);
 
   ReadSpecialTail(special);
+  // Values that cannot make the part reach no builder.
+  if (!KVXCheckSpecialModel(*this).empty()) {
+    m_bBuildFailed = true;
+    return false;
+  }
   return GBevelArcToSweep();
 }
 

@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include "modeler/featstore/KVXModelCheck.h"
 #include "modeler/featstore/KVXRecordXML.h"
 #include "modeler/featstore/KVXResource.h"
 #include "modeler/featstore/XMLParser.h"
@@ -110,6 +111,11 @@ bool KVXGearData::ReadXML() {
   }
 
   ReadSpecialTail(special);
+  // Values that cannot make the part reach no builder.
+  if (!KVXCheckSpecialModel(*this).empty()) {
+    m_bBuildFailed = true;
+    return false;
+  }
   return GGearToSweep();
 }
 

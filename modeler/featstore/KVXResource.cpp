@@ -1,5 +1,6 @@
 #include "modeler/featstore/KVXResource.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -25,6 +26,25 @@ constexpr BuiltInEntry kBuiltIn[] = {
 
 bool g_fallbackNoted = false;
 
+// Bumped whenever the library is freed: a handle of a later load may have the
+// same value.
+std::atomic<unsigned> g_libraryGeneration{0};
+
+// The library's string export, looked up once per module and thread rather
+// than for every element name read or written.
+LoadResourceStringFn stringExportOf(void* module) {
+  thread_local void* cachedModule = nullptr;
+  thread_local unsigned cachedGeneration = 0;
+  thread_local LoadResourceStringFn cached = nullptr;
+  const unsigned generation = g_libraryGeneration.load(std::memory_order_acquire);
+  if (module != cachedModule || generation != cachedGeneration) {
+    cached = reinterpret_cast<LoadResourceStringFn>(platform::base::getProcAddress(module, kLoadResourceStringExport));
+    cachedModule = module;
+    cachedGeneration = generation;
+  }
+  return cached;
+}
+
 }  // namespace
 
 namespace featstore {
@@ -39,9 +59,7 @@ int loadResourceString(void* module, unsigned id, char* buffer, int size) {
   if (buffer == nullptr || size <= 0) return 0;
   buffer[0] = '\0';
   if (module != nullptr) {
-    auto fn = reinterpret_cast<LoadResourceStringFn>(
-        platform::base::getProcAddress(module, kLoadResourceStringExport));
-    if (fn != nullptr) return fn(id, buffer, size);
+    if (LoadResourceStringFn fn = stringExportOf(module)) return fn(id, buffer, size);
   }
   const char* text = builtInResourceString(id);
   if (text == nullptr) return 0;
@@ -70,6 +88,7 @@ void* KVXResource::GetHInstance() { return _hModule; }
 
 void KVXResource::ReleaseResource() {
   if (_hModule != nullptr) {
+    g_libraryGeneration.fetch_add(1, std::memory_order_release);
     platform::base::freeLibrary(_hModule);
     _hModule = nullptr;
   }

@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include "modeler/featstore/KVXModelCheck.h"
 #include "modeler/featstore/KVXRecordXML.h"
 #include "modeler/featstore/KVXResource.h"
 #include "modeler/featstore/XMLParser.h"
@@ -106,6 +107,11 @@ bool KVXCylInvoluteSplinesData::ReadXML() {
   if (isInternalCylSpline(m_nDataType)) ReadReference(refs, 1560, m_dWallThickness);
 
   ReadSpecialTail(special);
+  // Values that cannot make the part reach no builder.
+  if (!KVXCheckSpecialModel(*this).empty()) {
+    m_bBuildFailed = true;
+    return false;
+  }
   return GSplinesToSweep();
 }
 
@@ -240,6 +246,11 @@ bool KVXConicalInvoluteSplineData::ReadXML() {
   if (m_nDataType == KVX_CONICAL_INTERNAL_SPLINE) ReadReference(refs, 1560, m_dWallThickness);
 
   ReadSpecialTail(special);
+  // Values that cannot make the part reach no builder.
+  if (!KVXCheckSpecialModel(*this).empty()) {
+    m_bBuildFailed = true;
+    return false;
+  }
   return GConSplinesToSweep();
 }
 

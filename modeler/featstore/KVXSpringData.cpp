@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include "modeler/featstore/KVXModelCheck.h"
 #include "modeler/featstore/KVXRecordXML.h"
 #include "modeler/featstore/KVXResource.h"
 #include "modeler/featstore/XMLParser.h"
@@ -75,6 +76,11 @@ bool KVXSpringData::ReadXML() {
   ReadReference(refs, 1618, m_dFreeLength);
 
   ReadSpecialTail(special);
+  // Values that cannot make the part reach no builder.
+  if (!KVXCheckSpecialModel(*this).empty()) {
+    m_bBuildFailed = true;
+    return false;
+  }
   return GSpringToSweep();
 }
 

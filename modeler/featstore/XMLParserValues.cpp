@@ -1,6 +1,8 @@
 // XMLParser: typed readers and writers of the model values.
 #include <tinyxml.h>
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +50,18 @@ const char* XMLParser::valueText(TiXmlNode* node) {
 }
 
 std::string XMLParser::formatDouble(double value) const {
+  // "%.<n>f", the format SetAccuracy makes: the same digits as printf gives,
+  // without parsing the format for every value.
+  if (m_szFormat[0] == '%' && m_szFormat[1] == '.' && std::isdigit(static_cast<unsigned char>(m_szFormat[2]))) {
+    int precision = m_szFormat[2] - '0';
+    int at = 3;
+    if (std::isdigit(static_cast<unsigned char>(m_szFormat[at]))) precision = precision * 10 + (m_szFormat[at++] - '0');
+    if (m_szFormat[at] == 'f' && m_szFormat[at + 1] == '\0') {
+      char digits[400];
+      const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
+      if (error == std::errc()) return std::string(digits, end);
+    }
+  }
   char small[64];
   int n = std::snprintf(small, sizeof small, m_szFormat, value);
   if (n < 0) return std::string();

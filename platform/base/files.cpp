@@ -652,6 +652,9 @@ bool readFile(std::wstring_view path, std::string& bytes) {
     ::close(fd);
     return false;
   }
+  // A regular file is read into one buffer of its size; anything else grows
+  // as it is read.
+  if (S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
   char buffer[65536];
   bool ok = true;
   while (true) {

@@ -86,25 +86,34 @@ XmlStatus checkXmlLimits(std::string_view text) {
 
 namespace {
 
-XmlStatus parse(TiXmlDocument& document, std::string_view text, TiXmlEncoding encoding) {
-  document.Clear();
-  document.ClearError();
-  const size_t end = text.find('\0');
-  if (end != std::string_view::npos) text = text.substr(0, end);
-  // Line ends as the parser's own file loader makes them.
-  std::string normal;
-  normal.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
+// Line ends as the parser's own file loader makes them ('\n' for CR LF and
+// for a lone CR), in place; the text ends at a NUL byte. A text without CR,
+// the usual case, is left as it is.
+void normalizeLineEnds(std::string& text) {
+  const size_t nul = text.find('\0');
+  if (nul != std::string::npos) text.resize(nul);
+  size_t out = text.find('\r');
+  if (out == std::string::npos) return;
+  for (size_t i = out; i < text.size(); ++i) {
     if (text[i] == '\r') {
-      normal += '\n';
+      text[out++] = '\n';
       if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
     } else {
-      normal += text[i];
+      text[out++] = text[i];
     }
   }
-  const XmlStatus limits = checkXmlLimits(normal);
+  text.resize(out);
+}
+
+// Parses text, which the loader owns: it is normalised where it lies, so a
+// large file is not copied again before parsing.
+XmlStatus parseOwned(TiXmlDocument& document, std::string& text, TiXmlEncoding encoding) {
+  document.Clear();
+  document.ClearError();
+  normalizeLineEnds(text);
+  const XmlStatus limits = checkXmlLimits(text);
   if (limits != XmlStatus::Ok) return limits;
-  document.Parse(normal.c_str(), nullptr, encoding);
+  document.Parse(text.c_str(), nullptr, encoding);
   if (document.Error()) {
     document.Clear();
     return XmlStatus::NotParsed;
@@ -119,7 +128,9 @@ bool refused(XmlStatus status) {
 }  // namespace
 
 XmlStatus parseXml(TiXmlDocument& document, std::string_view text, TiXmlEncoding encoding) {
-  const XmlStatus status = parse(document, text, encoding);
+  // The parser needs a text that ends in a NUL byte: a copy of its own.
+  std::string owned(text.substr(0, text.find('\0')));
+  const XmlStatus status = parseOwned(document, owned, encoding);
   if (refused(status)) tracef("XML text refused (%s)", xmlStatusText(status));
   return status;
 }
@@ -131,7 +142,7 @@ XmlStatus loadXmlFile(TiXmlDocument& document, const std::wstring& path, TiXmlEn
     document.ClearError();
     return XmlStatus::Unreadable;
   }
-  const XmlStatus status = parse(document, bytes, encoding);
+  const XmlStatus status = parseOwned(document, bytes, encoding);
   if (refused(status))
     trace(L"XML file refused (" + toWide(xmlStatusText(status)) + L"): " + path);
   return status;

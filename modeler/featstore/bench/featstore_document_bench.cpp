@@ -1,6 +1,7 @@
 // Reading and writing a model file of 2000 features through the model document,
-// against TinyXML's own parse and print of the same file, in one run. Prints
-// the time ratio (ours / TinyXML's): the overhead of the record layer.
+// against TinyXML's own parse and print of the same file, in one run with the
+// repetitions interleaved. Prints the ratio of the medians (ours / TinyXML's):
+// the overhead of the bounded loader and the record layer.
 //
 // Run by hand: build/bin/featstore_document_bench
 #include <benchmark/benchmark.h>
@@ -9,12 +10,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include "modeler/featstore/KVXRecords.h"
 #include "modeler/featstore/KVXXMLOperation.h"
 #include "platform/base/files.h"
+#include "tests/support/bench_ratio.h"
 
 namespace fs = std::filesystem;
 
@@ -142,40 +143,22 @@ BENCHMARK(DocumentReadWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TinyXmlParsePrint)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DocumentReadWriteSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the seconds per iteration of every run for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    // As displayed: every benchmark here reports milliseconds.
-    for (const Run& run : runs)
-      if (!run.error_occurred && run.iterations > 0) seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e3;
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  kvx::bench::InitializeSideBySide(argc, argv);
   g_folder = fs::temp_directory_path() / ("kvx-featstore-bench-" + std::to_string(::getpid()));
   fs::create_directories(g_folder);
   writeModel(windowsPath("model.xml"));
   std::printf("model file: %d features, %ju bytes\n", kFeatures,
               static_cast<uintmax_t>(fs::file_size(g_folder / "model.xml")));
 
-  SummaryReporter reporter;
+  kvx::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  // With --benchmark_repetitions the medians are compared.
-  auto result = [&](const std::string& name) {
-    auto median = reporter.seconds.find(name + "_median");
-    return median != reporter.seconds.end() ? median : reporter.seconds.find(name);
-  };
-  const auto ours = result("DocumentReadWrite/real_time");
-  const auto theirs = result("TinyXmlParsePrint/real_time");
-  if (ours != reporter.seconds.end() && theirs != reporter.seconds.end())
-    std::printf("\nread + write: ours %.1f ms, TinyXML parse + print %.1f ms, time ratio %.2f (target < 3)\n",
-                ours->second * 1e3, theirs->second * 1e3, ours->second / theirs->second);
+  const double ours = reporter.seconds("DocumentReadWrite"), theirs = reporter.seconds("TinyXmlParsePrint");
+  if (ours > 0 && theirs > 0)
+    std::printf("\nread + write: ours %.1f ms, TinyXML parse + print %.1f ms, time ratio %.2f (target <= 1.20)\n",
+                ours * 1e3, theirs * 1e3, ours / theirs);
   std::error_code ec;
   fs::remove_all(g_folder, ec);
   benchmark::Shutdown();

@@ -848,8 +848,9 @@ TEST(SpringRecord, MissingLengthParameterIsAFailedBuild) {
   EXPECT_EQ(r.m_dFreeLength, 0);
   EXPECT_FALSE(read->result);
   EXPECT_TRUE(r.m_bBuildFailed);
-  EXPECT_EQ(r.m_helix.m_nKind, 2);  // the coil circle and pitch table are set all the same
-  EXPECT_NEAR(r.m_helix.m_arc.m_dRadius, 0.005, kTol);
+  // Refused before the builder: not even the coil circle is made.
+  EXPECT_EQ(r.m_helix.m_nKind, 0);
+  EXPECT_EQ(r.m_helix.m_arc.m_dRadius, 0);
   EXPECT_TRUE(r.m_profileContours.empty());
   EXPECT_TRUE(r.m_pathHelices.empty());
   EXPECT_TRUE(r.m_pathContours.empty());

@@ -12,13 +12,9 @@
 #include "modeler/featstore/KVXResource.h"
 #include "modeler/featstore/KVXSpclModels.h"
 #include "modeler/featstore/tests/featstore_test_util.h"
+#include "modeler/featstore/tests/records_test_util.h"
 
 namespace featstore_test {
-
-inline std::string N(unsigned id) { return KVXResourceString(id).c_str(); }
-inline std::string el(unsigned id, const std::string& content) {
-  return "<" + N(id) + ">" + content + "</" + N(id) + ">";
-}
 
 // Windows-form path of a file of tests/data/spcl.
 inline std::string specialFixture(const std::string& name) { return fixturePath("spcl/" + name); }

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -65,6 +66,27 @@ TEST(XMLParser, NumberFormatAndLengthUnit) {
   EXPECT_STREQ(p.m_szFormat, "%.0f");
   p.SetAccuracy(100000);
   EXPECT_STREQ(p.m_szFormat, "%.99f");
+}
+
+TEST(XMLParser, NumbersAreWrittenWithPrintfsDigits) {
+  // Rounding ties, values at the edge of the decimals, huge and tiny values,
+  // negative zero and the non-finite ones, at every accuracy a file uses and
+  // the extremes.
+  const double values[] = {0.0,    -0.0,     0.5,      2.5,       1.0 / 3,  -2.0 / 3,   5e-12,
+                           1.5e-11, 2.5e-11, 0.125,    123456789.123456789, 1e15,     -1e20,
+                           1e300,  -1.7976931348623157e308, 4.9e-324, NAN,  -NAN,     INFINITY,
+                           -INFINITY};
+  for (int accuracy : {0, 1, 3, 11, 17, 40, 99}) {
+    XMLParser p;
+    TiXmlNode* root = startDocument(p);
+    p.SetAccuracy(accuracy);
+    for (double value : values) {
+      p.WriteDouble(root, "V", value, false);
+      char expected[512];
+      std::snprintf(expected, sizeof expected, p.m_szFormat, value);
+      EXPECT_EQ(p.getTextValue(root->LastChild()), std::string(expected)) << accuracy << " " << value;
+    }
+  }
 }
 
 TEST(XMLParser, AngleSnapsToPiAndTwoPi) {

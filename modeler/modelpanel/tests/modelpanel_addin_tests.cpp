@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 
 #include "modeler/modelpanel/SwModeler.h"
@@ -13,6 +15,7 @@
 #include "platform/base/module.h"
 #include "platform/base/registry.h"
 #include "platform/base/text.h"
+#include "platform/base/trace.h"
 #include "platform/cad/framework/cad_program.h"
 #include "platform/com/class_object.h"
 
@@ -338,6 +341,36 @@ TEST_F(AddinFixture, BatchOfThreeModelsBuildsOnceThenNothing) {
   EXPECT_TRUE(model().documents().empty());
   EXPECT_EQ(host().invokeCommand(L"DisplayPMP"), pc::S_OK);
   EXPECT_EQ(builds, 3);
+}
+
+TEST_F(AddinFixture, ModelThatCannotBeBuiltIsRefusedBeforeTheProgramSeesIt) {
+  const fs::path root = driveD() / "KVXModels";
+  fs::create_directories(root);
+  std::vector<std::string> traced;
+  pb::setTraceSink([&](const std::string& line) { traced.push_back(line); });
+  struct Case {
+    const char* what;
+    double freeLength;  // of a spring of 1 mm wire, 10 mm coil and 5 turns
+  } cases[] = {{"not a number", NAN}, {"below the solid length", 5}, {"beyond any part", 1e9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    traced.clear();
+    writeSpringModel(root / "Spring.xml", c.freeLength, c.freeLength);
+    const size_t callsBefore = model().calls().size();
+    makeSWModel("D:\\KVXModels\\Spring.xml", "D:\\KVXModels\\SPRING.Yes", nullptr);
+    EXPECT_EQ(model().calls().size(), callsBefore);
+    EXPECT_TRUE(model().documents().empty());
+    EXPECT_FALSE(fs::exists(root / "SPRING.Yes"));
+    // One trace line says what was refused.
+    EXPECT_TRUE(std::any_of(traced.begin(), traced.end(), [](const std::string& line) {
+      return line.find("refused (FreeLength") != std::string::npos;
+    }));
+  }
+  pb::setTraceSink(nullptr);
+  // The same spring at a free length it can have is built.
+  writeSpringModel(root / "Spring.xml", 30, 30);
+  makeSWModel("D:\\KVXModels\\Spring.xml", "D:\\KVXModels\\SPRING.Yes", nullptr);
+  EXPECT_TRUE(fs::exists(root / "SPRING.Yes"));
 }
 
 namespace {

@@ -100,6 +100,27 @@ TEST(XmlFile, LoadsWithOneLineEndHandlingAndNamesTheRefusedFile) {
   ASSERT_EQ(XmlStatus::Ok, pb::loadXmlFile(document, path, TIXML_ENCODING_LEGACY));
   EXPECT_STREQ("1\n2\n3", document.RootElement()->Attribute("v"));
 
+  // The file is normalised where it was read: a CR at the end, CR CR LF,
+  // and a NUL byte ending the text, through the file loader and the text
+  // parser alike.
+  struct Case {
+    std::string bytes;
+    const char* value;
+  } cases[] = {
+      {"<r v=\"a\r\r\nb\r\"/>", "a\n\nb\n"},
+      {"<r v=\"\r\"/>\r", "\n"},
+      {std::string("<r v=\"1\r\"/>\0<unclosed", 21), "1\n"},
+      {std::string("<r v=\"x\"/>\0\r\r", 13), "x"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(host, std::ios::binary | std::ios::trunc) << c.bytes;
+    ASSERT_EQ(XmlStatus::Ok, pb::loadXmlFile(document, path, TIXML_ENCODING_LEGACY)) << c.value;
+    EXPECT_STREQ(c.value, document.RootElement()->Attribute("v"));
+    TiXmlDocument fromText;
+    ASSERT_EQ(XmlStatus::Ok, pb::parseXml(fromText, c.bytes, TIXML_ENCODING_LEGACY)) << c.value;
+    EXPECT_STREQ(c.value, fromText.RootElement()->Attribute("v"));
+  }
+
   std::ofstream(host, std::ios::binary | std::ios::trunc) << repeat("<a>", 100000);
   std::vector<std::string> lines;
   pb::setTraceSink([&](const std::string& line) { lines.push_back(line); });

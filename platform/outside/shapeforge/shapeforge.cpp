@@ -5,10 +5,12 @@
 #include <string>
 
 #include "modeler/featbuild/KVXModeler.h"
+#include "modeler/featstore/KVXModelCheck.h"
 #include "modeler/featstore/KVXXMLOperation.h"
 #include "platform/base/files.h"
 #include "platform/base/module.h"
 #include "platform/base/text.h"
+#include "platform/base/trace.h"
 
 namespace pb = platform::base;
 
@@ -69,6 +71,13 @@ extern "C" void makeSWModel(const char* modelPath, const char* partPath, Shapefo
   if (!modelPath || !partPath || failing()) return;
   KVXXMLOperation document;
   if (!document.ReadXML(modelPath)) return;
+  // The file comes from the catalogue server: a model that cannot be built,
+  // or whose build has no bound, never reaches the CAD program.
+  const std::string refusal = KVXCheckModel(document);
+  if (!refusal.empty()) {
+    pb::traceA("model file refused (" + refusal + "): " + modelPath);
+    return;
+  }
   GetModelerFn getModeler = modelerEntry();
   if (!getModeler) return;
   KVXModeler* modeler = getModeler();

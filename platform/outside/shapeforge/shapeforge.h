@@ -15,6 +15,8 @@
 // - any other: ExportStep, which saves the part there (its format by the
 //   extension: ".sldprt" a part document, ".step"/".stp" a STEP file) and
 //   closes it.
+// A model whose values cannot be built (KVXCheckModel) is refused with a
+// trace line naming the value, before the modeller is loaded.
 // Nothing is returned; a failed build leaves no file at the part path. The
 // progress reports are the modeller's (record names, "InitilizeDone",
 // feature names before and after each feature runs).

@@ -1,0 +1,412 @@
+#include "modeler/featstore/KVXModelCheck.h"
+
+#include <tinyxml.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "modeler/featstore/KVXRecords.h"
+#include "modeler/featstore/KVXResource.h"
+#include "modeler/featstore/KVXSpclModels.h"
+#include "modeler/featstore/KVXXMLOperation.h"
+
+using namespace KVXModelLimits;
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kDegree = kPi / 180.0;
+
+std::string nameOf(unsigned id) { return KVXResourceString(id).c_str(); }
+
+std::string number(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.10g", value);
+  return text;
+}
+
+// The first refusal of a check; each test answers true when the value passes.
+class Refusal {
+ public:
+  bool refuse(const std::string& text) {
+    if (text_.empty()) text_ = text;
+    return false;
+  }
+  bool refuseValue(unsigned id, double value, const std::string& reason) {
+    return refuse(nameOf(id) + " " + number(value) + " " + reason);
+  }
+
+  bool finite(unsigned id, double value) {
+    return std::isfinite(value) || refuseValue(id, value, "is not a finite number");
+  }
+  // A design length in millimetres.
+  bool length(unsigned id, double value) {
+    if (!finite(id, value)) return false;
+    if (!(value >= kMinLength) || value > kMaxLength)
+      return refuseValue(id, value, "is not a length from " + number(kMinLength) + " to " +
+                                        number(kMaxLength) + " mm");
+    return true;
+  }
+  // A length that may also be 0 (a part without that feature).
+  bool lengthOrNone(unsigned id, double value) { return value == 0 || length(id, value); }
+  bool teeth(unsigned id, int value) {
+    if (value < kMinTeeth || value > kMaxTeeth)
+      return refuseValue(id, value, "is not a tooth count from " + std::to_string(kMinTeeth) + " to " +
+                                        std::to_string(kMaxTeeth));
+    return true;
+  }
+  // An angle in degrees strictly between low and high.
+  bool angleBetween(unsigned id, double value, double low, double high) {
+    if (!finite(id, value)) return false;
+    if (!(value > low && value < high))
+      return refuseValue(id, value, "is not an angle between " + number(low) + " and " + number(high) + " degrees");
+    return true;
+  }
+  bool below(unsigned id, double value, double limit, const char* what) {
+    return value < limit || refuseValue(id, value, std::string("is not below ") + what + " " + number(limit));
+  }
+  bool above(unsigned id, double value, double limit, const char* what) {
+    return value > limit || refuseValue(id, value, std::string("is not above ") + what + " " + number(limit));
+  }
+  // A length along the part against the part's diameter.
+  bool inProportion(unsigned id, double value, double diameter) {
+    return value <= kMaxAspect * diameter ||
+           refuseValue(id, value, "is more than " + number(kMaxAspect) + " times the part's diameter " +
+                                      number(diameter));
+  }
+
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+bool isHelicalForm(int type) { return type == KVX_HELICAL_GEAR || type == KVX_ARC_HELICAL_GEAR; }
+
+bool checkRack(const KVXGearData& g, Refusal& r) {
+  const double pitch = kPi * g.m_dModule;
+  // The tooth space's flanks meet above its bottom arc unless tan(alpha) <
+  // pi/4: the space is half a pitch wide on the pitch line.
+  const double steepest = std::atan(kPi / 4) / kDegree;
+  return r.length(1556, g.m_dModule) && r.angleBetween(1558, g.m_dPressureAngle, 0, steepest) &&
+         r.length(1548, g.m_dRackLength) && r.length(1499, g.m_dRackHeight) &&
+         r.length(1559, g.m_dFaceWidth) &&
+         (g.m_dRackLength >= pitch ||
+          r.refuseValue(1548, g.m_dRackLength, "is shorter than one tooth pitch " + number(pitch))) &&
+         (g.m_dRackLength / pitch <= kMaxTeeth ||
+          r.refuseValue(1548, g.m_dRackLength, "holds more than " + std::to_string(kMaxTeeth) + " teeth")) &&
+         r.above(1499, g.m_dRackHeight, 2.25 * g.m_dModule, "the tooth depth") &&
+         r.inProportion(1559, g.m_dFaceWidth, g.m_dRackLength);
+}
+
+bool checkGear(const KVXGearData& g, Refusal& r) {
+  const int type = g.m_nDataType;
+  if (!r.finite(1558, g.m_dPressureAngle)) return false;
+  if (type == KVX_GEAR_RACK) return checkRack(g, r);
+  if (!(r.length(1556, g.m_dModule) && r.teeth(1557, g.m_nTeeth) && r.length(1559, g.m_dFaceWidth) &&
+        r.length(1560, g.m_dBoreDiameter)))
+    return false;
+  // The lead of a helical tooth is pi d / tan(beta): a helix angle of 0 has
+  // none, and towards 90 degrees the gear grows without bound.
+  if (isHelicalForm(type) && !r.angleBetween(1561, g.m_dHelixAngle, 0, 60)) return false;
+  if (type == KVX_ARC_HELICAL_GEAR &&
+      !(r.finite(1632, g.m_dDedendumOffsetFactor) && r.finite(1633, g.m_dDedendumRadiusFactor) &&
+        r.finite(1634, g.m_dDedendumAngle)))
+    return false;
+
+  const double m = g.m_dModule;
+  const double d = isHelicalForm(type) ? m * g.m_nTeeth / std::cos(g.m_dHelixAngle * kDegree) : m * g.m_nTeeth;
+  if (type == KVX_INTERNAL_GEAR) {
+    // The bore value is the ring's outer circle, outside the tooth roots.
+    const double root = m * (g.m_nTeeth + 2.5);
+    return r.above(1560, g.m_dBoreDiameter, root, "the root diameter") &&
+           r.inProportion(1559, g.m_dFaceWidth, g.m_dBoreDiameter);
+  }
+  const double root = type == KVX_ARC_HELICAL_GEAR ? d - 2.2 * m : d - 2.5 * m;
+  const double tip = type == KVX_ARC_HELICAL_GEAR ? d + 1.8 * m : d + 2 * m;
+  return r.below(1560, g.m_dBoreDiameter, root, "the root diameter") && r.inProportion(1559, g.m_dFaceWidth, tip);
+}
+
+bool checkBevelGear(const KVXBevelGearData& g, Refusal& r) {
+  if (!(r.length(1556, g.m_dModule) && r.teeth(1557, g.m_nTeeth) && r.teeth(1575, g.m_nMatingTeeth) &&
+        r.length(1559, g.m_dFaceWidth) && r.lengthOrNone(1560, g.m_dBoreDiameter) &&
+        r.finite(1558, g.m_dPressureAngle)))
+    return false;
+  if (g.m_nDataType == KVX_HELICAL_BEVEL_GEAR && !r.angleBetween(1561, g.m_dHelixAngle, 0, 60)) return false;
+  // Pitch cone and cone distance; the small end lies a face width nearer the
+  // apex, and every size there is (R - b) / R of the large end's.
+  const double delta = kPi / 2 - std::atan(static_cast<double>(g.m_nMatingTeeth) / g.m_nTeeth);
+  const double d = g.m_dModule * g.m_nTeeth;
+  const double coneDistance = d / 2 / std::sin(delta);
+  if (!r.below(1559, g.m_dFaceWidth, coneDistance, "the cone distance")) return false;
+  const double smallRoot = (d - 5 * g.m_dModule * std::cos(delta)) * (coneDistance - g.m_dFaceWidth) / coneDistance;
+  // Without a bore (0) the blank's section reaches the axis.
+  return r.below(1560, g.m_dBoreDiameter, smallRoot, "the root diameter at the small end");
+}
+
+bool checkBevelArcGear(const KVXBevelArcGearData& g, Refusal& r) {
+  // Its geometry comes from its sub-features; the teeth make its pattern.
+  return r.length(1556, g.m_dModule) && r.teeth(1557, g.m_nTeeth) && r.teeth(1575, g.m_nMatingTeeth) &&
+         r.finite(1559, g.m_dFaceWidth) && r.finite(1558, g.m_dPressureAngle) &&
+         r.finite(1560, g.m_dBoreDiameter) && r.finite(1576, g.m_dArcValue);
+}
+
+bool checkCylSpline(const KVXCylInvoluteSplinesData& s, Refusal& r) {
+  KVXSplineCoefficients row{};
+  if (!KVXSplineCoefficientsOf(s.m_nDataType, row)) return r.refuse("the spline's type is not known");
+  const bool internal = s.m_nDataType <= KVX_INTERNAL_SPLINE_D;
+  if (!(r.length(1556, s.m_dModule) && r.teeth(1557, s.m_nTeeth) && r.angleBetween(1558, s.m_dPressureAngle, 0, 45.0001) &&
+        r.length(1548, s.m_dLength) && r.finite(1559, s.m_dFaceWidth) &&
+        (!internal || r.length(1560, s.m_dWallThickness))))
+    return false;
+  const double major = s.m_dModule * (s.m_nTeeth + row.m_dMajorFactor);
+  return r.inProportion(1548, s.m_dLength, major + (internal ? 2 * s.m_dWallThickness : 0));
+}
+
+bool checkConicalSpline(const KVXConicalInvoluteSplineData& s, Refusal& r) {
+  const bool internal = s.m_nDataType == KVX_CONICAL_INTERNAL_SPLINE;
+  if (!(r.length(1556, s.m_dModule) && r.teeth(1557, s.m_nTeeth) && r.angleBetween(1558, s.m_dPressureAngle, 0, 45.0001) &&
+        r.length(1548, s.m_dLength) && r.finite(1577, s.m_dConeDiameter)))
+    return false;
+  const double major = s.m_dModule * (s.m_nTeeth + (internal ? 1.2 : 0.8));
+  if (!internal) return r.inProportion(1548, s.m_dLength, major);
+  // The hub's bore at the cone's start lies inside the hub.
+  const double outer = major + 2 * s.m_dWallThickness;
+  return r.length(1560, s.m_dWallThickness) && r.length(1577, s.m_dConeDiameter) &&
+         r.below(1577, s.m_dConeDiameter, outer, "the hub's outer diameter") &&
+         r.inProportion(1548, s.m_dLength, outer);
+}
+
+bool checkSpring(const KVXSpringData& s, Refusal& r) {
+  const double d = s.m_dWireDiameter, D = s.m_dMeanDiameter, n = s.m_dActiveCoils, H0 = s.m_dFreeLength;
+  if (!(r.length(1615, d) && r.length(1616, D) && r.length(1618, H0) && r.finite(1617, n) &&
+        r.finite(1619, s.m_dExtraValue)))
+    return false;
+  if (!(n > 0) || n > kMaxCoils)
+    return r.refuseValue(1617, n, "is not a coil count above 0 and at most " + number(kMaxCoils));
+  if (!r.inProportion(1618, H0, D)) return false;
+  // The swept wire meets the next coil where the pitch is not above the
+  // profile's diameter: the free length must be above that solid length.
+  double solid = 0;
+  switch (s.m_nDataType) {
+    case KVX_COMPRESSION_SPRING_A:
+    case KVX_COMPRESSION_SPRING_B: {
+      if (!r.below(1615, d, D, "the mean diameter")) return false;
+      // The closed ends take k/4 of the body's turns away from it.
+      const double k = s.m_nDataType == KVX_COMPRESSION_SPRING_B ? 4 : 1;
+      if (!(4 * n > k)) return r.refuseValue(1617, n, "leaves no body between the closed ends");
+      solid = 2 * d + n * d / (1 - k / (4 * n));
+      break;
+    }
+    case KVX_EXTENSION_SPRING_A: {
+      // The loops leave the coil 1.5 d off its axis plane, inside its radius.
+      if (!r.below(1615, d, D / 3, "a third of the mean diameter")) return false;
+      const double turnsLost = std::asin(3 * d / D) / kPi;
+      if (!(n > turnsLost)) return r.refuseValue(1617, n, "leaves no coil between the loops");
+      solid = D - d + 0.9 * d * (n - turnsLost);
+      break;
+    }
+    case KVX_EXTENSION_SPRING_B:
+      if (!r.below(1615, d, D, "the mean diameter")) return false;
+      solid = 2 * D - d + 0.85 * d * n;
+      break;
+    default:
+      return r.refuse("the spring's type is not known");
+  }
+  return r.above(1618, H0, solid, "the solid length");
+}
+
+bool checkSpecial(const KVXSpecialModelData& record, Refusal& r) {
+  if (auto* g = dynamic_cast<const KVXGearData*>(&record)) return checkGear(*g, r);
+  if (auto* g = dynamic_cast<const KVXBevelGearData*>(&record)) return checkBevelGear(*g, r);
+  if (auto* g = dynamic_cast<const KVXBevelArcGearData*>(&record)) return checkBevelArcGear(*g, r);
+  if (auto* s = dynamic_cast<const KVXCylInvoluteSplinesData*>(&record)) return checkCylSpline(*s, r);
+  if (auto* s = dynamic_cast<const KVXConicalInvoluteSplineData*>(&record)) return checkConicalSpline(*s, r);
+  if (auto* s = dynamic_cast<const KVXSpringData*>(&record)) return checkSpring(*s, r);
+  return r.refuse("the special model is of no known kind");
+}
+
+// ---- the document ----
+
+// Elements whose text is a name, a version or a time, not a number.
+bool holdsText(const char* element) {
+  static const unsigned ids[] = {1425, 1457, 1458, 1406, 1470, 1508, 1533, 1539, 1555};
+  for (unsigned id : ids)
+    if (std::strcmp(element, KVXResourceString(id).c_str()) == 0) return true;
+  for (const char* header : {"Source", "Version", "Type", "Time"})
+    if (std::strcmp(element, header) == 0) return true;
+  return false;
+}
+
+// Sections that hold only names: the feature table, the references to
+// parameters and the sub-feature names.
+bool holdsNames(const char* element) {
+  for (unsigned id : {1404u, 1567u, 1568u})
+    if (std::strcmp(element, KVXResourceString(id).c_str()) == 0) return true;
+  return false;
+}
+
+// Every text of the tree as the readers take it (atof): finite and of a size
+// a part can have. Walked without recursion.
+bool checkNumbers(TiXmlNode* root, Refusal& r) {
+  TiXmlNode* node = root;
+  while (node != nullptr) {
+    TiXmlElement* element = node->ToElement();
+    bool descend = element != nullptr && !holdsNames(element->Value());
+    if (TiXmlText* text = node->ToText()) {
+      TiXmlNode* parent = node->Parent();
+      if (parent != nullptr && !holdsText(parent->Value())) {
+        const double value = std::strtod(text->Value(), nullptr);
+        if (!std::isfinite(value) || std::fabs(value) > kMaxMagnitude)
+          return r.refuse(std::string(parent->Value()) + " \"" + std::string(text->ValueStr(), 0, 40) +
+                          "\" is not a number from -" + number(kMaxMagnitude) + " to " + number(kMaxMagnitude));
+      }
+    }
+    // Pre-order: the first child, else the next sibling of the node or of
+    // its nearest ancestor below the root.
+    TiXmlNode* next = descend ? node->FirstChild() : nullptr;
+    while (next == nullptr && node != root) {
+      next = node->NextSibling();
+      if (next == nullptr) node = node->Parent();
+    }
+    node = next;
+  }
+  return true;
+}
+
+bool namesMadeBefore(const std::string& owner, const std::vector<std::string>& names,
+                     const std::set<std::string>& made, Refusal& r) {
+  for (const std::string& name : names) {
+    if (name == owner) return r.refuse(owner + " names itself as a feature to repeat");
+    if (made.count(name) == 0) return r.refuse(owner + " names \"" + name + "\", which no feature before it makes");
+  }
+  return true;
+}
+
+bool groupsMadeBefore(const std::string& owner, const std::vector<std::vector<std::string>>& groups,
+                      const std::set<std::string>& made, Refusal& r) {
+  for (const std::vector<std::string>& group : groups)
+    if (!namesMadeBefore(owner, group, made, r)) return false;
+  return true;
+}
+
+bool countInRange(const std::string& owner, const char* what, long long value, long long low, Refusal& r) {
+  if (value < low || value > kMaxBuildSteps)
+    return r.refuse(owner + ": " + what + " " + std::to_string(value) + " is not from " + std::to_string(low) +
+                    " to " + std::to_string(kMaxBuildSteps));
+  return true;
+}
+
+// CAD steps of one ordinary record (1, or its instances), after checking the
+// features it names; -1 when refused.
+long long recordSteps(const KVXBaseData& record, const std::set<std::string>& made, Refusal& r) {
+  const std::string& name = record.m_strName;
+  if (auto* p = dynamic_cast<const KVXCirPatternData*>(&record)) {
+    if (!countInRange(name, "InstanceCount", p->m_nCount, 1, r)) return -1;
+    const bool ok = p->m_nNameLayout == 1 ? namesMadeBefore(name, p->m_vecFeatureNames, made, r)
+                                          : groupsMadeBefore(name, p->m_vecNameGroups, made, r);
+    return ok ? p->m_nCount : -1;
+  }
+  if (auto* p = dynamic_cast<const KVXLPatternData*>(&record)) {
+    long long instances = 1;
+    for (const KVXLPatternDir& dir : p->m_vecDirections) {
+      if (!countInRange(name, "InstanceCount", dir.m_nCount, 1, r)) return -1;
+      instances *= dir.m_nCount;
+    }
+    if (!countInRange(name, "instances", instances, 1, r)) return -1;
+    const bool ok = p->m_nNameLayout == 1 ? namesMadeBefore(name, p->m_vecFeatureNames, made, r)
+                                          : groupsMadeBefore(name, p->m_vecNameGroups, made, r);
+    return ok ? instances : -1;
+  }
+  if (auto* p = dynamic_cast<const KVXMirrorData*>(&record)) {
+    const bool ok = p->m_nNameLayout == 1 ? namesMadeBefore(name, p->m_vecFeatureNames, made, r)
+                                          : groupsMadeBefore(name, p->m_vecNameGroups, made, r);
+    return ok ? 1 : -1;
+  }
+  if (auto* p = dynamic_cast<const KVXMoveCopyData*>(&record)) {
+    const long long copies = p->m_bOption1531 ? p->m_nOption1532 : 0;
+    if (p->m_bOption1531 && !countInRange(name, "CopyCount", copies, 0, r)) return -1;
+    return groupsMadeBefore(name, p->m_vecNameGroups, made, r) ? 1 + copies : -1;
+  }
+  return 1;
+}
+
+// CAD steps of the special model's repeated part: its teeth or coils.
+long long specialSteps(const KVXSpecialModelData& record, const std::vector<KVXBaseData*>& records, Refusal& r) {
+  if (auto* g = dynamic_cast<const KVXGearData*>(&record)) {
+    if (g->m_nDataType != KVX_GEAR_RACK) return g->m_nTeeth;
+    // The rack repeats its space by the spacing of the model's first linear
+    // pattern over its length.
+    for (const KVXBaseData* b : records) {
+      auto* p = dynamic_cast<const KVXLPatternData*>(b);
+      if (p == nullptr || p->m_vecDirections.empty()) continue;
+      const double spacing = p->m_vecDirections[0].m_dSpacing;
+      const double teeth = g->m_dRackLength * 0.001 / spacing + 1;
+      if (spacing > 0 && teeth <= kMaxTeeth) return static_cast<long long>(teeth);
+      r.refuse(p->m_strName + ": Spacing " + number(spacing) + " does not repeat the rack's tooth 1 to " +
+               std::to_string(kMaxTeeth) + " times over its length");
+      return -1;
+    }
+    return 0;
+  }
+  if (auto* g = dynamic_cast<const KVXBevelGearData*>(&record)) return g->m_nTeeth;
+  if (auto* g = dynamic_cast<const KVXBevelArcGearData*>(&record)) return g->m_nTeeth;
+  if (auto* s = dynamic_cast<const KVXCylInvoluteSplinesData*>(&record)) return s->m_nTeeth;
+  if (auto* s = dynamic_cast<const KVXConicalInvoluteSplineData*>(&record)) return s->m_nTeeth;
+  if (auto* s = dynamic_cast<const KVXSpringData*>(&record)) return static_cast<long long>(std::ceil(s->m_dActiveCoils)) + 2;
+  return 0;
+}
+
+bool checkSpecialSection(const KVXXMLOperation& document, Refusal& r) {
+  TiXmlNode* root = document.m_parser.root();
+  const bool hasSection = root != nullptr && root->FirstChildElement(KVXResourceString(1570)) != nullptr;
+  const auto* special = dynamic_cast<const KVXSpecialModelData*>(document.m_pSpecialModel);
+  if (special == nullptr) return !hasSection || r.refuse("the Special section holds no model of a known kind");
+  if (!checkSpecial(*special, r)) return false;
+  if (special->m_bBuildFailed) return r.refuse("the special model's geometry cannot be made from its design values");
+  // Its sub-features are what build it: without one of them in the feature
+  // list, the list's stand-in sketches would be built instead.
+  for (const std::string& name : special->m_featureNames)
+    for (const KVXBaseData* record : document.m_records)
+      if (record != nullptr && record->m_strName == name) return true;
+  return r.refuse("the Special section names no feature of the feature list");
+}
+
+}  // namespace
+
+std::string KVXCheckSpecialModel(const KVXSpecialModelData& record) {
+  Refusal r;
+  checkSpecial(record, r);
+  return r.text();
+}
+
+std::string KVXCheckModel(const KVXXMLOperation& document) {
+  Refusal r;
+  // The design values first: their check names them best.
+  if (!checkSpecialSection(document, r)) return r.text();
+  if (TiXmlNode* root = document.m_parser.root(); root != nullptr && !checkNumbers(root, r)) return r.text();
+
+  std::set<std::string> made;
+  long long steps = 0;
+  for (const KVXBaseData* record : document.m_records) {
+    if (record == nullptr) continue;
+    const long long own = recordSteps(*record, made, r);
+    if (own < 0) return r.text();
+    steps += own;
+    made.insert(record->m_strName);
+  }
+  if (const auto* special = dynamic_cast<const KVXSpecialModelData*>(document.m_pSpecialModel)) {
+    const long long own = specialSteps(*special, document.m_records, r);
+    if (own < 0) return r.text();
+    steps += own;
+  }
+  if (steps > kMaxBuildSteps)
+    return "the model asks for " + std::to_string(steps) + " CAD steps (features, instances, teeth and coils); at most " +
+           std::to_string(kMaxBuildSteps);
+  return std::string();
+}
