@@ -153,6 +153,40 @@ TEST_F(DialogTest, ListShowsDefaultsAndAnEditChangesOnlyItsRow) {
   EXPECT_EQ(parameterValue(model_, "Pitch"), "4.00000000000");
 }
 
+TEST_F(DialogTest, ModelChosenAfterOneWithParametersKeepsNoneOfItsValues) {
+  // The dialog opens on Spring.xml (three parameters); the user then moves
+  // to a model without parameters, or types a path that is no model file.
+  writeModel(driveD() / "models" / "Plain.xml", {});
+  ASSERT_TRUE(sw::writeDocumentFile(L"D:\\parts\\Plain.SLDPRT", sw::kDocPart));
+  struct Case {
+    const char* what;
+    std::vector<DialogAction> actions;
+    const wchar_t* picked;  // for the file browser, or null
+  };
+  const Case cases[] = {
+      {"browsed to a model without parameters",
+       {DialogAction::press(IDC_BROWSE_XML), DialogAction::press(pu::IDOK)}, L"D:\\models\\Plain.xml"},
+      {"typed the path of a folder", {DialogAction::type(IDC_XML_PATH, L"D:\\models"), DialogAction::press(pu::IDOK)},
+       nullptr},
+  };
+  auto addin = connect();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings_.write(L"D:\\models\\Spring.xml", L"D:\\parts");
+    pu::ScriptedUser::reset();
+    pu::ScriptedUser::activate();
+    if (c.picked) pu::ScriptedUser::queuePickedPath(c.picked);
+    pu::ScriptedUser::answerDialog({IDD_GETXMLFILE, "CGetXmlFileDlg", c.actions});
+    std::string partPath;
+    std::vector<KVXParam> params;
+    ASSERT_EQ(addin->BuildFromXmlDialog(partPath, params), 1);
+    EXPECT_TRUE(params.empty()) << params.size() << " parameters, the first " << params[0].m_szName;
+    EXPECT_EQ(parameterValue(driveD() / "models" / "Plain.xml", "Length"), "");
+  }
+  // Spring.xml itself was not written.
+  EXPECT_EQ(parameterValue(model_, "Length"), "30.00000000000");
+}
+
 TEST_F(DialogTest, ValueThatIsNoNumberIsReportedTwiceAndKeepsTheDialogOpen) {
   CDlgModify dialog(L"Pitch", 4);
   pu::ScriptedUser::answerDialog({IDD_MODIFY, "CDlgModify",
