@@ -916,6 +916,11 @@ json PartModel::toJson() const {
       entry["points"] = f->sketch->points().size();
     }
     if (!f->arguments.is_null()) entry["arguments"] = f->arguments;
+    if (!f->dimensions.empty()) {
+      json dimensions = json::object();
+      for (const auto& [name, value] : f->dimensions) dimensions[name] = value;
+      entry["dimensions"] = dimensions;
+    }
     if (!f->material.empty()) entry["material"] = f->material;
     if (!f->curves.empty()) {
       // Each curve with points along it, evenly in its parameter, so that
