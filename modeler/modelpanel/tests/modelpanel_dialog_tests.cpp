@@ -378,7 +378,9 @@ TEST_F(DialogTest, SourcePartIsRebuiltAtTheUsersValueSoOnlyAWrongBuildDiffers) {
 TEST_F(DialogTest, BuiltSpringIsComparedWithItsSourceByTheirRealVolumes) {
   // The source part: the spring built by the outside library from the model
   // at its default length of 30 mm, saved as the source and kept open with
-  // its solid; its dimension "D1@Sweep1" stands for Length in the map.
+  // its solid; "D1@Sweep1" stands for Length in the map, a named value seeded
+  // on the part that none of its features has, so the source stays 30 mm
+  // long whatever the user's length.
   const fs::path source = driveD() / "models" / "Source.xml";
   writeSpringModel(source, 30, 30);
   makeSWModel(pb::wideToGbk(L"D:\\models\\Source.xml").c_str(), "", nullptr);
