@@ -1722,8 +1722,9 @@ class FeatureManagerView : public SimObject<IFeatureManager> {
     };
     return handOutAs(part->featureObject(made), feature);
   }
-  // Runs an operation of its own file; the feature made keeps it (its
-  // arguments held by value) to be made again by a rebuild.
+  // Runs an operation of its own file; the feature made keeps it to be made
+  // again by a rebuild, long after the call: the operation must hold its
+  // arguments by value ([=], texts and arrays copied), never by reference.
   template <class Operation>
   HRESULT modelled(IFeature** feature, Operation operation) {
     return modelledWith(feature, {}, [operation](PartModel& part, const FeatureData*) { return operation(part); });
