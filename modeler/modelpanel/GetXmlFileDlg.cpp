@@ -92,6 +92,10 @@ void CGetXmlFileDlg::initDialog() {
 void CGetXmlFileDlg::FillParameterList() {
   auto* list = control<pu::ListCtrl>(IDC_PARAM_LIST);
   list->DeleteAllItems();
+  // The vector follows the list: a model without parameters (or one that
+  // cannot be read) leaves none of the previous model's values behind, to be
+  // written into this model or driven into its source part.
+  m_vParams.clear();
   KVXParamSetting setting(pb::wideToGbk(m_strXmlPath).c_str());
   const int count = setting.GetParamCount();
   if (count <= 0) return;
@@ -118,6 +122,7 @@ void CGetXmlFileDlg::OnBrowseXml() {
 void CGetXmlFileDlg::OnXmlPathChange() {
   if (m_bTransferring) return;
   control<pu::ListCtrl>(IDC_PARAM_LIST)->DeleteAllItems();
+  m_vParams.clear();
   UpdateData(true);
   if (pb::fileExists(m_strXmlPath)) FillParameterList();
 }

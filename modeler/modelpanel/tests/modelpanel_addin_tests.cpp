@@ -17,6 +17,7 @@
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
 #include "platform/cad/framework/cad_program.h"
+#include "platform/cad/sldworks/sldworks_pmpage.h"
 #include "platform/com/class_object.h"
 
 using namespace modelpanel;
@@ -79,6 +80,7 @@ TEST_F(AddinFixture, ServesTheAddinAndThePageClassOnly) {
   } cases[] = {
       {CLSID_SwModeler, sw::ISwAddin::iid, pc::S_OK},
       {CLSID_AddinPMPage, IAddinPMPage::iid, pc::S_OK},
+      {CLSID_AddinPMPage, sw::IPropertyManagerPage2Handler::iid, pc::S_OK},
       {CLSID_Part, IPart::iid, pc::CLASS_E_CLASSNOTAVAILABLE},
       {CLSID_DocView, IDocView::iid, pc::CLASS_E_CLASSNOTAVAILABLE},
   };

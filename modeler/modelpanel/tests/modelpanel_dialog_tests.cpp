@@ -153,6 +153,40 @@ TEST_F(DialogTest, ListShowsDefaultsAndAnEditChangesOnlyItsRow) {
   EXPECT_EQ(parameterValue(model_, "Pitch"), "4.00000000000");
 }
 
+TEST_F(DialogTest, ModelChosenAfterOneWithParametersKeepsNoneOfItsValues) {
+  // The dialog opens on Spring.xml (three parameters); the user then moves
+  // to a model without parameters, or types a path that is no model file.
+  writeModel(driveD() / "models" / "Plain.xml", {});
+  ASSERT_TRUE(sw::writeDocumentFile(L"D:\\parts\\Plain.SLDPRT", sw::kDocPart));
+  struct Case {
+    const char* what;
+    std::vector<DialogAction> actions;
+    const wchar_t* picked;  // for the file browser, or null
+  };
+  const Case cases[] = {
+      {"browsed to a model without parameters",
+       {DialogAction::press(IDC_BROWSE_XML), DialogAction::press(pu::IDOK)}, L"D:\\models\\Plain.xml"},
+      {"typed the path of a folder", {DialogAction::type(IDC_XML_PATH, L"D:\\models"), DialogAction::press(pu::IDOK)},
+       nullptr},
+  };
+  auto addin = connect();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings_.write(L"D:\\models\\Spring.xml", L"D:\\parts");
+    pu::ScriptedUser::reset();
+    pu::ScriptedUser::activate();
+    if (c.picked) pu::ScriptedUser::queuePickedPath(c.picked);
+    pu::ScriptedUser::answerDialog({IDD_GETXMLFILE, "CGetXmlFileDlg", c.actions});
+    std::string partPath;
+    std::vector<KVXParam> params;
+    ASSERT_EQ(addin->BuildFromXmlDialog(partPath, params), 1);
+    EXPECT_TRUE(params.empty()) << params.size() << " parameters, the first " << params[0].m_szName;
+    EXPECT_EQ(parameterValue(driveD() / "models" / "Plain.xml", "Length"), "");
+  }
+  // Spring.xml itself was not written.
+  EXPECT_EQ(parameterValue(model_, "Length"), "30.00000000000");
+}
+
 TEST_F(DialogTest, ValueThatIsNoNumberIsReportedTwiceAndKeepsTheDialogOpen) {
   CDlgModify dialog(L"Pitch", 4);
   pu::ScriptedUser::answerDialog({IDD_MODIFY, "CDlgModify",
@@ -292,10 +326,61 @@ TEST_F(DialogTest, BuiltModelIsComparedWithItsSourcePartDrivenToTheSameValues) {
   }
 }
 
+TEST_F(DialogTest, SourcePartIsRebuiltAtTheUsersValueSoOnlyAWrongBuildDiffers) {
+  // The source part: a box of 10 x 10 mm, 10 mm deep, whose depth is the
+  // dimension that the map ties to the model's Length. The user changes
+  // Length to 12: the source part is made again 12 mm deep (1200 mm3), and
+  // the built part matches it only when it was built with that value.
+  writeModel(model_, {{"Length", 10}});
+  model().newDocument(sw::kDocPart, L"Source");
+  auto source = document(L"Source");
+  ASSERT_TRUE(addBox(source.get(), 10, 10));
+  int32_t errors = 0, warnings = 0;
+  sw::VARIANT_BOOL saved = pc::VARIANT_FALSE;
+  source.as<sw::IModelDoc2>()->SaveAs(pc::Bstr(L"D:\\parts\\Spring.SLDPRT").get(), 0, 1, &errors, &warnings, &saved);
+  ASSERT_TRUE(saved);
+  std::ofstream(driveD() / "parts" / "Spring.txt") << ";\nLength\nD1@Boss-Extrude1\n";
+  auto addin = connect();
+
+  struct Case {
+    const char* what;
+    bool usesTheValue;  // the build takes Length from the model file
+    const wchar_t* message;
+  };
+  const Case cases[] = {
+      {"built with the value given", true, L"原始模型体积1200.000000,造型体积1200.000000\n模型体积一致！"},
+      {"built with the old value", false, L"原始模型体积1200.000000,造型体积1000.000000\n模型体积不同，请确认！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeModel(model_, {{"Length", 10}});
+    settings_.write(L"D:\\models\\Spring.xml", L"D:\\parts");
+    pu::ScriptedUser::reset();
+    pu::ScriptedUser::activate();
+    addin->SetModelBuilder([&](const char* xml, const char* output, ShapeforgeProgress* progress) {
+      makeSWModel(xml, output, progress);
+      pc::ComPtr<pc::IDispatch> built;
+      model().impl().application.as<sw::ISldWorks>()->get_ActiveDoc(built.put());
+      const double depth = c.usesTheValue ? std::stod(parameterValue(model_, "Length")) : 10;
+      EXPECT_TRUE(addBox(built.get(), 10, depth));
+    });
+    pu::ScriptedUser::answerDialog({IDD_GETXMLFILE, "CGetXmlFileDlg",
+                                    {DialogAction::doubleClickCell(IDC_PARAM_LIST, 0, 0), DialogAction::press(pu::IDOK)}});
+    pu::ScriptedUser::answerDialog(
+        {IDD_MODIFY, "CDlgModify", {DialogAction::type(IDC_MODIFY_VALUE, L"12"), DialogAction::press(pu::IDOK)}});
+    EXPECT_EQ(addin->StartNotepad(), pc::S_OK);
+    const auto boxes = pu::ScriptedUser::messageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, c.message) << pb::wideToUtf8(boxes[0].text);
+  }
+}
+
 TEST_F(DialogTest, BuiltSpringIsComparedWithItsSourceByTheirRealVolumes) {
   // The source part: the spring built by the outside library from the model
   // at its default length of 30 mm, saved as the source and kept open with
-  // its solid; its dimension "D1@Sweep1" stands for Length in the map.
+  // its solid; "D1@Sweep1" stands for Length in the map, a named value seeded
+  // on the part that none of its features has, so the source stays 30 mm
+  // long whatever the user's length.
   const fs::path source = driveD() / "models" / "Source.xml";
   writeSpringModel(source, 30, 30);
   makeSWModel(pb::wideToGbk(L"D:\\models\\Source.xml").c_str(), "", nullptr);

@@ -265,7 +265,10 @@ class ApplicationImpl : public pc::Object<ISldWorks> {
 
  protected:
   // The add-in face and the application's events.
-  void* queryExtra(const IID& iid) override { return applicationAddinInterface(*sim_, *this, iid); }
+  void* queryExtra(const IID& iid) override {
+    if (void* pages = applicationPageInterface(*sim_, *this, iid)) return pages;
+    return applicationAddinInterface(*sim_, *this, iid);
+  }
 
  private:
   HRESULT setting(const char* key, const char* member, VARIANT_BOOL value) {
@@ -326,6 +329,7 @@ HRESULT Model::Impl::enter(const std::string& member, const std::string& argumen
 void Model::Impl::closeAll() {
   std::lock_guard guard(lock());
   programStopping(*this);
+  pagesStopping(*this);
   active = nullptr;
   documents.clear();
   application = nullptr;

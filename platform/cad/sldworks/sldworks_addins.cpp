@@ -11,6 +11,7 @@
 
 #include "platform/base/text.h"
 #include "platform/cad/sldworks/sldworks_addins_state.h"
+#include "platform/cad/sldworks/sldworks_part.h"
 #include "platform/cad/sldworks/sldworks_state.h"
 #include "platform/com/connection_point.h"
 #include "platform/com/dispatch.h"
@@ -371,6 +372,26 @@ class ModelViewImpl final : public pc::Object<NoLateBinding<IModelView>, pc::ICo
   ComPtr<pc::ConnectionPoint> point_;
 };
 
+namespace {
+
+// A document's dimensions: a part's features' own (changing one makes the
+// part again at its next rebuild), else the named values seeded or saved
+// with the document.
+std::optional<double> dimensionValue(DocumentImpl& document, const std::string& name) {
+  if (const auto& part = document.part())
+    if (const double* value = part->dimension(name)) return *value;
+  const json& seeded = document.modelling().value("dimensions", json::object());
+  if (!seeded.is_object() || !seeded.contains(name) || !seeded[name].is_number()) return std::nullopt;
+  return seeded[name].get<double>();
+}
+
+void setDimensionValue(DocumentImpl& document, const std::string& name, double value) {
+  if (const auto& part = document.part(); part && part->setDimension(name, value)) return;
+  document.modelling()["dimensions"][name] = value;
+}
+
+}  // namespace
+
 class DimensionImpl final : public pc::Object<NoLateBinding<IDimension>> {
  public:
   DimensionImpl(ComPtr<DocumentImpl> document, std::string name)
@@ -390,7 +411,7 @@ class DimensionImpl final : public pc::Object<NoLateBinding<IDimension>> {
       return S_OK;
     if (scope < kThisConfiguration || scope > kSpecifyConfiguration) return S_OK;
     std::lock_guard guard(sim.lock());
-    document_->modelling()["dimensions"][name_] = value;
+    setDimensionValue(*document_, name_, value);
     if (result) *result = kSetValueSuccessful;
     return S_OK;
   }
@@ -399,7 +420,7 @@ class DimensionImpl final : public pc::Object<NoLateBinding<IDimension>> {
     Model::Impl& sim = *document_->simulation();
     if (HRESULT hr = sim.enter("Dimension.GetValue2", u8(document_->title()) + ", " + name_); hr) return hr;
     std::lock_guard guard(sim.lock());
-    *value = document_->modelling()["dimensions"].value(name_, 0.0);
+    *value = dimensionValue(*document_, name_).value_or(0.0);
     return S_OK;
   }
 
@@ -436,8 +457,7 @@ HRESULT DocumentAddins::Face::Parameter(BSTR name, IDispatch** dimension) {
   if (HRESULT hr = owner_.sim().enter("ModelDoc.Parameter", u8(owner_.document.title()) + ", " + wanted); hr)
     return hr;
   std::lock_guard guard(owner_.sim().lock());
-  const json& dimensions = owner_.document.modelling().value("dimensions", json::object());
-  if (wanted.empty() || !dimensions.is_object() || !dimensions.contains(wanted)) return S_OK;
+  if (wanted.empty() || !dimensionValue(owner_.document, wanted)) return S_OK;
   auto found = pc::make<DimensionImpl>(ComPtr<DocumentImpl>(&owner_.document), wanted);
   *dimension = static_cast<IDimension*>(found.detach());
   return S_OK;
@@ -448,7 +468,9 @@ HRESULT DocumentAddins::Face::EditRebuild3(VARIANT_BOOL* rebuilt) {
   *rebuilt = pc::VARIANT_FALSE;
   // A scripted failure is a rebuild that fails, as the program answers it.
   if (owner_.sim().enter("ModelDoc.EditRebuild3", u8(owner_.document.title()))) return S_OK;
-  *rebuilt = pc::VARIANT_TRUE;
+  std::lock_guard guard(owner_.sim().lock());
+  const auto& part = owner_.document.part();
+  *rebuilt = !part || part->rebuild() ? pc::VARIANT_TRUE : pc::VARIANT_FALSE;
   return S_OK;
 }
 
@@ -637,7 +659,7 @@ bool AddinHost::setDimension(const std::wstring& title, const std::wstring& name
   std::lock_guard guard(model_.impl().lock());
   auto document = openDocument(model_, title);
   if (!document || name.empty()) return false;
-  document->modelling()["dimensions"][u8(name)] = value;
+  setDimensionValue(*document, u8(name), value);
   return true;
 }
 
@@ -645,10 +667,9 @@ bool AddinHost::dimension(const std::wstring& title, const std::wstring& name, d
   std::lock_guard guard(model_.impl().lock());
   auto document = openDocument(model_, title);
   if (!document) return false;
-  const json& dimensions = document->modelling().value("dimensions", json::object());
-  const std::string key = u8(name);
-  if (!dimensions.is_object() || !dimensions.contains(key)) return false;
-  value = dimensions[key].get<double>();
+  const auto found = dimensionValue(*document, u8(name));
+  if (!found) return false;
+  value = *found;
   return true;
 }
 

@@ -72,7 +72,8 @@ struct IModelDocAddins : platform::com::IUnknown {
   // The dimension "D1@Sketch1" of the document (answers IDimension); null
   // when the document has no dimension of that name.
   virtual HRESULT Parameter(BSTR name, IDispatch** dimension) = 0;
-  // Rebuilds the document; *rebuilt false when the rebuild failed.
+  // Rebuilds the document (a part whose dimensions changed is made again
+  // from its features); *rebuilt false when the rebuild failed.
   virtual HRESULT EditRebuild3(VARIANT_BOOL* rebuilt) = 0;
 
  protected:
@@ -198,8 +199,9 @@ class CADSIM_SLDWORKS_API AddinHost {
   size_t documentSinkCount(const std::wstring& title) const;
   size_t viewSinkCount(const std::wstring& title) const;
 
-  // A dimension of a part ("D1@Sketch1") with its value, kept with the
-  // document's file when it is saved.
+  // Sets a dimension of a part ("D1@Boss-Extrude1"): a feature's own is
+  // made effective by the next rebuild; any other name is seeded as a named
+  // value, kept with the document's file when it is saved.
   bool setDimension(const std::wstring& title, const std::wstring& name, double value);
   // The value of a document's dimension; false when there is none.
   bool dimension(const std::wstring& title, const std::wstring& name, double& value) const;

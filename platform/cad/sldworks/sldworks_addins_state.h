@@ -19,5 +19,10 @@ void documentLoaded(Model::Impl& sim, const platform::com::ComPtr<DocumentImpl>&
 void documentClosing(Model::Impl& sim, const platform::com::ComPtr<DocumentImpl>& document);
 // The program stops: every sink is let go.
 void programStopping(Model::Impl& sim);
+// The property-manager face of the application object; null for other
+// interfaces (sldworks_pmpage.cpp).
+void* applicationPageInterface(Model::Impl& sim, platform::com::IUnknown& application, const IID& iid);
+// The program stops: the page's handler is let go.
+void pagesStopping(Model::Impl& sim);
 
 }  // namespace platform::cad::sldworks

@@ -395,7 +395,10 @@ bool sharesFace(const TopoDS_Shape& a, const TopoDS_Shape& b) {
 std::shared_ptr<FeatureData> PartModel::runFeature(const std::string& member, const json& arguments,
                                                    const std::string& baseName, const std::string& typeName,
                                                    const std::function<std::optional<FeatureResult>()>& operation) {
-  if (sim_->enter(member, arguments.dump())) return nullptr;
+  // A rebuild runs the operation again without a call to log or fail.
+  const bool replay = replaying_ != nullptr;
+  if (!replay && sim_->enter(member, arguments.dump())) return nullptr;
+  std::vector<SelectionInput> inputs = replay ? std::vector<SelectionInput>() : inputsOf(selection);
   std::optional<FeatureResult> result;
   try {
     result = operation();
@@ -506,7 +509,11 @@ std::shared_ptr<FeatureData> PartModel::runFeature(const std::string& member, co
   } catch (const Standard_Failure&) {
     return nullptr;
   }
-  auto feature = add(result->kind, baseName, typeName);
+  std::shared_ptr<FeatureData> feature = replaying_;
+  if (!feature) {
+    feature = add(result->kind, baseName, typeName);
+    feature->inputs = std::move(inputs);
+  }
   feature->arguments = arguments;
   feature->curves = result->curves;
   feature->tool = result->tool;
@@ -538,6 +545,117 @@ std::shared_ptr<FeatureData> PartModel::runFeature(const std::string& member, co
     });
   }
   return feature;
+}
+
+// ---- dimensions and rebuild ----
+
+double FeatureData::dimension(const std::string& wanted, double fallback) const {
+  for (const auto& [name, value] : dimensions)
+    if (name == wanted) return value;
+  return fallback;
+}
+
+const double* PartModel::dimension(const std::string& fullName) const {
+  const size_t at = fullName.find('@');
+  if (at == std::string::npos) return nullptr;
+  const auto feature = byName(fullName.substr(at + 1));
+  if (!feature) return nullptr;
+  for (const auto& [name, value] : feature->dimensions)
+    if (name == fullName.substr(0, at)) return &value;
+  return nullptr;
+}
+
+bool PartModel::setDimension(const std::string& fullName, double value) {
+  auto* held = const_cast<double*>(dimension(fullName));
+  if (!held) return false;
+  if (*held != value) {
+    *held = value;
+    needsRebuild_ = true;
+  }
+  return true;
+}
+
+std::vector<SelectionInput> PartModel::inputsOf(const std::vector<Selected>& entries) const {
+  std::vector<SelectionInput> inputs;
+  for (const auto& s : entries) {
+    SelectionInput input{s};
+    if (auto shape = shapeOf(s.object.get())) {
+      input.entry.object = nullptr;  // the body's views are not kept alive
+      const auto body = std::find(bodies.begin(), bodies.end(), shape->first);
+      input.shapeType = shape->second.ShapeType();
+      if (body == bodies.end()) {
+        input.body = -2;
+      } else {
+        input.body = static_cast<int>(body - bodies.begin());
+        Body& b = **body;
+        switch (input.shapeType) {
+          case TopAbs_FACE: input.index = b.faces().FindIndex(shape->second); break;
+          case TopAbs_EDGE: input.index = b.edges.FindIndex(shape->second); break;
+          case TopAbs_VERTEX: input.index = b.vertices().FindIndex(shape->second); break;
+          default: input.index = 0; break;
+        }
+      }
+    }
+    inputs.push_back(std::move(input));
+  }
+  return inputs;
+}
+
+std::optional<std::vector<Selected>> PartModel::selectionOf(const std::vector<SelectionInput>& inputs) {
+  std::vector<Selected> out;
+  for (const auto& input : inputs) {
+    if (input.body == -1) {
+      out.push_back(input.entry);
+      continue;
+    }
+    // Topology that was gone before selected nothing then and does not now.
+    if (input.body == -2) continue;
+    if (static_cast<size_t>(input.body) >= bodies.size()) return std::nullopt;
+    const auto& body = bodies[static_cast<size_t>(input.body)];
+    IDispatch* view = nullptr;
+    switch (input.shapeType) {
+      case TopAbs_FACE: view = faceObject(body, input.index); break;
+      case TopAbs_EDGE: view = edgeObject(body, input.index); break;
+      case TopAbs_VERTEX: view = vertexObject(body, input.index); break;
+      default: view = bodyObject(body); break;
+    }
+    if (!view) return std::nullopt;  // the rebuilt body has fewer entities
+    Selected entry = input.entry;
+    entry.object.attach(view);
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
+bool PartModel::rebuild() {
+  if (!needsRebuild_) return true;
+  const std::vector<std::shared_ptr<FeatureData>> tree = features;
+  const auto last = lastAdded;
+  bodies.clear();
+  ++generation_;
+  bool done = true;
+  for (size_t i = 0; i < tree.size() && done; ++i) {
+    const auto& feature = tree[i];
+    if (feature->kind != FeatureData::Solid && feature->kind != FeatureData::Curve) continue;
+    // The operation sees the tree as it stood when the feature was made.
+    features.assign(tree.begin(), tree.begin() + static_cast<std::ptrdiff_t>(i));
+    auto selected = selectionOf(feature->inputs);
+    if (!feature->redo || !selected) {
+      done = false;
+      break;
+    }
+    selection = std::move(*selected);
+    replaying_ = feature;
+    const auto made = feature->redo(*this, *feature);
+    replaying_.reset();
+    done = made == feature;
+  }
+  features = tree;
+  lastAdded = last;
+  // The selection's topology belonged to the bodies before.
+  selection.clear();
+  needsRebuild_ = !done;
+  return done;
 }
 
 // ---- helices ----
@@ -798,6 +916,11 @@ json PartModel::toJson() const {
       entry["points"] = f->sketch->points().size();
     }
     if (!f->arguments.is_null()) entry["arguments"] = f->arguments;
+    if (!f->dimensions.empty()) {
+      json dimensions = json::object();
+      for (const auto& [name, value] : f->dimensions) dimensions[name] = value;
+      entry["dimensions"] = dimensions;
+    }
     if (!f->material.empty()) entry["material"] = f->material;
     if (!f->curves.empty()) {
       // Each curve with points along it, evenly in its parameter, so that
@@ -1442,67 +1565,78 @@ class FeatureManagerView : public SimObject<IFeatureManager> {
 
   // The operations that live in their own files (sldworks_operations.h).
   HRESULT FeatureRevolve(double angle1, VARIANT_BOOL reverse, double angle2, int32_t revolveType, int32_t options, VARIANT_BOOL merge, VARIANT_BOOL useFeatureScope, VARIANT_BOOL autoSelect, IFeature** feature) override {
-    return modelled(feature, [&](PartModel& part) {
-      return operations::FeatureRevolve(part, angle1, reverse, angle2, revolveType, options, merge, useFeatureScope, autoSelect);
+    // The first direction's angle is its dimension D1, in degrees.
+    return modelledWith(feature, {{"D1", angle1 * 180 / M_PI}}, [=](PartModel& part, const FeatureData* made) {
+      const double angle = made ? made->dimension("D1", 0) * M_PI / 180 : angle1;
+      return operations::FeatureRevolve(part, angle, reverse, angle2, revolveType, options, merge, useFeatureScope, autoSelect);
     });
   }
   HRESULT FeatureRevolveCut(double angle1, VARIANT_BOOL reverse, double angle2, int32_t revolveType, int32_t options, VARIANT_BOOL useFeatureScope, VARIANT_BOOL autoSelect, IFeature** feature) override {
-    return modelled(feature, [&](PartModel& part) {
-      return operations::FeatureRevolveCut(part, angle1, reverse, angle2, revolveType, options, useFeatureScope, autoSelect);
+    return modelledWith(feature, {{"D1", angle1 * 180 / M_PI}}, [=](PartModel& part, const FeatureData* made) {
+      const double angle = made ? made->dimension("D1", 0) * M_PI / 180 : angle1;
+      return operations::FeatureRevolveCut(part, angle, reverse, angle2, revolveType, options, useFeatureScope, autoSelect);
     });
   }
   HRESULT InsertProtrusionSwept(VARIANT_BOOL propagate, VARIANT_BOOL alignment, int32_t twistControl, VARIANT_BOOL keepTangency, VARIANT_BOOL forceNonRational, int32_t startMatching, int32_t endMatching, VARIANT_BOOL thin, double thickness1, double thickness2, int32_t thinType, int32_t pathAlign, VARIANT_BOOL merge, VARIANT_BOOL useFeatureScope, VARIANT_BOOL autoSelect, double twistAngle, VARIANT_BOOL mergeSmoothFaces, IFeature** feature) override {
-    return modelled(feature, [&](PartModel& part) {
+    return modelled(feature, [=](PartModel& part) {
       return operations::InsertProtrusionSwept(part, propagate, alignment, twistControl, keepTangency, forceNonRational, startMatching, endMatching, thin, thickness1, thickness2, thinType, pathAlign, merge, useFeatureScope, autoSelect, twistAngle, mergeSmoothFaces);
     });
   }
   HRESULT InsertCutSwept(VARIANT_BOOL propagate, VARIANT_BOOL alignment, int32_t twistControl, VARIANT_BOOL keepTangency, VARIANT_BOOL forceNonRational, int32_t startMatching, int32_t endMatching, VARIANT_BOOL thin, double thickness1, double thickness2, int32_t thinType, int32_t pathAlign, VARIANT_BOOL useFeatureScope, VARIANT_BOOL autoSelect, double twistAngle, VARIANT_BOOL mergeSmoothFaces, IFeature** feature) override {
-    return modelled(feature, [&](PartModel& part) {
+    return modelled(feature, [=](PartModel& part) {
       return operations::InsertCutSwept(part, propagate, alignment, twistControl, keepTangency, forceNonRational, startMatching, endMatching, thin, thickness1, thickness2, thinType, pathAlign, useFeatureScope, autoSelect, twistAngle, mergeSmoothFaces);
     });
   }
   HRESULT InsertProtrusionBlend(VARIANT_BOOL closed, VARIANT_BOOL keepTangency, VARIANT_BOOL forceNonRational, double toleranceFactor, int32_t startMatching, int32_t endMatching, double startTangentLength, double endTangentLength, VARIANT_BOOL startTangentDirection, VARIANT_BOOL endTangentDirection, VARIANT_BOOL thin, double thickness1, double thickness2, int32_t thinType, VARIANT_BOOL merge, VARIANT_BOOL useFeatureScope, VARIANT_BOOL autoSelect, IFeature** feature) override {
-    return modelled(feature, [&](PartModel& part) {
+    return modelled(feature, [=](PartModel& part) {
       return operations::InsertProtrusionBlend(part, closed, keepTangency, forceNonRational, toleranceFactor, startMatching, endMatching, startTangentLength, endTangentLength, startTangentDirection, endTangentDirection, thin, thickness1, thickness2, thinType, merge, useFeatureScope, autoSelect);
     });
   }
   HRESULT InsertCutBlend(VARIANT_BOOL closed, VARIANT_BOOL keepTangency, VARIANT_BOOL forceNonRational, double toleranceFactor, int32_t startMatching, int32_t endMatching, VARIANT_BOOL thin, double thickness1, double thickness2, int32_t thinType, VARIANT_BOOL useFeatureScope, VARIANT_BOOL autoSelect, IFeature** feature) override {
-    return modelled(feature, [&](PartModel& part) {
+    return modelled(feature, [=](PartModel& part) {
       return operations::InsertCutBlend(part, closed, keepTangency, forceNonRational, toleranceFactor, startMatching, endMatching, thin, thickness1, thickness2, thinType, useFeatureScope, autoSelect);
     });
   }
   HRESULT FeatureFillet(int32_t options, double radius, int32_t filletType, int32_t overflowType, VARIANT radii, VARIANT setbackDistances, VARIANT pointRadii, IFeature** feature) override {
-    return modelled(feature, [&](PartModel& part) {
-      return operations::FeatureFillet(part, options, radius, filletType, overflowType, radii, setbackDistances, pointRadii);
+    // The radius is its dimension D1, in millimetres; the arrays are kept
+    // as copies of their own.
+    return modelledWith(feature, {{"D1", radius * 1000}},
+                        [=, radii = pc::Variant(radii), setbacks = pc::Variant(setbackDistances),
+                         points = pc::Variant(pointRadii)](PartModel& part, const FeatureData* made) {
+      const double r = made ? made->dimension("D1", 0) / 1000 : radius;
+      return operations::FeatureFillet(part, options, r, filletType, overflowType, radii, setbacks, points);
     });
   }
   HRESULT InsertFeatureChamfer(int32_t options, int32_t chamferType, double width, double angle, double otherDistance, double vertexDistance1, double vertexDistance2, double vertexDistance3, IFeature** feature) override {
-    return modelled(feature, [&](PartModel& part) {
+    return modelled(feature, [=](PartModel& part) {
       return operations::InsertFeatureChamfer(part, options, chamferType, width, angle, otherDistance, vertexDistance1, vertexDistance2, vertexDistance3);
     });
   }
   HRESULT InsertWrapFeature(int32_t type, double depth, VARIANT_BOOL reverse, IFeature** feature) override {
-    return modelled(feature, [&](PartModel& part) {
+    return modelled(feature, [=](PartModel& part) {
       return operations::InsertWrapFeature(part, type, depth, reverse);
     });
   }
   HRESULT FeatureCircularPattern(int32_t count, double spacing, VARIANT_BOOL flip, BSTR directionName, VARIANT_BOOL geometryPattern, IFeature** feature) override {
-    return modelled(feature, [&](PartModel& part) {
-      return operations::FeatureCircularPattern(part, count, spacing, flip, directionName, geometryPattern);
+    return modelled(feature, [=, direction = std::wstring(pc::stringView(directionName))](PartModel& part) {
+      const pc::Bstr name(direction);
+      return operations::FeatureCircularPattern(part, count, spacing, flip, name.get(), geometryPattern);
     });
   }
   HRESULT FeatureLinearPattern(int32_t count1, double spacing1, int32_t count2, double spacing2, VARIANT_BOOL flip1, VARIANT_BOOL flip2, BSTR directionName1, BSTR directionName2, VARIANT_BOOL geometryPattern, IFeature** feature) override {
-    return modelled(feature, [&](PartModel& part) {
-      return operations::FeatureLinearPattern(part, count1, spacing1, count2, spacing2, flip1, flip2, directionName1, directionName2, geometryPattern);
+    return modelled(feature, [=, direction1 = std::wstring(pc::stringView(directionName1)),
+                              direction2 = std::wstring(pc::stringView(directionName2))](PartModel& part) {
+      const pc::Bstr name1(direction1), name2(direction2);
+      return operations::FeatureLinearPattern(part, count1, spacing1, count2, spacing2, flip1, flip2, name1.get(), name2.get(), geometryPattern);
     });
   }
   HRESULT InsertMirrorFeature(VARIANT_BOOL bodies, VARIANT_BOOL geometryPattern, VARIANT_BOOL merge, VARIANT_BOOL knit, IFeature** feature) override {
-    return modelled(feature, [&](PartModel& part) {
+    return modelled(feature, [=](PartModel& part) {
       return operations::InsertMirrorFeature(part, bodies, geometryPattern, merge, knit);
     });
   }
   HRESULT InsertMoveCopyBody(double tx, double ty, double tz, double translationDistance, double px, double py, double pz, double angleX, double angleY, double angleZ, VARIANT_BOOL copy, int32_t copies, IFeature** feature) override {
-    return modelled(feature, [&](PartModel& part) {
+    return modelled(feature, [=](PartModel& part) {
       return operations::InsertMoveCopyBody(part, tx, ty, tz, translationDistance, px, py, pz, angleX, angleY, angleZ, copy, copies);
     });
   }
@@ -1556,6 +1690,10 @@ class FeatureManagerView : public SimObject<IFeatureManager> {
     auto made = makeHelix(*part, "FeatureManager.EndVariablePitchHelix", arguments, pending->reversed,
                           pending->clockwise, pending->startAngle, sections);
     if (!made) return S_OK;
+    made->redo = [arguments, reversed = pending->reversed, clockwise = pending->clockwise,
+                  startAngle = pending->startAngle, sections](PartModel& p, const FeatureData&) {
+      return makeHelix(p, "FeatureManager.EndVariablePitchHelix", arguments, reversed, clockwise, startAngle, sections);
+    };
     return handOutAs(part->featureObject(made), feature);
   }
 
@@ -1570,17 +1708,42 @@ class FeatureManagerView : public SimObject<IFeatureManager> {
     auto made = part->runFeature(member, extrudeJson(call), baseName, typeName,
                                  [&] { return extrude(*part, call); });
     if (!made) return S_OK;
+    // A blind or mid-plane direction has its depth as a dimension: D1 the
+    // first direction's, D2 the second's.
+    const auto hasDepth = [](const Direction& d) { return d.end == kEndBlind || d.end == kEndMidPlane; };
+    if (hasDepth(call.one)) made->dimensions.emplace_back("D1", call.one.depth * 1000);
+    if (!call.singleEnded && hasDepth(call.two)) made->dimensions.emplace_back("D2", call.two.depth * 1000);
+    made->redo = [member = std::string(member), baseName = std::string(baseName), typeName = std::string(typeName),
+                  call](PartModel& p, const FeatureData& f) {
+      ExtrudeCall again = call;
+      again.one.depth = f.dimension("D1", call.one.depth * 1000) / 1000;
+      again.two.depth = f.dimension("D2", call.two.depth * 1000) / 1000;
+      return p.runFeature(member, extrudeJson(again), baseName, typeName, [&] { return extrude(p, again); });
+    };
     return handOutAs(part->featureObject(made), feature);
   }
+  // Runs an operation of its own file; the feature made keeps it to be made
+  // again by a rebuild, long after the call: the operation must hold its
+  // arguments by value ([=], texts and arrays copied), never by reference.
   template <class Operation>
   HRESULT modelled(IFeature** feature, Operation operation) {
+    return modelledWith(feature, {}, [operation](PartModel& part, const FeatureData*) { return operation(part); });
+  }
+  // The same for an operation with dimensions: it reads them from the
+  // feature made before (null on the first run) with its arguments' values
+  // as fallbacks.
+  template <class Operation>
+  HRESULT modelledWith(IFeature** feature, std::vector<std::pair<std::string, double>> dimensions,
+                       Operation operation) {
     if (!feature) return E_POINTER;
     *feature = nullptr;
     auto part = part_.lock();
     if (!part) return E_FAIL;
     std::lock_guard guard(part->sim().lock());
-    auto made = operation(*part);
+    auto made = operation(*part, nullptr);
     if (!made) return S_OK;
+    made->dimensions = std::move(dimensions);
+    made->redo = [operation](PartModel& p, const FeatureData& f) { return operation(p, &f); };
     return handOutAs(part->featureObject(made), feature);
   }
 
@@ -1844,7 +2007,7 @@ HRESULT DocumentImpl::EditRebuild(VARIANT_BOOL* done) {
   if (done) *done = pc::VARIANT_FALSE;
   KVX_PART_OR_FAIL();
   if (HRESULT hr = part->enter("ModelDoc.EditRebuild"); hr) return hr;
-  if (done) *done = pc::VARIANT_TRUE;
+  if (done) *done = part->rebuild() ? pc::VARIANT_TRUE : pc::VARIANT_FALSE;
   return S_OK;
 }
 
@@ -1938,20 +2101,47 @@ HRESULT DocumentImpl::InsertHelix(VARIANT_BOOL reversed, VARIANT_BOOL clockwise,
                        {"startAngle", startAngle}};
   auto made = makeHelix(*part, "ModelDoc.InsertHelix", arguments, reversed != 0, clockwise != 0, startAngle,
                         {HelixSection{0.0, height, pitch, pitch}});
-  return made ? S_OK : E_FAIL;
+  if (!made) return E_FAIL;
+  // Height (D1) and pitch (D2) in millimetres and revolutions (D3); the two
+  // that define the helix drive it, the third follows from them.
+  made->dimensions = {{"D1", height * 1000}, {"D2", pitch * 1000}, {"D3", revolutions}};
+  made->redo = [arguments, definition](PartModel& p, const FeatureData& f) -> std::shared_ptr<FeatureData> {
+    double h = f.dimension("D1", 0) / 1000, pitch = f.dimension("D2", 0) / 1000, turns = f.dimension("D3", 0);
+    if (definition == 0) h = pitch * turns;
+    if (definition == 1 && turns != 0) pitch = h / turns;
+    if (definition == 2 && pitch != 0) turns = h / pitch;
+    json again = arguments;
+    again["height"] = h;
+    again["pitch"] = pitch;
+    again["revolutions"] = turns;
+    auto remade = makeHelix(p, "ModelDoc.InsertHelix", again, arguments.value("reversed", false),
+                            arguments.value("clockwise", false), arguments.value("startAngle", 0.0),
+                            {HelixSection{0.0, h, pitch, pitch}});
+    if (remade) remade->dimensions = {{"D1", h * 1000}, {"D2", pitch * 1000}, {"D3", turns}};
+    return remade;
+  };
+  return S_OK;
 }
 
 HRESULT DocumentImpl::InsertCompositeCurve(VARIANT_BOOL* made) {
   if (made) *made = pc::VARIANT_FALSE;
   KVX_PART_OR_FAIL();
-  const bool joined = operations::InsertCompositeCurve(*part) != nullptr;
+  auto composite = operations::InsertCompositeCurve(*part);
+  if (composite) composite->redo = [](PartModel& p, const FeatureData&) { return operations::InsertCompositeCurve(p); };
+  const bool joined = composite != nullptr;
   if (made) *made = joined ? pc::VARIANT_TRUE : pc::VARIANT_FALSE;
   return S_OK;
 }
 
 HRESULT DocumentImpl::InsertFeatureShell(double thickness, VARIANT_BOOL outward) {
   KVX_PART_OR_FAIL();
-  operations::InsertFeatureShell(*part, thickness, outward);
+  // The thickness is the shell's dimension D1, in millimetres.
+  if (auto shell = operations::InsertFeatureShell(*part, thickness, outward)) {
+    shell->dimensions = {{"D1", thickness * 1000}};
+    shell->redo = [outward](PartModel& p, const FeatureData& f) {
+      return operations::InsertFeatureShell(p, f.dimension("D1", 0) / 1000, outward);
+    };
+  }
   return S_OK;
 }
 

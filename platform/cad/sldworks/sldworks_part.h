@@ -8,7 +8,9 @@
 // reads the selection and its arguments, makes a tool shape and says how it
 // combines with the bodies; runFeature logs the call, answers a scripted
 // failure with no feature, adds the feature to the tree and replaces the
-// bodies.
+// bodies. The feature keeps the selection it was made from, so that a
+// rebuild after a dimension changed can run its operation again
+// (PartModel::rebuild).
 #pragma once
 #include <array>
 #include <functional>
@@ -98,6 +100,25 @@ struct Sketch {
   std::vector<gp_Pnt> points() const;
 };
 
+// An entry of the selection.
+struct Selected {
+  platform::com::ComPtr<IDispatch> object;
+  int32_t type = 0;
+  int32_t mark = 0;
+  std::string description;
+};
+
+// An entry of the selection as a feature operation found it, kept so that a
+// rebuild can select it again: features and sketch entities as they are,
+// topology by its body's place among the part's bodies and its index in that
+// body's map of its kind (so that it finds the rebuilt body's entity).
+struct SelectionInput {
+  Selected entry;      // topology: without its object
+  int body = -1;       // topology only; -2: a body the part no longer held
+  TopAbs_ShapeEnum shapeType = TopAbs_SHAPE;
+  int index = 0;       // 1-based; 0 for the body itself
+};
+
 // One feature of the tree.
 struct FeatureData {
   std::string name, typeName;
@@ -115,6 +136,16 @@ struct FeatureData {
   TopoDS_Shape tool;
   int combine = -1;
   bool merge = true;
+  // Solid and curve features: what a rebuild needs to make the feature
+  // again. The selection it was made from, the operation run again on the
+  // part as the tree stood before it (null: the feature cannot be made
+  // again), and its dimensions ("D1", ...) in the document's units
+  // (millimetres, degrees), which the operation reads when it runs again.
+  std::vector<SelectionInput> inputs;
+  std::function<std::shared_ptr<FeatureData>(PartModel&, const FeatureData&)> redo;
+  std::vector<std::pair<std::string, double>> dimensions;
+  // The dimension's value; `fallback` when the feature has none of that name.
+  double dimension(const std::string& name, double fallback) const;
 };
 
 // A solid body with its topology, indexed once.
@@ -141,13 +172,6 @@ struct Body {
   double volume() const;
 };
 
-// An entry of the selection.
-struct Selected {
-  platform::com::ComPtr<IDispatch> object;
-  int32_t type = 0;
-  int32_t mark = 0;
-  std::string description;
-};
 
 // How a feature operation's tool combines with the bodies.
 struct FeatureResult {
@@ -232,6 +256,21 @@ class PartModel : public std::enable_shared_from_this<PartModel> {
   // The circle of a selected circular edge.
   static std::optional<gp_Circ> selectedCircle(const Selected& entry);
 
+  // ---- dimensions and rebuild ----
+  // A feature's dimension by its full name ("D1@Boss-Extrude1"); null when
+  // no feature has a dimension of that name.
+  const double* dimension(const std::string& fullName) const;
+  // Sets a feature's dimension; the next rebuild makes the part again.
+  // False when there is no such dimension.
+  bool setDimension(const std::string& fullName, double value);
+  // After a dimension changed: replays the solid and curve features in tree
+  // order on the kernel, each from its kept selection and its dimensions.
+  // False when a feature could not be made again (the bodies are then those
+  // made before it, and the next rebuild tries again); true at once when
+  // nothing changed.
+  bool rebuild();
+  bool needsRebuild() const { return needsRebuild_; }
+
   nlohmann::json toJson() const;
   double totalVolume(gp_Pnt* centre = nullptr, double* area = nullptr) const;
   // Writes the bodies as a STEP file / our SAT stand-in; false on failure.
@@ -239,9 +278,15 @@ class PartModel : public std::enable_shared_from_this<PartModel> {
   bool writeSat(const std::string& hostPath) const;
 
  private:
+  std::vector<SelectionInput> inputsOf(const std::vector<Selected>& entries) const;
+  std::optional<std::vector<Selected>> selectionOf(const std::vector<SelectionInput>& inputs);
+
   std::shared_ptr<Model::Impl> sim_;
   std::map<std::string, int> counters_;
   uint64_t generation_ = 0;
+  bool needsRebuild_ = false;
+  // The feature a rebuild is making again: runFeature updates it in place.
+  std::shared_ptr<FeatureData> replaying_;
 };
 
 }  // namespace platform::cad::sldworks

@@ -23,6 +23,8 @@ class PartModel;
 // The add-in side of the program and of a document (sldworks_addins.cpp).
 struct ProgramAddins;
 struct DocumentAddins;
+// The program's property-manager pages (sldworks_pmpage.cpp).
+struct ProgramPages;
 
 inline constexpr const char* kDocumentFormat = "kvx-sldworks-document";
 
@@ -39,6 +41,7 @@ struct Model::Impl : platform::cad::Simulation {
   std::weak_ptr<Impl> self;
   // Menus, toolbars, callbacks and the application's events.
   std::shared_ptr<ProgramAddins> addins;
+  std::shared_ptr<ProgramPages> pages;
 
   // Records a call and answers a scripted failure, if one is due: the
   // failure's error is the HRESULT (E_FAIL when the script gave none).

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/cad/sldworks/sldworks.h"
+#include "platform/cad/sldworks/sldworks_addins.h"
 #include "platform/cad/sldworks/sldworks_interfaces.h"
 #include "platform/com/activation.h"
 #include "platform/com/apartment.h"
@@ -250,6 +251,33 @@ TEST_F(Shapes, ACircleTurnedAboutAnAxisOffItIsATorusAndARevolvedCutCutsAGroove) 
   ASSERT_TRUE(cut);
   EXPECT_NEAR(Volume(), cylinder - kPi * (0.02 * 0.02 - 0.015 * 0.015) * 0.004, 1e-11);
   EXPECT_EQ(Bodies().size(), 1u);
+}
+
+TEST_F(Shapes, ARevolveMadeAgainAtANewAngleKeepsItsProfileAndAxis) {
+  // Half a torus (tube radius 0.005 at 0.02 from the axis), then a whole one
+  // once its angle dimension (degrees) is driven to 360 and the part rebuilt.
+  auto axis = Axis(0, 0, 0, 0, 1, 0);
+  Circle(0.02, 0, 0.005);
+  SelectProfileAndAxis(Last(), axis);
+  ASSERT_TRUE(Revolve(kPi, F, 0, 0));
+  const double torus = 2 * kPi * kPi * 0.02 * 0.005 * 0.005;
+  EXPECT_NEAR(Volume(), torus / 2, 1e-11);
+  auto addins = doc_.as<sim::IModelDocAddins>();
+  Text name(L"D1@Revolve1");
+  ComPtr<pc::IDispatch> found;
+  addins->Parameter(name.s, found.put());
+  auto angle = found.as<sim::IDimension>();
+  ASSERT_TRUE(angle);
+  double degrees = 0;
+  angle->GetValue2(nullptr, &degrees);
+  EXPECT_NEAR(degrees, 180, 1e-9);
+  int32_t result = -1;
+  pc::Variant configurations;
+  angle->SetValue3(360, sim::kThisConfiguration, configurations, &result);
+  VARIANT_BOOL rebuilt = F;
+  addins->EditRebuild3(&rebuilt);
+  ASSERT_TRUE(rebuilt);
+  EXPECT_NEAR(Volume(), torus, 1e-11);
 }
 
 TEST_F(Shapes, RevolvesThatCannotBeMadeGiveNoFeature) {

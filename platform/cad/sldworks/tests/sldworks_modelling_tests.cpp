@@ -14,7 +14,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/files.h"
+#include "platform/base/text.h"
 #include "platform/cad/sldworks/sldworks.h"
+#include "platform/cad/sldworks/sldworks_addins.h"
 #include "platform/cad/sldworks/sldworks_interfaces.h"
 #include "platform/com/activation.h"
 #include "platform/com/apartment.h"
@@ -810,4 +812,85 @@ TEST_F(PartTest, BossesMergeWithinTheirScopeAndAFlippedCutKeepsTheInside) {
   features_->FeatureCut(T, T, T, sim::kEndThroughAll, 0, 0, 0, F, F, F, F, 0, 0, F, F, F, F, F, T, T, cut.put());
   ASSERT_TRUE(cut);
   EXPECT_NEAR(Volume(), 0.01 * 0.01 * 0.01, 1e-12);
+}
+
+TEST_F(PartTest, ADrivenDimensionRemakesThePartFromItsTreeAtTheRebuild) {
+  // A plate of 20 x 20 mm, 10 mm thick; a hole of radius 4 mm cut 5 mm deep
+  // into it from the front plane; a fillet of 2 mm on one upright edge.
+  const auto volume = [](double h, double c, double r) {
+    return (20 * 20 * h - kPi * 4 * 4 * c - (1 - kPi / 4) * r * r * h) * 1e-9;
+  };
+  Sketch(L"Front Plane", [](sim::ISketchManager* s) { Rectangle(s, -0.01, -0.01, 0.01, 0.01); });
+  ASSERT_TRUE(Extrude(T, F, sim::kEndBlind, 0, 0.010, 0));
+  Sketch(L"Front Plane", [](sim::ISketchManager* s) {
+    ComPtr<pc::IDispatch> circle;
+    s->CreateCircleByRadius(0, 0, 0, 0.004, circle.put());
+  });
+  ASSERT_TRUE(Cut(T, sim::kEndBlind, 0.005));
+  ASSERT_TRUE(SelectAt(L"EDGE", 0.01, 0.01, 0.001));
+  ComPtr<sim::IFeature> fillet;
+  pc::Variant none;
+  features_->FeatureFillet(195, 0.002, 0, 0, none, none, none, fillet.put());
+  ASSERT_TRUE(fillet);
+  const double before = volume(10, 5, 2);
+  ASSERT_NEAR(Volume(), before, 1e-12);
+
+  auto addins = doc_.as<sim::IModelDocAddins>();
+  ASSERT_TRUE(addins);
+  const auto dimension = [&](const wchar_t* name) {
+    Text n(name);
+    ComPtr<pc::IDispatch> found;
+    addins->Parameter(n.s, found.put());
+    return found.as<sim::IDimension>();
+  };
+  const auto set = [&](const wchar_t* name, double value) {
+    auto d = dimension(name);
+    ASSERT_TRUE(d);
+    int32_t result = -1;
+    pc::Variant configurations;
+    d->SetValue3(value, sim::kThisConfiguration, configurations, &result);
+    EXPECT_EQ(result, sim::kSetValueSuccessful);
+  };
+  const auto rebuild = [&] {
+    VARIANT_BOOL rebuilt = F;
+    addins->EditRebuild3(&rebuilt);
+    return rebuilt != 0;
+  };
+
+  struct Case {
+    const wchar_t* dimension;
+    double base, value;  // millimetres
+    double expected;
+  };
+  const Case cases[] = {
+      {L"D1@Boss-Extrude1", 10, 25, volume(25, 5, 2)},
+      {L"D1@Cut-Extrude1", 5, 8, volume(10, 8, 2)},
+      {L"D1@Fillet1", 2, 3, volume(10, 5, 3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(pb::wideToUtf8(c.dimension));
+    double value = 0;
+    ASSERT_TRUE(dimension(c.dimension));
+    dimension(c.dimension)->GetValue2(nullptr, &value);
+    EXPECT_NEAR(value, c.base, 1e-9);
+    set(c.dimension, c.value);
+    // The geometry waits for the rebuild, which replays every feature.
+    EXPECT_NEAR(Volume(), before, 1e-12);
+    ASSERT_TRUE(rebuild());
+    EXPECT_NEAR(Volume(), c.expected, 1e-12);
+    ASSERT_EQ(Bodies().size(), 1u);
+    set(c.dimension, c.base);
+    ASSERT_TRUE(rebuild());
+    EXPECT_NEAR(Volume(), before, 1e-12);
+  }
+
+  // A value the kernel cannot build fails the rebuild; a good one mends it.
+  set(L"D1@Boss-Extrude1", 0);
+  EXPECT_FALSE(rebuild());
+  set(L"D1@Boss-Extrude1", 10);
+  EXPECT_TRUE(rebuild());
+  EXPECT_NEAR(Volume(), before, 1e-12);
+  // Features have no dimensions of other names.
+  EXPECT_FALSE(dimension(L"D3@Boss-Extrude1"));
+  EXPECT_FALSE(dimension(L"D1@Sketch1"));
 }
