@@ -1,0 +1,32 @@
+// A STEP file read back with the geometry kernel, as an independent CAD
+// program would read it: how many solids, whether the kernel's own check
+// finds them valid, their volume and their tight bounding box.
+#pragma once
+#include <string>
+
+class TopoDS_Shape;
+
+namespace kvxtest {
+
+struct StepSolid {
+  int solids = 0;
+  bool valid = false;  // the kernel's validity check of the whole shape
+  double volume = 0;
+  double box[6] = {0, 0, 0, 0, 0, 0};  // xmin, ymin, zmin, xmax, ymax, zmax
+  double Size(int axis) const { return box[axis + 3] - box[axis]; }
+};
+
+// Reads the file in the length unit given ("MM" or "M"). False when the
+// kernel cannot read it or it holds no shape.
+bool ReadStepSolid(const std::string& hostPath, StepSolid& solid, const char* unit = "MM");
+
+// Volume, solids, validity and tight box of a shape.
+StepSolid MeasureShape(const TopoDS_Shape& shape);
+
+// The box of the shape's own surfaces, not of their whole parameter ranges:
+// taken from a fine triangulation, so that trimmed swept faces count only as
+// far as they reach. Exact on planar faces; within a few micrometres (of the
+// shape's unit times 1e-4) across curved ones.
+void TightBox(const TopoDS_Shape& shape, double box[6]);
+
+}  // namespace kvxtest
