@@ -1,22 +1,21 @@
 #include "tests/support/step_solid.h"
 
-#include <Bnd_Box.hxx>
-#include <BRep_Tool.hxx>
 #include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
-#include <BRepMesh_IncrementalMesh.hxx>
-#include <BRepTools.hxx>
+#include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
 #include <IFSelect_ReturnStatus.hxx>
 #include <Interface_Static.hxx>
-#include <Poly_Triangulation.hxx>
 #include <STEPControl_Reader.hxx>
 #include <TopExp_Explorer.hxx>
-#include <TopLoc_Location.hxx>
-#include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
+#include <gp_Dir.hxx>
+#include <gp_Pln.hxx>
+#include <gp_Pnt.hxx>
 
 #include <algorithm>
 
@@ -27,30 +26,24 @@ void TightBox(const TopoDS_Shape& shape, double box[6]) {
   Bnd_Box rough;
   BRepBndLib::Add(shape, rough);
   if (rough.IsVoid()) return;
-  double x0, y0, z0, x1, y1, z1;
-  rough.Get(x0, y0, z0, x1, y1, z1);
-  const double extent = std::max({x1 - x0, y1 - y0, z1 - z0});
-  // A chord may fall short of a curved face by the deflection: 1e-4 of the
-  // part's extent, finer than any size is read to.
-  BRepTools::Clean(shape);
-  BRepMesh_IncrementalMesh mesh(shape, 1e-4 * extent, false, 0.1);
-  // The triangulation's nodes themselves: neither parameter ranges nor
-  // tolerances widen the box.
-  Bnd_Box tight;
-  for (TopExp_Explorer e(shape, TopAbs_FACE); e.More(); e.Next()) {
-    const TopoDS_Face& face = TopoDS::Face(e.Current());
-    TopLoc_Location location;
-    const Handle(Poly_Triangulation) triangulation = BRep_Tool::Triangulation(face, location);
-    if (triangulation.IsNull()) {
-      BRepBndLib::AddOptimal(face, tight, false, false);
-      continue;
+  double lo[3], hi[3];
+  rough.Get(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
+  const double span = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2], 1e-9});
+  // Each side of the box is the shape's distance to a wide plane set well
+  // beyond the rough box on that side: measured on the faces as they are
+  // trimmed, not on their surfaces' parameter ranges.
+  for (int axis = 0; axis < 3; ++axis) {
+    for (int side = 0; side < 2; ++side) {
+      const double level = side == 0 ? lo[axis] - span : hi[axis] + span;
+      double at[3] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+      at[axis] = level;
+      const gp_Pln plane(gp_Pnt(at[0], at[1], at[2]), gp_Dir(axis == 0, axis == 1, axis == 2));
+      const TopoDS_Face wall = BRepBuilderAPI_MakeFace(plane, -10 * span, 10 * span, -10 * span, 10 * span);
+      BRepExtrema_DistShapeShape distance(shape, wall);
+      const double gap = distance.IsDone() ? distance.Value() : span;
+      box[axis + 3 * side] = side == 0 ? level + gap : level - gap;
     }
-    const gp_Trsf place = location.Transformation();
-    for (int i = 1; i <= triangulation->NbNodes(); ++i) tight.Add(triangulation->Node(i).Transformed(place));
   }
-  if (tight.IsVoid()) return;
-  tight.SetGap(0.0);
-  tight.Get(box[0], box[1], box[2], box[3], box[4], box[5]);
 }
 
 StepSolid MeasureShape(const TopoDS_Shape& shape) {

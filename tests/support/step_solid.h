@@ -23,10 +23,10 @@ bool ReadStepSolid(const std::string& hostPath, StepSolid& solid, const char* un
 // Volume, solids, validity and tight box of a shape.
 StepSolid MeasureShape(const TopoDS_Shape& shape);
 
-// The box of the shape's own surfaces, not of their whole parameter ranges:
-// taken from a fine triangulation, so that trimmed swept faces count only as
-// far as they reach. Exact on planar faces; within a few micrometres (of the
-// shape's unit times 1e-4) across curved ones.
+// The box of the shape's faces as they are trimmed, not of their surfaces'
+// whole parameter ranges: each side measured as the shape's distance to a
+// plane beyond it, so that a trimmed swept face counts only as far as it
+// reaches.
 void TightBox(const TopoDS_Shape& shape, double box[6]);
 
 }  // namespace kvxtest
