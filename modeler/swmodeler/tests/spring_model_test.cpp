@@ -130,4 +130,35 @@ TEST_F(SpringModel, CompressionSpringHasItsDesignSizeAndTheStepFileItsVolume) {
   EXPECT_NEAR(solid.box[5], H0, 1e-6);
 }
 
+TEST_F(SpringModel, ExtensionSpringIsOneValidSolidOfItsProfileAlongItsPath) {
+  // The level wire section at the start of the hook, swept along the hooks,
+  // the transitions and the coil: the STEP file reads back as one solid the
+  // kernel finds valid, of the profile's area times the centre line's
+  // length.
+  KVXXMLOperation document;
+  size_t from = 0;
+  auto modeler = Build("extension_spring.xml", document, from);
+  ASSERT_TRUE(modeler);
+  auto* spring = dynamic_cast<KVXSpringData*>(document.m_pSpecialModel);
+  ASSERT_NE(spring, nullptr);
+  ASSERT_FALSE(spring->m_profileContours.empty());
+  ASSERT_FALSE(spring->m_profileContours[0].m_arcs.empty());
+  const double radius = spring->m_profileContours[0].m_arcs[0].m_dRadius;
+  double pathLength = 0;
+  const nlohmann::json path = FeatureState("CompCurve1");
+  for (const auto& curve : path["curves"]) pathLength += curve["length"].get<double>();
+  ASSERT_GT(pathLength, 0);
+  const double design = M_PI * radius * radius * pathLength;
+
+  kvxtest::TempDir folder;
+  const std::string step = folder.str() + "/extension.step";
+  ASSERT_TRUE(modeler->ExportStep(platform::base::wideToGbk(platform::base::fromHostPath(step)).c_str()));
+  modeler.reset();
+  kvxtest::StepSolid solid;
+  ASSERT_TRUE(kvxtest::ReadStepSolid(step, solid, "M"));
+  EXPECT_EQ(solid.solids, 1);
+  EXPECT_TRUE(solid.valid);
+  EXPECT_NEAR(solid.volume, design, 0.01 * design);
+}
+
 }  // namespace
