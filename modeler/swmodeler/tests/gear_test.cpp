@@ -127,6 +127,7 @@ struct ModelRun {
   std::unique_ptr<KVXModeler> modeler{GetModeler()};
   KVXProgressCallback callback = &OnProgress;
   size_t firstCall = 0;
+  std::vector<std::string> order;  // the records' order when not the file's
 
   bool Build(const std::string& file) {
     g_progress.clear();
@@ -134,6 +135,12 @@ struct ModelRun {
     modeler->SetCallBack(&callback);
     firstCall = CallCount();
     std::vector<KVXBaseData*> records = document->m_records;
+    if (!order.empty()) {
+      records.clear();
+      for (const std::string& name : order)
+        for (KVXBaseData* record : document->m_records)
+          if (record->m_strName == name) records.push_back(record);
+    }
     if (!modeler->InitializeData(records, document->m_featureTable, document->m_groupColors, document->m_bColor,
                                 document->m_faces, document->m_faceColors, document->m_pSpecialModel))
       return false;
@@ -727,6 +734,19 @@ TEST_P(GearModel, BuildsEndToEndIntoASolidOfItsDesign) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, GearModel, ::testing::ValuesIn(kModels));
+
+TEST_F(GearModel, AHelicalFilletBeforeThePatternIsMadeOnceTheTeethAre) {
+  // The fillet record comes before the pattern: it waits for the teeth and
+  // is made right after the pattern, as one fillet named after its record,
+  // on a part that stays one body.
+  ModelRun run;
+  run.order = {"Blank1", "ToothSweep1", "Round1", "Pattern1"};
+  ASSERT_TRUE(run.Build("helical_gear.xml"));
+  EXPECT_EQ(CallsSince(run.firstCall, {"FeatureManager.FeatureCircularPattern", "FeatureManager.FeatureFillet"}, false),
+            (std::vector<std::string>{"FeatureManager.FeatureCircularPattern", "FeatureManager.FeatureFillet"}));
+  EXPECT_FALSE(Part::FeatureState("Round1").empty());
+  EXPECT_EQ(Part::PartState()["bodies"].size(), 1u);
+}
 
 TEST_F(GearModel, RackBuildsEndToEndIntoASolidOfItsDesign) {
   // m 2, 100 long, 10 high, 20 wide; the tooth spaces, 2 modules deep and
