@@ -1,11 +1,14 @@
 #include "modeler/featbuild/KVXBaseFeatureManager.h"
 
+#include <exception>
+
 #include "modeler/featbuild/KVXBaseFeature.h"
 #include "modeler/featbuild/KVXBaseFeatureFactory.h"
 #include "modeler/featbuild/KVXBaseSpclFeature.h"
 
 KVXBaseFeatureManager::KVXBaseFeatureManager()
-    : m_pSpecialModel(nullptr), m_pFactory(nullptr), m_bExportColor(false), m_pCallBack(nullptr) {}
+    : m_pSpecialModel(nullptr), m_pFactory(nullptr), m_bExportColor(false), m_pCallBack(nullptr),
+      m_nFailedFeatures(0) {}
 
 KVXBaseFeatureManager::~KVXBaseFeatureManager() { Release(); }
 
@@ -57,13 +60,22 @@ bool KVXBaseFeatureManager::InitializeData(std::vector<KVXBaseData*>& records,
 }
 
 bool KVXBaseFeatureManager::DoCreate() {
+  m_nFailedFeatures = 0;
   for (size_t i = 0; i < m_vecFeatures.size(); ++i) {
     KVXBaseFeature* feature = m_vecFeatures[i];
     const std::string name = feature->GetFeatureName();
     Report(KVX_PROGRESS_FEATURE_BEGIN, name);
     // 1 (done) and -1 (failed) both go on to the result handling; 0 made
-    // nothing. A failure never stops the run.
-    if (feature->DoFeature() != 0) {
+    // nothing. A failure never stops the run: a feature that raises an error
+    // of the CAD binding has failed like one that returns -1.
+    int result = -1;
+    try {
+      result = feature->DoFeature();
+    } catch (const std::exception&) {
+      result = -1;
+    }
+    if (result < 0) ++m_nFailedFeatures;
+    if (result != 0) {
       if (m_pSpecialModel != nullptr && m_pSpecialModel->GetSubFeatures().size() > i)
         DealWithResult_Special(m_pSpecialModel->GetSubFeatures()[i]);
       else

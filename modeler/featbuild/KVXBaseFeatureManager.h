@@ -4,8 +4,9 @@
 // feature copies the record and is kept in document order. A gear, spline or
 // spring model also has one special-model feature, made from the special
 // record and driven by the sub-features. DoCreate runs the ordinary features
-// one after the other and never stops at a failing one. Progress goes through
-// the caller's KVXProgressCallback variable:
+// one after the other and never stops at a failing one, nor at one that
+// raises an error. Progress goes through the caller's KVXProgressCallback
+// variable:
 //   0 record name   before a feature takes its record (also the special record)
 //   1 "InitilizeDone" at the end of a successful InitializeData
 //   2 feature name  before a feature runs
@@ -67,6 +68,8 @@ class FEATBUILD_API KVXBaseFeatureManager {
   KVXBaseFeature* GetFeatureByName(const std::string& name) const;
   int FeaturenCount() const { return static_cast<int>(m_vecFeatures.size()); }
   int BodyCount() const { return static_cast<int>(m_vecShapes.size()); }
+  // The features of the last DoCreate that failed (returned -1 or raised).
+  int FailedFeatureCount() const { return m_nFailedFeatures; }
   // The special-model feature, or null; the ordinary features of a special
   // model hand their records to it.
   KVXBaseSpecialFeature* GetSpecialModel() const { return m_pSpecialModel; }
@@ -89,6 +92,7 @@ class FEATBUILD_API KVXBaseFeatureManager {
   std::vector<KVXColor> m_vecFaceColors;
   bool m_bExportColor;
   KVXProgressCallback* m_pCallBack;             // the caller's variable; not owned
+  int m_nFailedFeatures;                        // of the last DoCreate
 
  private:
   void Release();

@@ -68,6 +68,7 @@ bool KVXSWFeatureManager::CreatePart() {
 
 bool KVXSWFeatureManager::DoCreate() {
   KVXSWConnection& connection = KVXSWConnection::Instance();
+  m_bBuildDone = false;
   // A document lost on the way is reported as a failed build.
   try {
     if (!CreatePart()) return false;
@@ -76,6 +77,8 @@ bool KVXSWFeatureManager::DoCreate() {
     const bool result = KVXBaseFeatureManager::DoCreate();
     if (IsExportColorAttribute()) ExportColorAttributes();
     ComPtr<sw::IModelDoc2> document = connection.GetModelDoc();
+    // Done: no feature failed.
+    m_bBuildDone = result && FailedFeatureCount() == 0;
     document->ViewZoomToFit();
     document->ClearSelection2(VARIANT_TRUE);
     connection.Reset();
@@ -113,10 +116,10 @@ bool KVXSWFeatureManager::ExportSat(const char* path, int /*arg1*/, int /*arg2*/
     if (!document) return false;
     ComPtr<sw::IPartDoc> part;
     document->QueryInterface(sw::IPartDoc::iid, reinterpret_cast<void**>(part.put()));
-    // Every part built is done, not only the springs whose coil is
-    // "Sweep1": otherwise a batch would build the other models again on
-    // every run. Only an active document that is no part is not done.
-    if (!part) {
+    // A part is done when its last build succeeded (no feature failed),
+    // whatever its features are called: a batch then skips it, and builds
+    // again a model whose features failed.
+    if (!part || !m_bBuildDone) {
       platform::base::traceA(std::string(path) + "\n");
       if (FILE* log = platform::base::openFile(UndoneLogPath(), "a")) {
         std::fseek(log, 0, SEEK_END);

@@ -21,8 +21,8 @@ class KVXSWFeatureManager : public KVXBaseFeatureManager {
   // Writes the active document to the path (the format by its extension)
   // and closes it; true when the save succeeded.
   bool ExportStep(const char* path) override;
-  // Closes the active document; when it is a part (every part built, the
-  // springs with their "Sweep1" and every other model), leaves an empty
+  // Closes the active document; when it is a part and the last build
+  // succeeded (no feature failed), leaves an empty
   // marker file at the path and gives true. Otherwise the path goes to the
   // developer log and the result is false. The integers are ignored.
   bool ExportSat(const char* path, int arg1, int arg2) override;
@@ -56,4 +56,5 @@ class KVXSWFeatureManager : public KVXBaseFeatureManager {
   bool CreatePart();
   std::vector<ComPtr<sw::IFeature>> m_coloredFeatures;
   std::vector<KVXColor> m_featureColors;
+  bool m_bBuildDone = false;  // the last DoCreate succeeded
 };

@@ -248,6 +248,65 @@ int KVXSWGearFeature::BuildToothSpace(const KVXBaseData& subRecord) {
 int KVXSWGearFeature::BuildFillet(const KVXBaseData& subRecord) {
   // Only the helical gear rounds the roots of its tooth spaces.
   if (m_gearData.GetDataType() != KVX_HELICAL_GEAR) return 1;
+  if (!m_bTeethPatterned && PatternFollows(subRecord.m_strName)) {
+    const auto* fillet = dynamic_cast<const KVXFilletData*>(&subRecord);
+    m_pendingFillet = fillet != nullptr ? std::make_unique<KVXFilletData>(*fillet)
+                                        : std::make_unique<KVXBaseData>(subRecord);
+    return 1;
+  }
+  return RoundToothSpaces(subRecord);
+}
+
+bool KVXSWGearFeature::PatternFollows(const std::string& name) const {
+  KVXBaseFeatureManager* manager = GetFeatureManager();
+  if (manager == nullptr) return false;
+  bool after = false;
+  for (KVXBaseFeature* feature : manager->GetFeatures()) {
+    if (feature == nullptr) continue;
+    if (feature->GetFeatureName() == name) {
+      after = true;
+      continue;
+    }
+    if (after && feature->GetFeatureType() == KVX_CIRCULAR_PATTERN &&
+        ContainsName(feature->GetFeatureName(), m_gearData.m_featureNames))
+      return true;
+  }
+  return false;
+}
+
+namespace {
+
+// The contours turned by `angle` about the axis through `point` along
+// `direction` (Rodrigues' rotation).
+std::vector<KVXContour> Turned(std::vector<KVXContour> contours, const KVXPoint& point, KVXVector direction,
+                               double angle) {
+  const double length = direction.Length();
+  if (!(length > 0)) return contours;
+  const double k[3] = {direction.m_x / length, direction.m_y / length, direction.m_z / length};
+  const double c = std::cos(angle), s = std::sin(angle);
+  auto turn = [&](const double v[3], double out[3]) {
+    const double dot = k[0] * v[0] + k[1] * v[1] + k[2] * v[2];
+    const double cross[3] = {k[1] * v[2] - k[2] * v[1], k[2] * v[0] - k[0] * v[2], k[0] * v[1] - k[1] * v[0]};
+    for (int i = 0; i < 3; ++i) out[i] = v[i] * c + cross[i] * s + k[i] * dot * (1 - c);
+  };
+  const double ex[3] = {1, 0, 0}, ey[3] = {0, 1, 0}, ez[3] = {0, 0, 1}, p[3] = {point.m_x, point.m_y, point.m_z};
+  double x[3], y[3], z[3], rp[3];
+  turn(ex, x);
+  turn(ey, y);
+  turn(ez, z);
+  turn(p, rp);
+  // A point q goes to point + R (q - point) = (point - R point) + R q.
+  const KVXPoint origin(p[0] - rp[0], p[1] - rp[1], p[2] - rp[2]);
+  PlacementMatrix matrix;
+  MakeFrameMatrix(origin, KVXVector(x[0], x[1], x[2]), KVXVector(y[0], y[1], y[2]), KVXVector(z[0], z[1], z[2]),
+                  matrix);
+  TransformContours(contours, direction, &matrix);
+  return contours;
+}
+
+}  // namespace
+
+int KVXSWGearFeature::RoundToothSpaces(const KVXBaseData& filletRecord) {
   ComPtr<sw::IModelDoc2> document = CurrentModelDoc();
   if (!document) return -1;
   ComPtr<sw::IFeature> folderFeature;
@@ -263,14 +322,24 @@ int KVXSWGearFeature::BuildFillet(const KVXBaseData& subRecord) {
   if (!array.isEmpty()) DispatchArrayToInterfaces(array, bodies);
   if (bodies.empty()) return -1;
 
+  // The root edges of the first tooth space, and once the teeth are
+  // patterned those of every space, each turned one pitch further.
+  std::vector<KVXContour> roots = m_gearData.m_arcContours;
+  const int spaces = m_bTeethPatterned ? m_gearData.m_nTeeth : 1;
+  const KVXAxis& axis = m_gearData.m_gearAxis;
+  for (int i = 1; i < spaces; ++i) {
+    const std::vector<KVXContour> turned =
+        Turned(m_gearData.m_arcContours, axis.m_ptAxis, axis.m_vecAxisDir, kFullTurn * i / spaces);
+    roots.insert(roots.end(), turned.begin(), turned.end());
+  }
   document->ClearSelection2(VARIANT_TRUE);
   for (const ComPtr<sw::IBody2>& body : bodies)
-    if (body && !m_gearData.m_arcContours.empty()) SelectEdgesAtContourPoints(body.get(), m_gearData.m_arcContours);
+    if (body && !roots.empty()) SelectEdgesAtContourPoints(body.get(), roots);
 
   ComPtr<sw::IFeatureManager> features;
   document->GetFeatureManager(features.put());
   if (!features) return -1;
-  const auto* fillet = dynamic_cast<const KVXFilletData*>(&subRecord);
+  const auto* fillet = dynamic_cast<const KVXFilletData*>(&filletRecord);
   const double radius = fillet != nullptr ? fillet->m_dRadius : 0.0;
   const platform::com::Variant none;
   ComPtr<sw::IFeature> made;
@@ -280,7 +349,7 @@ int KVXSWGearFeature::BuildFillet(const KVXBaseData& subRecord) {
     return 0;
   }
   m_eModelerResult = KVX_MODELER_DONE;
-  NameFeature(made.get(), &subRecord, GetFeatureManager());
+  NameFeature(made.get(), &filletRecord, GetFeatureManager());
   return 1;
 }
 
@@ -291,7 +360,14 @@ int KVXSWGearFeature::BuildCircularPattern(const KVXBaseData& subRecord) {
   const KVXSWGearSteps::Outcome step = KVXSWGearSteps::CircularPattern(
       subRecord, GetFeatureManager(), m_gearData.m_nTeeth, axis.m_vecAxisDir, axis.m_ptAxis);
   if (!step.called) return step.code;
-  return step.made ? 1 : 0;
+  if (!step.made) return 0;
+  m_bTeethPatterned = true;
+  // A fillet that came before the pattern rounds every space now.
+  if (m_pendingFillet) {
+    const std::unique_ptr<KVXBaseData> fillet = std::move(m_pendingFillet);
+    if (RoundToothSpaces(*fillet) != 1) return -1;
+  }
+  return 1;
 }
 
 int KVXSWGearFeature::BuildLinearPattern(const KVXBaseData& subRecord) {

@@ -9,6 +9,8 @@
 // step from the gear record's own geometry and takes the sub-record's name,
 // colour and target bodies.
 #pragma once
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "modeler/featbuild/KVXBaseSpclFeatures.h"
@@ -89,4 +91,15 @@ class KVXSWGearFeature : public KVXBaseGearFeature {
   int BuildFillet(const KVXBaseData& subRecord);
   int BuildCircularPattern(const KVXBaseData& subRecord);
   int BuildLinearPattern(const KVXBaseData& subRecord);
+  // The root fillet on every tooth space the part has: one space before the
+  // teeth are patterned, all of them after.
+  int RoundToothSpaces(const KVXBaseData& filletRecord);
+  // Whether one of the gear's circular patterns comes after the named
+  // sub-feature in the model.
+  bool PatternFollows(const std::string& name) const;
+
+  bool m_bTeethPatterned = false;  // the circular pattern of the teeth was made
+  // A fillet that comes before the pattern is made with the pattern, so
+  // that it rounds every tooth space as a patterned fillet does.
+  std::unique_ptr<KVXBaseData> m_pendingFillet;
 };

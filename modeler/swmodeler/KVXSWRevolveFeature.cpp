@@ -78,7 +78,7 @@ int KVXSWRevolveFeature::DoFeature() {
     return Build();
   } catch (const platform::com::ComError&) {
     m_eModelerResult = KVX_MODELER_NO_FEATURE;
-    return 0;
+    return -1;
   }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@ namespace fbtest {
 struct Script {
   bool accept = true;  // result of InitializeData
   int result = 1;      // result of DoFeature
+  bool raise = false;  // DoFeature raises an error in place of a result
 };
 
 // The shared log of steps and the scripts of the fakes.
@@ -54,6 +56,7 @@ class FakeFeature : public KVXBaseFeature {
   }
   int DoFeature() override {
     recorder_->events.push_back("do:" + m_strName);
+    if (recorder_->ScriptFor(m_strName).raise) throw std::runtime_error("CAD error in " + m_strName);
     return recorder_->ScriptFor(m_strName).result;
   }
 
@@ -74,6 +77,7 @@ class FakeSpecialFeature : public KVXBaseSpecialFeature {
   }
   int DoFeature() override {
     recorder_->events.push_back("do:" + m_strName);
+    if (recorder_->ScriptFor(m_strName).raise) throw std::runtime_error("CAD error in " + m_strName);
     return recorder_->ScriptFor(m_strName).result;
   }
   void SetName(const std::string& name) { m_strName = name; }

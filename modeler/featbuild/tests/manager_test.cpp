@@ -99,16 +99,21 @@ TEST_F(ManagerTest, RejectedFeatureIsDeletedAfterItsRecordCode) {
 }
 
 TEST_F(ManagerTest, RunsFeaturesInOrderAndHandsEveryNonZeroResultOn) {
+  // A feature that raises an error has failed like one that returns -1: the
+  // run goes on with the next feature.
   struct Case {
     std::string name;
     int result;
+    bool raise;
     bool dealt;
   };
-  const std::vector<Case> cases = {
-      {"Done", 1, true}, {"Failed", -1, true}, {"Nothing", 0, false}, {"Other", 7, true}};
+  const std::vector<Case> cases = {{"Done", 1, false, true},   {"Failed", -1, false, true},
+                                   {"Raises", 1, true, true},  {"Nothing", 0, false, false},
+                                   {"Other", 7, false, true}};
   for (const Case& c : cases) {
     records.Add(c.name, 1);
     recorder.scripts[c.name].result = c.result;
+    recorder.scripts[c.name].raise = c.raise;
   }
   ASSERT_TRUE(Init());
   g_progress.clear();
@@ -126,6 +131,7 @@ TEST_F(ManagerTest, RunsFeaturesInOrderAndHandsEveryNonZeroResultOn) {
   }
   EXPECT_EQ(recorder.events, expectedEvents);
   EXPECT_EQ(g_progress, expectedProgress);
+  EXPECT_EQ(manager->FailedFeatureCount(), 2);  // "Failed" and "Raises"
 }
 
 TEST_F(ManagerTest, ColoursFacesAndFaceColoursAreCopiedOnlyWhenTheFlagIsSet) {

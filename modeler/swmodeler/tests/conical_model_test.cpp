@@ -3,7 +3,6 @@
 // calls in order, and a solid whose volume after each step and whose bounding
 // box agree with the design values; the STEP file written reads back in the
 // geometry kernel with the same volume.
-#include <BRepBndLib.hxx>
 #include <BRepGProp.hxx>
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
@@ -28,6 +27,7 @@
 #include "modeler/swmodeler/tests/sw_part.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"
+#include "tests/support/step_solid.h"
 #include "tests/support/testsupport.h"
 
 using namespace swtest;
@@ -121,7 +121,9 @@ Solid ReadStep(const std::wstring& path) {
   GProp_GProps props;
   BRepGProp::VolumeProperties(shape, props);
   solid.volume = props.Mass();
-  BRepBndLib::AddOptimal(shape, solid.box, false, false);
+  double box[6];
+  kvxtest::TightBox(shape, box);
+  solid.box.Update(box[0], box[1], box[2], box[3], box[4], box[5]);
   return solid;
 }
 

@@ -3,7 +3,6 @@
 // the steps that must stop before any call, and whole model files run
 // through the modeller, whose solids must agree with the design values and
 // whose STEP files the geometry kernel reads back.
-#include <BRepBndLib.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepGProp.hxx>
 #include <Bnd_Box.hxx>
@@ -34,6 +33,7 @@
 #include "modeler/swmodeler/tests/sw_part.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"
+#include "tests/support/step_solid.h"
 #include "tests/support/testsupport.h"
 
 using namespace swtest;
@@ -102,9 +102,7 @@ Solid Measure(const TopoDS_Shape& shape) {
   GProp_GProps props;
   BRepGProp::VolumeProperties(shape, props);
   solid.volume = props.Mass();
-  Bnd_Box box;
-  BRepBndLib::AddOptimal(shape, box, false, false);
-  box.Get(solid.box[0], solid.box[1], solid.box[2], solid.box[3], solid.box[4], solid.box[5]);
+  kvxtest::TightBox(shape, solid.box);
   return solid;
 }
 
@@ -129,6 +127,7 @@ struct ModelRun {
   std::unique_ptr<KVXModeler> modeler{GetModeler()};
   KVXProgressCallback callback = &OnProgress;
   size_t firstCall = 0;
+  std::vector<std::string> order;  // the records' order when not the file's
 
   bool Build(const std::string& file) {
     g_progress.clear();
@@ -136,6 +135,12 @@ struct ModelRun {
     modeler->SetCallBack(&callback);
     firstCall = CallCount();
     std::vector<KVXBaseData*> records = document->m_records;
+    if (!order.empty()) {
+      records.clear();
+      for (const std::string& name : order)
+        for (KVXBaseData* record : document->m_records)
+          if (record->m_strName == name) records.push_back(record);
+    }
     if (!modeler->InitializeData(records, document->m_featureTable, document->m_groupColors, document->m_bColor,
                                 document->m_faces, document->m_faceColors, document->m_pSpecialModel))
       return false;
@@ -635,7 +640,7 @@ TEST_P(GearModel, BuildsEndToEndIntoASolidOfItsDesign) {
   const nlohmann::json part = Part::PartState();
   EXPECT_EQ(part["bodies"].size(), 1u);
   // The spline's fillet record asks for nothing; the helical gear's rounds
-  // the roots of the first space.
+  // the roots of every space.
   for (const std::string& name : c.records)
     EXPECT_EQ(Part::FeatureState(name).empty(), c.kind != KVX_HELICAL_GEAR && name == "Round1") << name;
   const double partVolume = part.value("volume", 0.0);
@@ -690,6 +695,35 @@ TEST_P(GearModel, BuildsEndToEndIntoASolidOfItsDesign) {
     EXPECT_TRUE(Inside(shape, c.tip + material, angle + kPi / c.teeth, z)) << "tooth " << k;
     EXPECT_FALSE(Inside(shape, c.tip - material, angle + kPi / c.teeth, z)) << "tooth " << k;
   }
+  // The helical gear's root fillet rounds both root corners of every tooth
+  // space, not only of the space the pattern started from: just inside each
+  // corner, along the bisector between the root circle and the flank, lies
+  // the fillet's material (20 micrometres in, where a 0.5 mm fillet fills
+  // the corner for any corner angle below 150 degrees).
+  if (c.kind == KVX_HELICAL_GEAR) {
+    const auto* gear = dynamic_cast<const KVXGearData*>(run.document->m_pSpecialModel);
+    ASSERT_NE(gear, nullptr);
+    ASSERT_FALSE(gear->m_arcContours.empty());
+    ASSERT_FALSE(gear->m_arcContours[0].m_arcs.empty());
+    const KVXArc& root = gear->m_arcContours[0].m_arcs[0];
+    const double middleAngle = std::atan2((root.m_ptStart.m_y + root.m_ptEnd.m_y) / 2 - root.m_ptCenter.m_y,
+                                          (root.m_ptStart.m_x + root.m_ptEnd.m_x) / 2 - root.m_ptCenter.m_x);
+    const double middle[2] = {root.m_ptCenter.m_x + root.m_dRadius * std::cos(middleAngle),
+                              root.m_ptCenter.m_y + root.m_dRadius * std::sin(middleAngle)};
+    for (const KVXPoint& corner : {root.m_ptStart, root.m_ptEnd}) {
+      const double r = std::hypot(corner.m_x, corner.m_y);
+      double along[2] = {middle[0] - corner.m_x, middle[1] - corner.m_y};
+      const double length = std::hypot(along[0], along[1]);
+      ASSERT_GT(length, 0);
+      const double bisector[2] = {corner.m_x / r + along[0] / length, corner.m_y / r + along[1] / length};
+      const double b = std::hypot(bisector[0], bisector[1]);
+      const double probe[2] = {corner.m_x + 2e-5 * bisector[0] / b, corner.m_y + 2e-5 * bisector[1] / b};
+      const double probeRadius = std::hypot(probe[0], probe[1]), probeAngle = std::atan2(probe[1], probe[0]);
+      for (int k = 0; k < c.teeth; ++k)
+        EXPECT_TRUE(Inside(shape, probeRadius, probeAngle + 2 * kPi * k / c.teeth, 1e-6)) << "rounded space " << k;
+    }
+  }
+
   // At the other face the space has turned with the helix: the root there
   // lies in the space at the turned angle, in material at the first angle.
   if (c.twist != 0) {
@@ -700,6 +734,19 @@ TEST_P(GearModel, BuildsEndToEndIntoASolidOfItsDesign) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, GearModel, ::testing::ValuesIn(kModels));
+
+TEST_F(GearModel, AHelicalFilletBeforeThePatternIsMadeOnceTheTeethAre) {
+  // The fillet record comes before the pattern: it waits for the teeth and
+  // is made right after the pattern, as one fillet named after its record,
+  // on a part that stays one body.
+  ModelRun run;
+  run.order = {"Blank1", "ToothSweep1", "Round1", "Pattern1"};
+  ASSERT_TRUE(run.Build("helical_gear.xml"));
+  EXPECT_EQ(CallsSince(run.firstCall, {"FeatureManager.FeatureCircularPattern", "FeatureManager.FeatureFillet"}, false),
+            (std::vector<std::string>{"FeatureManager.FeatureCircularPattern", "FeatureManager.FeatureFillet"}));
+  EXPECT_FALSE(Part::FeatureState("Round1").empty());
+  EXPECT_EQ(Part::PartState()["bodies"].size(), 1u);
+}
 
 TEST_F(GearModel, RackBuildsEndToEndIntoASolidOfItsDesign) {
   // m 2, 100 long, 10 high, 20 wide; the tooth spaces, 2 modules deep and

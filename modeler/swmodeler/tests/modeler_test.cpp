@@ -62,11 +62,19 @@ class LostPartFeature : public KVXBaseFeature {
   }
 };
 
+// A feature whose SolidWorks call fails with an automation error.
+class RaisingFeature : public KVXBaseFeature {
+ public:
+  using KVXBaseFeature::KVXBaseFeature;
+  int DoFeature() override { throw platform::com::ComError(platform::com::E_FAIL); }
+};
+
 class BlockFactory : public KVXSWFeatureFactory {
  public:
   KVXBaseFeature* GetFeature(KVXDataType type, KVXBaseFeatureManager* manager) override {
     if (type == KVX_EXTRUDE_BOSS) return new BlockFeature(manager);
     if (type == KVX_EXTRUDE_CUT) return new LostPartFeature(manager);
+    if (type == KVX_REVOLVE_CUT) return new RaisingFeature(manager);
     return KVXSWFeatureFactory::GetFeature(type, manager);
   }
 };
@@ -210,6 +218,8 @@ TEST_F(Modeler, ExportsReportWhatTheyCouldNotWrite) {
       // Every part built gets its marker, not only the springs.
       {"sat of a part without Sweep1", true, "Block1", Win(folder, "built.Yes"), true, true},
       {"sat of a part without a body", true, "Empty1", Win(folder, "empty.Yes"), true, true},
+      // A build whose feature failed is not done: a batch builds it again.
+      {"sat of a build whose feature failed", true, "Raise1", Win(folder, "undone-failed.Yes"), false, false},
       {"sat with an assembly active", true, "Block1", Win(folder, "undone.Yes"), false, false},
       {"sat of a done part", true, "Sweep1", Win(folder, "done.Yes"), true, true},
       {"sat marker into a missing folder", true, "Sweep1", missing + L".Yes", false, false},
@@ -219,11 +229,19 @@ TEST_F(Modeler, ExportsReportWhatTheyCouldNotWrite) {
     SCOPED_TRACE(c.name);
     BlockModeler modeler;
     // The feature's digit places the block; "Sweep1" ends in 1 too.
-    // "Empty1" is a record whose feature makes nothing.
-    const bool empty = std::string(c.feature) == "Empty1";
-    std::vector<KVXBaseData> records = {Record(c.feature, empty ? KVX_DATA_NONE : KVX_EXTRUDE_BOSS)};
+    // "Empty1" is a record whose feature makes nothing; "Raise1" a block
+    // followed by a feature whose SolidWorks call fails.
+    const std::string feature = c.feature;
+    std::vector<KVXBaseData> records;
+    if (feature == "Empty1") {
+      records = {Record("Empty1", KVX_DATA_NONE)};
+    } else if (feature == "Raise1") {
+      records = {Record("Block1", KVX_EXTRUDE_BOSS), Record("Raise1", KVX_REVOLVE_CUT)};
+    } else {
+      records = {Record(c.feature, KVX_EXTRUDE_BOSS)};
+    }
     ASSERT_TRUE(Build(modeler, records, {}, {}, false));
-    if (std::wstring(c.target).find(L"undone") != std::wstring::npos)
+    if (std::wstring(c.target).find(L"undone.Yes") != std::wstring::npos)
       sw::running()->newDocument(sw::kDocAssembly, L"Other");
     const int open = OpenDocuments();
     const std::string target = platform::base::wideToGbk(c.target);
@@ -234,7 +252,8 @@ TEST_F(Modeler, ExportsReportWhatTheyCouldNotWrite) {
   }
   std::string log;
   ASSERT_TRUE(platform::base::readFile(Win(folder, "undone.log"), log));
-  EXPECT_NE(log.find("undone.Yes\n"), std::string::npos);
+  for (const char* undone : {"undone.Yes\n", "undone-failed.Yes\n"})
+    EXPECT_NE(log.find(undone), std::string::npos) << undone;
   KVXSWFeatureManager::SetUndoneLogPath({});
 }
 
@@ -251,6 +270,26 @@ TEST_F(Modeler, ExportsWithoutAnActiveDocumentReportFalse) {
   ASSERT_TRUE(sw::running()->documents().empty());
   EXPECT_FALSE(modeler.ExportStep(step.c_str()));
   EXPECT_FALSE(modeler.ExportSat(step.c_str(), 0, 0));
+}
+
+TEST_F(Modeler, AFeatureWhoseSolidWorksCallFailsFailsAloneAndTheBuildGoesOn) {
+  // The failing feature between two blocks: the progress codes of all three
+  // are sent, the second block is still built and the part is written.
+  kvxtest::TempDir folder;
+  BlockModeler modeler;
+  std::vector<KVXBaseData> records = {Record("Block1", KVX_EXTRUDE_BOSS), Record("Raise", KVX_REVOLVE_CUT),
+                                      Record("Block2", KVX_EXTRUDE_BOSS)};
+  bool built = false;
+  EXPECT_NO_THROW(built = Build(modeler, records, {}, {}, false));
+  EXPECT_TRUE(built);
+  const std::vector<std::pair<unsigned, std::string>> expected = {
+      {0, "Block1"}, {0, "Raise"}, {0, "Block2"}, {1, "InitilizeDone"}, {2, "Block1"}, {4, "Block1"},
+      {2, "Raise"},  {4, "Raise"}, {2, "Block2"}, {4, "Block2"}};
+  EXPECT_EQ(g_progress, expected);
+  EXPECT_EQ(PartState()["bodies"].size(), 2u);
+  const std::wstring step = Win(folder, "partial.step");
+  EXPECT_TRUE(modeler.ExportStep(platform::base::wideToGbk(step).c_str()));
+  EXPECT_TRUE(platform::base::fileExists(step));
 }
 
 TEST_F(Modeler, APartLostDuringTheBuildIsAFailedBuild) {

@@ -4,12 +4,6 @@
 // through ExportStep. The progress codes, the feature calls, and a solid
 // whose volume and size agree with the spring's design values; the STEP
 // file reads back with the same volume.
-#include <BRepBndLib.hxx>
-#include <BRepGProp.hxx>
-#include <Bnd_Box.hxx>
-#include <GProp_GProps.hxx>
-#include <STEPControl_Reader.hxx>
-#include <TopoDS_Shape.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +19,7 @@
 #include "modeler/swmodeler/tests/sw_part.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"
+#include "tests/support/step_solid.h"
 #include "tests/support/testsupport.h"
 
 using namespace swtest;
@@ -37,26 +32,6 @@ std::string Fixture(const char* name) {
 
 std::vector<std::pair<unsigned, std::string>> g_progress;
 void OnProgress(unsigned code, std::string text) { g_progress.emplace_back(code, std::move(text)); }
-
-struct Solid {
-  double volume = 0;  // the STEP file's unit, millimetres
-  double size[3] = {0, 0, 0};
-};
-
-bool ReadStep(const std::string& hostPath, Solid& solid) {
-  STEPControl_Reader reader;
-  if (reader.ReadFile(hostPath.c_str()) != IFSelect_RetDone || reader.TransferRoots() == 0) return false;
-  const TopoDS_Shape shape = reader.OneShape();
-  GProp_GProps props;
-  BRepGProp::VolumeProperties(shape, props);
-  solid.volume = props.Mass();
-  Bnd_Box box;
-  BRepBndLib::AddOptimal(shape, box, false, false);
-  double lo[3], hi[3];
-  box.Get(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
-  for (int k = 0; k < 3; ++k) solid.size[k] = hi[k] - lo[k];
-  return true;
-}
 
 class SpringModel : public Part {
  protected:
@@ -140,15 +115,50 @@ TEST_F(SpringModel, CompressionSpringHasItsDesignSizeAndTheStepFileItsVolume) {
   ASSERT_TRUE(modeler->ExportStep(platform::base::wideToGbk(platform::base::fromHostPath(step)).c_str()));
   modeler.reset();
 
-  // Read back in this process's unit, metres: the same volume; across the
-  // axis the coil's mean diameter and the wire, along it the free length
-  // within a wire.
-  Solid solid;
-  ASSERT_TRUE(ReadStep(step, solid));
+  // Read back in this process's unit, metres: one valid solid of the same
+  // volume; across the axis the coil's mean diameter and the wire, along it
+  // the free length between the flat ground ends at z = 0 and z = H0, to a
+  // micrometre.
+  kvxtest::StepSolid solid;
+  ASSERT_TRUE(kvxtest::ReadStepSolid(step, solid, "M"));
+  EXPECT_EQ(solid.solids, 1);
+  EXPECT_TRUE(solid.valid);
   EXPECT_NEAR(solid.volume, volume, 1e-3 * volume);
-  EXPECT_NEAR(solid.size[0], D + d, 0.01 * (D + d));
-  EXPECT_NEAR(solid.size[1], D + d, 0.01 * (D + d));
-  EXPECT_NEAR(solid.size[2], H0, d + 1e-6);
+  EXPECT_NEAR(solid.Size(0), D + d, 0.01 * (D + d));
+  EXPECT_NEAR(solid.Size(1), D + d, 0.01 * (D + d));
+  EXPECT_NEAR(solid.box[2], 0.0, 1e-6);
+  EXPECT_NEAR(solid.box[5], H0, 1e-6);
+}
+
+TEST_F(SpringModel, ExtensionSpringIsOneValidSolidOfItsProfileAlongItsPath) {
+  // The level wire section at the start of the hook, swept along the hooks,
+  // the transitions and the coil: the STEP file reads back as one solid the
+  // kernel finds valid, of the profile's area times the centre line's
+  // length.
+  KVXXMLOperation document;
+  size_t from = 0;
+  auto modeler = Build("extension_spring.xml", document, from);
+  ASSERT_TRUE(modeler);
+  auto* spring = dynamic_cast<KVXSpringData*>(document.m_pSpecialModel);
+  ASSERT_NE(spring, nullptr);
+  ASSERT_FALSE(spring->m_profileContours.empty());
+  ASSERT_FALSE(spring->m_profileContours[0].m_arcs.empty());
+  const double radius = spring->m_profileContours[0].m_arcs[0].m_dRadius;
+  double pathLength = 0;
+  const nlohmann::json path = FeatureState("CompCurve1");
+  for (const auto& curve : path["curves"]) pathLength += curve["length"].get<double>();
+  ASSERT_GT(pathLength, 0);
+  const double design = M_PI * radius * radius * pathLength;
+
+  kvxtest::TempDir folder;
+  const std::string step = folder.str() + "/extension.step";
+  ASSERT_TRUE(modeler->ExportStep(platform::base::wideToGbk(platform::base::fromHostPath(step)).c_str()));
+  modeler.reset();
+  kvxtest::StepSolid solid;
+  ASSERT_TRUE(kvxtest::ReadStepSolid(step, solid, "M"));
+  EXPECT_EQ(solid.solids, 1);
+  EXPECT_TRUE(solid.valid);
+  EXPECT_NEAR(solid.volume, design, 0.01 * design);
 }
 
 }  // namespace

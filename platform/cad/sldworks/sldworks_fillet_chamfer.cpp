@@ -1,11 +1,15 @@
 // The simulated SolidWorks's fillet and chamfer operations: the selected
 // edges (mark 1, else any mark) rounded or bevelled on their bodies, each
 // changed body keeping its features and colour.
+#include <algorithm>
 #include <cmath>
 
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepFilletAPI_MakeChamfer.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 
@@ -71,6 +75,75 @@ std::optional<FeatureResult> changeEdges(PartModel& part, Change change) {
   return result;
 }
 
+// The shape with the edges rounded at once; nullopt when the kernel cannot.
+std::optional<TopoDS_Shape> roundAtOnce(const TopoDS_Shape& shape, const std::vector<TopoDS_Edge>& edges,
+                                        double radius) {
+  BRepFilletAPI_MakeFillet fillet(shape);
+  for (const auto& e : edges) fillet.Add(radius, e);
+  fillet.Build();
+  if (!fillet.IsDone() || !BRepCheck_Analyzer(fillet.Shape()).IsValid()) return std::nullopt;
+  return fillet.Shape();
+}
+
+// The edges in groups that meet on a face (the two root edges of a tooth
+// space share its root face), in the order of their first edges.
+std::vector<std::vector<TopoDS_Edge>> edgesByFace(const TopoDS_Shape& shape, const std::vector<TopoDS_Edge>& edges) {
+  TopTools_IndexedDataMapOfShapeListOfShape faces;
+  TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, faces);
+  auto share = [&](const TopoDS_Edge& a, const TopoDS_Edge& b) {
+    if (!faces.Contains(a) || !faces.Contains(b)) return false;
+    for (const auto& fa : faces.FindFromKey(a))
+      for (const auto& fb : faces.FindFromKey(b))
+        if (fa.IsSame(fb)) return true;
+    return false;
+  };
+  std::vector<std::vector<TopoDS_Edge>> groups;
+  for (const auto& e : edges) {
+    auto group = std::find_if(groups.begin(), groups.end(), [&](const std::vector<TopoDS_Edge>& g) {
+      return std::any_of(g.begin(), g.end(), [&](const TopoDS_Edge& other) { return share(e, other); });
+    });
+    if (group == groups.end())
+      groups.push_back({e});
+    else
+      group->push_back(e);
+  }
+  return groups;
+}
+
+// The shape with the edges rounded. The kernel rounds many edges of a
+// patterned part (the root edges of every tooth space of a helical gear)
+// at once less surely than a few: where it cannot, the edges that meet on a
+// face are rounded together, one group after the other, as one fillet all
+// the same.
+std::optional<TopoDS_Shape> roundEdges(const TopoDS_Shape& shape, const std::vector<TopoDS_Edge>& edges,
+                                       double radius) {
+  if (edges.empty()) return std::nullopt;
+  if (auto rounded = roundAtOnce(shape, edges, radius)) return rounded;
+  const auto groups = edgesByFace(shape, edges);
+  if (groups.size() < 2) return std::nullopt;
+  // A group the kernel cannot round yet may round once the others are.
+  TopoDS_Shape current = shape;
+  std::vector<std::vector<TopoDS_Edge>> pending = groups;
+  while (!pending.empty()) {
+    std::vector<std::vector<TopoDS_Edge>> left;
+    for (const auto& group : pending) {
+      // The group's edges as the shape rounded so far holds them: rounding
+      // elsewhere leaves them as they were.
+      TopTools_IndexedMapOfShape now;
+      TopExp::MapShapes(current, TopAbs_EDGE, now);
+      if (!std::all_of(group.begin(), group.end(), [&](const TopoDS_Edge& e) { return now.Contains(e); }))
+        return std::nullopt;
+      if (auto rounded = roundAtOnce(current, group, radius))
+        current = *rounded;
+      else
+        left.push_back(group);
+    }
+    if (left.size() == pending.size()) return std::nullopt;
+    pending = std::move(left);
+  }
+  return current;
+}
+
 }  // namespace
 
 std::shared_ptr<FeatureData> FeatureFillet(PartModel& part, int32_t options, double radius, int32_t filletType,
@@ -84,11 +157,7 @@ std::shared_ptr<FeatureData> FeatureFillet(PartModel& part, int32_t options, dou
                            if (!(radius > 0) || !std::isfinite(radius)) return std::nullopt;
                            return changeEdges(part, [&](Body& body, const std::vector<TopoDS_Edge>& edges)
                                                   -> std::optional<TopoDS_Shape> {
-                             BRepFilletAPI_MakeFillet fillet(body.shape);
-                             for (const auto& e : edges) fillet.Add(radius, e);
-                             fillet.Build();
-                             if (!fillet.IsDone()) return std::nullopt;
-                             return fillet.Shape();
+                             return roundEdges(body.shape, edges, radius);
                            });
                          });
 }

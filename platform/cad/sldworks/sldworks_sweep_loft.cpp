@@ -23,6 +23,7 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRepOffsetAPI_MakePipe.hxx>
 #include <BRepOffsetAPI_MakePipeShell.hxx>
@@ -144,20 +145,36 @@ double signedVolume(const TopoDS_Shape& shape) {
   return props.Mass();
 }
 
-// The solid that one closed loop makes along the path; nullopt when the
-// kernel makes none.
-std::optional<TopoDS_Shape> sweepLoop(const Path& path, const TopoDS_Wire& loop) {
+// The pipe shell of one closed loop along the path, made solid; nullopt when
+// the kernel makes none. `upright` turns the loop normal to the path at its
+// start first; otherwise it is swept as it lies.
+std::optional<TopoDS_Shape> pipeSolid(const Path& path, const TopoDS_Wire& loop, bool upright) {
   BRepOffsetAPI_MakePipeShell pipe(path.wire);
   if (path.binormal)
     pipe.SetMode(*path.binormal);
   else
     pipe.SetMode(false);  // corrected Frenet
-  pipe.Add(loop, false, false);
+  pipe.Add(loop, false, upright);
   pipe.Build();
   if (!pipe.IsDone() || !pipe.MakeSolid()) return std::nullopt;
   TopoDS_Shape solid = pipe.Shape();
   if (solidsOf(solid).empty()) return std::nullopt;
   if (signedVolume(solid) < 0) solid.Reverse();
+  return solid;
+}
+
+// The solid that one closed loop makes along the path; nullopt when the
+// kernel makes none. A loop tilted against a path joined from pieces of
+// several kinds (the extension spring's level wire section at the start of
+// its hook) makes a shell whose faces cannot be oriented, where the real
+// program makes a solid: the loop is then turned normal to the path, and
+// the solid's section is the loop's own area.
+std::optional<TopoDS_Shape> sweepLoop(const Path& path, const TopoDS_Wire& loop) {
+  std::optional<TopoDS_Shape> solid = pipeSolid(path, loop, false);
+  if (!solid || BRepCheck_Analyzer(*solid).IsValid()) return solid;
+  if (std::optional<TopoDS_Shape> upright = pipeSolid(path, loop, true);
+      upright && BRepCheck_Analyzer(*upright).IsValid())
+    return upright;
   return solid;
 }
 

@@ -3,12 +3,14 @@
 // SolidWorks, loads shapeforge by its Windows name and has it build each
 // model file given, printing the progress reports it receives and the
 // feature calls SolidWorks saw; each part is written as a STEP file into the
-// output folder and read back with the geometry kernel (volume and size).
+// output folder and read back with the geometry kernel (validity, solids,
+// volume and tight size), and a shaded picture of it is saved beside the
+// STEP file as a PNG of the same name.
 //   shapeforge_demo --out <folder> <model.xml>...
-#include <BRepBndLib.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
-#include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
+#include <TopExp_Explorer.hxx>
 #include <Interface_Static.hxx>
 #include <STEPControl_Reader.hxx>
 #include <TopoDS_Shape.hxx>
@@ -23,6 +25,7 @@
 #include "platform/base/module.h"
 #include "platform/base/text.h"
 #include "platform/cad/sldworks/sldworks.h"
+#include "platform/outside/shapeforge/shape_picture.h"
 #include "platform/outside/shapeforge/shapeforge.h"
 
 namespace fs = std::filesystem;
@@ -41,21 +44,33 @@ bool IsFeatureCall(const std::string& call) {
   return false;
 }
 
-// The STEP file read back: false when the kernel cannot read it.
+// The STEP file read back: false when the kernel cannot read it or it holds
+// no valid solid. The picture goes beside it.
 bool ReadBack(const fs::path& step) {
   STEPControl_Reader reader;
   // Read in millimetres, as a CAD viewer shows the part.
   Interface_Static::SetCVal("xstep.cascade.unit", "MM");
   if (reader.ReadFile(step.string().c_str()) != IFSelect_RetDone || reader.TransferRoots() == 0) return false;
   const TopoDS_Shape shape = reader.OneShape();
+  if (shape.IsNull()) return false;
+  int solids = 0;
+  for (TopExp_Explorer e(shape, TopAbs_SOLID); e.More(); e.Next()) ++solids;
+  const bool valid = BRepCheck_Analyzer(shape).IsValid();
   GProp_GProps props;
   BRepGProp::VolumeProperties(shape, props);
-  Bnd_Box box;
-  BRepBndLib::AddOptimal(shape, box, false, false);
-  double x0, y0, z0, x1, y1, z1;
-  box.Get(x0, y0, z0, x1, y1, z1);
-  std::printf("    read back: volume %.3f mm3, size %.3f x %.3f x %.3f mm\n", props.Mass(), x1 - x0, y1 - y0, z1 - z0);
-  return true;
+  // The size of the surfaces themselves, not of their parameter ranges.
+  double box[6];
+  shapepicture::TightBox(shape, box);
+  std::printf("    read back: %d solid%s, %s, volume %.3f mm3, size %.3f x %.3f x %.3f mm\n", solids,
+              solids == 1 ? "" : "s", valid ? "valid" : "NOT VALID", props.Mass(), box[3] - box[0], box[4] - box[1],
+              box[5] - box[2]);
+  fs::path picture = step;
+  picture.replace_extension(".png");
+  if (shapepicture::WritePicture(shape, picture.string()))
+    std::cout << "  picture " << picture.string() << "\n";
+  else
+    std::cout << "    no picture\n";
+  return solids > 0 && valid;
 }
 
 int Usage() {
@@ -106,8 +121,11 @@ int main(int argc, char** argv) {
     for (size_t i = before; i < calls.size(); ++i)
       if (IsFeatureCall(calls[i])) std::cout << "    " << calls[i] << "\n";
     std::cout << "  STEP " << step.string() << "\n";
-    if (!fs::exists(step) || !ReadBack(step)) {
+    if (!fs::exists(step)) {
       std::cout << "    not written\n";
+      ++failed;
+    } else if (!ReadBack(step)) {
+      std::cout << "    no valid solid\n";
       ++failed;
     }
   }

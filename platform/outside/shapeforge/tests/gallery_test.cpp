@@ -1,0 +1,138 @@
+// The gallery of model files, each built from its file as a caller of the
+// outside modelling library builds it: shapeforge's makeSWModel reads the
+// file with featstore and has the model builder make the part in the
+// simulated SolidWorks and write it as STEP. Each STEP file is read back by
+// the geometry kernel and checked against figures worked out apart from the
+// builder: one valid solid, its volume (exact solids for the ordinary
+// features; the design's area times width or length for the special models)
+// and its bounding box (the design's lengths and radii).
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "platform/base/files.h"
+#include "platform/base/module.h"
+#include "platform/base/text.h"
+#include "platform/cad/sldworks/sldworks.h"
+#include "platform/outside/shapeforge/shapeforge.h"
+#include "tests/support/step_solid.h"
+#include "tests/support/testsupport.h"
+
+namespace fs = std::filesystem;
+namespace pb = platform::base;
+namespace sw = platform::cad::sldworks;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+using MakeModel = void (*)(const char*, const char*, ShapeforgeProgress*);
+
+// The ring between the radii, `width` long (mm3).
+constexpr double PitchRing(double outer, double inner, double width) {
+  return kPi * (outer * outer - inner * inner) * width;
+}
+// How far inside its tip circle a side of the box may lie: a tooth tip
+// misses the side by less than half a pitch.
+double TipSlack(double tip, int teeth) { return tip * (1 - std::cos(kPi / teeth)) + 1e-3; }
+
+struct GalleryCase {
+  const char* file;   // in modeler/swmodeler/tests/data
+  double volume;      // mm3, the independent figure
+  double tolerance;   // relative, of the volume
+  double box[6];      // mm: xmin, ymin, zmin, xmax, ymax, zmax
+  double slack;       // mm, of each side of the box
+};
+
+std::ostream& operator<<(std::ostream& out, const GalleryCase& c) { return out << c.file; }
+
+const GalleryCase kGallery[] = {
+    // Exact solids of the ordinary features (the file comments give the
+    // figures): the kernel's own volume integration is good to far below
+    // 1e-5, the box to the triangulation's micrometres.
+    {"gallery/extrude_cut.xml", 40 * 20 * 10 - 10 * 10 * 6, 1e-6, {0, 0, 0, 40, 20, 10}, 1e-3},
+    {"gallery/revolve_ring.xml", kPi * (400 - 100) * 10, 1e-5, {-20, -20, 0, 20, 20, 10}, 5e-3},
+    {"gallery/sweep_rod.xml", kPi * 9 * (30 + 10 * kPi), 1e-4, {-3, -3, 0, 20, 3, 53}, 5e-3},
+    {"gallery/loft_frustum.xml", 10.0 / 3 * (400 + 100 + 200), 1e-6, {-10, -10, 0, 10, 10, 10}, 1e-3},
+    {"gallery/fillet_block.xml", 8000 - (4 - kPi) * 20, 1e-5, {0, 0, 0, 20, 20, 20}, 1e-3},
+    {"gallery/chamfer_block.xml", 8000 - 2 * 2 / 2.0 * 20, 1e-6, {0, 0, 0, 20, 20, 20}, 1e-3},
+    {"gallery/shell_box.xml", 8000 - 16 * 16 * 18, 1e-6, {0, 0, 0, 20, 20, 20}, 1e-3},
+    {"gallery/circular_pattern.xml", kPi * 400 * 5 + 6 * kPi * 9 * 5, 1e-5, {-20, -20, 0, 20, 20, 10}, 5e-3},
+    {"gallery/linear_pattern.xml", 60 * 20 * 5 + 4 * 6 * 6 * 5, 1e-6, {0, 0, 0, 60, 20, 10}, 1e-3},
+    {"gallery/mirror.xml", 60 * 20 * 5 + 2 * 6 * 6 * 5, 1e-6, {0, 0, 0, 60, 20, 10}, 1e-3},
+    {"gallery/move_copy.xml", 8000, 1e-6, {10, 0, 0, 30, 20, 20}, 1e-3},
+    // A gear and a spline (the helical, internal and arc gears, slower to
+    // build, are read back in the gear tests): the ring at the pitch circle
+    // (where teeth and spaces are equally wide) times the face width, less
+    // the bore; the box reaches the tip circle, a tooth tip missing a side of
+    // it by less than half a pitch, and spans the face width.
+    {"spur_gear_20.xml", PitchRing(20, 10, 10), 0.03, {-22, -22, 0, 22, 22, 10}, TipSlack(22, 20)},
+    // Module 1, 20 teeth, 30 long, no bore: the major radius m (z + 0.9) / 2.
+    {"spline_shaft.xml", PitchRing(10, 0, 30), 0.03, {-10.45, -10.45, 0, 10.45, 10.45, 30}, TipSlack(10.45, 20)},
+};
+
+class Gallery : public ::testing::TestWithParam<GalleryCase> {
+ protected:
+  // One simulated SolidWorks and one loaded shapeforge for the whole suite.
+  static void SetUpTestSuite() {
+    sw::Installation installation;
+    installation.version = 20;
+    installation.programPath = L"C:\\Program Files\\SolidWorks Corp\\SLDWORKS\\SLDWORKS.exe";
+    installation.startupDelayMs = 0;
+    sw::install(installation);
+    sw::start();
+    void* library = pb::loadLibrary(L"shapeforge.dll");
+    s_make = library ? reinterpret_cast<MakeModel>(pb::getProcAddress(library, "makeSWModel")) : nullptr;
+    s_folder = new kvxtest::TempDir;
+  }
+  static void TearDownTestSuite() {
+    delete s_folder;
+    s_folder = nullptr;
+    sw::uninstall();
+  }
+
+  static MakeModel s_make;
+  static kvxtest::TempDir* s_folder;
+};
+
+MakeModel Gallery::s_make = nullptr;
+kvxtest::TempDir* Gallery::s_folder = nullptr;
+
+TEST_P(Gallery, BuildsFromItsFileIntoOneValidSolidOfItsDesign) {
+  const GalleryCase& c = GetParam();
+  ASSERT_NE(s_make, nullptr) << pb::lastLibraryError();
+  const std::string model = kvxtest::sourcePath(std::string("modeler/swmodeler/tests/data/") + c.file);
+  const fs::path step = s_folder->path() / (fs::path(c.file).stem().string() + ".step");
+  const std::string modelPath = pb::wideToGbk(pb::fromHostPath(model));
+  const std::string stepPath = pb::wideToGbk(pb::fromHostPath(step.string()));
+  s_make(modelPath.c_str(), stepPath.c_str(), nullptr);
+  ASSERT_TRUE(fs::exists(step));
+
+  kvxtest::StepSolid solid;
+  ASSERT_TRUE(kvxtest::ReadStepSolid(step.string(), solid, "MM"));
+  EXPECT_EQ(solid.solids, 1);
+  EXPECT_TRUE(solid.valid);
+  EXPECT_GT(solid.volume, 0);
+  EXPECT_NEAR(solid.volume, c.volume, c.tolerance * c.volume);
+  // A side reaches its design value, never beyond it, and lies inside it by
+  // no more than the slack.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_GE(solid.box[i], c.box[i] - 1e-3) << "box side " << i;
+    EXPECT_LE(solid.box[i], c.box[i] + c.slack) << "box side " << i;
+    EXPECT_LE(solid.box[i + 3], c.box[i + 3] + 1e-3) << "box side " << i + 3;
+    EXPECT_GE(solid.box[i + 3], c.box[i + 3] - c.slack) << "box side " << i + 3;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, Gallery, ::testing::ValuesIn(kGallery),
+                         [](const ::testing::TestParamInfo<GalleryCase>& info) {
+                           std::string name = fs::path(info.param.file).stem().string();
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+}  // namespace
