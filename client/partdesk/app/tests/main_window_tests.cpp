@@ -445,4 +445,35 @@ TEST_F(MainWindowRoad, TheMailLinkOpensANewMail) {
   EXPECT_EQ(opened[0].file, L"mailto:" + GetClientEmail());
 }
 
+// Closing the window ends the program while a server drips the list (a
+// byte now and then, inside the receive limit): the close cancels the
+// request under way. The program runs with its clock ten times slower, so
+// neither the receive limit nor the overall deadline could end the request
+// while the test waits.
+TEST_F(MainWindowRoad, ClosingTheWindowEndsTheProgramWhileTheServerDrips) {
+  kvxtest::TestHttpServer dripping([](const std::string& path) {
+    if (path.rfind("/kvx_requests/", 0) != 0) return kvxtest::HttpReply::withStatus(404);
+    kvxtest::HttpReply r = kvxtest::HttpReply::ok(std::string(100000, ' '));
+    r.slowPiece = 1;
+    r.slowDelayMs = 100;
+    return r;
+  });
+  const fs::path install = dir.path() / "install";
+  fs::create_directories(install);
+  fs::copy_file(kvxtest::binPath("partdesk"), install / "partdesk");
+  std::ofstream(install / "config_info.ini")
+      << "[server_info]\nip=127.0.0.1\nport=" << dripping.port() << "\nthread_count=2\n";
+  const fs::path script = dir.path() / "close.json";
+  std::ofstream(script) << R"({"dialogs": [{"class": "CVantorClientDlg", "actions": [{"wait": 3000}, {"end": 2}]}]})";
+  kvxtest::ChildOptions options;
+  options.environment = {{"KVX_SCRIPTED_USER", script.string()}, {"KVX_CLOCK_SCALE", "10"}};
+  kvxtest::ChildProcess program((install / "partdesk").string(), {}, options);
+  ASSERT_TRUE(program.started());
+  EXPECT_EQ(program.wait(60000), std::optional<int>(0));
+  // The list request had begun before the window closed.
+  bool listRequested = false;
+  for (const auto& path : dripping.paths()) listRequested |= path.rfind("/kvx_requests/", 0) == 0;
+  EXPECT_TRUE(listRequested);
+}
+
 }  // namespace
