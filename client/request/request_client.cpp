@@ -11,10 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
 #include <linux/tcp.h>
 #include <netinet/in.h>
+#include <stdlib.h>
 #include <strings.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/base/clock.h"
 #include "platform/base/files.h"
@@ -124,10 +128,18 @@ struct Exchange {
   bool headersDone = false;
   bool stoppedByHandler = false;
   bool timedOut = false;
+  bool pastDeadline = false;
+  bool cancelled = false;
   // The receive rule: a transfer fails when no byte at all (header or body)
   // has arrived for kReceiveTimeoutMs on the system's clock.
   uint64_t bytesSeen = 0;
   uint32_t lastByteAt = 0;
+  // The overall rule: the whole exchange ends within deadlineMs of its start.
+  uint32_t startedAt = 0;
+  uint32_t deadlineMs = 0;
+  // The client's cancel flag: a set flag stops the transfer also while
+  // nothing arrives.
+  const std::atomic<int32_t>* cancel = nullptr;
   std::function<bool(long status, bool haveLength, const std::string& length)> onHeaders;
   std::function<bool(const char* data, size_t size)> onPiece;
 };
@@ -195,9 +207,17 @@ int progressCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
       ex->lastByteAt = now;
     }
   }
+  if (ex->cancel && ex->cancel->load() != 0) {
+    ex->cancelled = true;
+    return 1;  // stops the transfer
+  }
   if (now - ex->lastByteAt >= static_cast<uint32_t>(RequestClient::kReceiveTimeoutMs)) {
     ex->timedOut = true;
-    return 1;  // stops the transfer
+    return 1;
+  }
+  if (now - ex->startedAt >= ex->deadlineMs) {
+    ex->pastDeadline = true;
+    return 1;
   }
   return 0;
 }
@@ -236,6 +256,7 @@ bool runExchange(const std::string& url, const char* agent, Exchange& ex) {
   curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, RequestClient::kConnectTimeoutMs);
   ex.lastByteAt = platform::base::tickCount();
+  ex.startedAt = ex.lastByteAt;
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progressCallback);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &ex);
@@ -253,8 +274,57 @@ bool runExchange(const std::string& url, const char* agent, Exchange& ex) {
   curl_slist_free_all(headers);
   curl_easy_cleanup(curl);
   ex.curl = nullptr;
+  if (ex.pastDeadline)
+    platform::base::tracef("http: %s given up, not done within %u ms", url.c_str(), ex.deadlineMs);
   return rc == CURLE_OK;
 }
+
+// A temporary file beside `hostPath` that a download writes; it replaces the
+// file only when the whole body has arrived.
+struct PartFile {
+  std::string target;
+  std::string path;
+  FILE* file = nullptr;
+
+  bool open(const std::string& hostPath) {
+    target = hostPath;
+    path = hostPath + ".XXXXXX";
+    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0) {
+      path.clear();
+      return false;
+    }
+    ::fchmod(fd, 0644);
+    file = ::fdopen(fd, "wb");
+    if (!file) {
+      ::close(fd);
+      discard();
+      return false;
+    }
+    return true;
+  }
+  // Closes the file; true when everything written reached it.
+  bool close() {
+    if (!file) return false;
+    const bool ok = std::fclose(file) == 0;
+    file = nullptr;
+    return ok;
+  }
+  // Puts the written file in the target's place.
+  bool commit() {
+    if (path.empty() || ::rename(path.c_str(), target.c_str()) != 0) return false;
+    path.clear();
+    return true;
+  }
+  void discard() {
+    if (!path.empty()) ::unlink(path.c_str());
+    path.clear();
+  }
+  ~PartFile() {
+    if (file) std::fclose(file);
+    discard();
+  }
+};
 
 std::string toNarrowAscii(std::wstring_view text) { return platform::base::wideToGbk(text); }
 
@@ -291,10 +361,17 @@ int RequestClient::Request(std::string_view document, char*& reply, int& replyLe
   bool usable = false;
 
   Exchange ex;
+  ex.deadlineMs = static_cast<uint32_t>(kRequestDeadlineMs);
+  ex.cancel = &cancel_;
   ex.onHeaders = [&](long status, bool haveLength, const std::string& length) {
     if (status != 200) return false;
     // A reply without Content-Length counts as an empty body.
     if (haveLength && !parseContentLength(length, announced)) return false;
+    if (announced > kMaxReplyLength) {
+      platform::base::tracef("http: reply refused, %d bytes announced, more than %d",
+                             static_cast<int>(announced), static_cast<int>(kMaxReplyLength));
+      return false;
+    }
     buffer = static_cast<char*>(std::malloc(static_cast<size_t>(announced) + 1));
     if (!buffer) return false;
     usable = true;
@@ -315,6 +392,7 @@ int RequestClient::Request(std::string_view document, char*& reply, int& replyLe
     totalLength_.store(0);
     receivedLength_.store(0);
   }
+  cancel_.exchange(0);
   if (!fetched || !usable || total != announced) {
     std::free(buffer);
     return -1;
@@ -324,13 +402,15 @@ int RequestClient::Request(std::string_view document, char*& reply, int& replyLe
   return 0;
 }
 
-int RequestClient::Download(std::string_view url, std::string_view filePath) {
+int RequestClient::Download(std::string_view url, std::string_view filePath, int64_t maxLength) {
   const std::wstring widePath = platform::base::gbkToWide(filePath);
-  FILE* file = platform::base::openFile(widePath, "wb");
-  if (!file) {
+  const std::string hostPath = platform::base::toHostPath(widePath);
+  PartFile part;
+  if (hostPath.empty() || !part.open(hostPath)) {
     platform::base::tracef("*****open file: %s failed.", std::string(filePath).c_str());
     return -3;
   }
+  FILE* file = part.file;
   std::vector<char> fileBuffer(64 * 1024);
   std::setvbuf(file, fileBuffer.data(), _IOFBF, fileBuffer.size());
   receivedLength_.store(0);
@@ -342,10 +422,18 @@ int RequestClient::Download(std::string_view url, std::string_view filePath) {
   bool headersUsable = false;
   bool writeFailed = false;
   Exchange ex;
+  ex.deadlineMs = static_cast<uint32_t>(kDownloadDeadlineMs);
+  ex.cancel = &cancel_;
   ex.onHeaders = [&](long status, bool haveLength, const std::string& length) {
     if (status != 200) return false;
     int32_t announced = 0;  // a missing Content-Length counts as 0
     if (haveLength && !parseContentLength(length, announced)) return false;
+    if (announced > maxLength) {
+      platform::base::tracef("http: download of %s refused, %d bytes announced, more than %lld",
+                             address.c_str(), static_cast<int>(announced),
+                             static_cast<long long>(maxLength));
+      return false;
+    }
     busy_.exchange(1);
     totalLength_.exchange(announced);
     platform::base::traceA("http send(2) ,then start to read data");
@@ -354,6 +442,13 @@ int RequestClient::Download(std::string_view url, std::string_view filePath) {
   };
   ex.onPiece = [&](const char* data, size_t size) {
     if (cancel_.load() != 0) return false;
+    // Bytes past the announced length (or any byte when none was announced)
+    // can never make a complete download: the transfer stops there.
+    if (static_cast<int64_t>(receivedLength_.load()) + static_cast<int64_t>(size) > totalLength_.load()) {
+      platform::base::tracef("http: download of %s refused, more bytes than the %d announced",
+                             address.c_str(), static_cast<int>(totalLength_.load()));
+      return false;
+    }
     if (std::fwrite(data, 1, size, file) != size) {
       writeFailed = true;
       return false;
@@ -366,16 +461,18 @@ int RequestClient::Download(std::string_view url, std::string_view filePath) {
     totalLength_.store(0);
     receivedLength_.store(0);
   }
-  if (headersUsable) {
-    const bool complete = receivedLength_.load() == totalLength_.load();
-    if (cancel_.load() != 0) {
-      result = -2;
-    } else if (fetched && complete && !writeFailed) {
-      result = 0;
-    }
+  if (cancel_.load() != 0) {
+    result = -2;
+  } else if (headersUsable && fetched && !writeFailed &&
+             receivedLength_.load() == totalLength_.load()) {
+    result = 0;
   }
   busy_.exchange(0);
   cancel_.exchange(0);
-  if (std::fclose(file) != 0 && result == 0) result = -1;
+  if (!part.close() && result == 0) result = -1;
+  if (result == 0 && !part.commit()) {
+    platform::base::tracef("*****replace file: %s failed.", std::string(filePath).c_str());
+    result = -1;
+  }
   return result;
 }

@@ -12,6 +12,12 @@
 // Content-Length headers that differ. Redirects (301, 302, 303, 307, 308 with
 // a Location) are followed to http and https addresses, at most 5 of them;
 // the reply at the end of them is the one that counts.
+//
+// Every exchange has limits that no real catalogue server reaches: a reply or
+// file larger than its cap is refused as soon as its Content-Length or its
+// bytes show it, and an exchange that has not ended within its overall
+// deadline is given up, however steadily bytes still arrive. Each refusal is
+// written to the trace and the call fails like any other failed request.
 #pragma once
 #include <atomic>
 #include <cstddef>
@@ -42,15 +48,20 @@ class RequestClient {
   // Downloads `url` (narrow text; every '\' is sent as '/') into the file
   // `filePath` (narrow Windows path). 0 the whole body is in the file, -1
   // failure, -2 stopped through Cancel(), -3 the file could not be opened.
-  // A failed or stopped download leaves the partial file on disk.
-  int Download(std::string_view url, std::string_view filePath);
+  // The body goes to a temporary file beside `filePath`, which replaces the
+  // file only when the whole body has arrived: a failed or stopped download
+  // leaves an older file as it was and no partial file behind. A body larger
+  // than `maxLength` bytes is refused.
+  int Download(std::string_view url, std::string_view filePath,
+               int64_t maxLength = kMaxDownloadLength);
 
   // Progress of a running download, readable from any thread.
   bool IsBusy() const { return busy_.load() != 0; }
   int32_t GetTotalLength() const { return totalLength_.load(); }
   int32_t GetReceivedLength() const { return receivedLength_.load(); }
-  // Makes a running download stop at its next piece, without writing it.
-  // Every download clears the flag when it ends.
+  // Makes a running download or request stop at its next piece, without
+  // writing it (within about a second also while nothing arrives). Every
+  // download and request clears the flag when it ends.
   void Cancel() { cancel_.store(1); }
   bool IsCancelSet() const { return cancel_.load() != 0; }
 
@@ -66,6 +77,15 @@ class RequestClient {
   // scales).
   static constexpr long kConnectTimeoutMs = 5000;
   static constexpr long kReceiveTimeoutMs = 15000;
+  // Overall deadlines, from the start of the exchange to its last byte, on
+  // the same clock: a request-service reply is a small XML document; a file
+  // may be a viewer package of many megabytes from a slow server.
+  static constexpr long kRequestDeadlineMs = 120000;
+  static constexpr long kDownloadDeadlineMs = 900000;
+  // The largest request-service reply taken (its buffer is allocated from
+  // the announced length), and the default cap of a downloaded file.
+  static constexpr int32_t kMaxReplyLength = 16 << 20;
+  static constexpr int64_t kMaxDownloadLength = 256 << 20;
 
  private:
   std::atomic<int32_t> busy_{0};

@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -58,6 +60,8 @@ QWidget* makeControl(const ControlTemplate& c, QWidget* parent) {
         auto* edit = new QLineEdit(text, parent);
         edit->setReadOnly(c.style & kStyleReadOnly);
         if (c.style & kStylePassword) edit->setEchoMode(QLineEdit::Password);
+        if (c.style & kStyleNumber)
+          edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
         return edit;
       }
     case ControlKind::CheckBox:
@@ -349,8 +353,11 @@ int Dialog::exec() {
   if (answer || ScriptedUser::active()) {
     // Once shown: its picture first (when asked for), then the answer.
     std::vector<DialogAction> actions = answer ? answer->actions : std::vector<DialogAction>{};
-    QTimer::singleShot(0, this, [self, picture, actions = std::move(actions)] {
-      if (self && self->isVisible()) *picture = ScriptedUser::takePicture(*self);
+    const bool picturedLater = std::any_of(actions.begin(), actions.end(), [](const DialogAction& a) {
+      return a.kind == DialogAction::Kind::Picture;
+    });
+    QTimer::singleShot(0, this, [self, picture, picturedLater, actions = std::move(actions)] {
+      if (self && self->isVisible() && !picturedLater) *picture = ScriptedUser::takePicture(*self);
       for (const DialogAction& action : actions) {
         if (!self || !self->isVisible()) break;
         ScriptedUser::apply(*self, action);

@@ -32,6 +32,7 @@ constexpr unsigned kStyleDisabled = 0x10;  // WS_DISABLED
 constexpr unsigned kStyleNotify = 0x20;    // SS_NOTIFY
 constexpr unsigned kStyleSingleSel = 0x40;   // LVS_SINGLESEL of a list view
 constexpr unsigned kStyleEditLabels = 0x80;  // LVS_EDITLABELS of a list view
+constexpr unsigned kStyleNumber = 0x100;     // ES_NUMBER: an edit that takes digits only
 
 struct ControlTemplate {
   int id = -1;

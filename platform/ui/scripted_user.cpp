@@ -75,6 +75,7 @@ DialogAction actionFromJson(const json& a) {
   if (a.contains("dropDown")) return DialogAction::dropDown(a["dropDown"].get<int>(), a.value("index", -1));
   if (a.contains("wait")) return DialogAction::wait(a["wait"].get<int>());
   if (a.contains("clickAt")) return DialogAction::clickAt(a["clickAt"].get<int>(), a.value("x", 0), a.value("y", 0));
+  if (a.contains("picture")) return DialogAction::picture();
   throw std::runtime_error("unknown scripted action");
 }
 
@@ -216,6 +217,7 @@ const char* kindName(DialogAction::Kind kind) {
     case DialogAction::Kind::DropDown: return "dropDown";
     case DialogAction::Kind::Wait: return "wait";
     case DialogAction::Kind::ClickAt: return "clickAt";
+    case DialogAction::Kind::Picture: return "picture";
   }
   return "";
 }
@@ -587,6 +589,8 @@ bool play(Dialog& dialog, const DialogAction& action) {
       if (guard) combo->hidePopup();
       return picked || action.value < 0;
     }
+    case DialogAction::Kind::Picture:
+      return !ScriptedUser::takePicture(dialog).empty();
     case DialogAction::Kind::Wait:
       if (action.value < 0) return false;
       platform::win::pumpEvents(static_cast<unsigned>(action.value));

@@ -63,7 +63,7 @@ struct DialogAction {
   enum class Kind {
     Press, Type, PickRadio, Check, Select, End,
     DoubleClick, ClickCell, DoubleClickCell, ClickCheckBox, Key, TypeKeys, DropDown,
-    Wait, ClickAt,
+    Wait, ClickAt, Picture,
   };
   Kind kind = Kind::Press;
   int control = 0;
@@ -90,6 +90,10 @@ struct DialogAction {
   static DialogAction dropDown(int id, int index) { return {Kind::DropDown, id, {}, index}; }
   static DialogAction wait(int milliseconds) { return {Kind::Wait, 0, {}, milliseconds}; }
   static DialogAction clickAt(int id, int x, int y) { return {Kind::ClickAt, id, {}, 0, 0, 0, x, y}; }
+  // Saves the dialog's picture at this point of the script (into the picture
+  // folder); a dialog whose answer holds this action is not pictured when
+  // it shows.
+  static DialogAction picture() { return {Kind::Picture, 0, {}, 0}; }
 };
 
 // An action as played, and whether it could be done.

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <thread>
 
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 
 #include "cad/acadplug/acadplug_app.h"
@@ -300,9 +302,18 @@ TEST_F(WaitingDialog, ShowsTheAnimationUntilTheMakerEndsIt) {
   ASSERT_TRUE(slot.HasLiveDialog());
   // The slot waited for the animation's first frame.
   uint64_t framesDrawn = 0;
+  QSize pictureSize, dialogSize, templateSize;
   for (auto* d : pu::Dialog::openDialogs())
-    if (auto* w = dynamic_cast<CKVXWaitingDlg*>(d)) framesDrawn = w->GetPicture()->GetFramesDrawn();
+    if (auto* w = dynamic_cast<CKVXWaitingDlg*>(d)) {
+      framesDrawn = w->GetPicture()->GetFramesDrawn();
+      pictureSize = w->GetPicture()->GetSize();
+      dialogSize = w->size();
+      templateSize = w->mapDialogRect(QRect(0, 0, 145, 145)).size();
+    }
   EXPECT_GT(framesDrawn, 0u) << "res\\loading.gif beside the module";
+  // The animation fills the whole dialog, as large as its template makes it.
+  EXPECT_EQ(dialogSize, templateSize);
+  EXPECT_EQ(pictureSize, dialogSize);
   slot.EndDialog();
   finish(thread, done);
   EXPECT_FALSE(slot.HasLiveDialog());

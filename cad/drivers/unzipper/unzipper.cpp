@@ -57,6 +57,13 @@ void Unzipper::CloseArchive() {
   }
   archive_ = nullptr;
   defaultFolder_.clear();
+  extractedBytes_ = 0;
+  extractedEntries_ = 0;
+}
+
+void Unzipper::SetLimits(uint64_t maxTotalBytes, uint64_t maxEntries) {
+  maxTotalBytes_ = maxTotalBytes;
+  maxEntries_ = maxEntries;
 }
 
 bool Unzipper::Close() {
@@ -171,6 +178,17 @@ bool Unzipper::ExtractEntry(const char* folder) {
     pb::tracef("unzip: entry refused, it would leave the output folder: %s", info.name);
     return false;
   }
+  {
+    unz_file_info64 declared{};
+    if (unzGetCurrentFileInfo64(archive_, &declared, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+      return false;
+    const uint64_t size = info.isFolder ? 0 : static_cast<uint64_t>(declared.uncompressed_size);
+    if (extractedEntries_ >= maxEntries_ || size > maxTotalBytes_ - extractedBytes_) {
+      pb::tracef("unzip: entry refused, the archive holds more than allowed: %s", info.name);
+      return false;
+    }
+    ++extractedEntries_;
+  }
   const std::string target = joinFolder(outFolder, info.name);
   if (info.isFolder) return MakeFolder(target.c_str());
 
@@ -211,6 +229,7 @@ bool Unzipper::ExtractEntry(const char* folder) {
   // Closing the entry checks its CRC: data that does not match is a failure.
   if (unzCloseCurrentFile(archive_) != UNZ_OK) complete = false;
   if (!complete) return false;
+  extractedBytes_ += written;
 
   SetFileTimeFromDos(target.c_str(), info.dosDateTime);
   pb::setFileAttributes(wideTarget, info.externalAttributes);
@@ -231,6 +250,10 @@ bool Unzipper::ExtractAll(const char* folder) {
   if (!archive_) return false;
   unz_global_info global{};
   if (unzGetGlobalInfo(archive_, &global) != UNZ_OK || global.number_entry == 0) return false;
+  if (global.number_entry > maxEntries_) {
+    pb::tracef("unzip: archive refused, %lu entries", static_cast<unsigned long>(global.number_entry));
+    return false;
+  }
   if (!GotoFirstEntry()) return false;
   const std::string outFolder = folder ? std::string(folder) : defaultFolder_;
   if (!MakeFolder(outFolder.c_str())) return false;

@@ -61,6 +61,12 @@ class Unzipper {
   // Writes every entry below `folder`; false at the first entry that fails.
   bool ExtractAll(const char* folder = nullptr);
 
+  // Caps what the extractions since the last Open may write: the sum of the
+  // entries' declared sizes and the number of entries (folders count). An
+  // entry that would pass either cap is refused (traced) before anything of
+  // it is written, and so fails its extraction. No caps unless set.
+  void SetLimits(uint64_t maxTotalBytes, uint64_t maxEntries);
+
   const std::string& GetDefaultFolder() const { return defaultFolder_; }
   bool IsOpen() const { return archive_ != nullptr; }
 
@@ -85,4 +91,8 @@ class Unzipper {
   void* archive_ = nullptr;  // unzFile
   std::string defaultFolder_;
   FolderRule rule_;
+  uint64_t maxTotalBytes_ = UINT64_MAX;
+  uint64_t maxEntries_ = UINT64_MAX;
+  uint64_t extractedBytes_ = 0;    // since Open
+  uint64_t extractedEntries_ = 0;  // since Open
 };

@@ -50,7 +50,7 @@ pu::DialogTemplate ServerCfgTemplate() {
   t.cx = 316;
   t.cy = 180;
   t.controls.push_back({IDC_SERVER_ADDRESS, ControlKind::Edit, L"", 70, 49, 103, 12});
-  t.controls.push_back({IDC_SERVER_PORT, ControlKind::Edit, L"", 70, 71, 103, 12});
+  t.controls.push_back({IDC_SERVER_PORT, ControlKind::Edit, L"", 70, 71, 103, 12, true, pu::kStyleNumber});
   return t;
 }
 

@@ -14,6 +14,7 @@
 #include "client/request/request_client.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"
+#include "platform/base/trace.h"
 #include "platform/base/xml_file.h"
 
 namespace pb = platform::base;
@@ -38,8 +39,10 @@ std::string serverUrl(const std::wstring& a, const std::wstring& b, const std::w
          "/" + narrow(a) + "/" + narrow(b) + "/" + narrow(c);
 }
 
-int requestText(const std::string& document, const std::string& service, std::wstring& reply) {
+int requestText(const std::string& document, const std::string& service, std::wstring& reply,
+                std::stop_token running) {
   RequestClient client(GetServerIp(), TheClientConfig().port.load());
+  std::stop_callback cancelOnStop(running, [&client] { client.Cancel(); });
   char* buffer = nullptr;
   int length = 0;
   const int result = client.Request(document, buffer, length, service);
@@ -56,18 +59,19 @@ int requestText(const std::string& document, const std::string& service, std::ws
 std::string MakeAppListRequest() { return envelope(2000, "<App appId=\"0\" />"); }
 std::string MakeViewerInfoRequest() { return envelope(2002, ""); }
 
-int RequestAppList(std::wstring& reply) {
-  return requestText(MakeAppListRequest(), kAppListService, reply);
+int RequestAppList(std::wstring& reply, std::stop_token running) {
+  return requestText(MakeAppListRequest(), kAppListService, reply, running);
 }
 
-int RequestViewerInfo(const std::wstring& service, std::wstring& reply) {
-  return requestText(MakeViewerInfoRequest(), narrow(service), reply);
+int RequestViewerInfo(const std::wstring& service, std::wstring& reply, std::stop_token running) {
+  return requestText(MakeViewerInfoRequest(), narrow(service), reply, running);
 }
 
-int DownloadToFile(const std::string& url, const std::string& filePath, std::stop_token running) {
+int DownloadToFile(const std::string& url, const std::string& filePath, std::stop_token running,
+                   int64_t maxLength) {
   RequestClient client(GetServerIp(), TheClientConfig().port.load());
   std::stop_callback cancelOnStop(running, [&client] { client.Cancel(); });
-  return client.Download(url, filePath);
+  return client.Download(url, filePath, maxLength);
 }
 
 std::wstring ReadMainId(const TiXmlElement* root) {
@@ -77,11 +81,11 @@ std::wstring ReadMainId(const TiXmlElement* root) {
   return element ? wideOf(element->GetText()) : L"";
 }
 
-int FetchAppInfoFile(AppEntry& entry) {
+int FetchAppInfoFile(AppEntry& entry, std::stop_token running) {
   const ClientFolders folders = GetClientFolders();
   const std::string url = serverUrl(entry.appId, L"xml", L"appInfo.xml");
   const std::wstring path = folders.appInfo + L"\\appinfo_" + entry.appId + L".xml";
-  DownloadToFile(url, narrow(path));  // an older copy is read when this fails
+  DownloadToFile(url, narrow(path), running);  // an older copy is read when this fails
   TiXmlDocument doc;
   if (!LoadXmlFile(doc, path)) return -1;
   entry.mainId = ReadMainId(doc.FirstChildElement());
@@ -101,17 +105,35 @@ int ReadViewerInfo(const std::wstring& reply, std::wstring& viewerVersion,
   return 0;
 }
 
-int DownloadAppIcon(const AppEntry& entry) {
+int DownloadAppIcon(const AppEntry& entry, std::stop_token running) {
   const ClientFolders folders = GetClientFolders();
   const std::wstring file = entry.appId + L".ico";
-  return DownloadToFile(serverUrl(entry.appId, L"icon", file), narrow(folders.icon + file));
+  return DownloadToFile(serverUrl(entry.appId, L"icon", file), narrow(folders.icon + file), running);
 }
+
+namespace {
+
+// True when the root holds no more applications than a list may.
+bool WithinAppCount(const TiXmlElement* root, const char* where) {
+  int count = 0;
+  for (const TiXmlElement* e = root ? root->FirstChildElement() : nullptr; e;
+       e = e->NextSiblingElement()) {
+    if (++count > kMaxAppCount) {
+      pb::tracef("partdesk: %s refused, it lists more than %d applications", where, kMaxAppCount);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 int ParseAppList(const std::wstring& reply, AppTaskPool& pool, std::stop_token running) {
   (void)pool;
   TiXmlDocument doc;
   const std::string text = narrow(reply);
   if (pb::parseXml(doc, text, TIXML_ENCODING_LEGACY) != pb::XmlStatus::Ok) return -1;
+  if (!WithinAppCount(doc.RootElement(), "the application list")) return -1;
   const ClientFolders folders = GetClientFolders();
   if (!pb::isFolder(folders.icon)) pb::createFolder(folders.icon);
 
@@ -132,15 +154,15 @@ int ParseAppList(const std::wstring& reply, AppTaskPool& pool, std::stop_token r
     entry->iconFile = entry->appId + L".ico";
     if (!knownIds.insert(entry->appId).second) continue;
 
-    FetchAppInfoFile(*entry);
+    FetchAppInfoFile(*entry, running);
     std::wstring viewerReply;
-    if (RequestViewerInfo(entry->mainId, viewerReply) == 0 && !viewerReply.empty()) {
+    if (RequestViewerInfo(entry->mainId, viewerReply, running) == 0 && !viewerReply.empty()) {
       try {
         ReadViewerInfo(viewerReply, entry->viewerVersion, entry->viewerName, entry->viewerPath);
       } catch (const std::exception&) {
         continue;
       }
-      DownloadAppIcon(*entry);
+      DownloadAppIcon(*entry, running);
       e->SetAttribute("eBinderName", narrow(entry->viewerName).c_str());
       e->SetAttribute("eBinderVersion", narrow(entry->viewerVersion).c_str());
       PostAppEntry(std::move(entry));
@@ -159,6 +181,7 @@ int LoadCachedAppList() {
   TiXmlDocument doc;
   if (!LoadXmlFile(doc, GetClientFolders().program + L"appInfo.xml")) return -1;
   const TiXmlElement* root = doc.RootElement();
+  if (!WithinAppCount(root, "the cached application list")) return -1;
   for (const TiXmlElement* e = root ? root->FirstChildElement() : nullptr; e;
        e = e->NextSiblingElement()) {
     auto entry = std::make_unique<AppEntry>();
@@ -167,6 +190,9 @@ int LoadCachedAppList() {
     const char* viewerName = e->Attribute("eBinderName");
     const char* viewerVersion = e->Attribute("eBinderVersion");
     if (appId && name && viewerName && viewerVersion) {
+      // The id names the row's icon file: the file may have been written by
+      // an older client or by hand, so it is checked as a fresh reply is.
+      if (!IsSinglePathComponent(wideOf(appId))) continue;
       entry->appId = wideOf(appId);
       entry->name = wideOf(name);
       entry->iconFile = entry->appId + L".ico";

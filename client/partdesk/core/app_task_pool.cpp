@@ -185,7 +185,7 @@ void AppListThreadProc(AppTaskPool& pool, std::stop_token running) {
   std::wstring reply;
   int result = 0;
   try {
-    result = RequestAppList(reply);
+    result = RequestAppList(reply, running);
   } catch (const std::exception&) {
     ShowClientNotice(kNoticeInfo, IDS_LIST_REQUEST_FAILED);
     result = 0;

@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "cad/drivers/unzipper/unzipper.h"
@@ -90,6 +92,48 @@ bool WriteSecondHandOff(const AppEntry& entry, const std::wstring& path) {
   addText(conf, "applyUrl", L"");
   doc.LinkEndChild(conf);
   return SaveXmlFile(doc, path);
+}
+
+// Removes a folder with everything below it; links inside are removed, never
+// followed.
+void RemoveTree(const std::wstring& folder) {
+  const std::string host = pb::toHostPath(folder);
+  if (host.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(host, ec);
+}
+
+// Unpacks the downloaded package into a folder of its own beside the package
+// folder and puts it in the package folder's place only when every entry was
+// written: a package that fails anywhere (an entry that would leave the
+// folder, a broken CRC, more than the caps allow) leaves no file of it behind,
+// so no viewer is ever started from half a package. The package file is
+// deleted either way.
+bool UnpackPackage(const std::wstring& packageFile, const std::wstring& packageFolder) {
+  const std::wstring staging =
+      pb::parentFolder(packageFolder) + L"\\~" + pb::fileNameOf(packageFolder) + L".unpack";
+  RemoveTree(staging);
+  bool unpacked = false;
+  {
+    Unzipper unzipper(Unzipper::FolderRule::DrivePath);
+    unzipper.SetLimits(kMaxUnpackedLength, kMaxPackageEntries);
+    const std::string archive = narrow(packageFile);
+    const std::string target = narrow(staging);
+    unpacked = unzipper.Open(archive.c_str()) && unzipper.ExtractAll(target.c_str());
+    unzipper.Close();
+  }
+  pb::deleteFile(packageFile);
+  if (unpacked) {
+    // The package folder held only the package file (its viewer was missing).
+    RemoveTree(packageFolder);
+    unpacked = pb::moveFile(staging, packageFolder);
+  }
+  if (!unpacked) {
+    pb::tracef("partdesk: the viewer package %s could not be unpacked", narrow(packageFile).c_str());
+    RemoveTree(staging);
+    pb::removeFolder(packageFolder);  // when empty
+  }
+  return unpacked;
 }
 
 }  // namespace
@@ -184,6 +228,8 @@ int OpenApp(AppTaskPool& pool, const AppEntry& entry, std::stop_token running) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
       if (running.stop_requested()) return 0;
       PostToMainWindow(WM_CLIENT_DOWNLOADEND, 0, appIdParam);
+      // The other worker's download or unpacking failed: nothing to start.
+      if (!pb::fileExists(viewer)) return 0;
     } else {
       const std::string url = "http://" + narrow(GetServerIp()) + ":" +
                               std::to_string(TheClientConfig().port.load()) +
@@ -199,7 +245,7 @@ int OpenApp(AppTaskPool& pool, const AppEntry& entry, std::stop_token running) {
       // Up to three attempts in a row; a stop of the worker cancels the
       // running one and makes no further attempt.
       for (int attempt = 0; attempt < 3 && !downloaded && !running.stop_requested(); ++attempt)
-        downloaded = DownloadToFile(url, narrow(packageFile), running) == 0;
+        downloaded = DownloadToFile(url, narrow(packageFile), running, kMaxPackageLength) == 0;
       if (!downloaded && !running.stop_requested())
         ShowClientNotice(kNoticeInfo, IDS_VIEWER_DOWNLOAD_FAILED);
       PostToMainWindow(WM_CLIENT_DOWNLOADEND, 0, appIdParam);
@@ -212,13 +258,11 @@ int OpenApp(AppTaskPool& pool, const AppEntry& entry, std::stop_token running) {
           pool.EndDownload(entry.viewerPath);
           return -1;
         }
-        Unzipper unzipper(Unzipper::FolderRule::DrivePath);
-        const std::string archive = narrow(packageFile);
-        const std::string target = narrow(packageFolder);
-        unzipper.Open(archive.c_str());
-        unzipper.ExtractAll(target.c_str());
-        unzipper.Close();
-        pb::deleteFile(packageFile);
+        if (!UnpackPackage(packageFile, packageFolder)) {
+          pool.EndDownload(entry.viewerPath);
+          ShowClientNotice(kNoticeInfo, IDS_VIEWER_DOWNLOAD_FAILED);
+          return 0;
+        }
       }
       pool.EndDownload(entry.viewerPath);
       if (!downloaded) return 0;

@@ -2,6 +2,7 @@
 // in the catalogue viewer, whose package is downloaded from the server,
 // unpacked into a folder of its own and started with two hand-off files.
 #pragma once
+#include <cstdint>
 #include <stop_token>
 #include <string>
 
@@ -12,8 +13,18 @@ class AppTaskPool;
 // The viewer program inside a package folder.
 constexpr const wchar_t* kViewerProgram = L"eBinder Viewer.exe";
 
+// Caps of a viewer package that no real package reaches: the downloaded
+// file, and what unpacking it may write (the sum of the entries' sizes, the
+// number of entries). A package past any of them counts as failed.
+constexpr int64_t kMaxPackageLength = 256 << 20;
+constexpr uint64_t kMaxUnpackedLength = 512ull << 20;
+constexpr uint64_t kMaxPackageEntries = 20000;
+
 // 0, also when nothing could be started; -1 when the downloaded package file
-// is missing. `running` is the worker's running flag.
+// is missing. `running` is the worker's running flag. A package that cannot
+// be unpacked whole is removed again, shows string 156 like a failed
+// download and starts nothing; a worker that waited for it starts nothing
+// either.
 int OpenApp(AppTaskPool& pool, const AppEntry& entry, std::stop_token running = {});
 // Writes both hand-off files and starts the viewer: 0 when it was started,
 // -1 otherwise. A hand-off file that could not be written is left out; the

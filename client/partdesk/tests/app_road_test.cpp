@@ -5,7 +5,9 @@
 #include <tinyxml.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
+#include <mutex>
 
 #include "tests/support/zip_writer.h"
 #include "client/partdesk/core/app_list.h"
@@ -13,7 +15,9 @@
 #include "client/partdesk/core/open_app.h"
 #include "client/partdesk/tests/partdesk_fixture.h"
 #include "tests/support/http_server.h"
+#include "platform/base/clock.h"
 #include "platform/base/text.h"
+#include "platform/base/trace.h"
 
 namespace {
 
@@ -53,9 +57,15 @@ struct CatalogueServer {
   size_t slowPiece = 0;
   std::atomic<int> packageRequests{0};
   std::atomic<int> badRequests{0};
+  std::atomic<int> listRequests{0};
+  // Replies that stand in for the usual one of a file path.
+  std::map<std::string, HttpReply> fileReplies;
+  // Changes the list reply (a slow body, ...).
+  std::function<void(HttpReply&)> shapeList;
 
   HttpReply handle(const std::string& path) {
     static const std::string kPrefix = "/kvx_requests/";
+    if (auto it = fileReplies.find(path); it != fileReplies.end()) return it->second;
     if (path.rfind(kPrefix, 0) == 0) {
       const std::string rest = path.substr(kPrefix.size());
       const size_t star = rest.find('*');
@@ -64,8 +74,10 @@ struct CatalogueServer {
       const std::string document = base64Decode(rest.substr(star + 1));
       if (service == "ebinder_server_list_show") {
         if (document != MakeAppListRequest()) return bad();
+        ++listRequests;
         HttpReply r = HttpReply::ok(listReply);
         r.status = listStatus;
+        if (shapeList) shapeList(r);
         return r;
       }
       if (document != MakeViewerInfoRequest()) return bad();
@@ -419,21 +431,221 @@ TEST_F(AppRoadTest, StoppingThePoolCancelsARunningDownload) {
   entry.viewerName = L"Viewer";
   entry.viewerPath = L"viewer.zip";
   entry.viewerVersion = L"1.0";
-  const fs::path packageFile = dir.path() / "program" / "Viewer1.0" / "viewer.zip";
+  const fs::path packageFolder = dir.path() / "program" / "Viewer1.0";
+  // The package arrives in a temporary file beside "viewer.zip".
+  auto received = [&] {
+    std::error_code ec;
+    uintmax_t size = 0;
+    for (const auto& e : fs::directory_iterator(packageFolder, ec))
+      if (e.path().filename().string().rfind("viewer.zip", 0) == 0) size = e.file_size(ec);
+    return size;
+  };
   auto pool = std::make_unique<AppTaskPool>();
   ASSERT_EQ(pool->StartWorkers(1), 0);
   ASSERT_EQ(pool->QueueOpen(entry), 0);
-  ASSERT_TRUE(waitFor([&] {
-    std::error_code ec;
-    return fs::file_size(packageFile, ec) > 4096 && !ec;
-  }));
+  ASSERT_TRUE(waitFor([&] { return received() > 4096; }));
   const auto begin = std::chrono::steady_clock::now();
   pool.reset();  // stops the worker and waits for it
   EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
-  EXPECT_LT(fs::file_size(packageFile), catalogue.package.size());
+  EXPECT_TRUE(fs::is_empty(packageFolder));  // no partial package stays
   EXPECT_EQ(catalogue.packageRequests.load(), 1);  // no further attempt after the stop
   EXPECT_TRUE(noticesShown().empty());
   EXPECT_TRUE(viewerStarts().empty());
+}
+
+// A package that holds the viewer first and then an entry that fails makes
+// its extraction fail: the viewer is not started, string 156 is shown as for
+// a failed download, and no file of the package stays (neither the viewer
+// written before the failure nor the broken entry).
+TEST_F(AppRoadTest, APackageThatDoesNotUnpackWholeStartsNothingAndLeavesNothing) {
+  const std::string viewerBytes = readFile(fs::canonical("/proc/self/exe").parent_path() / "ebinder_viewer");
+  kvxtest::ZipItem viewer;
+  viewer.name = "eBinder Viewer.exe";
+  viewer.data = viewerBytes;
+  viewer.external = (0100755u << 16) | 0x20;
+  viewer.versionMadeBy = (3u << 8) | 20;
+  auto zipOf = [&](const kvxtest::ZipItem& second) {
+    kvxtest::TempDir tmp;
+    const fs::path zip = tmp.path() / "p.zip";
+    kvxtest::writeZip(zip.string(), {viewer, second});
+    return readFile(zip);
+  };
+  kvxtest::ZipItem plain{"doc/readme.txt", std::string(64, 'r')};
+  plain.method = 0;  // stored: its bytes can be found and changed
+  struct Case {
+    const char* what;
+    std::string package;
+  };
+  std::vector<Case> cases;
+  for (const char* name : {"../escape.txt", "/abs.txt", "C:/drive.txt", "doc/../../up.txt"}) {
+    kvxtest::ZipItem bad = plain;
+    bad.name = name;
+    cases.push_back({name, zipOf(bad)});
+  }
+  {
+    std::string bytes = zipOf(plain);
+    bytes[bytes.rfind(std::string(64, 'r')) + 10] = 'X';  // the CRC no longer matches
+    cases.push_back({"broken CRC", bytes});
+  }
+  {
+    // Declares more than a package may unpack to.
+    std::string bytes = zipOf(plain);
+    const uint32_t declared = static_cast<uint32_t>(kMaxUnpackedLength + 1);
+    for (const std::string& sig : {std::string("PK\x03\x04", 4), std::string("PK\x01\x02", 4)}) {
+      const size_t offset = sig[2] == 3 ? 22 : 24;
+      const size_t at = bytes.rfind(sig);
+      for (int k = 0; k < 4; ++k) bytes[at + offset + k] = static_cast<char>(declared >> (8 * k));
+    }
+    cases.push_back({"oversize entry", bytes});
+  }
+  cases.push_back({"no zip at all", "this is no archive"});
+
+  AppEntry entry;
+  entry.appId = L"A1";
+  entry.viewerName = L"Viewer";
+  entry.viewerPath = L"viewer.zip";
+  entry.viewerVersion = L"1.0";
+  const fs::path viewerFolder = dir.path() / "program";
+  size_t noticesBefore = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    catalogue.package = c.package;
+    AppTaskPool pool;
+    EXPECT_EQ(OpenApp(pool, entry), 0);
+    EXPECT_FALSE(pool.IsDownloading(L"viewer.zip"));
+    const auto shown = noticesShown();
+    ASSERT_EQ(shown.size(), noticesBefore + 1);
+    EXPECT_EQ(shown.back().second, L"关联程序——产品目录阅读器下载失败");
+    noticesBefore = shown.size();
+    EXPECT_TRUE(fs::is_empty(viewerFolder));  // no package folder, no unpacking folder
+    EXPECT_FALSE(fs::exists(dir.path() / "escape.txt"));
+    EXPECT_FALSE(fs::exists(dir.path() / "up.txt"));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(viewerStarts().empty());
+
+  // The same package whole: unpacked and started, nothing left beside it.
+  catalogue.package = zipOf(plain);
+  AppTaskPool pool;
+  EXPECT_EQ(OpenApp(pool, entry), 0);
+  ASSERT_TRUE(waitFor([&] { return viewerStarts().size() == 1; }));
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(viewerFolder)) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"Viewer1.0"});
+  EXPECT_EQ(readFile(viewerFolder / "Viewer1.0" / "doc" / "readme.txt"), std::string(64, 'r'));
+  EXPECT_FALSE(fs::exists(viewerFolder / "Viewer1.0" / "viewer.zip"));
+}
+
+// The cached list is read back as carefully as a fresh reply: an id that is
+// no single path component never names an icon, and a list longer than a
+// reply may be is refused.
+TEST_F(AppRoadTest, TheCachedListIsCheckedLikeAFreshReply) {
+  auto cache = [&](const std::string& apps) {
+    writeFile(dir.path() / "appInfo.xml",
+              "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<Apps>\n" + apps + "</Apps>\n");
+  };
+  auto app = [](const std::string& id) {
+    return "<App appId=\"" + id + "\" name=\"n\" eBinderName=\"Viewer\" eBinderVersion=\"1\" />\n";
+  };
+  std::string apps = app("C1");
+  for (const char* bad : {"..", "..\\..\\outside", "/etc/x", "C:\\x", "a/b", "x\\..\\..\\y", ""}) apps += app(bad);
+  apps += app("C2");
+  cache(apps);
+  ASSERT_EQ(LoadCachedAppList(), 0);
+  auto entries = window.entries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].iconFile, L"C1.ico");
+  EXPECT_EQ(entries[1].iconFile, L"C2.ico");
+
+  std::string many;
+  for (int i = 0; i <= kMaxAppCount; ++i) many += app("M" + std::to_string(i));
+  cache(many);
+  EXPECT_EQ(LoadCachedAppList(), -1);
+  EXPECT_EQ(window.entries().size(), 2u);  // nothing more posted
+}
+
+// A description file or icon that could not be fetched whole (cut off, not
+// found, larger than such a file may be) leaves the older copy as it was,
+// and the older description is read.
+TEST_F(AppRoadTest, AFailedDownloadKeepsTheOlderCopy) {
+  catalogue.listReply =
+      "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<Apps><App appId=\"A1\" name=\"one\" /></Apps>\n";
+  catalogue.viewerReplies = {{"main_old", kViewerReply}};
+  const fs::path info = dir.path() / "Cache" / "appInfo" / "appinfo_A1.xml";
+  const fs::path icon = dir.path() / "appIcon" / "A1.ico";
+  const std::string olderInfo = "<AppInfo><MainID>main_old</MainID></AppInfo>";
+  HttpReply cut = HttpReply::ok("<AppInfo><MainID>main_new</MainID></AppInfo>");
+  cut.cutAfter = 6;
+  HttpReply oversize = HttpReply::ok(std::string(size_t(kMaxAppFileLength) + 1, 'o'));
+  struct Case {
+    const char* what;
+    HttpReply reply;
+  };
+  for (const Case& c : {Case{"cut", cut}, Case{"not found", HttpReply::withStatus(404)},
+                        Case{"oversize", oversize}}) {
+    SCOPED_TRACE(c.what);
+    writeFile(info, olderInfo);
+    writeFile(icon, "OLD-ICON");
+    catalogue.fileReplies = {{"/A1/xml/appInfo.xml", c.reply}, {"/A1/icon/A1.ico", c.reply}};
+    const size_t before = window.entries().size();
+    AppTaskPool pool;
+    runRequestThread(pool);
+    EXPECT_EQ(readFile(info), olderInfo);
+    EXPECT_EQ(readFile(icon), "OLD-ICON");
+    const auto entries = window.entries();
+    ASSERT_EQ(entries.size(), before + 1);
+    EXPECT_EQ(entries.back().mainId, L"main_old");
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(dir.path() / "appIcon")) files += e.is_regular_file();
+    EXPECT_EQ(files, 1u);  // no partial file beside the icon
+  }
+}
+
+// A list of more applications than a catalogue holds is refused as a whole,
+// like an unreadable reply: nothing is fetched for it, nothing is saved, and
+// the window is asked to load the cached list.
+TEST_F(AppRoadTest, AListOfTooManyApplicationsIsRefused) {
+  std::vector<std::string> traced;
+  std::mutex traceMutex;
+  pb::setTraceSink([&](const std::string& line) {
+    std::lock_guard<std::mutex> lock(traceMutex);
+    traced.push_back(line);
+  });
+  std::string list = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<Apps>\n";
+  for (int i = 0; i <= kMaxAppCount; ++i)
+    list += "<App appId=\"A" + std::to_string(i) + "\" name=\"n\" />\n";
+  catalogue.listReply = list + "</Apps>\n";
+  AppTaskPool pool;
+  runRequestThread(pool);
+  pb::setTraceSink(nullptr);
+  auto posted = window.posted();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].wparam, -1);
+  EXPECT_EQ(server->paths().size(), 1u);  // the list request only
+  EXPECT_FALSE(fs::exists(dir.path() / "appInfo.xml"));
+  bool refusalTraced = false;
+  for (const auto& line : traced) refusalTraced |= line.find("more than 1000 applications") != std::string::npos;
+  EXPECT_TRUE(refusalTraced);
+}
+
+// Stopping the pool (the window closing) cancels the list request while a
+// server drips its reply. The clock runs ten times slower, so neither the
+// receive limit nor the overall deadline can end the request while the test
+// runs: only the stop can.
+TEST_F(AppRoadTest, StoppingThePoolCancelsADrippingListRequest) {
+  pb::setClockScale(10);
+  catalogue.listReply = std::string(100000, ' ');
+  catalogue.shapeList = [](HttpReply& r) {
+    r.slowPiece = 1;
+    r.slowDelayMs = 50;
+  };
+  auto pool = std::make_unique<AppTaskPool>();
+  ASSERT_EQ(pool->StartRequestThread(), 0);
+  ASSERT_TRUE(waitFor([&] { return catalogue.listRequests.load() == 1; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  pool.reset();  // returns once the request thread has left
+  pb::setClockScale(1);
+  EXPECT_TRUE(window.entries().empty());
 }
 
 }  // namespace

@@ -7,12 +7,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
 #include "tests/support/http_server.h"
 #include "platform/base/clock.h"
 #include "platform/base/files.h"
+#include "platform/base/trace.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -158,11 +161,17 @@ TEST(RequestClient, EachMisbehaviourOfTheServerGivesItsResult) {
     } else {
       EXPECT_EQ(reply, nullptr);
     }
+    // An older copy of the file is replaced only by a whole body, and no
+    // temporary file stays beside it.
     const auto file = dir.path() / "out.bin";
+    { std::ofstream(file, std::ios::binary) << "older copy"; }
     EXPECT_EQ(client.Download("http://127.0.0.1:" + std::to_string(server.port()) + "/f",
                               windowsPath(file)),
               m.downloadResult);
-    EXPECT_TRUE(std::filesystem::exists(file));  // a failed download leaves its file
+    EXPECT_EQ(readHostFile(file), m.downloadResult == 0 ? m.reply.body : std::string("older copy"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
     EXPECT_FALSE(client.IsBusy());
   }
 }
@@ -242,7 +251,7 @@ TEST(RequestClient, CancelStopsADownload) {
     client.Cancel();
     const auto file = dir.path() / "before.bin";
     EXPECT_EQ(client.Download(url, windowsPath(file)), -2);
-    EXPECT_EQ(std::filesystem::file_size(file), 0u);
+    EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_FALSE(client.IsCancelSet());
   }
   {  // cancel from another thread while the body arrives
@@ -264,7 +273,8 @@ TEST(RequestClient, CancelStopsADownload) {
     EXPECT_TRUE(sawBusy);
     EXPECT_EQ(sawTotal, 200000);
     EXPECT_LT(client.GetReceivedLength(), 200000);
-    EXPECT_EQ(std::filesystem::file_size(file), static_cast<uintmax_t>(client.GetReceivedLength()));
+    EXPECT_FALSE(std::filesystem::exists(file));  // no partial file
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
     EXPECT_FALSE(client.IsCancelSet());
     EXPECT_FALSE(client.IsBusy());
   }
@@ -347,6 +357,151 @@ TEST(RequestClient, TheReceiveLimitCountsEveryByteOfHeadersAndBody) {
     EXPECT_EQ(client.Request("d", reply, length, "s"), c.result);
     std::free(reply);
   }
+  platform::base::setClockScale(1);
+}
+
+// Caps that no real server reaches: a reply or file announced larger than
+// its cap is refused before anything is allocated or written, a body longer
+// than announced (or any body when no length was announced) stops at once,
+// and each refusal is traced.
+TEST(RequestClient, OversizeRepliesAndFilesAreRefusedAndTraced) {
+  std::vector<std::string> traced;
+  std::mutex traceMutex;
+  platform::base::setTraceSink([&](const std::string& line) {
+    std::lock_guard<std::mutex> lock(traceMutex);
+    traced.push_back(line);
+  });
+  auto tracedRefusal = [&] {
+    std::lock_guard<std::mutex> lock(traceMutex);
+    for (const auto& line : traced)
+      if (line.find("refused") != std::string::npos) return true;
+    return false;
+  };
+  kvxtest::TempDir dir;
+  const auto atCap = std::make_shared<const std::string>(size_t(RequestClient::kMaxReplyLength), 'r');
+  struct Case {
+    const char* what;
+    HttpReply reply;
+    bool download;       // Download with a cap of 1000 bytes, else Request
+    int result;
+    bool refusalTraced;
+  };
+  std::vector<Case> cases;
+  {
+    HttpReply r = HttpReply::ok("abc");
+    r.contentLength = "2147483647";  // would allocate 2 GiB up front
+    cases.push_back({"request announcing 2 GiB", r, false, -1, true});
+    r.contentLength = std::to_string(RequestClient::kMaxReplyLength + 1);
+    cases.push_back({"request one byte over its cap", r, false, -1, true});
+    r = HttpReply::ok("");
+    r.sharedBody = atCap;
+    cases.push_back({"request at its cap", r, false, 0, false});
+  }
+  {
+    HttpReply r = HttpReply::ok(std::string(1001, 'd'));
+    cases.push_back({"download one byte over its cap", r, true, -1, true});
+    r = HttpReply::ok(std::string(1000, 'd'));
+    cases.push_back({"download at its cap", r, true, 0, false});
+    r = HttpReply::ok(std::string(3 << 20, 'n'));
+    r.omitContentLength = true;  // nothing announced: no byte can be taken
+    cases.push_back({"download without Content-Length", r, true, -1, true});
+    r = HttpReply::ok(std::string(3 << 20, 'c'));
+    r.contentLength = "10";
+    r.chunked = true;
+    cases.push_back({"download longer than announced", r, true, -1, true});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      std::lock_guard<std::mutex> lock(traceMutex);
+      traced.clear();
+    }
+    TestHttpServer server([&](const std::string&) { return c.reply; });
+    RequestClient client(L"127.0.0.1", server.port());
+    if (c.download) {
+      const auto file = dir.path() / "capped.bin";
+      std::filesystem::remove(file);
+      EXPECT_EQ(client.Download("http://127.0.0.1:" + std::to_string(server.port()) + "/f",
+                                windowsPath(file), 1000),
+                c.result);
+      // Nothing past the first piece was written, and nothing stays.
+      EXPECT_LE(client.GetReceivedLength(), 1000);
+      EXPECT_EQ(std::filesystem::exists(file), c.result == 0);
+    } else {
+      char* reply = nullptr;
+      int length = 0;
+      EXPECT_EQ(client.Request("d", reply, length, "s"), c.result);
+      if (c.result == 0) {
+        EXPECT_EQ(length, RequestClient::kMaxReplyLength);
+      }
+      std::free(reply);
+    }
+    EXPECT_EQ(tracedRefusal(), c.refusalTraced);
+  }
+  platform::base::setTraceSink(nullptr);
+}
+
+// Bytes that keep coming inside the receive limit do not keep an exchange
+// alive past its overall deadline. The clock runs 100 times faster: the
+// receive limit is 150 ms, the request deadline 1.2 s, the download's 9 s.
+TEST(RequestClient, TheOverallDeadlineEndsADrippingReply) {
+  platform::base::setClockScale(0.01);
+  kvxtest::TempDir dir;
+  struct Case {
+    const char* what;
+    size_t bytes;  // sent one by one, 40 ms apart
+    bool download;
+    int result;
+  };
+  const Case cases[] = {
+      {"short reply within the deadline", 8, false, 0},
+      {"reply dripping past the request deadline", 100, false, -1},
+      {"file dripping past the download deadline", 400, true, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HttpReply r = HttpReply::ok(std::string(c.bytes, 'd'));
+    r.slowPiece = 1;
+    r.slowDelayMs = 40;
+    TestHttpServer server([&](const std::string&) { return r; });
+    RequestClient client(L"127.0.0.1", server.port());
+    if (c.download) {
+      const auto file = dir.path() / "drip.bin";
+      EXPECT_EQ(client.Download("http://127.0.0.1:" + std::to_string(server.port()) + "/f",
+                                windowsPath(file)),
+                c.result);
+      EXPECT_GT(client.GetReceivedLength(), 100);  // bytes did arrive all along
+    } else {
+      char* reply = nullptr;
+      int length = 0;
+      EXPECT_EQ(client.Request("d", reply, length, "s"), c.result);
+      std::free(reply);
+    }
+  }
+  platform::base::setClockScale(1);
+}
+
+// Cancel stops a request too, also while nothing arrives. The clock runs ten
+// times slower, so neither the receive limit nor the deadline can end the
+// exchange while the test runs: only the cancel can.
+TEST(RequestClient, CancelStopsARequestThatWaitsForBytes) {
+  platform::base::setClockScale(10);
+  HttpReply stalled = HttpReply::ok(std::string(1000, 's'));
+  stalled.slowPiece = 1;
+  stalled.slowDelayMs = 3000;
+  TestHttpServer server([&](const std::string&) { return stalled; });
+  RequestClient client(L"127.0.0.1", server.port());
+  std::thread canceller([&] {
+    while (server.paths().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    client.Cancel();
+  });
+  char* reply = nullptr;
+  int length = 0;
+  EXPECT_EQ(client.Request("d", reply, length, "s"), -1);
+  canceller.join();
+  EXPECT_EQ(reply, nullptr);
+  EXPECT_FALSE(client.IsCancelSet());
   platform::base::setClockScale(1);
 }
 

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -130,6 +131,36 @@ TEST_F(ScriptedUserTest, PictureOfEachDialogIsSavedBeforeItsAnswerPlays) {
   Dialog third(kvxtest::scriptedDialogTemplate());
   third.exec();
   EXPECT_EQ(ScriptedUser::dialogs().back().picture, "");
+}
+
+// A picture action saves the dialog as it is at that point of the answer,
+// and then none is taken when the dialog shows.
+TEST_F(ScriptedUserTest, APictureActionTakesThePictureWhereTheAnswerPlacesIt) {
+  kvxtest::TempDir dir;
+  ScriptedUser::setPictureFolder(dir.str());
+  ScriptedUser::answerDialog({kScriptedDialogId, "",
+                              {DialogAction::type(kNameEdit, L"typed"), DialogAction::picture(),
+                               DialogAction::press(IDOK)}});
+  Dialog dialog(kvxtest::scriptedDialogTemplate(), "CScriptedDlg");
+  EXPECT_EQ(dialog.exec(), IDOK);
+  ASSERT_EQ(ScriptedUser::dialogs().size(), 1u);
+  EXPECT_EQ(ScriptedUser::dialogs()[0].picture, "");  // none when it showed
+  std::vector<std::string> saved;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) saved.push_back(e.path().filename().string());
+  EXPECT_EQ(saved, std::vector<std::string>{"01-CScriptedDlg.png"});
+  bool pictureDone = false;
+  for (const auto& a : ScriptedUser::actions())
+    if (a.action.kind == DialogAction::Kind::Picture) pictureDone = a.done;
+  EXPECT_TRUE(pictureDone);
+  // Without a folder the action saves nothing and fails.
+  ScriptedUser::setPictureFolder("");
+  ScriptedUser::answerDialog({kScriptedDialogId, "", {DialogAction::picture(), DialogAction::press(IDOK)}});
+  Dialog again(kvxtest::scriptedDialogTemplate());
+  EXPECT_EQ(again.exec(), IDOK);
+  bool failed = false;
+  for (const auto& a : ScriptedUser::actions())
+    if (a.action.kind == DialogAction::Kind::Picture && !a.done) failed = true;
+  EXPECT_TRUE(failed);
 }
 
 TEST_F(ScriptedUserTest, ActionsOnMissingOrDisabledControlsFail) {

@@ -240,6 +240,44 @@ TEST_F(UnzipperTest, AnEntryWritesNoMoreThanItsDeclaredSizeAndMustFillIt) {
   }
 }
 
+// Caps on what one opened archive may write: the entry that would pass the
+// sum of sizes or the number of entries fails before any byte of it is
+// written; without caps everything is written.
+TEST_F(UnzipperTest, LimitsStopAnArchiveThatHoldsTooMuch) {
+  const auto zip = dir.path() / "big.zip";
+  // 300 bytes compress to little: the declared sizes count, not the archive's.
+  kvxtest::writeZip(zip.string(), {{"a.bin", std::string(100, 'a')},
+                                   {"sub/", "", 0, 0x10},
+                                   {"sub/b.bin", std::string(200, 'b')}});
+  struct Case {
+    const char* what;
+    uint64_t maxBytes, maxEntries;
+    bool extracted;
+    bool bWritten;  // the last entry's file exists
+  };
+  const Case cases[] = {
+      {"no caps", UINT64_MAX, UINT64_MAX, true, true},
+      {"caps met exactly", 300, 3, true, true},
+      {"one byte short", 299, 3, false, false},
+      {"one entry short", 300, 2, false, false},
+      {"first entry too big", 99, 3, false, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto out = dir.path() / ("out" + std::to_string(n++));
+    Unzipper unzipper;
+    unzipper.SetLimits(c.maxBytes, c.maxEntries);
+    ASSERT_TRUE(unzipper.Open(win(zip).c_str()));
+    EXPECT_EQ(unzipper.ExtractAll(win(out).c_str()), c.extracted);
+    EXPECT_EQ(fs::exists(out / "sub" / "b.bin"), c.bWritten);
+    // The caps count since Open: a second run of the same object starts anew.
+    ASSERT_TRUE(unzipper.Open(win(zip).c_str()));
+    EXPECT_EQ(unzipper.ExtractAll(win(dir.path() / ("again" + std::to_string(n))).c_str()),
+              c.extracted);
+  }
+}
+
 TEST_F(UnzipperTest, TheTwoFolderRules) {
   const std::string base = win(dir.path());
   std::ofstream(dir.path() / "taken") << "a file";

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QMouseEvent>
@@ -27,6 +28,11 @@
 #include "client/partdesk/ui/apps_ui.h"
 #include "client/partdesk/ui/hyper_link.h"
 #include "client/partdesk/ui/partdesk_resources.h"
+#include "client/partdesk/app/docking.h"
+#include "client/partdesk/core/app_task_pool.h"
+#include "platform/base/clock.h"
+#include "platform/base/process.h"
+#include "platform/ui/cursor_pos.h"
 #include "platform/ui/scripted_user.h"
 #include "platform/win/gui_thread.h"
 #include "tests/support/catalogue_service.h"
@@ -269,6 +275,205 @@ TEST_F(MainWindowRoad, AboutAndContactShowTheirRows) {
     EXPECT_EQ(about.exec(), pu::IDOK);
     EXPECT_TRUE(shown);
   }
+}
+
+// A change of server empties the list, empties the open queue and starts
+// the threads anew, which fill the list from the new server.
+TEST_F(MainWindowRoad, AServerChangeEmptiesTheListAndRestartsThePool) {
+  // No workers: a queued entry stays queued until the change empties it.
+  std::ofstream(dir.path() / "program" / "config_info.ini")
+      << "[server_info]\nip=127.0.0.1\nport=" << server->port() << "\nthread_count=0\n";
+  kvxtest::TestHttpServer other([this](const std::string& path) { return service->handle(path); });
+  CVantorClientDlg window;
+  bool checked = false;
+  QTimer::singleShot(0, &window, [&] {
+    ASSERT_TRUE(kvxtest::pumpUntil([&] { return window.Entries().size() == 4; }, 30000));
+    ASSERT_TRUE(window.Pool());
+    ASSERT_EQ(window.Pool()->QueueOpen(window.Entries()[0]), 0);
+    EXPECT_EQ(window.Pool()->QueuedCount(), 1u);
+    EXPECT_TRUE(other.paths().empty());
+
+    TheClientConfig().port = static_cast<uint16_t>(other.port());
+    window.Post(WM_CLIENT_SERVERCHANGED, 0, 0);
+    ASSERT_TRUE(kvxtest::pumpUntil([&] { return !other.paths().empty(); }, 30000));
+    EXPECT_EQ(window.Pool()->QueuedCount(), 0u);
+    ASSERT_TRUE(kvxtest::pumpUntil([&] { return window.Entries().size() == 4; }, 30000));
+    kvxtest::pumpUntil([&] { return !window.Pool()->IsRequestRunning(); }, 30000);
+    EXPECT_EQ(window.Entries().size(), 4u);  // the old rows went
+    EXPECT_EQ(window.AppList()->GetCount(), 4);
+    checked = true;
+    window.Post(0x0010 /* WM_CLOSE */, 1, 0);
+  });
+  EXPECT_EQ(window.exec(), pu::IDCANCEL);
+  EXPECT_TRUE(checked);
+}
+
+// A start whose server does not answer shows the server settings and starts
+// no thread; closing them leaves the list empty, and accepting a live server
+// there starts the threads, which fill the list. (The single-instance lock
+// lives as long as the process, so each test runs one main window; ctest
+// runs every test in a process of its own.)
+void StartWithUnreachableServer(kvxtest::TestHttpServer& server, const fs::path& program, bool accept) {
+  int dead = 0;
+  {
+    kvxtest::TestHttpServer gone([](const std::string&) { return kvxtest::HttpReply::ok(""); });
+    dead = gone.port();
+  }
+  std::ofstream(program / "config_info.ini")
+      << "[server_info]\nip=127.0.0.1\nport=" << dead << "\nthread_count=2\n";
+  std::vector<pu::DialogAction> actions;
+  if (accept) {
+    actions = {pu::DialogAction::type(IDC_SERVER_PORT, std::to_wstring(server.port())),
+               pu::DialogAction::press(IDC_OK_BUTTON)};
+  } else {
+    actions = {pu::DialogAction::press(IDC_CLOSE_BUTTON)};
+  }
+  pu::ScriptedUser::answerDialog({IDD_SERVER_CFG, "CServerCfgDlg", actions});
+  CVantorClientDlg window;
+  bool checked = false;
+  // The settings run modally inside the window's start; the checks wait
+  // until they have ended.
+  QTimer poll;
+  poll.start(10);
+  QObject::connect(&poll, &QTimer::timeout, &window, [&] {
+    if (pu::ScriptedUser::dialogs().empty()) return;
+    poll.stop();
+    const auto dialogs = pu::ScriptedUser::dialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].className, "CServerCfgDlg");
+    EXPECT_EQ(dialogs[0].result, accept ? pu::IDOK : pu::IDCANCEL);
+    if (accept) {
+      EXPECT_TRUE(kvxtest::pumpUntil([&] { return window.Entries().size() == 4; }, 30000));
+    } else {
+      kvxtest::pumpUntil([] { return false; }, 300);
+      EXPECT_FALSE(window.Pool()->IsRequestRunning());
+      EXPECT_FALSE(window.Pool()->AreWorkersRunning());
+      EXPECT_TRUE(window.Entries().empty());
+      EXPECT_TRUE(server.paths().empty());
+    }
+    checked = true;
+    window.Post(0x0010 /* WM_CLOSE */, 1, 0);
+  });
+  EXPECT_EQ(window.exec(), pu::IDCANCEL);
+  EXPECT_TRUE(checked);
+}
+
+TEST_F(MainWindowRoad, AStartWithAnUnreachableServerAsksForTheServerAndStartsNothing) {
+  StartWithUnreachableServer(*server, dir.path() / "program", false);
+}
+
+TEST_F(MainWindowRoad, AServerAcceptedAtTheStartFillsTheList) {
+  StartWithUnreachableServer(*server, dir.path() / "program", true);
+}
+
+// Docked at the top edge: the auto-hide timer slides the window out when the
+// cursor leaves it, the cursor coming in slides it back, and BringToFront and
+// a restore from the task bar slide it in and hold it there for 1000 ms on
+// the system's clock before the auto-hide watches again.
+TEST_F(MainWindowRoad, TheDockedWindowHidesSlidesInAndHolds) {
+  platform::base::setClockScale(0.05);
+  CVantorClientDlg window;
+  bool checked = false;
+  auto hidden = [&] { return window.y() < 0 && window.y() + window.height() <= kDockStrip; };
+  auto inView = [&] { return window.y() == 0; };
+  QTimer::singleShot(0, &window, [&] {
+    const QPoint inside(window.x() + window.width() / 2, 3);
+    const QPoint outside(window.x() + window.width() / 2, window.height() + 200);
+    pu::setCursorPos(inside);
+    window.move(window.x(), 4);
+    ASSERT_TRUE(kvxtest::pumpUntil([&] { return window.DockState() == kDockedTop; }));
+    EXPECT_TRUE(window.IsAutoHideArmed());
+    pu::setCursorPos(QPoint(inside.x(), window.y() + 20));
+    kvxtest::pumpUntil([] { return false; }, 200);  // the cursor is on it: it stays
+    EXPECT_FALSE(hidden());
+
+    pu::setCursorPos(outside);
+    ASSERT_TRUE(kvxtest::pumpUntil(hidden));
+    EXPECT_FALSE(window.IsAutoHideArmed());
+
+    // The cursor comes in: it slides into view and watches again.
+    const QPoint at(inside.x(), 0);
+    pu::setCursorPos(at);
+    QEnterEvent enter(QPointF(window.mapFromGlobal(at)), QPointF(window.mapFromGlobal(at)), QPointF(at));
+    QApplication::sendEvent(&window, &enter);
+    EXPECT_TRUE(inView());
+    EXPECT_TRUE(window.IsAutoHideArmed());
+
+    // BringToFront while hidden: in view at once, held for 1000 ms although
+    // the cursor is away, then watched again.
+    pu::setCursorPos(outside);
+    ASSERT_TRUE(kvxtest::pumpUntil(hidden));
+    const uint32_t before = platform::base::tickCount();
+    window.BringToFront();
+    EXPECT_GE(platform::base::tickCount() - before, static_cast<uint32_t>(kDockHoldMs));
+    EXPECT_TRUE(inView());
+    EXPECT_TRUE(window.IsAutoHideArmed());
+    ASSERT_TRUE(kvxtest::pumpUntil(hidden));
+
+    // Restored from the task bar while docked: it slides into view.
+    window.showMinimized();
+    ASSERT_TRUE(kvxtest::pumpUntil([&] { return window.isMinimized(); }));
+    window.showNormal();
+    EXPECT_TRUE(kvxtest::pumpUntil([&] { return !window.isMinimized() && inView(); }));
+    checked = true;
+    window.Post(0x0010 /* WM_CLOSE */, 1, 0);
+  });
+  EXPECT_EQ(window.exec(), pu::IDCANCEL);
+  platform::base::setClockScale(1);
+  EXPECT_TRUE(checked);
+}
+
+// The contact dialog's e-mail address is a link: a click opens a new mail
+// to it through the shell.
+TEST_F(MainWindowRoad, TheMailLinkOpensANewMail) {
+  kvxtest::ScopedEnv recordOnly("KVX_SHELL_RECORD_ONLY", "1");
+  platform::base::clearShellOpenRecords();
+  pu::ScriptedUser::answerDialog({IDD_ABOUT, "CAboutDlg", {pu::DialogAction::wait(0)}});
+  CAboutDlg contact(CAboutDlg::kContact);
+  bool clicked = false;
+  QTimer::singleShot(0, &contact, [&] {
+    CHyperLink* link = contact.Link();
+    ASSERT_TRUE(link && link->isVisible());
+    ClickAt(*link, link->rect().center());
+    clicked = true;
+    contact.endDialog(pu::IDOK);
+  });
+  EXPECT_EQ(contact.exec(), pu::IDOK);
+  EXPECT_TRUE(clicked);
+  const auto opened = platform::base::shellOpenRecords();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].file, L"mailto:" + GetClientEmail());
+}
+
+// Closing the window ends the program while a server drips the list (a
+// byte now and then, inside the receive limit): the close cancels the
+// request under way. The program runs with its clock ten times slower, so
+// neither the receive limit nor the overall deadline could end the request
+// while the test waits.
+TEST_F(MainWindowRoad, ClosingTheWindowEndsTheProgramWhileTheServerDrips) {
+  kvxtest::TestHttpServer dripping([](const std::string& path) {
+    if (path.rfind("/kvx_requests/", 0) != 0) return kvxtest::HttpReply::withStatus(404);
+    kvxtest::HttpReply r = kvxtest::HttpReply::ok(std::string(100000, ' '));
+    r.slowPiece = 1;
+    r.slowDelayMs = 100;
+    return r;
+  });
+  const fs::path install = dir.path() / "install";
+  fs::create_directories(install);
+  fs::copy_file(kvxtest::binPath("partdesk"), install / "partdesk");
+  std::ofstream(install / "config_info.ini")
+      << "[server_info]\nip=127.0.0.1\nport=" << dripping.port() << "\nthread_count=2\n";
+  const fs::path script = dir.path() / "close.json";
+  std::ofstream(script) << R"({"dialogs": [{"class": "CVantorClientDlg", "actions": [{"wait": 3000}, {"end": 2}]}]})";
+  kvxtest::ChildOptions options;
+  options.environment = {{"KVX_SCRIPTED_USER", script.string()}, {"KVX_CLOCK_SCALE", "10"}};
+  kvxtest::ChildProcess program((install / "partdesk").string(), {}, options);
+  ASSERT_TRUE(program.started());
+  EXPECT_EQ(program.wait(60000), std::optional<int>(0));
+  // The list request had begun before the window closed.
+  bool listRequested = false;
+  for (const auto& path : dripping.paths()) listRequested |= path.rfind("/kvx_requests/", 0) == 0;
+  EXPECT_TRUE(listRequested);
 }
 
 }  // namespace

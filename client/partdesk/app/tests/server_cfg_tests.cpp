@@ -16,6 +16,7 @@
 #include "client/partdesk/core/notices.h"
 #include "platform/base/lock.h"
 #include "platform/base/profile.h"
+#include "platform/base/text.h"
 #include "platform/ui/scripted_user.h"
 #include "tests/support/testsupport.h"
 
@@ -140,6 +141,36 @@ TEST(ServerSettings, DialogRefusesDeadAndWrappedPortsThenStoresALiveOne) {
   SetMainWindow(nullptr);
   SetNotebox(nullptr);
   SetProgramFolder(L"");
+  ResetClientConfig();
+}
+
+// The port box takes digits only: typed letters, signs and blanks are not
+// taken, so they never reach the accept step.
+TEST(ServerSettings, ThePortBoxTakesDigitsOnly) {
+  ResetClientConfig();
+  pu::ScriptedUser::reset();
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"8080", L"8080"}, {L"8o8o", L"88"}, {L"-80", L"80"}, {L" 80 ", L"80"}, {L"abc", L""},
+      {L"８０", L""},  // full-width digits are no ASCII digits
+  };
+  for (const auto& [typed, kept] : cases) {
+    pu::ScriptedUser::answerDialog({IDD_SERVER_CFG, "CServerCfgDlg",
+                                    {pu::DialogAction::type(IDC_SERVER_PORT, L""),
+                                     pu::DialogAction::typeKeys(IDC_SERVER_PORT, typed),
+                                     pu::DialogAction::end(pu::IDCANCEL)}});
+    CServerCfgDlg dialog;
+    EXPECT_EQ(dialog.exec(), pu::IDCANCEL);
+    EXPECT_EQ(dialog.itemText(IDC_SERVER_PORT), kept) << platform::base::wideToUtf8(typed);
+  }
+  // The address box takes any text.
+  pu::ScriptedUser::answerDialog({IDD_SERVER_CFG, "CServerCfgDlg",
+                                  {pu::DialogAction::type(IDC_SERVER_ADDRESS, L""),
+                                   pu::DialogAction::typeKeys(IDC_SERVER_ADDRESS, L"host-1.a"),
+                                   pu::DialogAction::end(pu::IDCANCEL)}});
+  CServerCfgDlg address;
+  EXPECT_EQ(address.exec(), pu::IDCANCEL);
+  EXPECT_EQ(address.itemText(IDC_SERVER_ADDRESS), L"host-1.a");
+  pu::ScriptedUser::reset();
   ResetClientConfig();
 }
 
