@@ -127,9 +127,12 @@ int CatiaDriver::OpenLibPart() {
   ComPtr<cat::PartDocument> partDoc;
   ComPtr<cat::ProductDocument> productDoc;
   ComPtr<cat::Product> product;
-  if (!LoadAndOpenStep(partDoc, productDoc, product)) return 6;
+  // The download goes only once the model is saved: a model that could not
+  // be saved would otherwise live only in an unsaved document.
+  if (!LoadAndOpenStep(partDoc, productDoc, product, false)) return 6;
   const bool saved = partDoc ? SavePartDocument(partDoc.get(), L"", true)
                              : SaveProductDocument(productDoc.get(), L"", true);
+  if (saved) pb::deleteFile(m_downPartPath);
   // The opened document stays open in CATIA as the user's document.
   return saved ? 0 : -1;
 }
