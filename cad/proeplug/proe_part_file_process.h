@@ -67,5 +67,6 @@ inline constexpr const wchar_t* kNameTooLongText =
     L"装入标准件失败，Pro/ENGINEER不支持太长的文件名。请修改后重试！";
 inline constexpr const wchar_t* kNetFolderMissingText = L"网络路径%s不存在，自动保存失败，请手动保存该标准件";
 inline constexpr const wchar_t* kMoveFailedText = L"无法移动下载的零件文件%s，请检查后重试。";
+inline constexpr const wchar_t* kLoadFailedText = L"无法装入下载的零件文件%s，请检查后重试。";
 
 }  // namespace proeplug
