@@ -325,6 +325,8 @@ TEST_F(SolidWorksRoad, FailureHintsTable) {
     fs::create_directories(assemblies());
     pu::ScriptedUser::reset();
     pu::ScriptedUser::activate();
+    // The user closes the message hints.
+    for (int i = 0; i < 4; ++i) pu::ScriptedUser::answerDialog({0, "CWaitDlg", {pu::DialogAction::end(1)}});
     const fs::path download = DownloadPart("x.sldprt");
     WriteFiles(download, L"LocalAssembly", L"", L"GB70");
     c.arrange(download);
