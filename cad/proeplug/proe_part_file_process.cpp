@@ -66,12 +66,12 @@ int CProEPartFileProcess::ProcessInsertPartToAssem(ProMdl assembly, const client
   Trace(L"[Insert] Save Path is: " + savedCopy);
 
   // Pro/ENGINEER's model names are short: a name it refuses leaves the
-  // download where it is.
+  // download where it is, and nothing is inserted.
   if (name.stem.size() >= 32) {
     pb::trace(std::wstring(kTrace) + L"ProcessInsertPartToAssem() Length: " + std::to_wstring(name.stem.size()) +
               L"; Name: " + name.stem);
     ShowProMessage(kNameTooLongText);
-    return 1;
+    return 0;
   }
 
   // 2. The download moves there, unless a file of that name exists: then

@@ -32,9 +32,10 @@ class CProEPartFileProcess {
 
   void SetSavePath(std::wstring folder) { m_strSavePath = std::move(folder); }
 
-  // 1 when the part was inserted (and its save tried) or its name refused
-  // with a message; 0 when the move, the load or import, the assembly or the
-  // component look-up failed.
+  // 1 when the part was inserted (and its save tried); 0 when its name was
+  // refused, or the move, the load or import, the assembly or the component
+  // look-up failed (each refusal and load failure with a message, the
+  // download kept).
   int ProcessInsertPartToAssem(ProMdl assembly, const clientcfg::CadUserSettings& settings, AttributeList attributes,
                                int createType);
   // Saves the model into a network folder through the first free drive

@@ -340,10 +340,12 @@ TEST_F(ProeInsert, ModelThatCannotBeLoadedKeepsTheDownloadAndFails) {
     std::string content;   // "" the hexagon nut sample
     std::wstring fileName;
     bool open;             // opened on its own, else inserted into GEARBOX
+    bool refusedName = false;  // the name is refused before anything moves
   } cases[] = {
       {"damaged part", "abc.prt", "not a model", L"NUT", false},
       {"damaged STEP file", "abc.stp", "not a STEP file", L"NUT", false},
       {"model name over 31 characters", "abc.prt", "", longName, false},
+      {"STEP model name over 31 characters", "abc.stp", "ISO-10303-21;", longName, false, true},
       {"damaged part opened on its own", "abc.prt", "not a model", L"NUT", true},
       {"damaged STEP file opened on its own", "abc.stp", "not a STEP file", L"NUT", true},
   };
@@ -366,7 +368,9 @@ TEST_F(ProeInsert, ModelThatCannotBeLoadedKeepsTheDownloadAndFails) {
     EXPECT_EQ(windows, Model()["windows"].size());
     ASSERT_TRUE(fs::exists(Host("downloads") / c.download));
     EXPECT_EQ(before, kvxtest::readTextFile((Host("downloads") / c.download).string()));
-    EXPECT_EQ(std::vector<std::string>{U8(L"无法装入下载的零件文件" + download + L"，请检查后重试。")}, ProMessages());
+    EXPECT_EQ(std::vector<std::string>{c.refusedName ? U8(proeplug::kNameTooLongText)
+                                                     : U8(L"无法装入下载的零件文件" + download + L"，请检查后重试。")},
+              ProMessages());
     // No copy is left in the assembly's folder or the temporary folder.
     EXPECT_EQ(listing, Listing(Host("assemblies")));
     EXPECT_TRUE(Listing(Host("temp")).empty());
