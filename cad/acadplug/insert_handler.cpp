@@ -10,6 +10,7 @@
 #include "cad/acadplug/waiting_dlg.h"
 #include "cad/clientcfg/ansi_text.h"
 #include "cad/clientcfg/cad_type.h"
+#include "cad/clientcfg/naming_form.h"
 #include "cad/clientcfg/insert_job.h"
 #include "cad/clientcfg/user_settings.h"
 #include "cad/clientcfg/working_copy.h"
@@ -28,9 +29,10 @@ namespace {
 
 constexpr int kCadType = clientcfg::kCadAutoCAD;
 
-// True while an insertion runs its type dialog or its drag: the dialogs and
-// the drag handle window messages, so a second insert message can arrive
-// meanwhile. That one only records its download path.
+// True while an insertion runs one of its modal steps (the first-run
+// settings dialog, the type dialog, the drag): they handle window messages,
+// so a second insert message can arrive meanwhile. That one only records its
+// download path.
 bool g_inserting = false;
 
 std::wstring Wide(const char* ansi) { return ansi ? pb::gbkToWide(ansi) : std::wstring(); }
@@ -197,11 +199,17 @@ int HandleInsertPartMessage() {
   if (firstRun) {
     const char* key = clientcfg::CadTypeName(kCadType).firstRunKey;
     clientcfg::ChangeEncryptedFile(userSet, [key](const char* plain) { return clientcfg::ClearFirstRunFlag(plain, key); });
+    g_inserting = true;
     CommonFristSetting(paths.userSetPath, paths.customBomPath, kCadType, partName, configName, standardCode, mark);
+    g_inserting = false;
   }
   char* downPath = clientcfg::CStringToAnsi(job.DownPath);
   clientcfg::ChangeEncryptedFile(userSet, [downPath](const char* plain) {
     return clientcfg::WriteDownPartPath(plain, "DownPartPath", downPath);
+  });
+  // The user's naming mode names this part, never the one last confirmed.
+  clientcfg::ChangeEncryptedFile(userSet, [&job](const char* plain) {
+    return clientcfg::WritePartFileName(plain, kCadType, clientcfg::PartFieldsOf(job));
   });
 
   const int result = RunAcadInsert(paths.customBomPath, paths.userSetPath, partName, configName, standardCode, mark);

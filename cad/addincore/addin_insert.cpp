@@ -6,6 +6,7 @@
 #include "cad/clientcfg/ansi_text.h"
 #include "cad/clientcfg/cad_folders.h"
 #include "cad/clientcfg/cad_type.h"
+#include "cad/clientcfg/naming_form.h"
 #include "cad/clientcfg/working_copy.h"
 #include "cad/insertui/setting_exports.h"
 #include "platform/base/files.h"
@@ -55,6 +56,8 @@ AddinProfile AddinProfileOf(int cadType) {
   p.firstRunKey = clientcfg::CadTypeName(cadType).firstRunKey;
   p.downPathElement = "DownPartPath";
   p.defaults = cadType == clientcfg::kCadCAXA ? clientcfg::kCaxaUserSetDefaults : clientcfg::kAddInUserSetDefaults;
+  // Pro/ENGINEER and UG NX tell the sender that the job could not be loaded.
+  if (cadType != clientcfg::kCadCAXA) p.jobNotLoaded = kJobNotLoaded;
   return p;
 }
 
@@ -71,7 +74,7 @@ int HandleInsertPartMessage(const AddinProfile& profile, const InsertSteps& step
   // 1. The job and the three paths.
   clientcfg::CadInsertInfo job;
   clientcfg::InsertJobPaths paths;
-  if (clientcfg::LoadInsertJob(job, profile.customBomFile, profile.userSetFile, paths) != 0) return kNothingInserted;
+  if (clientcfg::LoadInsertJob(job, profile.customBomFile, profile.userSetFile, paths) != 0) return profile.jobNotLoaded;
   std::unique_ptr<char[]> customBomPath(paths.customBomPath), userSetPath(paths.userSetPath), jobPath(paths.jobPath);
 
   // 2. The job's texts for the dialogs.
@@ -120,6 +123,11 @@ int HandleInsertPartMessage(const AddinProfile& profile, const InsertSteps& step
     const char* element = profile.downPathElement ? profile.downPathElement : "DownPartPath";
     clientcfg::ChangeEncryptedFile(userSetFile, [&](const char* plain) {
       return clientcfg::WriteDownPartPath(plain, element, downPath.p);
+    });
+    // The user's naming mode names this part, never the one last confirmed.
+    const int cadType = profile.cadType;
+    clientcfg::ChangeEncryptedFile(userSetFile, [&](const char* plain) {
+      return clientcfg::WritePartFileName(plain, cadType, clientcfg::PartFieldsOf(job));
     });
   }
 

@@ -24,6 +24,7 @@ namespace addincore {
 
 // The result of a handling that inserted nothing.
 inline constexpr int kNothingInserted = -2;
+inline constexpr int kJobNotLoaded = 8;
 
 // What one add-in's handling is made of.
 struct AddinProfile {
@@ -33,6 +34,7 @@ struct AddinProfile {
   const char* firstRunKey = nullptr;    // key under Other/CADIsFirst
   const char* downPathElement = nullptr;  // element under Other that takes the job's DownPath
   clientcfg::UserSetDefaults defaults{};  // texts of a new user-settings file
+  int jobNotLoaded = kNothingInserted;    // the result when the job cannot be loaded
 };
 
 // The profile of the add-in of a CAD type: CAXA (5), Pro/ENGINEER (2) or UG

@@ -1,11 +1,14 @@
 #include "cad/caxaplug/caxa_event_sinks.h"
 
+#include "platform/base/files.h"
+
 #include <memory>
 #include <string>
 
 #include "cad/caxaplug/download_part_process.h"
 #include "cad/clientcfg/ansi_text.h"
 #include "cad/clientcfg/cad_folders.h"
+#include "platform/base/files.h"
 #include "platform/base/trace.h"
 #include "platform/com/class_object.h"
 #include "platform/com/connection_point.h"
@@ -209,6 +212,9 @@ HRESULT CCaxaPlugUniDataTransferEventsSink::OnTransferDrop(int32_t first, int32_
   std::unique_ptr<char[]> userSet(clientcfg::CStringToAnsi(folder + L"\\CaxaUserSet.xml"));
   CDownLoadPartProcess downPart;
   if (downPart.InsertDownloadedPart(customBom.get(), userSet.get()) != 0) return E_FAIL;
+  // The part is in the scene: its downloaded file goes, as on the message
+  // road; only the file that was inserted.
+  platform::base::deleteFile(downPart.PartFile());
 
   ComPtr<caxasim::IZElement> spiSceneEle = downPart.GetInsertedPart();
   if (!spiSceneEle) return E_FAIL;

@@ -5,6 +5,7 @@
 #include "cad/caxaplug/caxa_plug_edo.h"
 #include "cad/clientcfg/ansi_text.h"
 #include "cad/clientcfg/cad_type.h"
+#include "cad/clientcfg/naming_form.h"
 #include "cad/clientcfg/working_copy.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"
@@ -56,7 +57,7 @@ void CDownLoadPartProcess::LoadSettings(const char* customBomPath, const char* u
     return clientcfg::ReadUserSettings(plain, clientcfg::kCadCAXA, m_userSettings);
   });
   m_strPartFile = m_userSettings.DownPartPath;
-  m_strPartName = m_userSettings.FileName;
+  m_strPartName = clientcfg::SavedPartName(m_userSettings.FileName, m_strPartFile);
 }
 
 void CDownLoadPartProcess::DeletePartFile() const {
@@ -133,7 +134,8 @@ void CDownLoadPartProcess::AttachDataObject(caxasim::IZElementExtension* spiExt)
   }
   if (m_spiElement) {
     WriteMappedAttributes();
-    m_spiElement->Update(pcom::VARIANT_TRUE);
+    // The finishing call takes 1 (true), as the host's own add-ins pass it.
+    m_spiElement->Update(1);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "cad/clientcfg/naming_form.h"
 
 #include <string>
+#include <string_view>
 
 #include <tinyxml.h>
 
@@ -11,6 +12,100 @@
 namespace pb = platform::base;
 
 namespace clientcfg {
+
+namespace {
+
+// A catalogue text as part of a file name: the path separators and the
+// characters that a Windows file name cannot hold become "_", so that the
+// text can never name another folder.
+std::wstring FileNamePart(const std::wstring& text) {
+  std::wstring part = text;
+  for (wchar_t& c : part) {
+    if (c < 0x20 || c == L'\\' || c == L'/' || c == L':' || c == L'*' || c == L'?' || c == L'"' || c == L'<' ||
+        c == L'>' || c == L'|')
+      c = L'_';
+  }
+  return part;
+}
+
+bool Confirmed(std::wstring name) {
+  while (!name.empty() && name.back() == L' ') name.pop_back();
+  return !name.empty() && name != L"uninitialized";
+}
+
+}  // namespace
+
+std::optional<std::wstring> ComposeFileName(const std::vector<NamingMode>& modes, int index, const PartFields& part) {
+  if (index < 0 || index >= static_cast<int>(modes.size())) return std::nullopt;
+  const NamingMode& mode = modes[index];
+  std::wstring first, second;
+  bool fromCatalogue = true;
+  switch (index) {
+    case 0:
+      first = FileNamePart(part.PartName);
+      second = FileNamePart(part.ConfigName);
+      break;
+    case 1:
+      first = FileNamePart(part.StandardCode);
+      second = FileNamePart(part.ConfigName);
+      break;
+    case 2:
+      first = FileNamePart(part.Mark);
+      second = mode.Field2;
+      break;
+    default:
+      first = mode.Field1;
+      second = mode.Field2;
+      fromCatalogue = false;
+  }
+  std::wstring name = mode.Prefix + mode.Separator1 + first + mode.Separator2 + second + mode.Separator3 + mode.Suffix;
+  // "." and ".." name folders: a name made of dots (and blanks, which Windows
+  // drops at the end) would move a folder built from it.
+  if (fromCatalogue && !name.empty() && name.find_first_not_of(L". ") == std::wstring::npos) {
+    for (wchar_t& c : name)
+      if (c == L'.') c = L'_';
+  }
+  return name;
+}
+
+std::wstring SavedPartName(const std::wstring& fileName, const std::wstring& downloadPath) {
+  if (Confirmed(fileName)) return fileName;
+  const size_t slash = downloadPath.find_last_of(L"\\/");
+  std::wstring stem = slash == std::wstring::npos ? downloadPath : downloadPath.substr(slash + 1);
+  if (const size_t dot = stem.rfind(L'.'); dot != std::wstring::npos && dot > 0) stem.resize(dot);
+  return stem;
+}
+
+bool IsUsableFileName(const std::wstring& name) {
+  if (name.empty() || name == L"." || name == L"..") return false;
+  for (wchar_t c : name)
+    if (c < 0x20 || std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos) return false;
+  return true;
+}
+
+bool WritePartFileName(const char* plainPath, int cadType, const PartFields& part) {
+  TiXmlDocument document;
+  if (!LoadXmlFile(document, plainPath)) return false;
+  TiXmlElement* form = FirstElementNamed(document.FirstChildElement("Set"), "FileNameForm");
+  const char* cadName = CadTypeName(cadType).cadName;
+  int chooseNumber = 0;
+  std::wstring fileName;
+  if (!form || !ReadCadNamingChoice(cadName, form, chooseNumber, fileName) || !Confirmed(fileName)) return true;
+  // A job without the catalogue texts that the mode takes names no part: the
+  // stored name stays.
+  const int index = chooseNumber - 1;
+  const bool hasTexts = index == 0   ? !part.PartName.empty() || !part.ConfigName.empty()
+                        : index == 1 ? !part.StandardCode.empty() || !part.ConfigName.empty()
+                        : index == 2 ? !part.Mark.empty()
+                                     : true;
+  if (!hasTexts) return true;
+  std::vector<NamingMode> modes;
+  ReadFormList(form, modes);
+  const std::optional<std::wstring> name = ComposeFileName(modes, index, part);
+  if (!name || *name == fileName) return true;
+  WriteNamingChoice(form, cadName, chooseNumber, *name);
+  return SaveXmlFile(document, plainPath);
+}
 
 bool RewriteFormList(TiXmlElement* fileNameForm, const std::vector<NamingMode>& modes) {
   TiXmlElement* formList = FirstElementNamed(fileNameForm, "FormList");

@@ -2,15 +2,58 @@
 // "FormList" rewritten from the dialog's naming modes, and the CAD's chosen
 // mode ("ChooseNumber") and file name ("FileName").
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cad/clientcfg/insert_job.h"
 #include "cad/clientcfg/user_settings.h"
 #include "cad/clientcfg/clientcfg_export.h"
 
 class TiXmlElement;
 
 namespace clientcfg {
+
+// The insert job's part, as the naming modes use it.
+struct PartFields {
+  std::wstring PartName;      // 零件名称
+  std::wstring ConfigName;    // 配置名称
+  std::wstring StandardCode;  // 标准代号
+  std::wstring Mark;          // 标记
+};
+
+// The file name of mode k: prefix + separator 1 + first value + separator 2
+// + second value + separator 3 + suffix. The values by index: 0 part name and
+// configuration, 1 standard code and configuration, 2 mark and the mode's own
+// second field, 3 and above the mode's own two fields. No result for an index
+// outside the list. Catalogue texts never move the save path: in them, path
+// separators and the characters a file name cannot hold become "_", and a
+// name made only of dots and blanks has its dots replaced as well.
+CLIENTCFG_API std::optional<std::wstring> ComposeFileName(const std::vector<NamingMode>& modes, int index,
+                                                          const PartFields& part);
+
+// Applies the user's chosen naming mode to the part about to be inserted:
+// the CAD's "FileName" becomes the name that mode gives this part, so that
+// each part is saved under a name of its own. A name never confirmed
+// ("uninitialized "), a chosen mode outside the list, or a job without the
+// catalogue texts that the mode takes leaves the stored name as it is.
+// False only when the copy cannot be loaded or saved.
+CLIENTCFG_API bool WritePartFileName(const char* plainPath, int cadType, const PartFields& part);
+
+// The name a part is saved under: the settings' FileName once the user
+// confirmed one, else the downloaded model's own name (without its folder and
+// extension), so that parts inserted before any confirmation never share the
+// name "uninitialized".
+CLIENTCFG_API std::wstring SavedPartName(const std::wstring& fileName, const std::wstring& downloadPath);
+
+// False for a name that cannot name a file of the save folder: empty, "." or
+// "..", or holding a folder separator, a drive colon, a wildcard, a quote, an
+// angle bracket, a bar or a control character.
+CLIENTCFG_API bool IsUsableFileName(const std::wstring& name);
+
+inline PartFields PartFieldsOf(const CadInsertInfo& job) {
+  return {job.PartName, job.ConfigName, job.StandardCode, job.Mark};
+}
 
 // Empties "FormList" under "FileNameForm" and appends "方式1", "方式2", ...
 // (numbered by position, without gaps), each with "编号" (the mode's number),

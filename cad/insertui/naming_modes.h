@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cad/clientcfg/naming_form.h"
 #include "cad/clientcfg/user_settings.h"
 
 class QComboBox;
@@ -16,22 +17,10 @@ namespace insertui {
 class CMyCug;
 
 // The insert job's part as the dialog was given it.
-struct PartFields {
-  std::wstring PartName;      // 零件名称
-  std::wstring ConfigName;    // 配置名称
-  std::wstring StandardCode;  // 标准代号
-  std::wstring Mark;          // 标记
-};
+using PartFields = clientcfg::PartFields;
 
-// The file name of mode k: prefix + separator 1 + first value + separator 2
-// + second value + separator 3 + suffix. The values by index: 0 part name and
-// configuration, 1 standard code and configuration, 2 mark and the mode's own
-// second field, 3 and above the mode's own two fields. No result for an index
-// outside the list. Catalogue texts never move the save path: in them, path
-// separators and the characters a file name cannot hold become "_", and a
-// name made only of dots and blanks has its dots replaced as well.
-std::optional<std::wstring> ComposeFileName(const std::vector<clientcfg::NamingMode>& modes, int index,
-                                            const PartFields& part);
+// The name mode k gives the part.
+using clientcfg::ComposeFileName;
 
 // Empties the combo box and adds each mode's number (1, 2, ...) in list
 // order, leaving nothing selected (the user's pick selects).

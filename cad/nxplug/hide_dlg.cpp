@@ -81,7 +81,8 @@ pw::LRESULT CHideDlg::OnInsertPartMessage(pw::WPARAM, pw::LPARAM) {
   const int result = addincore::HandleInsertPartMessage(addincore::AddinProfileOf(clientcfg::kCadUG), steps);
   pb::tracef("InsertPartMessage: insertion result %d", result);
   UF_terminate();
-  return 0;
+  // The sender learns only that the job could not be loaded.
+  return result == addincore::kJobNotLoaded ? addincore::kJobNotLoaded : 0;
 }
 
 }  // namespace nxplug

@@ -1,6 +1,7 @@
 #include "cad/nxplug/lib_part_insert.h"
 
 #include "cad/clientcfg/cad_type.h"
+#include "cad/clientcfg/naming_form.h"
 #include "cad/clientcfg/working_copy.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"
@@ -316,7 +317,14 @@ int OpenLibPart(const char* userSetPath, const char* customBomPath) {
   if (folder.empty()) folder = FolderOf(download);
   folder = WithOneBackslash(folder);
   const std::wstring extension = DotExtensionOf(download);
-  const std::wstring target = folder + settings.FileName + extension;
+  // The name becomes a file of the save folder: a name that could name a
+  // path elsewhere is refused and the download stays.
+  const std::wstring name = clientcfg::SavedPartName(settings.FileName, download);
+  if (!clientcfg::IsUsableFileName(name)) {
+    ShowMessage(L"文件名 \"" + name + L"\" 含有特殊字符，无法导入！");
+    return kSaveFolderMissing;
+  }
+  const std::wstring target = folder + name + extension;
   if (!PlaceDownload(download, target)) {
     ShowMessage(L"无法找到保存路径，请检查！");
     return kSaveFolderMissing;

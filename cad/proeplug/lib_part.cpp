@@ -97,11 +97,12 @@ int CHiddenProEDialog::InsertLibPart(const char* customBomPath, const char* user
 
   CProEPartFileProcess process;
   process.SetSavePath(saveFolder);
-  process.ProcessInsertPartToAssem(assembly, m_userSettings, attributes, kProTypePart);
+  const int inserted = process.ProcessInsertPartToAssem(assembly, m_userSettings, attributes, kProTypePart);
 
   ProWindowId window = 0;
   if (ProMdlWindowGet(assembly, &window) == kProOk) ProWindowActivate(window);
-  return 0;
+  // Nothing went into the assembly: no success.
+  return inserted == 1 ? 0 : 2;
 }
 
 int CHiddenProEDialog::OpenLibPart(const char* customBomPath, const char* userSetPath) {

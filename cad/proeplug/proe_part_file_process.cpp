@@ -65,6 +65,15 @@ int CProEPartFileProcess::ProcessInsertPartToAssem(ProMdl assembly, const client
   const std::wstring savedCopy = m_strSavePath + L"\\" + name.stem + name.extensionPart;
   Trace(L"[Insert] Save Path is: " + savedCopy);
 
+  // Pro/ENGINEER's model names are short: a name it refuses leaves the
+  // download where it is, and nothing is inserted.
+  if (name.stem.size() >= 32) {
+    pb::trace(std::wstring(kTrace) + L"ProcessInsertPartToAssem() Length: " + std::to_wstring(name.stem.size()) +
+              L"; Name: " + name.stem);
+    ShowProMessage(kNameTooLongText);
+    return 0;
+  }
+
   // 2. The download moves there, unless a file of that name exists: then
   // that file is used and the download stays.
   const bool existing = pb::fileExists(savedCopy);
@@ -84,14 +93,6 @@ int CProEPartFileProcess::ProcessInsertPartToAssem(ProMdl assembly, const client
   ProWindowId assemblyWindow = 0;
   ProMdlWindowGet(assembly, &assemblyWindow);
 
-  // 4. Pro/ENGINEER's model names are short.
-  if (name.stem.size() >= 32) {
-    pb::trace(std::wstring(kTrace) + L"ProcessInsertPartToAssem() Length: " + std::to_wstring(name.stem.size()) +
-              L"; Name: " + name.stem);
-    ShowProMessage(kNameTooLongText);
-    return 1;
-  }
-
   // 5. Load or import.
   ProMdl model = nullptr;
   const ProError loaded =
@@ -99,6 +100,15 @@ int CProEPartFileProcess::ProcessInsertPartToAssem(ProMdl assembly, const client
                                            nullptr, &model)
                 : ProMdlLoad(savedCopy.c_str(), kProTypePart, false, &model);
 
+  // A model that could not be loaded or imported: the moved download goes
+  // back where it was (or stays where the message says) for another try.
+  if (!Imported(loaded) || !model) {
+    const std::wstring kept =
+        existing || pb::moveFile(savedCopy, settings.DownPartPath) ? settings.DownPartPath : savedCopy;
+    Trace(L"ProcessInsertPartToAssem() the model cannot be loaded: " + kept);
+    ShowProMessage(Format(kLoadFailedText, kept));
+    return 0;
+  }
   // 6. The moved download now lives in the session. A file that was there
   // before is the user's: it goes only once the new part has been saved.
   if (!existing) pb::deleteFile(savedCopy);
@@ -109,7 +119,6 @@ int CProEPartFileProcess::ProcessInsertPartToAssem(ProMdl assembly, const client
   pb::deleteFile(log);
 
   // 7.-8. -22 (in session already) is as good as loaded.
-  if (!Imported(loaded) || !model) return 0;
   ProAsmcomp component;
   ProMatrix identity = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
   if (ProAsmcompAssemble(assembly, model, identity, &component) != kProOk) return 0;
@@ -199,7 +208,13 @@ int CProEPartFileProcess::ProcessOpenPartInWindow(const clientcfg::CadUserSettin
   const ProError loaded = name.step ? ProIntfimportModelCreate(temporary.c_str(), kProIntfStep, createType,
                                                                settings.FileName.c_str(), nullptr, nullptr, &model)
                                     : ProMdlLoad(temporary.c_str(), kProTypePart, false, &model);
-  if (!Imported(loaded) || !model) return 0;
+  if (!Imported(loaded) || !model) {
+    // The download goes back where it was, or the message says where it is.
+    const std::wstring kept = pb::moveFile(temporary, settings.DownPartPath) ? settings.DownPartPath : temporary;
+    Trace(L"ProcessOpenPartInWindow() the model cannot be loaded: " + kept);
+    ShowProMessage(Format(kLoadFailedText, kept));
+    return 0;
+  }
   SetAttributes(model, attributes);
   ProWindowId window = 0;
   ProObjectwindowCreate(settings.FileName.c_str(), kProTypePart, &window);

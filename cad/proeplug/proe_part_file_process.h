@@ -32,9 +32,10 @@ class CProEPartFileProcess {
 
   void SetSavePath(std::wstring folder) { m_strSavePath = std::move(folder); }
 
-  // 1 when the part was inserted (and its save tried) or its name refused
-  // with a message; 0 when the move, the load or import, the assembly or the
-  // component look-up failed.
+  // 1 when the part was inserted (and its save tried); 0 when its name was
+  // refused, or the move, the load or import, the assembly or the component
+  // look-up failed (each refusal and load failure with a message, the
+  // download kept).
   int ProcessInsertPartToAssem(ProMdl assembly, const clientcfg::CadUserSettings& settings, AttributeList attributes,
                                int createType);
   // Saves the model into a network folder through the first free drive
@@ -67,5 +68,6 @@ inline constexpr const wchar_t* kNameTooLongText =
     L"装入标准件失败，Pro/ENGINEER不支持太长的文件名。请修改后重试！";
 inline constexpr const wchar_t* kNetFolderMissingText = L"网络路径%s不存在，自动保存失败，请手动保存该标准件";
 inline constexpr const wchar_t* kMoveFailedText = L"无法移动下载的零件文件%s，请检查后重试。";
+inline constexpr const wchar_t* kLoadFailedText = L"无法装入下载的零件文件%s，请检查后重试。";
 
 }  // namespace proeplug

@@ -21,6 +21,7 @@
 #include "cad/clientcfg/user_settings.h"
 #include "cad/clientcfg/working_copy.h"
 #include "cad/insertui/picture_ex.h"
+#include "cad/insertui/setting_dlg.h"
 #include "platform/base/registry.h"
 #include "platform/outside/catalogue/catalogue_side.h"
 #include "platform/ui/scripted_user.h"
@@ -238,6 +239,31 @@ TEST_F(Handler, ARequestWhileTheTypeDialogIsOpenRunsNoNestedInsertion) {
   EXPECT_EQ(readSettings().DownPartPath, second) << "the second request's path is recorded";
   EXPECT_TRUE(exists(second)) << "nothing ran on the second download";
   EXPECT_EQ(modelSpaceCount(), 1u) << "the first part is inserted once";
+}
+
+TEST_F(Handler, ARequestWhileTheFirstRunSettingsDialogIsOpenRunsNoNestedInsertion) {
+  const std::wstring first = writeDwg(L"first.dwg");
+  const std::wstring second = writeDwg(L"second.dwg");
+  writeJob(first);
+  // The first run's settings dialog is open when the second request comes.
+  pu::ScriptedUser::answerDialog({insertui::IDD_SETTING_DLG, "CSettingDlg", {}});
+  answerType(IDC_INSERT_CURRENT, IDC_CREATE_2D, pu::IDOK);
+  acadsim::queuePointAnswer(PointAnswer::pick({1, 2, 0}));
+  std::thread launcher([&] {
+    ASSERT_TRUE(pu::ScriptedUser::waitForDialog(insertui::IDD_SETTING_DLG, 10000));
+    pw::runOnGuiThread([&] {
+      writeJob(second);
+      HandleInsertPartMessage();
+    });
+    pu::ScriptedUser::act(insertui::IDD_SETTING_DLG, pu::DialogAction::end(pu::IDCANCEL));
+  });
+  HandleInsertPartMessage();
+  launcher.join();
+  EXPECT_EQ(dialogClasses(), (std::vector<std::string>{"CSettingDlg", "CTypeSelDialog"}))
+      << "one settings dialog and the first request's type dialog only";
+  EXPECT_TRUE(exists(second)) << "nothing ran on the second download";
+  EXPECT_EQ(modelSpaceCount(), 1u) << "the first part is inserted once";
+  EXPECT_EQ(readSettings().DownPartPath, first) << "the first request goes on with its own part";
 }
 
 TEST_F(Handler, LoadMakesOneHiddenFlaggedWindowAndUnloadTellsTheCatalogueOnce) {

@@ -275,7 +275,12 @@ TEST_F(CaxaDrop, ADropInsertsThePartAndMovesItToTheHitPoint) {
   EXPECT_EQ(json({10.0, 20.0, 30.0}), e[0]["position"]);
   EXPECT_EQ(json::parse(R"([["Maker","V"],["Grade","8.8"]])"), e[0]["properties"]);
   EXPECT_EQ("00000000", e[0]["extensionData"][0]["saved"]);
-  EXPECT_TRUE(platform::base::fileExists(PartFile()));  // not the job's download: kept
+  // The part is finished with 1 (true), not VARIANT_TRUE.
+  const auto finishes = caxasim::simulation().callsOf("Element.Update");
+  ASSERT_EQ(1u, finishes.size());
+  EXPECT_EQ(1, finishes[0].arguments["value"]);
+  // Inserted: the dropped part's file is gone, as on the message road.
+  EXPECT_FALSE(platform::base::fileExists(PartFile()));
   const auto moves = caxasim::simulation().callsOf("BaseApp.CreateTranslation");
   ASSERT_EQ(1u, moves.size());
   EXPECT_EQ(json({10.0, 20.0, 30.0}), moves[0].arguments["direction"]);
@@ -284,6 +289,7 @@ TEST_F(CaxaDrop, ADropInsertsThePartAndMovesItToTheHitPoint) {
   // Onto that part: the hit point takes the hit element's position as its
   // reference, and the new part goes to the hit point all the same.
   caxasim::simulation().clearCalls();
+  WritePart();
   json drop = Drop({1, 1, 7}, {-4, 5.5, 0});
   drop["hitElement"] = 0;
   EXPECT_EQ(pcom::S_OK, Raise(drop));
@@ -297,6 +303,7 @@ TEST_F(CaxaDrop, ADropInsertsThePartAndMovesItToTheHitPoint) {
 
   // A part dropped where it already is moves by nothing.
   caxasim::simulation().clearCalls();
+  WritePart();
   EXPECT_EQ(pcom::S_OK, Raise(Drop({1, 1, 0}, {0, 0, 0})));
   EXPECT_EQ(json({0.0, 0.0, 0.0}), caxasim::simulation().callsOf("BaseApp.CreateTranslation").at(0).arguments["direction"]);
   EXPECT_EQ(json({0.0, 0.0, 0.0}), Elements()[2]["position"]);
@@ -326,7 +333,10 @@ TEST_F(CaxaDrop, DropsThatCannotBeDoneAnswerFailureWithoutMovingAnything) {
     caxasim::simulation().clearFailures();
     caxasim::simulation().clearCalls();
     if (c.failing) caxasim::simulation().failCall(c.failing, 0);
+    WritePart();
     EXPECT_EQ(pcom::E_FAIL, Raise(c.drop));
+    // The file goes once the part is in the scene, and only then.
+    EXPECT_EQ(!c.inserted, platform::base::fileExists(PartFile()));
     json e = Elements();
     if (c.inserted) ++elements;
     ASSERT_EQ(elements, e.size());

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <filesystem>
+#include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -296,6 +298,51 @@ TEST_F(CaxaInsert, HandlingFirstRunCancelInsertAndOpenAlone) {
   EXPECT_EQ(6, caxaplug::HandleInsertPartMessage());
   EXPECT_EQ(2u, model()["documents"].size());
   EXPECT_TRUE(pu::ScriptedUser::messageBoxes().empty());
+}
+
+// Two different parts through the message road, the settings not confirmed
+// in between: each element is named after its own part.
+TEST_F(CaxaInsert, TwoDifferentPartsAreEachNamedAfterTheirOwnPart) {
+  WriteBom({{{"a", "Maker", "V"}}});
+  struct Case {
+    const char* name;
+    const char* confirmed;  // the name confirmed with mode 1; null: never confirmed
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {"never confirmed", nullptr, "bolt", "nut"},
+      {"confirmed for the first part", "螺栓M8", "螺栓M8", "螺母M10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteUserSet(PartFile(), c.confirmed ? G(c.confirmed).c_str() : nullptr);
+    if (c.confirmed) {
+      std::string plain = ReadContainer(UserSet());
+      const size_t at = plain.find("<ChooseNumber>");
+      const size_t end = plain.find("</ChooseNumber>");
+      ASSERT_TRUE(at != std::string::npos && end != std::string::npos) << plain;
+      plain.replace(at, end - at, "<ChooseNumber>1");
+      WriteContainer(UserSet(), plain);
+    }
+    const std::pair<std::wstring, const char*> parts[] = {
+        {DownloadDir() + L"\\bolt.ics", "<零件名称>螺栓</零件名称><配置名称>M8</配置名称>"},
+        {DownloadDir() + L"\\nut.ics", "<零件名称>螺母</零件名称><配置名称>M10</配置名称>"}};
+    for (const auto& [download, fields] : parts) {
+      WritePlain(download, "part");
+      WriteContainer(CfgDir() + L"\\IstCADInfo.xml",
+                     "<?xml version=\"1.0\" encoding=\"gb2312\" ?><IstCADInfo><DownPath>" + Ansi(download) +
+                         "</DownPath>" + G(fields) + "</IstCADInfo>");
+      pu::ScriptedUser::answerDialog({insertui::IDD_INSERT_DLG, "",
+                                      {pu::DialogAction::pickRadio(insertui::IDC_FIRST_TARGET_RADIO),
+                                       pu::DialogAction::press(insertui::IDC_INSERT_CONFIRM)}});
+      EXPECT_EQ(0, caxaplug::HandleInsertPartMessage());
+      EXPECT_FALSE(platform::base::fileExists(download));
+    }
+    const json elements = model()["documents"][0]["elements"];
+    ASSERT_GE(elements.size(), 2u);
+    EXPECT_EQ(std::string(c.first), elements[elements.size() - 2]["name"].get<std::string>());
+    EXPECT_EQ(std::string(c.second), elements[elements.size() - 1]["name"].get<std::string>());
+  }
 }
 
 TEST_F(CaxaInsert, MessageWindowCarriesItsPropertyAndAnswersZero) {

@@ -34,6 +34,16 @@ void ReadDoubles(pc::SAFEARRAY* array, double* values, size_t count) {
   }
 }
 
+// True when the product's reference product belongs to a part document.
+bool IsPartProduct(cat::Product* product) {
+  ComPtr<cat::Product> reference;
+  pc::check(product->get_ReferenceProduct(reference.put()), cat::Product::iid);
+  if (!reference) return false;
+  ComPtr<pc::IDispatch> parent;
+  pc::check(reference->get_Parent(parent.put()), cat::BaseObject::iid);
+  return static_cast<bool>(parent.as<cat::PartDocument>());
+}
+
 }  // namespace
 
 bool CatiaDriver::LoadAndOpenStep(ComPtr<cat::PartDocument>& partDoc, ComPtr<cat::ProductDocument>& productDoc,
@@ -117,9 +127,12 @@ int CatiaDriver::OpenLibPart() {
   ComPtr<cat::PartDocument> partDoc;
   ComPtr<cat::ProductDocument> productDoc;
   ComPtr<cat::Product> product;
-  if (!LoadAndOpenStep(partDoc, productDoc, product)) return 6;
+  // The download goes only once the model is saved: a model that could not
+  // be saved would otherwise live only in an unsaved document.
+  if (!LoadAndOpenStep(partDoc, productDoc, product, false)) return 6;
   const bool saved = partDoc ? SavePartDocument(partDoc.get(), L"", true)
                              : SaveProductDocument(productDoc.get(), L"", true);
+  if (saved) pb::deleteFile(m_downPartPath);
   // The opened document stays open in CATIA as the user's document.
   return saved ? 0 : -1;
 }
@@ -142,7 +155,10 @@ ComPtr<cat::Product> CatiaDriver::GetSingleSelectedProduct() {
     if (!element) return nullptr;
     ComPtr<pc::IDispatch> value;
     pc::check(element->get_Value(value.put()), cat::SelectedElement::iid);
-    return value.as<cat::Product>();
+    ComPtr<cat::Product> selected = value.as<cat::Product>();
+    // A part holds no components: with a part selected (as the component
+    // of the previous insertion stays), the assembly's root receives it.
+    if (!selected || !IsPartProduct(selected.get())) return selected;
   }
   ComPtr<cat::Product> root;
   pc::check(assembly->get_Product(root.put()), cat::ProductDocument::iid);

@@ -5,6 +5,7 @@
 
 #include "cad/clientcfg/ansi_text.h"
 #include "cad/clientcfg/cad_type.h"
+#include "cad/clientcfg/naming_form.h"
 #include "cad/clientcfg/user_settings.h"
 #include "cad/clientcfg/working_copy.h"
 #include "cad/insertui/hint_exports.h"
@@ -167,6 +168,10 @@ int RunEntry(const DriverSpec& spec) {
   const AnsiText downPath = Ansi(job.DownPath);
   clientcfg::ChangeEncryptedFile(userSet,
                                  [&](const char* plain) { return clientcfg::WriteDownPartPath(plain, downPath.get()); });
+  // The user's naming mode names this part, never the one last confirmed.
+  clientcfg::ChangeEncryptedFile(userSet, [&](const char* plain) {
+    return clientcfg::WritePartFileName(plain, cad.cadType, clientcfg::PartFieldsOf(job));
+  });
   if (spec.afterDownPath) spec.afterDownPath(userSetPath.get(), job);
 
   int result = kNothingInserted;

@@ -7,11 +7,13 @@
 
 #include "cad/clientcfg/ansi_text.h"
 #include "cad/clientcfg/cad_type.h"
+#include "cad/clientcfg/naming_form.h"
 #include "cad/clientcfg/user_settings.h"
 #include "cad/clientcfg/working_copy.h"
 #include "cad/drivers/swdrive/sw_messages.h"
 #include "platform/base/files.h"
 #include "platform/com/apartment.h"
+#include "platform/ui/message_box.h"
 
 namespace pb = platform::base;
 namespace pc = platform::com;
@@ -95,14 +97,24 @@ int SwDriver::LoadUserSettings() {
   });
   m_saveType = settings.SaveType;
   m_saveFolder = settings.SaveFolder;
-  m_fileName = settings.FileName;
+  m_fileName = clientcfg::SavedPartName(settings.FileName, settings.DownPartPath);
   m_modelPath = settings.DownPartPath;
   m_localMake = settings.IsLocalMakeModel;
-  if (pb::fileExists(m_modelPath)) return 0;
-  ShowFailure(L"下载零件失败，请检查！", "0364");
-  m_modelPath += L"下载零件失败！";
-  Trace(m_modelPath);
-  return 1;
+  if (!pb::fileExists(m_modelPath)) {
+    ShowFailure(L"下载零件失败，请检查！", "0364");
+    m_modelPath += L"下载零件失败！";
+    Trace(m_modelPath);
+    return 1;
+  }
+  // The name becomes a file of the save folder (and local making deletes
+  // that file first): a name that could name a path elsewhere is refused
+  // and the download stays.
+  if (!clientcfg::IsUsableFileName(m_fileName)) {
+    platform::ui::messageBox(nullptr, L"文件名 \"" + m_fileName + L"\" 含有特殊字符，无法导入！", L"Vantor",
+                             platform::ui::MB_OK);
+    return 1;
+  }
+  return 0;
 }
 
 int SwDriver::ScanTargets(int* count, wchar_t** table) {

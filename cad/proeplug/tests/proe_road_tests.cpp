@@ -103,11 +103,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--part", "bolt", "--target", "1"},
                  {"01-CSettingDlg.png", "02-CInsertDlg.png"},
                  "GB_T 5782-2000_M8x40", "GEARBOX", {"GB_T 5782-2000_M8x40.prt.1"}},
-        // Settings confirmed before; the part opened on its own in a window.
+        // Settings confirmed before, for another part: the chosen mode
+        // (standard code, "_", configuration) names this one; the part is
+        // opened on its own in a window.
         RoadCase{"NativePartOnItsOwn",
                  {"--part", "hexnut", "--target", "0", "--save-type", "0", "--file-name", "NUT_M10"},
                  {"01-CInsertDlg.png"},
-                 "", "NUT_M10", {}}),
+                 "", "GB_T 6170-2015_M10", {}}),
     [](const ::testing::TestParamInfo<RoadCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,9 +5,11 @@
 // warning and the window-position file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -273,7 +275,7 @@ TEST_F(ProeInsert, AMoveThatFailsIsReportedAndNothingIsInserted) {
   SeedAssembly();
   const std::wstring download = Download("platform/cad/proe/samples/hexnut.prt", "abc.prt");
   WriteSettings(L"CustomLocal", Win(Host("no such folder")), L"NUT", download);
-  EXPECT_EQ(0, Insert());
+  EXPECT_EQ(2, Insert());
   EXPECT_TRUE(ModelNamed("GEARBOX")["components"].empty());
   EXPECT_EQ(0u, proesim::simulation().callCount("ProMdlLoad"));
   EXPECT_TRUE(fs::exists(Host("downloads") / "abc.prt"));
@@ -318,6 +320,60 @@ TEST_F(ProeInsert, RefusedBeforeAnythingMovesTable) {
       ASSERT_EQ(1u, pu::ScriptedUser::messageBoxes().size());
       EXPECT_EQ(c.messageBox + download, pu::ScriptedUser::messageBoxes()[0].text);
     }
+  }
+}
+
+// A download that Pro/ENGINEER cannot load or import is kept where it was,
+// the user is told, and neither the insertion nor the opening succeeds.
+TEST_F(ProeInsert, ModelThatCannotBeLoadedKeepsTheDownloadAndFails) {
+  const auto Listing = [](const fs::path& folder) {
+    std::vector<std::string> names;
+    if (fs::exists(folder))
+      for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::wstring longName(32, L'N');
+  struct Case {
+    const char* name;
+    std::string download;  // the file name in downloads/
+    std::string content;   // "" the hexagon nut sample
+    std::wstring fileName;
+    bool open;             // opened on its own, else inserted into GEARBOX
+    bool refusedName = false;  // the name is refused before anything moves
+  } cases[] = {
+      {"damaged part", "abc.prt", "not a model", L"NUT", false},
+      {"damaged STEP file", "abc.stp", "not a STEP file", L"NUT", false},
+      {"model name over 31 characters", "abc.prt", "", longName, false},
+      {"STEP model name over 31 characters", "abc.stp", "ISO-10303-21;", longName, false, true},
+      {"damaged part opened on its own", "abc.prt", "not a model", L"NUT", true},
+      {"damaged STEP file opened on its own", "abc.stp", "not a STEP file", L"NUT", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    proesim::reset();
+    pu::ScriptedUser::reset();
+    pu::ScriptedUser::activate();
+    SeedAssembly();
+    for (const char* old : {"abc.prt", "abc.stp"}) fs::remove(Host("downloads") / old);
+    std::wstring download = Download("platform/cad/proe/samples/hexnut.prt", c.download);
+    if (!c.content.empty()) std::ofstream(Host("downloads") / c.download, std::ios::binary) << c.content;
+    const std::string before = kvxtest::readTextFile((Host("downloads") / c.download).string());
+    const std::vector<std::string> listing = Listing(Host("assemblies"));
+    const size_t windows = Model()["windows"].size();
+    WriteSettings(L"LocalAssembly", L"", c.fileName, download);
+
+    EXPECT_EQ(c.open ? 1 : 2, c.open ? Open() : Insert());
+    EXPECT_TRUE(ModelNamed("GEARBOX")["components"].empty());
+    EXPECT_EQ(windows, Model()["windows"].size());
+    ASSERT_TRUE(fs::exists(Host("downloads") / c.download));
+    EXPECT_EQ(before, kvxtest::readTextFile((Host("downloads") / c.download).string()));
+    EXPECT_EQ(std::vector<std::string>{c.refusedName ? U8(proeplug::kNameTooLongText)
+                                                     : U8(L"无法装入下载的零件文件" + download + L"，请检查后重试。")},
+              ProMessages());
+    // No copy is left in the assembly's folder or the temporary folder.
+    EXPECT_EQ(listing, Listing(Host("assemblies")));
+    EXPECT_TRUE(Listing(Host("temp")).empty());
   }
 }
 
@@ -385,7 +441,7 @@ TEST_F(ProeInsert, NetworkSaveFolderIsReachedThroughAMappedDrive) {
   SeedAssembly();
   const std::wstring download = Download("platform/cad/proe/samples/hexnut.prt", "abc.prt");
   WriteSettings(L"CustomNet", L"\\\\srv\\parts\\gone", L"NUT3", download);
-  EXPECT_EQ(0, Insert());
+  EXPECT_EQ(2, Insert());
   EXPECT_EQ(std::vector<std::string>{U8(L"无法移动下载的零件文件" + download + L"，请检查后重试。")}, ProMessages());
   EXPECT_TRUE(ModelNamed("GEARBOX")["components"].empty());
   pb::setUncRoot("");
@@ -490,6 +546,37 @@ TEST_F(ProeInsert, StartUpWarnsOldVersionsAndFlagsTheHiddenWindow) {
     EXPECT_EQ(0, flagged());
     EXPECT_TRUE(pb::fileExists(proeplug::PositionFilePath()));
   }
+}
+
+// Two different parts through the insert message, the settings confirmed
+// for the first only: each component is its own part in its own file.
+TEST_F(ProeInsert, TwoDifferentPartsEachKeepTheirOwnFile) {
+  SeedAssembly();
+  catalogue::UserSettings settings;
+  settings.cadType = clientcfg::kCadProE;
+  settings.fileName = L"NUT_M10";
+  settings.chooseNumber = 1;  // part name, "_", configuration
+  ASSERT_TRUE(catalogue::WriteUserSettings(UserSet(), settings));
+  const std::pair<const wchar_t*, const wchar_t*> parts[] = {{L"NUT", L"M10"}, {L"THIN", L"M12"}};
+  for (const auto& [partName, configName] : parts) {
+    catalogue::PartJob job;
+    job.cadName = L"Pro/ENGINEER";
+    job.downPath = Download("platform/cad/proe/samples/hexnut.prt", "abc.prt");
+    job.partName = partName;
+    job.configName = configName;
+    ASSERT_TRUE(catalogue::WriteInsertJob(job));
+    pu::ScriptedUser::answerDialog(
+        {16000, "CInsertDlg", {pu::DialogAction::pickRadio(2124), pu::DialogAction::press(1249)}});
+    CHiddenProEDialog dialog;
+    EXPECT_EQ(0, dialog.OnInsertPartMessage(0, 0));
+  }
+  const json components = ModelNamed("GEARBOX")["components"];
+  ASSERT_EQ(2u, components.size());
+  EXPECT_EQ("NUT_M10", components[0]["model"]);
+  EXPECT_EQ("THIN_M12", components[1]["model"]);
+  EXPECT_TRUE(fs::exists(Host("assemblies") / "NUT_M10.prt.1"));
+  EXPECT_TRUE(fs::exists(Host("assemblies") / "THIN_M12.prt.1"));
+  EXPECT_FALSE(fs::exists(Host("downloads") / "abc.prt"));
 }
 
 }  // namespace

@@ -85,6 +85,10 @@ struct Model::Impl : platform::cad::Simulation {
   int pickState = 0;
   ComPtr<IDispatch> application;  // ApplicationImpl
   std::vector<ComPtr<DocumentImpl>> documents;
+  // Closed documents stay loaded for the rest of the session, as CATIA keeps
+  // a document whose products an assembly or a selection still uses: a
+  // product's parent is never a freed document.
+  std::vector<ComPtr<DocumentImpl>> closed;
   ComPtr<DocumentImpl> active;
   int newDocumentNumber = 0;
 
@@ -283,7 +287,9 @@ class ProductImpl : public pc::Object<Product> {
   ComPtr<ProductsImpl> children_;
   ComPtr<ParametersImpl> properties_;
   ComPtr<PositionImpl> position_;
-  IDispatch* parent_ = nullptr;  // not owned: the document or the parent's collection
+  // Not owned: the document (loaded until the session ends, even once
+  // closed) or the parent's collection (which the parent keeps).
+  IDispatch* parent_ = nullptr;
   int updates_ = 0;
 };
 
@@ -591,7 +597,7 @@ class DocumentImpl : public pc::Object<ProductDocument, PartDocument> {
     if (HRESULT hr = sim_->enter("Document.Close", u8(name_)); hr) return hr;
     std::lock_guard guard(sim_->lock());
     ComPtr<DocumentImpl> self(this);
-    std::erase(sim_->documents, self);
+    if (std::erase(sim_->documents, self)) sim_->closed.push_back(self);
     if (sim_->active == self) sim_->active = sim_->documents.empty() ? nullptr : sim_->documents.back();
     selection_->set({});
     return S_OK;
@@ -863,6 +869,7 @@ void Model::Impl::closeAll() {
   std::lock_guard guard(lock());
   active = nullptr;
   documents.clear();
+  closed.clear();
   application = nullptr;
 }
 

@@ -379,7 +379,10 @@ HRESULT Element::get_CustomPropMgr(int32_t flags, IZCustomPropMgr** manager) {
 }
 
 HRESULT Element::Update(VARIANT_BOOL regenerate) {
-  if (auto r = sim().call("Element.Update", {{"regenerate", regenerate != 0}}); !r) return failure(r);
+  // The raw value is recorded: callers pass 1 or VARIANT_TRUE (-1).
+  if (auto r = sim().call("Element.Update", {{"regenerate", regenerate != 0}, {"value", static_cast<int>(regenerate)}});
+      !r)
+    return failure(r);
   finished_ = true;
   return S_OK;
 }

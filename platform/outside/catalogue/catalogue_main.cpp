@@ -3,13 +3,16 @@
 // the system's driver for the CAD, answering the dialogs as a scripted user,
 // and prints what the CAD holds afterwards.
 //
-//   catalogue --cad catia --part bolt|bearing|<file> [options]
+//   catalogue --cad catia --part bolt|bearing|<file> [--part ...] [options]
 //   catalogue --cad inventor --part bolt|bearing|<file> [options]
 //   catalogue --cad sldworks --part bolt|bearing|<file> [options]
 //   catalogue --cad acad --part flange|bracket|<file> [options]
 //   catalogue --cad nx --part bolt|bearing|<file> [options]
 //   catalogue --cad proe --part bolt|bearing|hexnut|<file> [options]
 //
+//   --part P             for CATIA may be given more than once: the parts
+//                        are inserted one after the other in one session,
+//                        the settings confirmed (if at all) for the first
 //   --work DIR           host folder for the download and the user's
 //                        assemblies (default: the current folder)
 //   --assembly NAME      the CAD runs with a saved assembly NAME open
@@ -110,6 +113,7 @@ const std::map<std::string, Sample> kSamples{
 
 struct Options {
   std::string cad, part, work = ".", assembly, select, pictures, state;
+  std::vector<std::string> parts;  // every --part, in order; `part` is the first
   std::vector<std::string> components;
   int target = 1;
   int saveType = -1;
@@ -143,7 +147,7 @@ Options Parse(int argc, char** argv) {
       return argv[++i];
     };
     if (a == "--cad") o.cad = value();
-    else if (a == "--part") o.part = value();
+    else if (a == "--part") o.parts.push_back(value());
     else if (a == "--work") o.work = value();
     else if (a == "--assembly") o.assembly = value();
     else if (a == "--component") o.components.push_back(value());
@@ -170,7 +174,9 @@ Options Parse(int argc, char** argv) {
   if (o.cad != "catia" && o.cad != "inventor" && o.cad != "sldworks" && o.cad != "acad" && o.cad != "caxa" &&
       o.cad != "nx" && o.cad != "proe")
     Usage("the CAD is one of: catia, inventor, sldworks, acad, caxa, nx, proe");
-  if (o.part.empty()) Usage("--part is needed");
+  if (o.parts.empty()) Usage("--part is needed");
+  if (o.parts.size() > 1 && o.cad != "catia") Usage("--part is given once for this CAD");
+  o.part = o.parts.front();
   return o;
 }
 
@@ -235,49 +241,6 @@ int main(int argc, char** argv) {
     return catalogue::RunNx({source, sample.partId, sample.partName, sample.configName, sample.standardCode,
                              sample.mark, work, o.assembly, o.components, o.target, o.saveType, o.saveFolder,
                              o.fileName, o.pick, {o.point[0], o.point[1], o.point[2]}, o.pictures, o.state});
-  const fs::path download = CopyDownload(work, source);
-  if (download.empty()) return 1;
-
-  // ---- the insert job and the settings files ----
-  catalogue::PartJob job;
-  job.cadName = L"CATIA";
-  job.downPath = WindowsPath(download);
-  job.exeIndex = kCatiaProgram;
-  job.progId = kCatiaProgId;
-  job.partId = sample.partId;
-  job.partName = sample.partName;
-  job.configName = sample.configName;
-  job.standardCode = sample.standardCode;
-  job.mark = sample.mark;
-  job.parameters = {{L"d", L"8"}, {L"l", L"40"}};
-  const std::vector<catalogue::Attribute> attributes{
-      {L"零件名称", L"名称", sample.partName},
-      {L"标准代号", L"标准", sample.standardCode},
-      {L"标记", L"标记", sample.mark},
-  };
-  const auto files = clientcfg::CadSettingsFileNames(clientcfg::kCadCATIA);
-  const std::wstring userSetPath = catalogue::SettingsFilePath(files.userSetFile);
-  pb::deleteFile(userSetPath);
-  bool written = catalogue::WriteInsertJob(job) &&
-                 catalogue::WriteAttributeMapping(catalogue::SettingsFilePath(files.customBomFile), attributes);
-  if (o.saveType >= 0) {
-    static const wchar_t* kSaveTypes[] = {L"LocalAssembly", L"CustomLocal", L"CustomNet"};
-    catalogue::UserSettings settings;
-    settings.saveType = kSaveTypes[o.saveType % 3];
-    settings.saveFolder = o.saveFolder.empty() ? L"" : WindowsPath(o.saveFolder);
-    settings.fileName = W(o.fileName);
-    written = written && catalogue::WriteUserSettings(userSetPath, settings);
-  }
-  if (!written) {
-    std::cerr << "catalogue: cannot write the insert job or the settings files\n";
-    return 1;
-  }
-
-  std::cout << "Insert job (IstCADInfo.xml, encrypted in " << U8(pb::parentFolder(userSetPath)) << "):\n"
-            << "    CADName " << U8(job.cadName) << ", ProgID " << U8(job.progId) << ", ExeIndex " << U8(job.exeIndex)
-            << "\n    part " << U8(job.partName) << " " << U8(job.configName) << " (" << U8(job.standardCode)
-            << ", mark " << U8(job.mark) << ")\n    DownPath " << U8(job.downPath) << "\n";
-
   // ---- CATIA, running with the user's session or not running yet ----
   sim::install({kCatiaProgId, kCatiaProgram, kCatiaStartupMs});
   if (!o.notRunning) {
@@ -288,11 +251,6 @@ int main(int argc, char** argv) {
       model.newProduct(W(o.assembly), WindowsPath(assemblies));
       for (const auto& c : o.components) model.addComponent({}, W(c));
       if (!o.select.empty()) model.select({W(o.select)});
-    }
-    if (o.pick) {
-      sim::Pick pick;
-      std::copy(o.point, o.point + 3, pick.point);
-      model.queuePick(pick);
     }
   }
   std::cout << "CATIA: " << (o.notRunning ? "not running" : "running");
@@ -307,21 +265,89 @@ int main(int argc, char** argv) {
     pu::ScriptedUser::setPictureFolder(fs::absolute(o.pictures).string());
   }
   pu::ScriptedUser::answerDialog({1 + 16000, "CSettingDlg", {pu::DialogAction::press(1252)}});
-  pu::ScriptedUser::answerDialog(
-      {16000, "CInsertDlg",
-       {pu::DialogAction::pickRadio(o.target <= 0 ? 16003 : 2124 + o.target - 1), pu::DialogAction::press(1249)}});
 
-  // ---- the road: the catalogue calls the driver's export ----
   void* driver = pb::loadLibrary(L"catiadrive.dll");
   auto insert = driver ? reinterpret_cast<int (*)()>(pb::getProcAddress(driver, "InsertPartToCatia")) : nullptr;
   if (!insert) {
     std::cerr << "catalogue: cannot load InsertPartToCatia: " << pb::lastLibraryError() << "\n";
     return 1;
   }
-  const int result = insert();
+
+  // ---- one insertion per part, in one CATIA session ----
+  int result = 0;
+  std::vector<fs::path> downloads;
+  for (size_t i = 0; i < o.parts.size(); ++i) {
+    if (i > 0) {
+      sample = Sample{nullptr, L"000001", L"零件", L"默认", L"", L""};
+      if (auto found = kSamples.find(o.parts[i]); found != kSamples.end()) {
+        sample = found->second;
+        source = ProgramFolder() / "catalogue_samples" / sample.file;
+      } else {
+        source = o.parts[i];
+      }
+    }
+    const fs::path download = CopyDownload(work, source);
+    if (download.empty()) return 1;
+    downloads.push_back(download);
+
+    // ---- the insert job and, before the first part, the settings files ----
+    catalogue::PartJob job;
+    job.cadName = L"CATIA";
+    job.downPath = WindowsPath(download);
+    job.exeIndex = kCatiaProgram;
+    job.progId = kCatiaProgId;
+    job.partId = sample.partId;
+    job.partName = sample.partName;
+    job.configName = sample.configName;
+    job.standardCode = sample.standardCode;
+    job.mark = sample.mark;
+    job.parameters = {{L"d", L"8"}, {L"l", L"40"}};
+    const std::vector<catalogue::Attribute> attributes{
+        {L"零件名称", L"名称", sample.partName},
+        {L"标准代号", L"标准", sample.standardCode},
+        {L"标记", L"标记", sample.mark},
+    };
+    const auto files = clientcfg::CadSettingsFileNames(clientcfg::kCadCATIA);
+    const std::wstring userSetPath = catalogue::SettingsFilePath(files.userSetFile);
+    if (i == 0) pb::deleteFile(userSetPath);
+    bool written = catalogue::WriteInsertJob(job) &&
+                   catalogue::WriteAttributeMapping(catalogue::SettingsFilePath(files.customBomFile), attributes);
+    if (i == 0 && o.saveType >= 0) {
+      static const wchar_t* kSaveTypes[] = {L"LocalAssembly", L"CustomLocal", L"CustomNet"};
+      catalogue::UserSettings settings;
+      settings.saveType = kSaveTypes[o.saveType % 3];
+      settings.saveFolder = o.saveFolder.empty() ? L"" : WindowsPath(o.saveFolder);
+      settings.fileName = W(o.fileName);
+      written = written && catalogue::WriteUserSettings(userSetPath, settings);
+    }
+    if (!written) {
+      std::cerr << "catalogue: cannot write the insert job or the settings files\n";
+      return 1;
+    }
+
+    std::cout << "Insert job (IstCADInfo.xml, encrypted in " << U8(pb::parentFolder(userSetPath)) << "):\n"
+              << "    CADName " << U8(job.cadName) << ", ProgID " << U8(job.progId) << ", ExeIndex "
+              << U8(job.exeIndex) << "\n    part " << U8(job.partName) << " " << U8(job.configName) << " ("
+              << U8(job.standardCode) << ", mark " << U8(job.mark) << ")\n    DownPath " << U8(job.downPath) << "\n";
+
+    if (o.pick) {
+      if (sim::Model* model = sim::running()) {
+        sim::Pick pick;
+        std::copy(o.point, o.point + 3, pick.point);
+        model->queuePick(pick);
+      }
+    }
+    pu::ScriptedUser::answerDialog(
+        {16000, "CInsertDlg",
+         {pu::DialogAction::pickRadio(o.target <= 0 ? 16003 : 2124 + o.target - 1), pu::DialogAction::press(1249)}});
+
+    // ---- the road: the catalogue calls the driver's export ----
+    const int inserted = insert();
+    std::cout << "\nInsertPartToCatia() returned " << inserted << "\n\n";
+    if (inserted != 0 && result == 0) result = inserted;
+  }
 
   // ---- what happened ----
-  std::cout << "\nInsertPartToCatia() returned " << result << "\n";
   std::cout << "Dialogs shown:\n";
   for (const auto& d : pu::ScriptedUser::dialogs())
     std::cout << "    " << (d.className.empty() ? "dialog" : d.className) << " (template " << d.templateId
@@ -349,8 +375,9 @@ int main(int argc, char** argv) {
   } else {
     std::cout << "CATIA is not running\n";
   }
-  std::cout << "Download " << download.string() << (fs::exists(download) ? " is still there" : " was removed")
-            << "\n";
+  for (const fs::path& download : downloads)
+    std::cout << "Download " << download.string() << (fs::exists(download) ? " is still there" : " was removed")
+              << "\n";
   sim::uninstall();
   return result == 0 ? 0 : 3;
 }

@@ -73,6 +73,7 @@ class CatiaRoad : public kvxtest::RoadFixture {
     settings.saveType = saveType;
     settings.saveFolder = saveAdd;
     settings.fileName = fileName;
+    settings.chooseNumber = 1;  // the part name and configuration: "P100_C8"
     ASSERT_TRUE(catalogue::WriteUserSettings(UserSetPath(), settings));
   }
 

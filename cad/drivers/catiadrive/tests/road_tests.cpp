@@ -237,3 +237,95 @@ TEST_F(CatiaRoad, ComErrorOutsideTheHandledPlacesEndsTheCallWithMinusOne) {
   EXPECT_TRUE(fs::exists(download));
   EXPECT_TRUE(WorkingCopiesLeft().empty());
 }
+
+// Two different parts inserted into one assembly in one CATIA session, the
+// settings not confirmed in between: each component keeps its own part and
+// its own file. After the first insertion its component stays selected; a
+// part cannot take components, so the assembly's root takes the second one.
+TEST_F(CatiaRoad, TwoDifferentPartsInOneSessionEachKeepTheirOwnFile) {
+  struct Case {
+    const char* name;
+    std::wstring fileName;     // the confirmed name ("" never confirmed)
+    bool clearSelection;       // the user clears the selection in between
+    std::string first, second;  // the names the two parts are saved under
+  } cases[] = {
+      {"never confirmed, component still selected", L"", false, "GB_T_5782_M8x40", "GB_T_6170_M8"},
+      {"confirmed for the first part, component still selected", L"P100_C8", false, "P100_C8", "P200_C10"},
+      {"confirmed for the first part, nothing selected", L"P100_C8", true, "P100_C8", "P200_C10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::uninstall();
+    fs::remove_all(assemblies());
+    fs::create_directories(assemblies());
+    pu::ScriptedUser::reset();
+    pu::ScriptedUser::activate();
+
+    const fs::path bolt = Download(kBolt);
+    WriteFiles(Job(bolt), L"LocalAssembly", {}, c.fileName);
+    sim::Model* catia = Catia(true);
+    catia->newProduct(L"Gearbox", Win(assemblies()));
+    ChooseTarget(1);
+    ASSERT_EQ(InsertPartToCatia(), 0);
+    EXPECT_EQ(State()["documents"][0]["selection"], json::array({c.first + ".1"}));
+
+    // The catalogue writes the next job only; the settings stay as they were.
+    const fs::path nut = Download(kBolt, "GB_T_6170_M8.stp");
+    catalogue::PartJob job = Job(nut);
+    job.partName = L"P200";
+    job.configName = L"C10";
+    job.standardCode = L"S300";
+    job.mark = L"M10";
+    ASSERT_TRUE(catalogue::WriteInsertJob(job));
+    if (c.clearSelection) {
+      ASSERT_TRUE(catia->select({}));
+    }
+    ChooseTarget(1);
+    ASSERT_EQ(InsertPartToCatia(), 0);
+
+    const json state = State();
+    ASSERT_EQ(state["documents"].size(), 1u);
+    const json& children = state["documents"][0]["root"]["children"];
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[0]["partNumber"], c.first);
+    EXPECT_EQ(children[1]["partNumber"], c.second);
+    EXPECT_TRUE(children[0]["children"].empty());
+    for (const std::string& name : {c.first, c.second}) {
+      const fs::path saved = assemblies() / (name + ".CATPart");
+      ASSERT_TRUE(fs::exists(saved)) << name;
+      EXPECT_EQ(json::parse(std::ifstream(saved))["root"]["partNumber"], name);
+    }
+    EXPECT_FALSE(fs::exists(bolt));
+    EXPECT_FALSE(fs::exists(nut));
+  }
+}
+
+// A part opened on its own that cannot be saved: the save folder's hint and
+// its code, -1, and the download kept, since the part lives only in an
+// unsaved document.
+TEST_F(CatiaRoad, PartThatCannotBeSavedOnItsOwnKeepsTheDownload) {
+  struct Case {
+    const char* name;
+    std::wstring saveType;
+    bool folderGiven;  // SaveAdd names a folder that does not exist
+  } cases[] = {
+      {"custom folder missing", L"CustomLocal", true},
+      {"no custom folder", L"CustomLocal", false},
+      {"network folder missing", L"CustomNet", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::uninstall();
+    pu::ScriptedUser::reset();
+    pu::ScriptedUser::activate();
+    const fs::path download = Download(kBolt);
+    WriteFiles(Job(download), c.saveType, c.folderGiven ? Win(root_.path() / "no such folder") : L"");
+    Catia(true);
+    MessageHintReader reader;
+    EXPECT_EQ(InsertPartToCatia(), -1);
+    EXPECT_EQ(reader.text(), L"保存类型或路径错误，请重置！");
+    EXPECT_EQ(reader.code(), L"0518");
+    EXPECT_TRUE(fs::exists(download));
+    EXPECT_TRUE(State()["savedFiles"].empty());
+  }
+}

@@ -84,8 +84,13 @@ class InventorRoad : public kvxtest::RoadFixture {
     settings.saveType = saveType;
     settings.saveFolder = saveAdd;
     settings.fileName = fileName;
+    settings.chooseNumber = chooseNumber_;
     ASSERT_TRUE(catalogue::WriteUserSettings(UserSetPath(), settings));
   }
+  // The naming mode the settings hold: 0, no mode picked, keeps the given
+  // file name as it is for every part; 1 to 3 name each part by its fields.
+  int chooseNumber_ = 0;
+
   static std::wstring UserSetPath() { return catalogue::SettingsFilePath(L"IvtUserSet.xml"); }
   static std::wstring CustomBomPath() { return catalogue::SettingsFilePath(L"IvtCustomBom.xml"); }
 

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <functional>
+#include <utility>
 
 #include "cad/drivers/inventordrive/inventordrive.h"
+#include "cad/insertui/wait_dlg.h"
 #include "inventor_road_fixture.h"
 
 using namespace ivttest;
@@ -260,4 +263,136 @@ TEST_F(InventorRoad, RefusedReadOfTheAssemblysFileNameEndsTheExportWithMinusOne)
   EXPECT_EQ(InsertPartToIvt(), -1);
   EXPECT_TRUE(Document(L"Frame.iam")->occurrences.empty());
   EXPECT_TRUE(fs::exists(download));
+}
+
+// Two different parts inserted into one assembly, the settings not confirmed
+// in between: each occurrence keeps its own part file.
+TEST_F(InventorRoad, TwoDifferentPartsEachKeepTheirOwnFile) {
+  struct Case {
+    const char* name;
+    std::wstring fileName;  // "" never confirmed
+    std::wstring first, second;  // the names the two parts are saved under
+  } cases[] = {
+      {"never confirmed", L"", L"GB70_M8x20", L"GB6170_M8"},
+      {"confirmed for the first part", L"GB70_M8x20", L"GB70_M8x20", L"GB6170_M8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::uninstall();
+    sim::install({kProgId, kProgram, 3000});
+    inventor_ = &sim::start();
+    fs::remove_all(assemblies());
+    fs::create_directories(assemblies());
+    inventor_->newDocument(kAssembly, L"Frame", Win(assemblies()));
+
+    chooseNumber_ = 2;
+    WriteFiles(DownloadBolt("GB70_M8x20.stp"), L"LocalAssembly", L"", c.fileName);
+    ChooseTarget(1);
+    ASSERT_EQ(InsertPartToIvt(), 0);
+
+    // The catalogue writes the next job only.
+    catalogue::PartJob job;
+    job.cadName = L"Inventor";
+    job.downPath = Win(DownloadBolt("GB6170_M8.stp"));
+    job.exeIndex = kProgram;
+    job.progId = kProgId;
+    job.partId = L"100483";
+    job.partName = L"六角螺母";
+    job.configName = L"M8";
+    job.standardCode = L"GB6170";
+    job.mark = L"M8";
+    ASSERT_TRUE(catalogue::WriteInsertJob(job));
+    ChooseTarget(1);
+    ASSERT_EQ(InsertPartToIvt(), 0);
+
+    const sim::DocumentInfo* frame = Document(L"Frame.iam");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->occurrences.size(), 2u);
+    EXPECT_EQ(frame->occurrences[0].document, c.first + L".ipt");
+    EXPECT_EQ(frame->occurrences[1].document, c.second + L".ipt");
+    for (const std::wstring& name : {c.first, c.second}) {
+      const sim::DocumentInfo* part = Document(name + L".ipt");
+      ASSERT_NE(part, nullptr) << U8(name);
+      EXPECT_EQ(part->fullFileName, Win(assemblies() / (name + L".ipt")));
+      EXPECT_TRUE(fs::exists(assemblies() / (name + L".ipt")));
+    }
+  }
+}
+
+// The failure situations of the road: the hint's text and code and the
+// export's result.
+TEST_F(InventorRoad, FailureHintsTable) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& download)> arrange;
+    const wchar_t* text;
+    const wchar_t* code;
+    int result;
+  } cases[] = {
+      {"ProgID not registered",
+       [](const fs::path& download) {
+         catalogue::PartJob job;
+         job.cadName = L"Inventor";
+         job.downPath = Win(download);
+         job.exeIndex = kProgram;
+         job.progId = L"Inventor.Missing";
+         ASSERT_TRUE(catalogue::WriteInsertJob(job));
+       },
+       L"启动Inventor失败，请重试！", L"0382", 4},
+      {"program never registers",
+       [this](const fs::path&) {
+         sim::uninstall();
+         sim::install({kProgId, L"", 3000});
+         inventor_ = nullptr;
+       },
+       L"启动Inventor失败，请重试！", L"0383", 4},
+      {"download missing when inserting",
+       [this](const fs::path& download) {
+         inventor_->newDocument(kAssembly, L"Frame", Win(assemblies()));
+         ChooseTarget(1);
+         fs::remove(download);
+       },
+       L"下载零件不存在，请检查！", L"0384", 6},
+      {"no documents when opening on its own",
+       [this](const fs::path&) { inventor_->failCall("Application.Documents", 2, platform::com::E_FAIL); },
+       L"无法获取当前文档！", L"0385", 1},
+      {"model does not open on its own",
+       [this](const fs::path&) { inventor_->failNext("Documents.Open", platform::com::E_FAIL); },
+       L"打开零部件失败！", L"0386", 1},
+      {"download missing when opening on its own", [](const fs::path& download) { fs::remove(download); },
+       L"下载零件不存在！", L"0387", 6},
+      {"no documents when activating the chosen assembly",
+       [this](const fs::path&) {
+         inventor_->newDocument(kAssembly, L"Frame", Win(assemblies()));
+         ChooseTarget(1);
+         inventor_->failCall("Application.Documents", 2, platform::com::E_FAIL);
+       },
+       L"获取Inventor文档失败！", L"0391", -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::uninstall();
+    sim::install({kProgId, kProgram, 3000});
+    inventor_ = &sim::start();
+    fs::remove_all(assemblies());
+    fs::create_directories(assemblies());
+    pu::ScriptedUser::reset();
+    pu::ScriptedUser::activate();
+    // The user closes the message hints.
+    for (int i = 0; i < 4; ++i) pu::ScriptedUser::answerDialog({0, "CWaitDlg", {pu::DialogAction::end(1)}});
+    const fs::path download = DownloadBolt("x.stp");
+    WriteFiles(download, L"LocalAssembly", L"", L"GB70_M8x20");
+    c.arrange(download);
+
+    EXPECT_EQ(InsertPartToIvt(), c.result);
+
+    std::vector<std::pair<std::wstring, std::wstring>> hints;
+    for (const auto& shown : pu::ScriptedUser::shownDialogs()) {
+      if (shown.className != "CWaitDlg" || !shown.texts.count(insertui::IDC_WAIT_CODE)) continue;
+      const std::wstring& code = shown.texts.at(insertui::IDC_WAIT_CODE);
+      if (code.empty() || code == L"Static") continue;
+      hints.emplace_back(code, shown.texts.at(insertui::IDC_WAIT_TEXT));
+    }
+    EXPECT_EQ(hints, (std::vector<std::pair<std::wstring, std::wstring>>{{c.code, c.text}}));
+  }
 }

@@ -250,6 +250,39 @@ TEST_F(LocalMaking, FailuresShowTheInsertionHintAndConsumeTheModelAsTheyShould) 
   }
 }
 
+// No assembly open: the part is made in the save folder and opened on its
+// own; a model that cannot be made shows the opening's hint and opens nothing.
+TEST_F(LocalMaking, MakesThePartOpenedOnItsOwn) {
+  InsertFn insert = CopiedDriver("alone");
+  ASSERT_NE(insert, nullptr);
+  const fs::path model =
+      LocalJob(Package(), {"Length", "Width", "Head"}, {{L"Width", L"1"}, {L"Length", L"40"}, {L"Head", L"1"}},
+               L"CustomLocal", Win(saveFolder()));
+  std::ofstream(model) << SpringModelXml();
+  MarkRecords();
+
+  EXPECT_EQ(insert(), 0);
+
+  EXPECT_EQ(HintCodes(), std::vector<std::wstring>{});
+  EXPECT_FALSE(fs::exists(model));
+  const fs::path part = saveFolder() / "GB70.sldprt";
+  ASSERT_TRUE(fs::exists(part));
+  EXPECT_EQ(json::parse(Bytes(part))["type"], sim::kDocPart);
+  EXPECT_EQ(sw_->activeDocument(), L"GB70.sldprt");
+  EXPECT_NE(Document(L"GB70.sldprt"), nullptr);
+
+  // Five model parameters and one of the job's: nothing is made or opened.
+  sim::stop();
+  sw_ = &sim::start();
+  fs::remove(part);
+  LocalJob(Package(), {"A", "B", "C", "D", "E"}, {{L"A", L"1"}}, L"CustomLocal", Win(saveFolder()));
+  MarkRecords();
+  EXPECT_EQ(insert(), 1);
+  EXPECT_EQ(HintCodes(), std::vector<std::wstring>{L"0365"});
+  EXPECT_FALSE(fs::exists(part));
+  EXPECT_EQ(Document(L"GB70.sldprt"), nullptr);
+}
+
 TEST_F(LocalMaking, PackageIsCheckedOncePerProcessByTheFirstJobThatMakesLocally) {
   InsertFn insert = CopiedDriver("bin");
   ASSERT_NE(insert, nullptr);

@@ -3,6 +3,8 @@
 // answered by the scripted user.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "cad/drivers/swdrive/swdrive.h"
 #include "sw_road_fixture.h"
 
@@ -194,4 +196,153 @@ TEST_F(SolidWorksRoad, OpeningOnItsOwnReportsAMissingCopyAsFailure) {
 
   EXPECT_EQ(HintCodes(), std::vector<std::wstring>{L"0366"});
   EXPECT_TRUE(fs::exists(download));
+}
+
+// Two different parts inserted into one assembly, the settings not confirmed
+// in between: each component keeps its own part and its own file.
+TEST_F(SolidWorksRoad, TwoDifferentPartsEachKeepTheirOwnFile) {
+  struct Case {
+    const char* name;
+    std::wstring fileName;  // "" never confirmed
+    int chooseNumber;
+    std::wstring first, second;  // the names the two parts are saved under
+  } cases[] = {
+      {"never confirmed", L"", 2, L"GB70_M8x20", L"GB6170_M8"},
+      {"confirmed for the first part", L"GB70_M8x20", 2, L"GB70_M8x20", L"GB6170_M8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::uninstall();
+    sim::install({kProgId, 20, kProgram, 3000});
+    sw_ = &sim::start();
+    fs::remove_all(assemblies());
+    fs::create_directories(assemblies());
+    sw_->newDocument(sim::kDocAssembly, L"Frame", Win(assemblies()));
+
+    const fs::path bolt = downloads() / "GB70_M8x20.sldprt";
+    ASSERT_TRUE(sim::writeDocumentFile(Win(bolt), sim::kDocPart, R"({"part":"bolt"})"));
+    chooseNumber_ = c.chooseNumber;
+    WriteFiles(bolt, L"LocalAssembly", L"", c.fileName);
+    ChooseTarget(1);
+    ASSERT_EQ(InsertPartToSw(), 0);
+
+    // The catalogue writes the next job only.
+    const fs::path nut = downloads() / "GB6170_M8.sldprt";
+    ASSERT_TRUE(sim::writeDocumentFile(Win(nut), sim::kDocPart, R"({"part":"nut"})"));
+    catalogue::PartJob job;
+    job.cadName = L"SolidWorks";
+    job.downPath = Win(nut);
+    job.exeIndex = kProgram;
+    job.progId = kProgId;
+    job.partId = L"100483";
+    job.partName = L"六角螺母";
+    job.configName = L"M8";
+    job.standardCode = L"GB6170";
+    job.mark = L"M8";
+    ASSERT_TRUE(catalogue::WriteInsertJob(job));
+    ChooseTarget(1);
+    ASSERT_EQ(InsertPartToSw(), 0);
+
+    const sim::DocumentInfo* frame = Document(L"Frame.sldasm");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->components.size(), 2u);
+    const std::pair<std::wstring, std::string> expected[] = {{c.first, "bolt"}, {c.second, "nut"}};
+    for (size_t i = 0; i < 2; ++i) {
+      const std::wstring path = Win(assemblies() / (expected[i].first + L".sldprt"));
+      EXPECT_EQ(frame->components[i].path, path);
+      std::string text;
+      ASSERT_TRUE(pb::readFile(path, text));
+      EXPECT_EQ(json::parse(text)["modelling"]["part"], expected[i].second);
+    }
+  }
+}
+
+// A file name that could name a path elsewhere is refused before anything
+// is copied or made; the download stays.
+TEST_F(SolidWorksRoad, FileNameThatIsAPathIsRefused) {
+  for (const std::wstring name : {L"..\\..\\GB70", L"sub/GB70", L"C:GB70"}) {
+    SCOPED_TRACE(pb::wideToUtf8(name));
+    pu::ScriptedUser::reset();
+    pu::ScriptedUser::activate();
+    const fs::path download = DownloadPart("x.sldprt");
+    WriteFiles(download, L"CustomLocal", Win(saveFolder()), name);
+    EXPECT_EQ(InsertPartToSw(), 1);
+    EXPECT_TRUE(fs::exists(download));
+    EXPECT_TRUE(fs::is_empty(saveFolder()));
+    ASSERT_EQ(pu::ScriptedUser::messageBoxes().size(), 1u);
+    EXPECT_EQ(pu::ScriptedUser::messageBoxes()[0].text, L"文件名 \"" + name + L"\" 含有特殊字符，无法导入！");
+  }
+}
+
+// The failure situations of the road: the hint's text and code, the export's
+// result, and whether the download is still there.
+TEST_F(SolidWorksRoad, FailureHintsTable) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& download)> arrange;
+    const wchar_t* text;
+    const wchar_t* code;
+    int result;
+  } cases[] = {
+      {"ProgID not registered",
+       [](const fs::path& download) {
+         catalogue::PartJob job;
+         job.cadName = L"SolidWorks";
+         job.downPath = Win(download);
+         job.exeIndex = kProgram;
+         job.progId = L"SldWorks.Missing";
+         ASSERT_TRUE(catalogue::WriteInsertJob(job));
+       },
+       L"启动SolidWorks失败，请重试！", L"0354", 4},
+      {"program never registers",
+       [this](const fs::path&) {
+         sim::uninstall();
+         sim::install({kProgId, 20, L"", 3000});
+         sw_ = nullptr;
+       },
+       L"启动SolidWorks失败，请重试！", L"0355", 4},
+      {"download missing",
+       [this](const fs::path& download) {
+         sw_->newDocument(sim::kDocAssembly, L"Frame", Win(assemblies()));
+         ChooseTarget(1);
+         fs::remove(download);
+       },
+       L"下载零件失败，请检查！", L"0364", 1},
+      {"copy refused",
+       [this](const fs::path&) {
+         sw_->newDocument(sim::kDocAssembly, L"Frame", Win(assemblies()));
+         ChooseTarget(1);
+         fs::create_directories(assemblies() / "GB70.sldprt");  // a folder in the copy's way
+       },
+       L"文件拷贝下载失败，请检查！", L"0363", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::uninstall();
+    sim::install({kProgId, 20, kProgram, 3000});
+    sw_ = &sim::start();
+    fs::remove_all(assemblies());
+    fs::create_directories(assemblies());
+    pu::ScriptedUser::reset();
+    pu::ScriptedUser::activate();
+    // The user closes the message hints.
+    for (int i = 0; i < 4; ++i) pu::ScriptedUser::answerDialog({0, "CWaitDlg", {pu::DialogAction::end(1)}});
+    const fs::path download = DownloadPart("x.sldprt");
+    WriteFiles(download, L"LocalAssembly", L"", L"GB70");
+    c.arrange(download);
+    MarkRecords();
+
+    EXPECT_EQ(InsertPartToSw(), c.result);
+
+    EXPECT_EQ(HintCodes(), std::vector<std::wstring>{c.code});
+    std::vector<std::wstring> texts;
+    for (const auto& shown : pu::ScriptedUser::shownDialogs())
+      if (shown.className == "CWaitDlg" && shown.texts.count(insertui::IDC_WAIT_CODE) &&
+          shown.texts.at(insertui::IDC_WAIT_CODE) == c.code)
+        texts.push_back(shown.texts.at(insertui::IDC_WAIT_TEXT));
+    EXPECT_EQ(texts, std::vector<std::wstring>{c.text});
+    if (std::wstring(c.code) != L"0364") {
+      EXPECT_TRUE(fs::exists(download));
+    }
+  }
 }

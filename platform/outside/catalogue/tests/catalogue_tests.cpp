@@ -69,6 +69,29 @@ TEST(CatalogueProgram, InsertsTheBoltIntoTheAssemblyAndPrintsWhatCatiaHolds) {
   EXPECT_EQ(state["model"]["documents"][0]["root"]["children"].size(), 2u);
 }
 
+// Two parts in one CATIA session, the settings confirmed for the first only:
+// each is saved in a file of its own and each component uses its own part.
+TEST(CatalogueProgram, InsertsTwoDifferentPartsIntoOneCatiaSession) {
+  kvxtest::TempDir dir;
+  const fs::path root = dir.path();
+  const int code = RunCatalogue(root, {"--cad", "catia", "--part", "bolt", "--part", "bearing", "--assembly",
+                                       "Gearbox", "--component", "Shaft", "--pick", "120,35,0"});
+  const std::string out = ReadAll(root / "out.txt");
+  SCOPED_TRACE(out + ReadAll(root / "err.txt"));
+  EXPECT_EQ(code, 0);
+  const json state = json::parse(ReadAll(root / "state.json"));
+  const json& children = state["model"]["documents"][0]["root"]["children"];
+  ASSERT_EQ(children.size(), 3u);
+  EXPECT_EQ(children[1]["partNumber"], "GB_T 5782-2000_M8x40");
+  EXPECT_EQ(children[2]["partNumber"], "GB_T 276-2013_6205");
+  EXPECT_EQ(children[2]["children"].size(), 3u) << "the bearing is a product of three parts";
+  EXPECT_TRUE(fs::exists(root / "assemblies" / "GB_T 5782-2000_M8x40.CATPart"));
+  EXPECT_TRUE(fs::exists(root / "assemblies" / "GB_T 276-2013_6205" / "GB_T 276-2013_6205.CATProduct"));
+  EXPECT_EQ(json::parse(std::ifstream(root / "assemblies" / "GB_T 5782-2000_M8x40.CATPart"))["root"]["partNumber"],
+            "GB_T 5782-2000_M8x40");
+  EXPECT_EQ(out.find("is still there"), std::string::npos) << "both downloads are gone";
+}
+
 TEST(CatalogueProgram, InsertsTheBoltIntoTheAssemblyAndPrintsWhatInventorHolds) {
   kvxtest::TempDir dir;
   const fs::path root = dir.path();
