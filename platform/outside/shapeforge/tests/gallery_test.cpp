@@ -35,6 +35,9 @@ using MakeModel = void (*)(const char*, const char*, ShapeforgeProgress*);
 constexpr double PitchRing(double outer, double inner, double width) {
   return kPi * (outer * outer - inner * inner) * width;
 }
+// The part of the disc of radius `a` (mm) within |x| <= 4, twice the area
+// under its circle from 0 to 4 (mm2).
+double StripOfDisc(double a) { return 4 * std::sqrt(a * a - 16) + a * a * std::asin(4 / a); }
 // How far inside its tip circle a side of the box may lie: a tooth tip
 // misses the side by less than half a pitch.
 double TipSlack(double tip, int teeth) { return tip * (1 - std::cos(kPi / teeth)) + 1e-3; }
@@ -64,6 +67,11 @@ const GalleryCase kGallery[] = {
     {"gallery/linear_pattern.xml", 60 * 20 * 5 + 4 * 6 * 6 * 5, 1e-6, {0, 0, 0, 60, 20, 10}, 1e-3},
     {"gallery/mirror.xml", 60 * 20 * 5 + 2 * 6 * 6 * 5, 1e-6, {0, 0, 0, 60, 20, 10}, 1e-3},
     {"gallery/move_copy.xml", 8000, 1e-6, {10, 0, 0, 30, 20, 20}, 1e-3},
+    {"gallery/rib_block.xml", 4000 + 20 * 4 * 10, 1e-6, {0, 0, 0, 40, 20, 15}, 1e-3},
+    // The emboss is the ring between radii 10 and 11 within the strip the
+    // label's projection covers, 10 high.
+    {"gallery/wrap_emboss.xml", kPi * 100 * 20 + 10 * (StripOfDisc(11) - StripOfDisc(10)), 1e-5,
+     {-10, -11, 0, 10, 10, 20}, 5e-3},
     // A gear and a spline (the helical, internal and arc gears, slower to
     // build, are read back in the gear tests): the ring at the pitch circle
     // (where teeth and spaces are equally wide) times the face width, less
