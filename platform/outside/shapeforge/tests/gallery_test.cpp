@@ -80,6 +80,21 @@ const GalleryCase kGallery[] = {
     {"spur_gear_20.xml", PitchRing(20, 10, 10), 0.03, {-22, -22, 0, 22, 22, 10}, TipSlack(22, 20)},
     // Module 1, 20 teeth, 30 long, no bore: the major radius m (z + 0.9) / 2.
     {"spline_shaft.xml", PitchRing(10, 0, 30), 0.03, {-10.45, -10.45, 0, 10.45, 10.45, 30}, TipSlack(10.45, 20)},
+    // The other cylindrical spline forms, module 1, 20 teeth, 10 long:
+    // external ones reach their major radius m (z + 1) / 2, or m (z + 0.8) / 2
+    // for the 45 degree form; internal ones have a 5 mm wall outside their
+    // major radius (m (z + 1.5, 1.8, 1.4, 1.2) / 2 for the forms A to D), the
+    // ring from the pitch circle out.
+    {"gallery/spline_external_a.xml", PitchRing(10, 0, 10), 0.03, {-10.5, -10.5, 0, 10.5, 10.5, 10},
+     TipSlack(10.5, 20)},
+    {"gallery/spline_external_b.xml", PitchRing(10, 0, 10), 0.03, {-10.5, -10.5, 0, 10.5, 10.5, 10},
+     TipSlack(10.5, 20)},
+    {"gallery/spline_external_d.xml", PitchRing(10, 0, 10), 0.03, {-10.4, -10.4, 0, 10.4, 10.4, 10},
+     TipSlack(10.4, 20)},
+    {"gallery/spline_internal_a.xml", PitchRing(15.75, 10, 10), 0.03, {-15.75, -15.75, 0, 15.75, 15.75, 10}, 5e-3},
+    {"gallery/spline_internal_b.xml", PitchRing(15.9, 10, 10), 0.03, {-15.9, -15.9, 0, 15.9, 15.9, 10}, 5e-3},
+    {"gallery/spline_internal_c.xml", PitchRing(15.7, 10, 10), 0.03, {-15.7, -15.7, 0, 15.7, 15.7, 10}, 5e-3},
+    {"gallery/spline_internal_d.xml", PitchRing(15.6, 10, 10), 0.03, {-15.6, -15.6, 0, 15.6, 15.6, 10}, 5e-3},
 };
 
 class Gallery : public ::testing::TestWithParam<GalleryCase> {
