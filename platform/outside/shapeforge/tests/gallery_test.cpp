@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/base/files.h"
 #include "platform/base/module.h"
@@ -38,6 +39,35 @@ constexpr double PitchRing(double outer, double inner, double width) {
 // The part of the disc of radius `a` (mm) within |x| <= 4, twice the area
 // under its circle from 0 to 4 (mm2).
 double StripOfDisc(double a) { return 4 * std::sqrt(a * a - 16) + a * a * std::asin(4 / a); }
+// The length of a coil's centre line of radius `radius` rising `rise` while
+// its pitch changes linearly with the turned angle from p0 to p1 (mm): the
+// integral of sqrt(radius^2 + (p / 2 pi)^2) over the angle, by the midpoint
+// rule.
+double CoilLength(double radius, double rise, double p0, double p1) {
+  const double angle = 2 * kPi * 2 * rise / (p0 + p1);
+  constexpr int kSteps = 2000;
+  double length = 0;
+  for (int i = 0; i < kSteps; ++i) {
+    const double pitch = p0 + (p1 - p0) * (i + 0.5) / kSteps;
+    length += std::sqrt(radius * radius + std::pow(pitch / (2 * kPi), 2)) * angle / kSteps;
+  }
+  return length;
+}
+// A compression spring of wire 1 and coil 10 (mm3) whose centre line rises
+// through the heights at the pitches given there: the wire's section along
+// the centre line, less what the flat end cuts take. At each end the wire's
+// centre starts on the cut plane and rises by the wire's radius r within
+// r / p of a turn at the end pitch p; the section below the plane shrinks
+// from half the disc to nothing meanwhile, on average (2 / 3) r^2.
+double CompressionSpring(const std::vector<double>& heights, const std::vector<double>& pitches) {
+  constexpr double r = 0.5, radius = 5;
+  double length = 0;
+  for (size_t i = 0; i + 1 < heights.size(); ++i)
+    length += CoilLength(radius, heights[i + 1] - heights[i], pitches[i], pitches[i + 1]);
+  const double p = pitches.front();
+  const double ground = 2 * (2.0 / 3) * r * r * (r / p) * std::sqrt(std::pow(2 * kPi * radius, 2) + p * p);
+  return kPi * r * r * length - ground;
+}
 // How far inside its tip circle a side of the box may lie: a tooth tip
 // misses the side by less than half a pitch.
 double TipSlack(double tip, int teeth) { return tip * (1 - std::cos(kPi / teeth)) + 1e-3; }
@@ -95,6 +125,15 @@ const GalleryCase kGallery[] = {
     {"gallery/spline_internal_b.xml", PitchRing(15.9, 10, 10), 0.03, {-15.9, -15.9, 0, 15.9, 15.9, 10}, 5e-3},
     {"gallery/spline_internal_c.xml", PitchRing(15.7, 10, 10), 0.03, {-15.7, -15.7, 0, 15.7, 15.7, 10}, 5e-3},
     {"gallery/spline_internal_d.xml", PitchRing(15.6, 10, 10), 0.03, {-15.6, -15.6, 0, 15.6, 15.6, 10}, 5e-3},
+    // Compression springs of both forms, wire 1, coil 10, 5 active turns,
+    // ground flat at 0 and 30 mm: the design's pitch tables. Across the axis
+    // the read-back coil reaches up to 10 um beyond the coil radius plus the
+    // wire's.
+    {"gallery/compression_spring_a.xml",
+     CompressionSpring({0, 1, 1.7, 28.3, 29, 30}, {1.015, 1.015, 5.32, 5.32, 1.015, 1.015}), 0.01,
+     {-5.51, -5.51, 0, 5.51, 5.51, 30}, 0.011},
+    {"compression_spring.xml", CompressionSpring({0, 1, 3.8, 26.2, 29, 30}, {1.005, 1.005, 4.48, 4.48, 1.005, 1.005}),
+     0.01, {-5.51, -5.51, 0, 5.51, 5.51, 30}, 0.011},
 };
 
 class Gallery : public ::testing::TestWithParam<GalleryCase> {
