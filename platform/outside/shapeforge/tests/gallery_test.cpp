@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/base/files.h"
 #include "platform/base/module.h"
@@ -34,6 +35,38 @@ using MakeModel = void (*)(const char*, const char*, ShapeforgeProgress*);
 // The ring between the radii, `width` long (mm3).
 constexpr double PitchRing(double outer, double inner, double width) {
   return kPi * (outer * outer - inner * inner) * width;
+}
+// The part of the disc of radius `a` (mm) within |x| <= 4, twice the area
+// under its circle from 0 to 4 (mm2).
+double StripOfDisc(double a) { return 4 * std::sqrt(a * a - 16) + a * a * std::asin(4 / a); }
+// The length of a coil's centre line of radius `radius` rising `rise` while
+// its pitch changes linearly with the turned angle from p0 to p1 (mm): the
+// integral of sqrt(radius^2 + (p / 2 pi)^2) over the angle, by the midpoint
+// rule.
+double CoilLength(double radius, double rise, double p0, double p1) {
+  const double angle = 2 * kPi * 2 * rise / (p0 + p1);
+  constexpr int kSteps = 2000;
+  double length = 0;
+  for (int i = 0; i < kSteps; ++i) {
+    const double pitch = p0 + (p1 - p0) * (i + 0.5) / kSteps;
+    length += std::sqrt(radius * radius + std::pow(pitch / (2 * kPi), 2)) * angle / kSteps;
+  }
+  return length;
+}
+// A compression spring of wire 1 and coil 10 (mm3) whose centre line rises
+// through the heights at the pitches given there: the wire's section along
+// the centre line, less what the flat end cuts take. At each end the wire's
+// centre starts on the cut plane and rises by the wire's radius r within
+// r / p of a turn at the end pitch p; the section below the plane shrinks
+// from half the disc to nothing meanwhile, on average (2 / 3) r^2.
+double CompressionSpring(const std::vector<double>& heights, const std::vector<double>& pitches) {
+  constexpr double r = 0.5, radius = 5;
+  double length = 0;
+  for (size_t i = 0; i + 1 < heights.size(); ++i)
+    length += CoilLength(radius, heights[i + 1] - heights[i], pitches[i], pitches[i + 1]);
+  const double p = pitches.front();
+  const double ground = 2 * (2.0 / 3) * r * r * (r / p) * std::sqrt(std::pow(2 * kPi * radius, 2) + p * p);
+  return kPi * r * r * length - ground;
 }
 // How far inside its tip circle a side of the box may lie: a tooth tip
 // misses the side by less than half a pitch.
@@ -64,6 +97,11 @@ const GalleryCase kGallery[] = {
     {"gallery/linear_pattern.xml", 60 * 20 * 5 + 4 * 6 * 6 * 5, 1e-6, {0, 0, 0, 60, 20, 10}, 1e-3},
     {"gallery/mirror.xml", 60 * 20 * 5 + 2 * 6 * 6 * 5, 1e-6, {0, 0, 0, 60, 20, 10}, 1e-3},
     {"gallery/move_copy.xml", 8000, 1e-6, {10, 0, 0, 30, 20, 20}, 1e-3},
+    {"gallery/rib_block.xml", 4000 + 20 * 4 * 10, 1e-6, {0, 0, 0, 40, 20, 15}, 1e-3},
+    // The emboss is the ring between radii 10 and 11 within the strip the
+    // label's projection covers, 10 high.
+    {"gallery/wrap_emboss.xml", kPi * 100 * 20 + 10 * (StripOfDisc(11) - StripOfDisc(10)), 1e-5,
+     {-10, -11, 0, 10, 10, 20}, 5e-3},
     // A gear and a spline (the helical, internal and arc gears, slower to
     // build, are read back in the gear tests): the ring at the pitch circle
     // (where teeth and spaces are equally wide) times the face width, less
@@ -72,6 +110,30 @@ const GalleryCase kGallery[] = {
     {"spur_gear_20.xml", PitchRing(20, 10, 10), 0.03, {-22, -22, 0, 22, 22, 10}, TipSlack(22, 20)},
     // Module 1, 20 teeth, 30 long, no bore: the major radius m (z + 0.9) / 2.
     {"spline_shaft.xml", PitchRing(10, 0, 30), 0.03, {-10.45, -10.45, 0, 10.45, 10.45, 30}, TipSlack(10.45, 20)},
+    // The other cylindrical spline forms, module 1, 20 teeth, 10 long:
+    // external ones reach their major radius m (z + 1) / 2, or m (z + 0.8) / 2
+    // for the 45 degree form; internal ones have a 5 mm wall outside their
+    // major radius (m (z + 1.5, 1.8, 1.4, 1.2) / 2 for the forms A to D), the
+    // ring from the pitch circle out.
+    {"gallery/spline_external_a.xml", PitchRing(10, 0, 10), 0.03, {-10.5, -10.5, 0, 10.5, 10.5, 10},
+     TipSlack(10.5, 20)},
+    {"gallery/spline_external_b.xml", PitchRing(10, 0, 10), 0.03, {-10.5, -10.5, 0, 10.5, 10.5, 10},
+     TipSlack(10.5, 20)},
+    {"gallery/spline_external_d.xml", PitchRing(10, 0, 10), 0.03, {-10.4, -10.4, 0, 10.4, 10.4, 10},
+     TipSlack(10.4, 20)},
+    {"gallery/spline_internal_a.xml", PitchRing(15.75, 10, 10), 0.03, {-15.75, -15.75, 0, 15.75, 15.75, 10}, 5e-3},
+    {"gallery/spline_internal_b.xml", PitchRing(15.9, 10, 10), 0.03, {-15.9, -15.9, 0, 15.9, 15.9, 10}, 5e-3},
+    {"gallery/spline_internal_c.xml", PitchRing(15.7, 10, 10), 0.03, {-15.7, -15.7, 0, 15.7, 15.7, 10}, 5e-3},
+    {"gallery/spline_internal_d.xml", PitchRing(15.6, 10, 10), 0.03, {-15.6, -15.6, 0, 15.6, 15.6, 10}, 5e-3},
+    // Compression springs of both forms, wire 1, coil 10, 5 active turns,
+    // ground flat at 0 and 30 mm: the design's pitch tables. Across the axis
+    // the read-back coil reaches up to 10 um beyond the coil radius plus the
+    // wire's.
+    {"gallery/compression_spring_a.xml",
+     CompressionSpring({0, 1, 1.7, 28.3, 29, 30}, {1.015, 1.015, 5.32, 5.32, 1.015, 1.015}), 0.01,
+     {-5.51, -5.51, 0, 5.51, 5.51, 30}, 0.011},
+    {"compression_spring.xml", CompressionSpring({0, 1, 3.8, 26.2, 29, 30}, {1.005, 1.005, 4.48, 4.48, 1.005, 1.005}),
+     0.01, {-5.51, -5.51, 0, 5.51, 5.51, 30}, 0.011},
 };
 
 class Gallery : public ::testing::TestWithParam<GalleryCase> {
