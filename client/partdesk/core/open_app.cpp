@@ -14,7 +14,7 @@
 #include <system_error>
 #include <thread>
 
-#include "cad/drivers/unzipper/unzipper.h"
+#include "unzipper/unzipper.h"
 #include "client/partdesk/core/app_list.h"
 #include "client/partdesk/core/app_task_pool.h"
 #include "client/partdesk/core/client_config.h"
