@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/catalogue_service.h"
 #include "tests/support/http_server.h"
 #include "platform/base/text.h"
 
@@ -23,23 +24,7 @@ using kvxtest::TestHttpServer;
 
 namespace {
 
-std::string base64Decode(const std::string& in) {
-  static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  int bits = 0;
-  unsigned value = 0;
-  for (char c : in) {
-    const size_t index = alphabet.find(c);
-    if (index == std::string::npos) break;  // "=" padding
-    value = (value << 6) | static_cast<unsigned>(index);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((value >> bits) & 0xFF);
-    }
-  }
-  return out;
-}
+using kvxtest::base64Decode;
 
 // The request service: decodes every request into its service name and body
 // and answers with the reply that the test set.

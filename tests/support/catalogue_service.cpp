@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "crypto/utilkit/base64.h"
 #include "tests/support/zip_writer.h"
 
 namespace kvxtest {
@@ -137,24 +138,13 @@ std::string tileIcon(uint32_t colour, int ringStyle) {
 
 }  // namespace
 
-std::string base64Decode(const std::string& in) {
-  static const std::string alphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  uint32_t bits = 0;
-  int count = 0;
-  for (char c : in) {
-    if (c == '=') break;
-    const size_t v = alphabet.find(c);
-    if (v == std::string::npos) return "<bad base64>";
-    bits = (bits << 6) | static_cast<uint32_t>(v);
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      out += static_cast<char>((bits >> count) & 0xFF);
-    }
-  }
-  return out;
+std::string base64Decode(const std::string& text) {
+  Base64 codec;
+  std::string bytes(static_cast<size_t>(codec.CalculateRecquiredDecodeOutputBufferSize(text.c_str())), '\0');
+  const long written = codec.DecodeBuffer(text.c_str(), reinterpret_cast<unsigned char*>(bytes.data()),
+                                          static_cast<long>(bytes.size()));
+  bytes.resize(static_cast<size_t>(written > 0 ? written : 0));
+  return bytes;
 }
 
 CatalogueService::CatalogueService(std::string hostFolder)

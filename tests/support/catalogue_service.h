@@ -25,6 +25,8 @@
 
 namespace kvxtest {
 
+// Decodes standard Base64 (as the request client encodes) with the system's
+// codec; characters outside the alphabet are skipped.
 std::string base64Decode(const std::string& text);
 
 class CatalogueService {

@@ -14,6 +14,7 @@
 #include "client/partdesk/core/app_task_pool.h"
 #include "client/partdesk/core/open_app.h"
 #include "client/partdesk/tests/partdesk_fixture.h"
+#include "tests/support/catalogue_service.h"
 #include "tests/support/http_server.h"
 #include "platform/base/clock.h"
 #include "platform/base/text.h"
@@ -25,25 +26,7 @@ using namespace pdtest;
 using kvxtest::HttpReply;
 namespace pb = platform::base;
 
-std::string base64Decode(const std::string& in) {
-  static const std::string alphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  uint32_t bits = 0;
-  int count = 0;
-  for (char c : in) {
-    if (c == '=') break;
-    const size_t v = alphabet.find(c);
-    if (v == std::string::npos) return "<bad base64>";
-    bits = (bits << 6) | static_cast<uint32_t>(v);
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      out += static_cast<char>((bits >> count) & 0xFF);
-    }
-  }
-  return out;
-}
+using kvxtest::base64Decode;
 
 std::string gbk(const std::wstring& w) { return pb::wideToGbk(w); }
 
