@@ -24,20 +24,16 @@ using kvxtest::TestHttpServer;
 
 namespace {
 
-using kvxtest::base64Decode;
-
 // The request service: decodes every request into its service name and body
 // and answers with the reply that the test set.
 class AppIndexService {
  public:
   AppIndexService()
       : server_([this](const std::string& path) {
-          const std::string prefix = "/kvx_requests/";
-          const size_t star = path.find('*');
           std::lock_guard<std::mutex> lock(mutex_);
-          if (path.compare(0, prefix.size(), prefix) == 0 && star != std::string::npos) {
-            services_.push_back(base64Decode(path.substr(prefix.size(), star - prefix.size())));
-            bodies_.push_back(base64Decode(path.substr(star + 1)));
+          if (const auto call = kvxtest::readServiceCall(path)) {
+            services_.push_back(call->service);
+            bodies_.push_back(call->document);
           }
           return reply_;
         }) {}

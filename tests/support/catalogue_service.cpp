@@ -147,6 +147,15 @@ std::string base64Decode(const std::string& text) {
   return bytes;
 }
 
+std::optional<ServiceCall> readServiceCall(const std::string& path) {
+  const std::string prefix = kServiceCallPrefix;
+  if (path.rfind(prefix, 0) != 0) return std::nullopt;
+  const std::string rest = path.substr(prefix.size());
+  const size_t star = rest.find('*');
+  if (star == std::string::npos) return std::nullopt;
+  return ServiceCall{base64Decode(rest.substr(0, star)), base64Decode(rest.substr(star + 1))};
+}
+
 CatalogueService::CatalogueService(std::string hostFolder)
     : root_(std::move(hostFolder)), files_(folderHandler(root_)) {}
 
@@ -156,13 +165,11 @@ HttpReply CatalogueService::bad() {
 }
 
 HttpReply CatalogueService::handle(const std::string& path) {
-  static const std::string kPrefix = "/kvx_requests/";
-  if (path.rfind(kPrefix, 0) != 0) return files_(path);
-  const std::string rest = path.substr(kPrefix.size());
-  const size_t star = rest.find('*');
-  if (star == std::string::npos) return bad();
-  const std::string service = base64Decode(rest.substr(0, star));
-  const std::string document = base64Decode(rest.substr(star + 1));
+  if (path.rfind(kServiceCallPrefix, 0) != 0) return files_(path);
+  const std::optional<ServiceCall> call = readServiceCall(path);
+  if (!call) return bad();
+  const std::string& service = call->service;
+  const std::string& document = call->document;
 
   TiXmlDocument request;
   request.Parse(document.c_str(), nullptr, TIXML_ENCODING_LEGACY);

@@ -26,11 +26,13 @@ using namespace pdtest;
 using kvxtest::HttpReply;
 namespace pb = platform::base;
 
-using kvxtest::base64Decode;
-
 std::string gbk(const std::wstring& w) { return pb::wideToGbk(w); }
 
-// The request service and file server of a catalogue server.
+// The request service and file server of a catalogue server, scripted by
+// each test: unlike the folder-based kvxtest::CatalogueService it fails the
+// list or the package on demand, drips replies, counts the requests and
+// answers 400 to a request document other than the client's own, which the
+// road tests assert on.
 struct CatalogueServer {
   int listStatus = 200;
   std::string listReply;
@@ -47,14 +49,12 @@ struct CatalogueServer {
   std::function<void(HttpReply&)> shapeList;
 
   HttpReply handle(const std::string& path) {
-    static const std::string kPrefix = "/kvx_requests/";
     if (auto it = fileReplies.find(path); it != fileReplies.end()) return it->second;
-    if (path.rfind(kPrefix, 0) == 0) {
-      const std::string rest = path.substr(kPrefix.size());
-      const size_t star = rest.find('*');
-      if (star == std::string::npos) return bad();
-      const std::string service = base64Decode(rest.substr(0, star));
-      const std::string document = base64Decode(rest.substr(star + 1));
+    if (path.rfind(kvxtest::kServiceCallPrefix, 0) == 0) {
+      const std::optional<kvxtest::ServiceCall> call = kvxtest::readServiceCall(path);
+      if (!call) return bad();
+      const std::string& service = call->service;
+      const std::string& document = call->document;
       if (service == "ebinder_server_list_show") {
         if (document != MakeAppListRequest()) return bad();
         ++listRequests;
