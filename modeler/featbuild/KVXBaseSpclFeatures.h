@@ -4,7 +4,7 @@
 // the building of the sub-feature steps are left to the CAD binding.
 #pragma once
 #include "modeler/featbuild/KVXBaseSpclFeature.h"
-#include "modeler/featstore/KVXSpclModels.h"
+#include "modeler/featstore/KVXSpecialModels.h"
 #include "modeler/featbuild/featbuild_export.h"
 
 // Cylindrical gears and the rack (record types 19 to 23).

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "modeler/featstore/KVXSpclModelData.h"
+#include "modeler/featstore/KVXSpecialModelData.h"
 #include "modeler/featstore/featstore_export.h"
 
 class FEATSTORE_API KVXBevelGearData : public KVXSpecialModelData {

@@ -6,7 +6,7 @@
 #pragma once
 #include <vector>
 
-#include "modeler/featstore/KVXSpclModelData.h"
+#include "modeler/featstore/KVXSpecialModelData.h"
 #include "modeler/featstore/featstore_export.h"
 
 class FEATSTORE_API KVXGearData : public KVXSpecialModelData {

@@ -12,7 +12,7 @@
 
 #include "modeler/featstore/KVXRecords.h"
 #include "modeler/featstore/KVXResource.h"
-#include "modeler/featstore/KVXSpclModels.h"
+#include "modeler/featstore/KVXSpecialModels.h"
 #include "modeler/featstore/KVXXMLOperation.h"
 
 using namespace KVXModelLimits;

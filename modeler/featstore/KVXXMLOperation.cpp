@@ -7,7 +7,7 @@
 
 #include "modeler/featstore/KVXRecords.h"
 #include "modeler/featstore/KVXResource.h"
-#include "modeler/featstore/KVXSpclModels.h"
+#include "modeler/featstore/KVXSpecialModels.h"
 
 namespace {
 

@@ -100,7 +100,7 @@ class FEATSTORE_API KVXXMLOperation {
   void WriteFeatureTable();
   void WriteFaces();
   // The special-model section ([1570] under the root); see
-  // KVXSpclModelSection.cpp.
+  // KVXSpecialModelSection.cpp.
   void ReadSpecialModel();
   void WriteSpecialModel();
   static KVXBaseData* CopySpecialModel(const KVXBaseData& record);

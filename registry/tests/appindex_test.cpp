@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/catalogue_service.h"
 #include "tests/support/http_server.h"
 #include "platform/base/text.h"
 
@@ -23,36 +24,16 @@ using kvxtest::TestHttpServer;
 
 namespace {
 
-std::string base64Decode(const std::string& in) {
-  static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  int bits = 0;
-  unsigned value = 0;
-  for (char c : in) {
-    const size_t index = alphabet.find(c);
-    if (index == std::string::npos) break;  // "=" padding
-    value = (value << 6) | static_cast<unsigned>(index);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((value >> bits) & 0xFF);
-    }
-  }
-  return out;
-}
-
 // The request service: decodes every request into its service name and body
 // and answers with the reply that the test set.
 class AppIndexService {
  public:
   AppIndexService()
       : server_([this](const std::string& path) {
-          const std::string prefix = "/kvx_requests/";
-          const size_t star = path.find('*');
           std::lock_guard<std::mutex> lock(mutex_);
-          if (path.compare(0, prefix.size(), prefix) == 0 && star != std::string::npos) {
-            services_.push_back(base64Decode(path.substr(prefix.size(), star - prefix.size())));
-            bodies_.push_back(base64Decode(path.substr(star + 1)));
+          if (const auto call = kvxtest::readServiceCall(path)) {
+            services_.push_back(call->service);
+            bodies_.push_back(call->document);
           }
           return reply_;
         }) {}

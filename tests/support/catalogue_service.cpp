@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "crypto/utilkit/base64.h"
 #include "tests/support/zip_writer.h"
 
 namespace kvxtest {
@@ -137,24 +138,22 @@ std::string tileIcon(uint32_t colour, int ringStyle) {
 
 }  // namespace
 
-std::string base64Decode(const std::string& in) {
-  static const std::string alphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  uint32_t bits = 0;
-  int count = 0;
-  for (char c : in) {
-    if (c == '=') break;
-    const size_t v = alphabet.find(c);
-    if (v == std::string::npos) return "<bad base64>";
-    bits = (bits << 6) | static_cast<uint32_t>(v);
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      out += static_cast<char>((bits >> count) & 0xFF);
-    }
-  }
-  return out;
+std::string base64Decode(const std::string& text) {
+  Base64 codec;
+  std::string bytes(static_cast<size_t>(codec.CalculateRecquiredDecodeOutputBufferSize(text.c_str())), '\0');
+  const long written = codec.DecodeBuffer(text.c_str(), reinterpret_cast<unsigned char*>(bytes.data()),
+                                          static_cast<long>(bytes.size()));
+  bytes.resize(static_cast<size_t>(written > 0 ? written : 0));
+  return bytes;
+}
+
+std::optional<ServiceCall> readServiceCall(const std::string& path) {
+  const std::string prefix = kServiceCallPrefix;
+  if (path.rfind(prefix, 0) != 0) return std::nullopt;
+  const std::string rest = path.substr(prefix.size());
+  const size_t star = rest.find('*');
+  if (star == std::string::npos) return std::nullopt;
+  return ServiceCall{base64Decode(rest.substr(0, star)), base64Decode(rest.substr(star + 1))};
 }
 
 CatalogueService::CatalogueService(std::string hostFolder)
@@ -166,13 +165,11 @@ HttpReply CatalogueService::bad() {
 }
 
 HttpReply CatalogueService::handle(const std::string& path) {
-  static const std::string kPrefix = "/kvx_requests/";
-  if (path.rfind(kPrefix, 0) != 0) return files_(path);
-  const std::string rest = path.substr(kPrefix.size());
-  const size_t star = rest.find('*');
-  if (star == std::string::npos) return bad();
-  const std::string service = base64Decode(rest.substr(0, star));
-  const std::string document = base64Decode(rest.substr(star + 1));
+  if (path.rfind(kServiceCallPrefix, 0) != 0) return files_(path);
+  const std::optional<ServiceCall> call = readServiceCall(path);
+  if (!call) return bad();
+  const std::string& service = call->service;
+  const std::string& document = call->document;
 
   TiXmlDocument request;
   request.Parse(document.c_str(), nullptr, TIXML_ENCODING_LEGACY);

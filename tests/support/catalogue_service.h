@@ -19,13 +19,27 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "tests/support/http_server.h"
 
 namespace kvxtest {
 
+// Decodes standard Base64 (as the request client encodes) with the system's
+// codec; characters outside the alphabet are skipped.
 std::string base64Decode(const std::string& text);
+
+// The path prefix of the request-service calls.
+inline constexpr const char* kServiceCallPrefix = "/kvx_requests/";
+// A request-service call: the service name and the request document.
+struct ServiceCall {
+  std::string service;
+  std::string document;
+};
+// The call a path makes, decoded; none for a path that does not start with
+// kServiceCallPrefix or has no "*" between the two parts.
+std::optional<ServiceCall> readServiceCall(const std::string& path);
 
 class CatalogueService {
  public:

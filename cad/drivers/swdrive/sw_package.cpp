@@ -12,7 +12,7 @@
 #include "cad/clientcfg/cad_folders.h"
 #include "cad/drivers/swdrive/sw_driver.h"
 #include "cad/drivers/swdrive/sw_messages.h"
-#include "cad/drivers/unzipper/unzipper.h"
+#include "unzipper/unzipper.h"
 #include "platform/base/file_guard.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"

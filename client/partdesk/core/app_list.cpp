@@ -6,7 +6,6 @@
 #include <memory>
 #include <set>
 
-#include "client/partdesk/core/app_task_pool.h"
 #include "client/partdesk/core/client_config.h"
 #include "client/partdesk/core/client_folders.h"
 #include "client/partdesk/core/main_window_link.h"

@@ -22,11 +22,12 @@
 #include <thread>
 
 #include "client/partdesk/core/app_entry.h"
+#include "client/partdesk/core/open_app.h"
 
-class AppTaskPool {
+class AppTaskPool : public PackageDownloads {
  public:
   AppTaskPool();
-  ~AppTaskPool();
+  ~AppTaskPool() override;
   AppTaskPool(const AppTaskPool&) = delete;
   AppTaskPool& operator=(const AppTaskPool&) = delete;
 
@@ -47,11 +48,9 @@ class AppTaskPool {
   void WaitForQueue(std::stop_token running, unsigned milliseconds);
 
   // The downloads of viewer packages (viewerPath -> viewerName).
-  // BeginDownload adds the path and returns true, or returns false when some
-  // worker is downloading it already.
-  bool BeginDownload(const std::wstring& viewerPath, const std::wstring& viewerName);
-  bool IsDownloading(const std::wstring& viewerPath) const;
-  void EndDownload(const std::wstring& viewerPath);
+  bool BeginDownload(const std::wstring& viewerPath, const std::wstring& viewerName) override;
+  bool IsDownloading(const std::wstring& viewerPath) const override;
+  void EndDownload(const std::wstring& viewerPath) override;
 
   bool IsRequestRunning() const;
   bool AreWorkersRunning() const;

@@ -14,9 +14,8 @@
 #include <system_error>
 #include <thread>
 
-#include "cad/drivers/unzipper/unzipper.h"
+#include "unzipper/unzipper.h"
 #include "client/partdesk/core/app_list.h"
-#include "client/partdesk/core/app_task_pool.h"
 #include "client/partdesk/core/client_config.h"
 #include "client/partdesk/core/client_folders.h"
 #include "client/partdesk/core/main_window_link.h"
@@ -203,7 +202,7 @@ int LaunchViewer(const AppEntry& entry) {
   return pb::shellOpen(viewer, ViewerParameter(first, second), folder) != 0 ? 0 : -1;
 }
 
-int OpenApp(AppTaskPool& pool, const AppEntry& entry, std::stop_token running) {
+int OpenApp(PackageDownloads& pool, const AppEntry& entry, std::stop_token running) {
   if (!entry.link.empty()) {
     pb::shellOpen(entry.link);
     return 0;

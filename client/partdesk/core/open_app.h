@@ -8,7 +8,19 @@
 
 #include "client/partdesk/core/app_entry.h"
 
-class AppTaskPool;
+// The viewer packages being downloaded, shared by the workers that open
+// applications, so that one package is fetched by one worker at a time while
+// the others wait for it. The task pool keeps them; OpenApp needs no more of
+// the pool than this.
+class PackageDownloads {
+ public:
+  virtual ~PackageDownloads() = default;
+  // Adds the path and returns true, or returns false when some worker is
+  // downloading it already.
+  virtual bool BeginDownload(const std::wstring& viewerPath, const std::wstring& viewerName) = 0;
+  virtual bool IsDownloading(const std::wstring& viewerPath) const = 0;
+  virtual void EndDownload(const std::wstring& viewerPath) = 0;
+};
 
 // The viewer program inside a package folder.
 constexpr const wchar_t* kViewerProgram = L"eBinder Viewer.exe";
@@ -25,7 +37,7 @@ constexpr uint64_t kMaxPackageEntries = 20000;
 // be unpacked whole is removed again, shows string 156 like a failed
 // download and starts nothing; a worker that waited for it starts nothing
 // either.
-int OpenApp(AppTaskPool& pool, const AppEntry& entry, std::stop_token running = {});
+int OpenApp(PackageDownloads& pool, const AppEntry& entry, std::stop_token running = {});
 // Writes both hand-off files and starts the viewer: 0 when it was started,
 // -1 otherwise. A hand-off file that could not be written is left out; the
 // viewer is started all the same. An id that is no single path component

@@ -14,6 +14,7 @@
 #include "client/partdesk/core/app_task_pool.h"
 #include "client/partdesk/core/open_app.h"
 #include "client/partdesk/tests/partdesk_fixture.h"
+#include "tests/support/catalogue_service.h"
 #include "tests/support/http_server.h"
 #include "platform/base/clock.h"
 #include "platform/base/text.h"
@@ -25,29 +26,13 @@ using namespace pdtest;
 using kvxtest::HttpReply;
 namespace pb = platform::base;
 
-std::string base64Decode(const std::string& in) {
-  static const std::string alphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  uint32_t bits = 0;
-  int count = 0;
-  for (char c : in) {
-    if (c == '=') break;
-    const size_t v = alphabet.find(c);
-    if (v == std::string::npos) return "<bad base64>";
-    bits = (bits << 6) | static_cast<uint32_t>(v);
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      out += static_cast<char>((bits >> count) & 0xFF);
-    }
-  }
-  return out;
-}
-
 std::string gbk(const std::wstring& w) { return pb::wideToGbk(w); }
 
-// The request service and file server of a catalogue server.
+// The request service and file server of a catalogue server, scripted by
+// each test: unlike the folder-based kvxtest::CatalogueService it fails the
+// list or the package on demand, drips replies, counts the requests and
+// answers 400 to a request document other than the client's own, which the
+// road tests assert on.
 struct CatalogueServer {
   int listStatus = 200;
   std::string listReply;
@@ -64,14 +49,12 @@ struct CatalogueServer {
   std::function<void(HttpReply&)> shapeList;
 
   HttpReply handle(const std::string& path) {
-    static const std::string kPrefix = "/kvx_requests/";
     if (auto it = fileReplies.find(path); it != fileReplies.end()) return it->second;
-    if (path.rfind(kPrefix, 0) == 0) {
-      const std::string rest = path.substr(kPrefix.size());
-      const size_t star = rest.find('*');
-      if (star == std::string::npos) return bad();
-      const std::string service = base64Decode(rest.substr(0, star));
-      const std::string document = base64Decode(rest.substr(star + 1));
+    if (path.rfind(kvxtest::kServiceCallPrefix, 0) == 0) {
+      const std::optional<kvxtest::ServiceCall> call = kvxtest::readServiceCall(path);
+      if (!call) return bad();
+      const std::string& service = call->service;
+      const std::string& document = call->document;
       if (service == "ebinder_server_list_show") {
         if (document != MakeAppListRequest()) return bad();
         ++listRequests;

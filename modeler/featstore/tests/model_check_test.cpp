@@ -13,7 +13,7 @@
 #include "modeler/featstore/KVXRecords.h"
 #include "modeler/featstore/KVXXMLOperation.h"
 #include "modeler/featstore/tests/document_test_util.h"
-#include "modeler/featstore/tests/spcl_test_util.h"
+#include "modeler/featstore/tests/special_test_util.h"
 
 namespace featstore_test {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "modeler/featstore/KVXCirPatternData.h"
 #include "modeler/featstore/KVXResource.h"
-#include "modeler/featstore/KVXSpclModels.h"
+#include "modeler/featstore/KVXSpecialModels.h"
 #include "modeler/swmodeler/KVXSWConnection.h"
 #include "modeler/swmodeler/KVXSWVariants.h"
 #include "platform/cad/sldworks/sldworks.h"

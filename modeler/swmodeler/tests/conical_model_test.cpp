@@ -25,6 +25,7 @@
 #include "modeler/swmodeler/KVXSolidworksModeler.h"
 #include "modeler/swmodeler/tests/conical_fixtures.h"
 #include "modeler/swmodeler/tests/sw_part.h"
+#include "modeler/swmodeler/tests/test_modeler.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "tests/support/step_solid.h"
@@ -59,28 +60,14 @@ class HandOffFeature : public KVXBaseFeature {
 
 // The modeller's own factory; a type it has no class for gets a hand-off
 // sub-feature.
-class SubFeatureFactory : public KVXSWFeatureFactory {
- public:
-  KVXBaseFeature* GetFeature(KVXDataType type, KVXBaseFeatureManager* manager) override {
-    if (KVXBaseFeature* feature = KVXSWFeatureFactory::GetFeature(type, manager)) return feature;
-    return new HandOffFeature(manager);
-  }
-};
+KVXBaseFeature* SubFeature(KVXDataType type, KVXBaseFeatureManager* manager) {
+  if (KVXBaseFeature* feature = KVXSWFeatureFactory().GetFeature(type, manager)) return feature;
+  return new HandOffFeature(manager);
+}
 
-class SubFeatureManager : public KVXSWFeatureManager {
+class ConicalModeler : public swtest::TestModeler {
  public:
-  SubFeatureManager() {
-    delete m_pFactory;
-    m_pFactory = new SubFeatureFactory;
-  }
-};
-
-class ConicalModeler : public KVXSolidworksModeler {
- public:
-  ConicalModeler() {
-    delete m_pManager;
-    m_pManager = new SubFeatureManager;
-  }
+  ConicalModeler() : TestModeler(SubFeature) {}
 };
 
 // Progress, and the part's volume after each feature ran.

@@ -9,7 +9,7 @@
 
 #include "modeler/featstore/KVXCirPatternData.h"
 #include "modeler/featstore/KVXResource.h"
-#include "modeler/featstore/KVXSpclModels.h"
+#include "modeler/featstore/KVXSpecialModels.h"
 #include "modeler/swmodeler/KVXSWBevelArcGearFeature.h"
 #include "modeler/swmodeler/KVXSWBevelGearFeature.h"
 #include "modeler/swmodeler/KVXSWConicalInvSplnFeature.h"

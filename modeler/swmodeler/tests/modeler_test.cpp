@@ -20,6 +20,7 @@
 #include "modeler/swmodeler/KVXSWRecordBodies.h"
 #include "modeler/swmodeler/KVXSolidworksModeler.h"
 #include "modeler/swmodeler/tests/sw_part.h"
+#include "modeler/swmodeler/tests/test_modeler.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "tests/support/testsupport.h"
@@ -69,31 +70,22 @@ class RaisingFeature : public KVXBaseFeature {
   int DoFeature() override { throw platform::com::ComError(platform::com::E_FAIL); }
 };
 
-class BlockFactory : public KVXSWFeatureFactory {
+KVXBaseFeature* BlockFeatures(KVXDataType type, KVXBaseFeatureManager* manager) {
+  if (type == KVX_EXTRUDE_BOSS) return new BlockFeature(manager);
+  if (type == KVX_EXTRUDE_CUT) return new LostPartFeature(manager);
+  if (type == KVX_REVOLVE_CUT) return new RaisingFeature(manager);
+  return nullptr;
+}
+
+// The SolidWorks manager with the test's features in place of its own.
+class BlockManager : public swtest::TestFeatureManager {
  public:
-  KVXBaseFeature* GetFeature(KVXDataType type, KVXBaseFeatureManager* manager) override {
-    if (type == KVX_EXTRUDE_BOSS) return new BlockFeature(manager);
-    if (type == KVX_EXTRUDE_CUT) return new LostPartFeature(manager);
-    if (type == KVX_REVOLVE_CUT) return new RaisingFeature(manager);
-    return KVXSWFeatureFactory::GetFeature(type, manager);
-  }
+  BlockManager() : TestFeatureManager(BlockFeatures) {}
 };
 
-// The SolidWorks manager with the test factory in place of its own.
-class BlockManager : public KVXSWFeatureManager {
+class BlockModeler : public swtest::TestModeler {
  public:
-  BlockManager() {
-    delete m_pFactory;
-    m_pFactory = new BlockFactory;
-  }
-};
-
-class BlockModeler : public KVXSolidworksModeler {
- public:
-  BlockModeler() {
-    delete m_pManager;
-    m_pManager = new BlockManager;
-  }
+  BlockModeler() : TestModeler(BlockFeatures) {}
 };
 
 std::vector<std::pair<unsigned, std::string>> g_progress;

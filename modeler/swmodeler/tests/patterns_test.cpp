@@ -26,6 +26,7 @@
 #include "modeler/swmodeler/KVXSWRecordBodies.h"
 #include "modeler/swmodeler/KVXSolidworksModeler.h"
 #include "modeler/swmodeler/tests/sw_part.h"
+#include "modeler/swmodeler/tests/test_modeler.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "tests/support/testsupport.h"
@@ -752,28 +753,12 @@ class SeedBlock : public KVXBaseFeature {
 };
 
 // The system's factory, with the seed block for extrude records.
-class SeedFactory : public KVXSWFeatureFactory {
+class SeedModeler : public swtest::TestModeler {
  public:
-  KVXBaseFeature* GetFeature(KVXDataType type, KVXBaseFeatureManager* manager) override {
-    if (type == KVX_EXTRUDE_BOSS) return new SeedBlock(manager);
-    return KVXSWFeatureFactory::GetFeature(type, manager);
-  }
-};
-
-class SeedManager : public KVXSWFeatureManager {
- public:
-  SeedManager() {
-    delete m_pFactory;
-    m_pFactory = new SeedFactory;
-  }
-};
-
-class SeedModeler : public KVXSolidworksModeler {
- public:
-  SeedModeler() {
-    delete m_pManager;
-    m_pManager = new SeedManager;
-  }
+  SeedModeler()
+      : TestModeler([](KVXDataType type, KVXBaseFeatureManager* manager) -> KVXBaseFeature* {
+          return type == KVX_EXTRUDE_BOSS ? new SeedBlock(manager) : nullptr;
+        }) {}
 };
 
 class PatternModels : public Part {

@@ -24,6 +24,7 @@
 #include "modeler/swmodeler/KVXSWWrapFeature.h"
 #include "modeler/swmodeler/KVXSolidworksModeler.h"
 #include "modeler/swmodeler/tests/sw_part.h"
+#include "modeler/swmodeler/tests/test_modeler.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "tests/support/testsupport.h"
@@ -722,29 +723,12 @@ class PrismFeature : public KVXBaseFeature {
 };
 
 // The SolidWorks factory, with prisms for data type 1.
-class PrismFactory : public KVXSWFeatureFactory {
+class PrismModeler : public swtest::TestModeler {
  public:
-  KVXBaseFeature* GetFeature(KVXDataType type, KVXBaseFeatureManager* manager) override {
-    if (type == KVX_EXTRUDE_BOSS) return new PrismFeature(manager);
-    return KVXSWFeatureFactory::GetFeature(type, manager);
-  }
-};
-
-class PrismManager : public KVXSWFeatureManager {
- public:
-  PrismManager() {
-    delete m_pFactory;
-    m_pFactory = new PrismFactory;
-  }
-};
-
-class PrismModeler : public KVXSolidworksModeler {
- public:
-  PrismModeler() {
-    delete m_pManager;
-    m_pManager = new PrismManager;
-  }
-  KVXBaseFeatureManager* Manager() { return m_pManager; }
+  PrismModeler()
+      : TestModeler([](KVXDataType type, KVXBaseFeatureManager* manager) -> KVXBaseFeature* {
+          return type == KVX_EXTRUDE_BOSS ? new PrismFeature(manager) : nullptr;
+        }) {}
 };
 
 KVXBaseData Prism(const char* name, std::vector<KVXContour> contours, double depth) {

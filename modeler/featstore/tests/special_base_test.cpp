@@ -3,7 +3,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "modeler/featstore/tests/spcl_test_util.h"
+#include "modeler/featstore/tests/special_test_util.h"
 #include "modeler/geometry/coilcurve/CoilCurve.h"
 #include "modeler/geometry/toothgen/toothgen.h"
 

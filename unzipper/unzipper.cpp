@@ -1,4 +1,4 @@
-#include "cad/drivers/unzipper/unzipper.h"
+#include "unzipper/unzipper.h"
 
 #include <sys/stat.h>
 #include <unzip.h>

@@ -3,6 +3,6 @@
 #pragma once
 #include "modeler/featstore/KVXBevelGearData.h"
 #include "modeler/featstore/KVXGearData.h"
-#include "modeler/featstore/KVXSpclModelData.h"
+#include "modeler/featstore/KVXSpecialModelData.h"
 #include "modeler/featstore/KVXSplineData.h"
 #include "modeler/featstore/KVXSpringData.h"

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "modeler/featstore/KVXResource.h"
-#include "modeler/featstore/KVXSpclModels.h"
+#include "modeler/featstore/KVXSpecialModels.h"
 #include "modeler/featstore/tests/featstore_test_util.h"
 #include "modeler/featstore/tests/records_test_util.h"
 
 namespace featstore_test {
 
-// Windows-form path of a file of tests/data/spcl.
-inline std::string specialFixture(const std::string& name) { return fixturePath("spcl/" + name); }
+// Windows-form path of a file of tests/data/special.
+inline std::string specialFixture(const std::string& name) { return fixturePath("special/" + name); }
 
 // Fills the parser's parameter values from the root's "Parameters" section,
 // as the model document does: the element's name, its current value and its
@@ -45,7 +45,7 @@ struct SpecialRead {
   std::string xml;  // the document the record was read from
 
   SpecialRead() : record(&parser, false) {}
-  // Reads a fixture file of tests/data/spcl.
+  // Reads a fixture file of tests/data/special.
   static std::unique_ptr<SpecialRead> fromFixture(const std::string& name,
                                                   KVXDataUnit unit = KVXDataUnit_Millimeter) {
     auto r = std::make_unique<SpecialRead>();

@@ -1,4 +1,4 @@
-#include "modeler/featstore/KVXSpclModelData.h"
+#include "modeler/featstore/KVXSpecialModelData.h"
 
 #include <tinyxml.h>
 

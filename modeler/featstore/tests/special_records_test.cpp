@@ -6,7 +6,7 @@
 #include "modeler/featstore/KVXCirPatternData.h"
 #include "modeler/featstore/KVXLoftData.h"
 #include "modeler/featstore/KVXRevolveData.h"
-#include "modeler/featstore/tests/spcl_test_util.h"
+#include "modeler/featstore/tests/special_test_util.h"
 #include "modeler/geometry/coilcurve/CoilCurve.h"
 #include "modeler/geometry/toothgen/toothgen.h"
 

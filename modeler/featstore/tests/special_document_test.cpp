@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "modeler/featstore/KVXXMLOperation.h"
-#include "modeler/featstore/tests/spcl_test_util.h"
+#include "modeler/featstore/tests/special_test_util.h"
 #include "platform/base/text.h"
 
 using namespace featstore_test;

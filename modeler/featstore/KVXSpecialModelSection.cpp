@@ -9,7 +9,7 @@
 #include <string>
 
 #include "modeler/featstore/KVXResource.h"
-#include "modeler/featstore/KVXSpclModels.h"
+#include "modeler/featstore/KVXSpecialModels.h"
 #include "modeler/featstore/KVXXMLOperation.h"
 
 namespace {
