@@ -1,8 +1,12 @@
+// Internal to the simulated SolidWorks: not one of its public headers, for
+// its own sources only.
+//
 // Inside the simulated SolidWorks: the modelling state of a part document on
 // the geometry kernel. PartModel keeps the feature tree (reference planes,
 // origin, sketches, reference geometry, solid features), the solid bodies as
-// kernel solids, the open sketch and the selection; the COM objects of
-// sldworks_part.cpp and sldworks_topology.cpp are thin views on it.
+// kernel solids, the open sketch and the selection; the COM objects (the
+// managers and extension beside sldworks_part.cpp, the views of
+// sldworks_views.h) are thin views on it.
 //
 // Feature operations plug in through PartModel::runFeature: an operation
 // reads the selection and its arguments, makes a tool shape and says how it
