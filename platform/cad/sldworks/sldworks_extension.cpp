@@ -47,7 +47,7 @@ class ExtensionView : public SimObject<IModelDocExtension> {
                                                  flag(append) + ", " + std::to_string(mark) + ", " +
                                                  std::to_string(option)))
       return S_OK;
-    IDispatch* found = nullptr;
+    ComPtr<IDispatch> found;
     int32_t selType = kSelNothing;
     std::string description;
     const bool byName = wanted.find_first_not_of(' ') != std::string::npos;
@@ -62,8 +62,7 @@ class ExtensionView : public SimObject<IModelDocExtension> {
       found = pick(*part, kind, gp_Pnt(x, y, z), selType, description);
     }
     if (!found) return S_OK;
-    const bool selected = part->select(found, selType, append != 0, mark, description);
-    found->Release();
+    const bool selected = part->select(found.get(), selType, append != 0, mark, description);
     if (selected && done) *done = pc::VARIANT_TRUE;
     return S_OK;
   }
@@ -114,7 +113,7 @@ class ExtensionView : public SimObject<IModelDocExtension> {
 
  private:
   // The entity of that kind nearest to the point, within the pick distance.
-  static IDispatch* pick(PartModel& part, const std::string& kind, const gp_Pnt& point, int32_t& selType,
+  static ComPtr<IDispatch> pick(PartModel& part, const std::string& kind, const gp_Pnt& point, int32_t& selType,
                          std::string& description) {
     const TopAbs_ShapeEnum wanted = kind == "VERTEX" ? TopAbs_VERTEX
                                     : kind == "EDGE" ? TopAbs_EDGE

@@ -218,7 +218,7 @@ class FeatureManagerView : public SimObject<IFeatureManager> {
     if (!part) return E_FAIL;
     std::lock_guard guard(part->sim().lock());
     if (HRESULT hr = part->enter("FeatureManager.GetFeatures", flag(topOnly)); hr) return hr;
-    std::vector<IDispatch*> objects;
+    std::vector<ComPtr<IDispatch>> objects;
     for (const auto& f : part->features) objects.push_back(part->featureObject(f));
     putObjects(features, objects);
     return S_OK;

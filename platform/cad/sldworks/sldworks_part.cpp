@@ -572,7 +572,7 @@ std::optional<std::vector<Selected>> PartModel::selectionOf(const std::vector<Se
     if (input.body == -2) continue;
     if (static_cast<size_t>(input.body) >= bodies.size()) return std::nullopt;
     const auto& body = bodies[static_cast<size_t>(input.body)];
-    IDispatch* view = nullptr;
+    ComPtr<IDispatch> view;
     switch (input.shapeType) {
       case TopAbs_FACE: view = faceObject(body, input.index); break;
       case TopAbs_EDGE: view = edgeObject(body, input.index); break;
@@ -581,7 +581,7 @@ std::optional<std::vector<Selected>> PartModel::selectionOf(const std::vector<Se
     }
     if (!view) return std::nullopt;  // the rebuilt body has fewer entities
     Selected entry = input.entry;
-    entry.object.attach(view);
+    entry.object = std::move(view);
     out.push_back(std::move(entry));
   }
   return out;
@@ -620,28 +620,31 @@ bool PartModel::rebuild() {
 
 // ---- views ----
 
-IDispatch* PartModel::featureObject(const std::shared_ptr<FeatureData>& feature) {
-  return static_cast<IDispatch*>(pc::make<FeatureView>(weak_from_this(), feature).detach());
+ComPtr<IDispatch> PartModel::featureObject(const std::shared_ptr<FeatureData>& feature) {
+  return pc::make<FeatureView>(weak_from_this(), feature);
 }
 
-IDispatch* PartModel::bodyObject(const std::shared_ptr<Body>& body) {
+ComPtr<IDispatch> PartModel::bodyObject(const std::shared_ptr<Body>& body) {
   auto view = pc::make<BodyView>(weak_from_this(), body, body->shape);
-  return static_cast<IBody2*>(view.detach());
+  return ComPtr<IDispatch>(static_cast<IBody2*>(view.get()));
 }
 
-IDispatch* PartModel::faceObject(const std::shared_ptr<Body>& body, int index) {
+ComPtr<IDispatch> PartModel::faceObject(const std::shared_ptr<Body>& body, int index) {
   if (index < 1 || index > body->faces().Extent()) return nullptr;
-  return static_cast<IFace2*>(pc::make<FaceView>(weak_from_this(), body, body->faces()(index)).detach());
+  auto view = pc::make<FaceView>(weak_from_this(), body, body->faces()(index));
+  return ComPtr<IDispatch>(static_cast<IFace2*>(view.get()));
 }
 
-IDispatch* PartModel::edgeObject(const std::shared_ptr<Body>& body, int index) {
+ComPtr<IDispatch> PartModel::edgeObject(const std::shared_ptr<Body>& body, int index) {
   if (index < 1 || index > body->edges.Extent()) return nullptr;
-  return static_cast<IEdge*>(pc::make<EdgeView>(weak_from_this(), body, body->edges(index)).detach());
+  auto view = pc::make<EdgeView>(weak_from_this(), body, body->edges(index));
+  return ComPtr<IDispatch>(static_cast<IEdge*>(view.get()));
 }
 
-IDispatch* PartModel::vertexObject(const std::shared_ptr<Body>& body, int index) {
+ComPtr<IDispatch> PartModel::vertexObject(const std::shared_ptr<Body>& body, int index) {
   if (index < 1 || index > body->vertices().Extent()) return nullptr;
-  return static_cast<IVertex*>(pc::make<VertexView>(weak_from_this(), body, body->vertices()(index)).detach());
+  auto view = pc::make<VertexView>(weak_from_this(), body, body->vertices()(index));
+  return ComPtr<IDispatch>(static_cast<IVertex*>(view.get()));
 }
 
 std::shared_ptr<FeatureData> PartModel::featureOf(IDispatch* object) {

@@ -18,6 +18,7 @@ namespace platform::cad::sldworks {
 namespace pb = platform::base;
 namespace pc = platform::com;
 using json = nlohmann::json;
+using pc::ComPtr;
 using pc::E_FAIL;
 using pc::E_INVALIDARG;
 using pc::E_NOTIMPL;
@@ -131,7 +132,7 @@ HRESULT DocumentImpl::CreatePoint(double x, double y, double z, IDispatch** poin
     p = part->openSketch->frame.toModel(local.X(), local.Y(), 0);
   }
   entity.point = p;
-  *point = part->addEntity(entity);
+  *point = part->addEntity(entity).detach();
   return S_OK;
 }
 
@@ -164,13 +165,9 @@ HRESULT DocumentImpl::CreatePlaneFixed(pc::VARIANT point1, pc::VARIANT point2, p
   auto feature = part->add(FeatureData::Plane, "Plane", "RefPlane");
   feature->plane = Frame::ofPlane(p1, gp_Dir(normal));
   // The new plane is left selected alone, ready for a sketch.
-  IDispatch* view = part->featureObject(feature);
-  part->select(view, kSelDatumPlanes, false, 0, feature->name);
-  if (plane) {
-    *plane = view;
-  } else {
-    view->Release();
-  }
+  ComPtr<IDispatch> view = part->featureObject(feature);
+  part->select(view.get(), kSelDatumPlanes, false, 0, feature->name);
+  if (plane) *plane = view.detach();
   return S_OK;
 }
 
@@ -310,9 +307,7 @@ HRESULT DocumentImpl::SelectByRay(pc::VARIANT ray, int32_t entityType, VARIANT_B
     }
   }
   if (!bestBody) return S_OK;
-  IDispatch* face = part->faceObject(bestBody, bestIndex);
-  part->select(face, kSelFaces, true, 0, "face of " + bestBody->name);
-  face->Release();
+  part->select(part->faceObject(bestBody, bestIndex).get(), kSelFaces, true, 0, "face of " + bestBody->name);
   if (selected) *selected = pc::VARIANT_TRUE;
   return S_OK;
 }
@@ -323,7 +318,7 @@ HRESULT DocumentImpl::FeatureByName(BSTR name, IDispatch** feature) {
   KVX_PART_OR_FAIL();
   const std::string wanted = u8(pc::stringView(name));
   if (HRESULT hr = part->enter("PartDoc.FeatureByName", wanted); hr) return hr;
-  if (auto found = part->byName(wanted)) *feature = part->featureObject(found);
+  if (auto found = part->byName(wanted)) *feature = part->featureObject(found).detach();
   return S_OK;
 }
 
@@ -332,7 +327,7 @@ HRESULT DocumentImpl::GetBodies(pc::VARIANT* bodies) {
   pc::variantClear(bodies);
   KVX_PART_OR_FAIL();
   if (HRESULT hr = part->enter("PartDoc.GetBodies"); hr) return hr;
-  std::vector<IDispatch*> objects;
+  std::vector<ComPtr<IDispatch>> objects;
   for (const auto& body : part->bodies) objects.push_back(part->bodyObject(body));
   if (!objects.empty()) putObjects(bodies, objects);
   return S_OK;

@@ -38,16 +38,13 @@ std::shared_ptr<FeatureData> makeHelix(PartModel& part, const std::string& membe
 
 // ---- handing out ----
 
-// Hands out the object as the interface T (null stays null); takes the
-// caller's reference to the object.
+// Hands out the object as the interface T (null stays null).
 template <class T>
-HRESULT handOutAs(IDispatch* object, T** out) {
+HRESULT handOutAs(const platform::com::ComPtr<IDispatch>& object, T** out) {
   if (!out) return platform::com::E_POINTER;
   *out = nullptr;
   if (!object) return platform::com::S_OK;
-  HRESULT hr = object->QueryInterface(T::iid, reinterpret_cast<void**>(out));
-  object->Release();
-  return hr;
+  return object->QueryInterface(T::iid, reinterpret_cast<void**>(out));
 }
 
 }  // namespace platform::cad::sldworks

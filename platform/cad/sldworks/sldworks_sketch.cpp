@@ -91,11 +91,10 @@ HRESULT PartModel::toggleSketch(bool is3D) {
   return S_OK;
 }
 
-IDispatch* PartModel::addEntity(SketchEntity entity) {
+ComPtr<IDispatch> PartModel::addEntity(SketchEntity entity) {
   auto shared = std::make_shared<SketchEntity>(std::move(entity));
   openSketch->entities.push_back(shared);
-  auto view = pc::make<SketchEntityView>(weak_from_this(), shared);
-  return static_cast<IDispatch*>(view.detach());
+  return pc::make<SketchEntityView>(weak_from_this(), shared);
 }
 
 namespace {
@@ -226,7 +225,7 @@ class SketchManagerView : public SimObject<ISketchManager> {
     SketchEntity entity;
     entity.kind = SketchEntity::Point;
     entity.point = at(*part->openSketch, x, y, z);
-    *point = part->addEntity(entity);
+    *point = part->addEntity(entity).detach();
     return S_OK;
   }
   HRESULT SketchUseEdge(VARIANT_BOOL chain, VARIANT_BOOL* done) override {
@@ -241,8 +240,7 @@ class SketchManagerView : public SimObject<ISketchManager> {
       if (auto shape = PartModel::shapeOf(s.object.get()); shape && shape->second.ShapeType() == TopAbs_EDGE) {
         SketchEntity entity;
         entity.edge = TopoDS::Edge(shape->second);
-        IDispatch* view = part->addEntity(entity);
-        view->Release();
+        part->addEntity(entity);
         any = true;
       }
     if (any && done) *done = pc::VARIANT_TRUE;
@@ -285,7 +283,7 @@ class SketchManagerView : public SimObject<ISketchManager> {
     if (edge.IsNull()) return S_OK;
     SketchEntity entity;
     entity.edge = edge;
-    *segment = part->addEntity(entity);
+    *segment = part->addEntity(entity).detach();
     return S_OK;
   }
 
