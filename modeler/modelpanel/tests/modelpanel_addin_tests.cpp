@@ -424,10 +424,10 @@ TEST_F(AddinFixture, SourcePartDimensionsAreDrivenThroughTheMapBesideIt) {
   EXPECT_FALSE(addin->GetSourcePartVolume(L"D:\\parts\\Spring.SLDPRT", {param("Diameter", 30)}));
   ASSERT_TRUE(host().dimension(L"Spring.SLDPRT", L"D1@Sketch1", value));
   EXPECT_EQ(value, 20);
-  model().impl().clearFailures();
+  model().clearFailures();
 
   // Without parameters no map is read and no dimension asked for.
-  model().impl().clearCalls();
+  model().clearCalls();
   addin->GetSourcePartVolume(L"D:\\parts\\Spring.SLDPRT", {});
   EXPECT_EQ(callCount(model(), "ModelDoc.EditRebuild3"), 1u);
   EXPECT_EQ(callCount(model(), "ModelDoc.GetPathName"), 0u);

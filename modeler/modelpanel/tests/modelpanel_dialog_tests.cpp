@@ -310,7 +310,7 @@ TEST_F(DialogTest, BuiltModelIsComparedWithItsSourcePartDrivenToTheSameValues) {
     addin->SetModelBuilder([&](const char* xml, const char* output, ShapeforgeProgress* progress) {
       makeSWModel(xml, output, progress);
       pc::ComPtr<pc::IDispatch> built;
-      model().impl().application.as<sw::ISldWorks>()->get_ActiveDoc(built.put());
+      model().application().as<sw::ISldWorks>()->get_ActiveDoc(built.put());
       EXPECT_TRUE(addBox(built.get(), 10, c.depth));
     });
     pu::ScriptedUser::answerDialog({IDD_GETXMLFILE, "CGetXmlFileDlg", {DialogAction::press(pu::IDOK)}});
@@ -360,7 +360,7 @@ TEST_F(DialogTest, SourcePartIsRebuiltAtTheUsersValueSoOnlyAWrongBuildDiffers) {
     addin->SetModelBuilder([&](const char* xml, const char* output, ShapeforgeProgress* progress) {
       makeSWModel(xml, output, progress);
       pc::ComPtr<pc::IDispatch> built;
-      model().impl().application.as<sw::ISldWorks>()->get_ActiveDoc(built.put());
+      model().application().as<sw::ISldWorks>()->get_ActiveDoc(built.put());
       const double depth = c.usesTheValue ? std::stod(parameterValue(model_, "Length")) : 10;
       EXPECT_TRUE(addBox(built.get(), 10, depth));
     });
@@ -385,7 +385,7 @@ TEST_F(DialogTest, BuiltSpringIsComparedWithItsSourceByTheirRealVolumes) {
   writeSpringModel(source, 30, 30);
   makeSWModel(pb::wideToGbk(L"D:\\models\\Source.xml").c_str(), "", nullptr);
   pc::ComPtr<pc::IDispatch> built;
-  model().impl().application.as<sw::ISldWorks>()->get_ActiveDoc(built.put());
+  model().application().as<sw::ISldWorks>()->get_ActiveDoc(built.put());
   ASSERT_TRUE(built);
   int32_t errors = 0, warnings = 0;
   sw::VARIANT_BOOL saved = pc::VARIANT_FALSE;

@@ -16,7 +16,6 @@
 #include "platform/cad/sldworks/sldworks.h"
 #include "platform/cad/sldworks/sldworks_addins.h"
 #include "platform/cad/sldworks/sldworks_modelling.h"
-#include "platform/cad/sldworks/sldworks_state.h"
 #include "platform/com/bstr.h"
 #include "platform/com/apartment.h"
 #include "platform/com/class_object.h"
@@ -148,7 +147,8 @@ class AddinFixture : public ::testing::Test {
     host_ = std::make_unique<sw::AddinHost>(model());
     return *host_;
   }
-  platform::com::IDispatch* application() { return model().impl().application.get(); }
+  // The application object lives as long as the program runs.
+  platform::com::IDispatch* application() { return model().application().get(); }
   std::filesystem::path driveD() const { return dir_.path() / "d"; }
   const kvxtest::TempDir& dir() const { return dir_; }
 
@@ -161,9 +161,7 @@ class AddinFixture : public ::testing::Test {
   }
   // The open document with that title, as the program hands it out.
   platform::com::ComPtr<platform::com::IDispatch> document(const std::wstring& title) {
-    auto found = model().impl().findByTitle(title);
-    return found ? platform::com::ComPtr<platform::com::IDispatch>(static_cast<platform::com::IDispatch*>(found.get()))
-                 : nullptr;
+    return model().document(title);
   }
 
  private:

@@ -16,7 +16,6 @@
 #include "modeler/swmodeler/KVXSWConnection.h"
 #include "modeler/swmodeler/KVXSWVariants.h"
 #include "platform/cad/sldworks/sldworks.h"
-#include "platform/cad/sldworks/sldworks_state.h"
 #include "platform/com/variant.h"
 
 namespace conicaltest {
@@ -200,7 +199,7 @@ inline double RevolvedVolume(const std::vector<KVXContour>& contours) {
 // ---- the simulated program ----
 
 // Forgets every scripted failure.
-inline void ClearFailures() { sw::running()->impl().clearFailures(); }
+inline void ClearFailures() { sw::running()->clearFailures(); }
 
 inline size_t CallCount() { return sw::running()->calls().size(); }
 

@@ -18,7 +18,7 @@
 #include "modeler/swmodeler/KVXSWFeatureFactory.h"
 #include "modeler/swmodeler/KVXSWFeatureManager.h"
 #include "modeler/swmodeler/tests/sw_part.h"
-#include "platform/cad/sldworks/sldworks_state.h"
+#include "platform/cad/sldworks/sldworks.h"
 
 namespace swtest {
 
@@ -161,7 +161,7 @@ inline Built RunFeature(KVXBaseFeatureManager& manager, const KVXBaseData& recor
 // ---- the call log ----
 
 // Scripted failures of earlier cases are forgotten.
-inline void ClearFailures() { sw::running()->impl().clearFailures(); }
+inline void ClearFailures() { sw::running()->clearFailures(); }
 
 inline size_t CallCount() { return sw::running()->calls().size(); }
 

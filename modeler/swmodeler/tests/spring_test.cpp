@@ -13,7 +13,7 @@
 #include "modeler/swmodeler/KVXSWFeatureManager.h"
 #include "modeler/swmodeler/KVXSWSpringFeature.h"
 #include "modeler/swmodeler/tests/sw_part.h"
-#include "platform/cad/sldworks/sldworks_state.h"
+#include "platform/cad/sldworks/sldworks.h"
 
 using namespace swtest;
 
@@ -174,7 +174,7 @@ TEST_F(Spring, FiveSweepCoilSweepsThePiecesInItsOrderFromNewCircles) {
   ASSERT_TRUE(Extrude({Circle({0.05, 0, 0}, {0.052, 0, 0})}, 0.01));
   sw::running()->failCall("FeatureManager.InsertProtrusionSwept", 0);
   struct ClearFailures {
-    ~ClearFailures() { sw::running()->impl().clearFailures(); }
+    ~ClearFailures() { sw::running()->clearFailures(); }
   } clear;
   KVXSpringData record = SpringRecord(KVX_EXTENSION_SPRING_B);
   auto spring = Make(record);

@@ -534,4 +534,18 @@ std::vector<std::wstring> Model::savedFiles() const {
 
 std::string Model::stateJson() const { return impl_->state().dump(2); }
 
+void Model::clearFailures() { impl_->clearFailures(); }
+
+void Model::clearCalls() { impl_->clearCalls(); }
+
+ComPtr<IDispatch> Model::application() const {
+  std::lock_guard guard(impl_->lock());
+  return impl_->application;
+}
+
+ComPtr<IDispatch> Model::document(const std::wstring& title) const {
+  auto found = impl_->findByTitle(title);
+  return found ? ComPtr<IDispatch>(static_cast<IDispatch*>(found.get())) : nullptr;
+}
+
 }  // namespace platform::cad::sldworks

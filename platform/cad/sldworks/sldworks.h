@@ -20,6 +20,7 @@
 
 #include "platform/base/kvx_export.h"
 #include "platform/com/hresult.h"
+#include "platform/com/unknown.h"
 
 #define CADSIM_SLDWORKS_API KVX_EXPORT
 
@@ -104,6 +105,22 @@ class CADSIM_SLDWORKS_API Model {
   // per-type document settings, the files saved and the calls.
   std::string stateJson() const;
 
+  // ---- test hooks ----
+  // For tests that reach past the seeding and the inspection above: they
+  // go through these instead of the program's internal state.
+  // Forgets the failures scripted by failCall().
+  void clearFailures();
+  // Forgets the calls made so far (calls() starts again empty) and restarts
+  // the count that failCall() numbers calls by.
+  void clearCalls();
+  // The program's application object, as a driver or an add-in is given it.
+  platform::com::ComPtr<platform::com::IDispatch> application() const;
+  // The open document with that title (ignoring case), as the program hands
+  // it out; null when none is open.
+  platform::com::ComPtr<platform::com::IDispatch> document(const std::wstring& title) const;
+
+  // Internal: the program's own state (sldworks_state.h), for its sources
+  // and the installed-program framework; tests use the hooks above.
   struct Impl;
   explicit Model(std::shared_ptr<Impl> impl);
   ~Model();

@@ -1,3 +1,6 @@
+// Internal to the simulated SolidWorks: not one of its public headers, for
+// its own sources only.
+//
 // Inside the simulated SolidWorks: where the document level hands over to
 // the add-in side (sldworks_addins.cpp): the interfaces the application and
 // the documents answer for add-ins, and the events of documents coming and

@@ -1,3 +1,6 @@
+// Internal to the simulated SolidWorks: not one of its public headers, for
+// its own sources only.
+//
 // Feature operations of the simulated SolidWorks that live in their own
 // files, one file per family (revolve; sweep and loft; fillet and chamfer;
 // shell and wrap; mirror, patterns and move/copy). Each takes the part,
@@ -14,7 +17,8 @@
 
 namespace platform::cad::sldworks {
 
-// Kernel and selection helpers the operations share (sldworks_part.cpp).
+// Kernel and selection helpers the operations share (sldworks_part.cpp,
+// sldworks_selection.cpp).
 const char* flag(VARIANT_BOOL value);            // "true" / "false" for the call log
 std::string xyz(double x, double y, double z);  // "x, y, z" for the call log
 std::vector<TopoDS_Shape> solidsOf(const TopoDS_Shape& shape);

@@ -1,8 +1,12 @@
+// Internal to the simulated SolidWorks: not one of its public headers, for
+// its own sources only.
+//
 // Inside the simulated SolidWorks: the modelling state of a part document on
 // the geometry kernel. PartModel keeps the feature tree (reference planes,
 // origin, sketches, reference geometry, solid features), the solid bodies as
-// kernel solids, the open sketch and the selection; the COM objects of
-// sldworks_part.cpp and sldworks_topology.cpp are thin views on it.
+// kernel solids, the open sketch and the selection; the COM objects (the
+// managers and extension beside sldworks_part.cpp, the views of
+// sldworks_views.h) are thin views on it.
 //
 // Feature operations plug in through PartModel::runFeature: an operation
 // reads the selection and its arguments, makes a tool shape and says how it
@@ -59,7 +63,7 @@ class SimObject : public platform::com::Object<Is...> {
 
 // ---- arrays in VARIANTs ----
 void putDoubles(VARIANT* out, const std::vector<double>& values);
-void putObjects(VARIANT* out, const std::vector<IDispatch*>& objects);
+void putObjects(VARIANT* out, const std::vector<platform::com::ComPtr<IDispatch>>& objects);
 // The doubles of an array of doubles or of VARIANTs (also by reference);
 // nullopt for anything else.
 std::optional<std::vector<double>> readDoubles(const VARIANT& value);
@@ -220,7 +224,7 @@ class PartModel : public std::enable_shared_from_this<PartModel> {
   std::map<int32_t, bool> toggles;
   HRESULT toggleSketch(bool is3D);
   // The sketch entity in the open sketch, made from model geometry.
-  IDispatch* addEntity(SketchEntity entity);
+  platform::com::ComPtr<IDispatch> addEntity(SketchEntity entity);
 
   // ---- helices ----
   // A variable-pitch helix between its start and its finish.
@@ -239,11 +243,11 @@ class PartModel : public std::enable_shared_from_this<PartModel> {
   std::vector<Selected> selectedWithMark(int32_t mark) const;  // -1: all
 
   // ---- views handed to callers ----
-  IDispatch* featureObject(const std::shared_ptr<FeatureData>& feature);
-  IDispatch* bodyObject(const std::shared_ptr<Body>& body);
-  IDispatch* faceObject(const std::shared_ptr<Body>& body, int index);  // 1-based map index
-  IDispatch* edgeObject(const std::shared_ptr<Body>& body, int index);
-  IDispatch* vertexObject(const std::shared_ptr<Body>& body, int index);
+  platform::com::ComPtr<IDispatch> featureObject(const std::shared_ptr<FeatureData>& feature);
+  platform::com::ComPtr<IDispatch> bodyObject(const std::shared_ptr<Body>& body);
+  platform::com::ComPtr<IDispatch> faceObject(const std::shared_ptr<Body>& body, int index);  // 1-based map index
+  platform::com::ComPtr<IDispatch> edgeObject(const std::shared_ptr<Body>& body, int index);
+  platform::com::ComPtr<IDispatch> vertexObject(const std::shared_ptr<Body>& body, int index);
   // The feature behind a feature view, the sketch point behind a sketch
   // entity view, the shape behind a topology view.
   static std::shared_ptr<FeatureData> featureOf(IDispatch* object);

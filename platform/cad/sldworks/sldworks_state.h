@@ -1,3 +1,6 @@
+// Internal to the simulated SolidWorks: not one of its public headers, for
+// its own sources only.
+//
 // Inside the simulated SolidWorks: the model that the program keeps (its
 // open documents, the active one, its settings) and the document object.
 //
@@ -88,7 +91,7 @@ class DocumentImpl : public platform::com::Object<IModelDoc2> {
                  VARIANT_BOOL* saved) override;
   HRESULT Save(int32_t options, int32_t* errors, int32_t* warnings, VARIANT_BOOL* saved) override;
 
-  // IModelDoc2: modelling, answered by parts (sldworks_part.cpp).
+  // IModelDoc2: modelling, answered by parts (sldworks_part_document.cpp).
   HRESULT GetExtension(IModelDocExtension** extension) override;
   HRESULT GetSketchManager(ISketchManager** manager) override;
   HRESULT GetFeatureManager(IFeatureManager** manager) override;

@@ -47,18 +47,13 @@ namespace {
 
 std::string u8(std::wstring_view text) { return pb::wideToUtf8(text); }
 
-// Hands out `object` (a new reference, which this takes over) as T.
+// Hands out `object` as T.
 template <class T>
-HRESULT handOut(IDispatch* object, T** out) {
-  if (!out) {
-    if (object) object->Release();
-    return E_POINTER;
-  }
+HRESULT handOut(const ComPtr<IDispatch>& object, T** out) {
+  if (!out) return E_POINTER;
   *out = nullptr;
   if (!object) return S_OK;
-  const HRESULT hr = object->QueryInterface(T::iid, reinterpret_cast<void**>(out));
-  object->Release();
-  return hr;
+  return object->QueryInterface(T::iid, reinterpret_cast<void**>(out));
 }
 
 // The mark of a selection-data object; 0 without one.
@@ -81,13 +76,12 @@ void putDoubles(VARIANT* out, const std::vector<double>& values) {
   out->parray = pc::makeDoubleArray(values);
 }
 
-void putObjects(VARIANT* out, const std::vector<IDispatch*>& objects) {
+void putObjects(VARIANT* out, const std::vector<ComPtr<IDispatch>>& objects) {
   if (!out) return;
   pc::variantClear(out);
   pc::SAFEARRAY* array = pc::safeArrayCreate(pc::VT_DISPATCH, 0, static_cast<uint32_t>(objects.size()));
   for (size_t i = 0; i < objects.size(); ++i) {
-    pc::safeArrayPutElement(array, static_cast<int32_t>(i), objects[i]);
-    if (objects[i]) objects[i]->Release();  // the array holds its own reference
+    pc::safeArrayPutElement(array, static_cast<int32_t>(i), objects[i].get());  // the array holds its own reference
   }
   out->vt = pc::VT_ARRAY | pc::VT_DISPATCH;
   out->parray = array;
@@ -150,7 +144,7 @@ class RefPlaneView : public SimObject<IRefPlane> {
  public:
   explicit RefPlaneView(Frame frame) : frame_(std::move(frame)) {}
   HRESULT GetTransform(IMathTransform** transform) override {
-    return handOut(makeTransform(frame_.modelToLocal()).detach(), transform);
+    return handOut(makeTransform(frame_.modelToLocal()), transform);
   }
 
  private:
@@ -186,7 +180,7 @@ class BodyFolderView : public SimObject<IBodyFolder> {
     auto part = part_.lock();
     if (!part) return E_FAIL;
     std::lock_guard guard(part->sim().lock());
-    std::vector<IDispatch*> objects;
+    std::vector<ComPtr<IDispatch>> objects;
     for (const auto& body : part->bodies) objects.push_back(part->bodyObject(body));
     if (objects.empty()) {
       pc::variantClear(bodies);
@@ -348,7 +342,7 @@ HRESULT listOf(const std::shared_ptr<PartModel>& part, const std::shared_ptr<Bod
                const TopTools_IndexedMapOfShape& map, const TopTools_ListOfShape* only, F make, VARIANT* out) {
   if (!out) return E_POINTER;
   if (!part) return E_FAIL;
-  std::vector<IDispatch*> objects;
+  std::vector<ComPtr<IDispatch>> objects;
   if (only) {
     TopTools_IndexedMapOfShape seen;
     for (const auto& s : *only)
@@ -364,13 +358,13 @@ HRESULT listOf(const std::shared_ptr<PartModel>& part, const std::shared_ptr<Bod
   return S_OK;
 }
 
-IDispatch* makeFace(const std::shared_ptr<PartModel>& p, const std::shared_ptr<Body>& b, int i) {
+ComPtr<IDispatch> makeFace(const std::shared_ptr<PartModel>& p, const std::shared_ptr<Body>& b, int i) {
   return p->faceObject(b, i);
 }
-IDispatch* makeEdge(const std::shared_ptr<PartModel>& p, const std::shared_ptr<Body>& b, int i) {
+ComPtr<IDispatch> makeEdge(const std::shared_ptr<PartModel>& p, const std::shared_ptr<Body>& b, int i) {
   return p->edgeObject(b, i);
 }
-IDispatch* makeVertex(const std::shared_ptr<PartModel>& p, const std::shared_ptr<Body>& b, int i) {
+ComPtr<IDispatch> makeVertex(const std::shared_ptr<PartModel>& p, const std::shared_ptr<Body>& b, int i) {
   return p->vertexObject(b, i);
 }
 
@@ -401,7 +395,7 @@ HRESULT BodyView::GetFeatures(VARIANT* features) {
   auto p = part();
   if (!p) return E_FAIL;
   std::lock_guard guard(p->sim().lock());
-  std::vector<IDispatch*> objects;
+  std::vector<ComPtr<IDispatch>> objects;
   for (const auto& f : body_->features)
     if (auto data = f.lock()) objects.push_back(p->featureObject(data));
   if (objects.empty()) {

@@ -1,3 +1,6 @@
+// Internal to the simulated SolidWorks: not one of its public headers, for
+// its own sources only.
+//
 // The COM views on a part's modelling state: features and their specific
 // objects, sketch entities, bodies, faces, edges, vertices, their curves and
 // surfaces, and the math utility's points, vectors and transforms. Views
