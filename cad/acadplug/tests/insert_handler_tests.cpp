@@ -23,7 +23,7 @@
 #include "cad/insertui/picture_ex.h"
 #include "cad/insertui/setting_dlg.h"
 #include "platform/base/registry.h"
-#include "platform/outside/catalogue/catalogue_side.h"
+#include "tools/catalogue/catalogue_side.h"
 #include "platform/ui/scripted_user.h"
 #include "platform/win/gui_thread.h"
 #include "platform/win/window.h"

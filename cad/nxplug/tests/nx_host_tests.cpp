@@ -17,7 +17,7 @@
 #include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/cad/host/cad_host.h"
-#include "platform/outside/catalogue/catalogue_side.h"
+#include "tools/catalogue/catalogue_side.h"
 #include "platform/win/gui_thread.h"
 #include "platform/win/window.h"
 #include "tests/support/cad_road.h"
@@ -174,7 +174,7 @@ TEST_P(NxRoad, TheLauncherSignalsTheAddinInTheHost) {
   const fs::path download = downloads() / c.download;
   switch (c.content) {
     case Download::Step:
-      fs::copy_file(kvxtest::sourcePath("platform/outside/catalogue/samples/GB_T_5782_M8x40.stp"), download);
+      fs::copy_file(kvxtest::sourcePath("tools/catalogue/samples/GB_T_5782_M8x40.stp"), download);
       break;
     case Download::BadStep: std::ofstream(download) << "not a STEP file\n"; break;
     case Download::Part: WritePart(download); break;

@@ -25,7 +25,7 @@
 #include "platform/base/text.h"
 #include "platform/cad/proe/proesim.h"
 #include "platform/cad/proe/protk.h"
-#include "platform/outside/catalogue/catalogue_side.h"
+#include "tools/catalogue/catalogue_side.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/scripted_user.h"
 #include "platform/win/window.h"
@@ -236,7 +236,7 @@ TEST_F(ProeInsert, PlacementPutsThePartBesideTheAssemblyFromEitherSide) {
 
 TEST_F(ProeInsert, StepDownloadInCapitalsIsImportedAndItsLogDeleted) {
   SeedAssembly();
-  const std::wstring download = Download("platform/outside/catalogue/samples/GB_T_5782_M8x40.stp", "bolt.STEP");
+  const std::wstring download = Download("tools/catalogue/samples/GB_T_5782_M8x40.stp", "bolt.STEP");
   WriteSettings(L"CustomLocal", Win(Host("parts")), L"GB_T5782_M8x40", download);
   ASSERT_EQ(0, Insert());
 
@@ -449,7 +449,7 @@ TEST_F(ProeInsert, NetworkSaveFolderIsReachedThroughAMappedDrive) {
 
 TEST_F(ProeInsert, APartOpenedOnItsOwnGetsAWindowAndTheTemporaryFilesGo) {
   const std::wstring download =
-      Download("platform/outside/catalogue/samples/GB_T_5782_M8x40.stp", "GB_T_5782_M8x40.stp");
+      Download("tools/catalogue/samples/GB_T_5782_M8x40.stp", "GB_T_5782_M8x40.stp");
   WriteSettings(L"LocalAssembly", L"", L"BOLT", download);
   ASSERT_EQ(0, Open());
   const json model = Model();

@@ -18,7 +18,7 @@
 #include "platform/base/process.h"
 #include "platform/base/text.h"
 #include "platform/cad/inventor/inventor.h"
-#include "platform/outside/catalogue/catalogue_side.h"
+#include "tools/catalogue/catalogue_side.h"
 #include "platform/ui/scripted_user.h"
 #include "tests/support/road_fixture.h"
 

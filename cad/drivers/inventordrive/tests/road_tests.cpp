@@ -231,7 +231,7 @@ TEST_F(InventorRoad, DownloadedStepAssemblyInsertedIsSavedPartByPartAndTheCopyRe
   // are saved beside the target, and the STEP copy goes.
   inventor_->newDocument(kAssembly, L"Frame", Win(assemblies()));
   const fs::path download = downloads() / "bearing.stp";
-  fs::copy_file(kvxtest::sourcePath("platform/outside/catalogue/samples/GB_T_276_6205.stp"), download);
+  fs::copy_file(kvxtest::sourcePath("tools/catalogue/samples/GB_T_276_6205.stp"), download);
   WriteFiles(download, L"LocalAssembly", L"", L"Bearing_6205");
   ChooseTarget(1);
 

@@ -19,7 +19,7 @@
 #include "platform/base/text.h"
 #include "platform/cad/sldworks/sldworks.h"
 #include "platform/cad/sldworks/sldworks_interfaces.h"
-#include "platform/outside/catalogue/catalogue_side.h"
+#include "tools/catalogue/catalogue_side.h"
 #include "platform/ui/scripted_user.h"
 #include "tests/support/road_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "platform/outside/catalogue/catalogue_side.h"
+#include "tools/catalogue/catalogue_side.h"
 
 #include <tinyxml.h>
 

@@ -1,4 +1,4 @@
-#include "platform/outside/catalogue/catalogue_proe.h"
+#include "tools/catalogue/catalogue_proe.h"
 
 #include <chrono>
 #include <fstream>
@@ -12,7 +12,7 @@
 #include "platform/base/files.h"
 #include "platform/base/process.h"
 #include "platform/base/text.h"
-#include "platform/outside/catalogue/catalogue_side.h"
+#include "tools/catalogue/catalogue_side.h"
 #include "platform/win/gui_thread.h"
 #include "platform/win/window.h"
 

@@ -1,4 +1,4 @@
-#include "platform/outside/catalogue/catalogue_sldworks.h"
+#include "tools/catalogue/catalogue_inventor.h"
 
 #include <fstream>
 #include <iostream>
@@ -9,72 +9,57 @@
 #include "platform/base/files.h"
 #include "platform/base/module.h"
 #include "platform/base/text.h"
-#include "platform/cad/sldworks/sldworks.h"
-#include "platform/cad/sldworks/sldworks_interfaces.h"
-#include "platform/outside/catalogue/catalogue_side.h"
+#include "platform/cad/inventor/inventor.h"
+#include "tools/catalogue/catalogue_side.h"
 #include "platform/ui/scripted_user.h"
 
 namespace fs = std::filesystem;
 namespace pb = platform::base;
 namespace pu = platform::ui;
-namespace sw = platform::cad::sldworks;
+namespace ivt = platform::cad::inventor;
 using json = nlohmann::json;
 
 namespace catalogue {
 
 namespace {
 
-// The simulated SolidWorks as the catalogue's job names it.
-constexpr const wchar_t* kSolidWorksProgId = L"SldWorks.Application";
-constexpr const wchar_t* kSolidWorksProgram = L"C:\\CAD\\SolidWorks\\SLDWORKS.exe";
-constexpr uint32_t kSolidWorksStartupMs = 4000;
+// The simulated Inventor as the catalogue's job names it.
+constexpr const wchar_t* kInventorProgId = L"Inventor.Application";
+constexpr const wchar_t* kInventorProgram = L"C:\\CAD\\Inventor\\Bin\\Inventor.exe";
+constexpr uint32_t kInventorStartupMs = 4000;
 
 std::string U8(const std::wstring& text) { return pb::wideToUtf8(text); }
 std::wstring W(const std::string& utf8) { return pb::utf8ToWide(utf8); }
 
-const char* TypeName(int type) {
-  return type == sw::kDocAssembly ? "assembly" : type == sw::kDocPart ? "part" : "drawing";
-}
-
 void PrintDocuments(const json& model) {
-  std::cout << "SolidWorks holds " << model["documents"].size()
-            << " document(s), active: " << model.value("active", "") << "\n";
+  std::cout << "Inventor holds " << model["documents"].size()
+            << " document(s), active: " << model.value("activeDocument", "") << "\n";
   for (const auto& d : model["documents"]) {
-    const std::string path = d.value("pathName", "");
-    std::cout << "  " << TypeName(d.value("type", 0)) << " " << d.value("title", "") << "  ["
-              << (path.empty() ? std::string("not saved") : path) << "]\n";
-    for (const auto& c : d.value("components", json::array())) {
-      const auto& at = c["position"];
-      std::cout << "      component " << c.value("path", "") << " at (" << at[0].get<double>() << ", "
-                << at[1].get<double>() << ", " << at[2].get<double>() << ")\n";
-      std::string text;
-      if (pb::readFile(W(c.value("path", "")), text)) {
-        const json part = json::parse(text, nullptr, false);
-        if (part.is_object())
-          for (const auto& p : part.value("properties", json::array()))
-            std::cout << "          property " << p.value("name", "") << " = " << p.value("value", "") << "\n";
-      }
-    }
-    for (const auto& p : d.value("properties", json::array()))
-      std::cout << "      property " << p.value("name", "") << " = " << p.value("value", "") << "\n";
+    std::cout << "  " << d.value("type", "") << " " << d.value("displayName", "") << "  ["
+              << (d.value("saved", false) ? d.value("fullFileName", "") : std::string("not saved")) << "]\n";
+    for (const auto& o : d.value("occurrences", json::array()))
+      std::cout << "      occurrence " << o.value("name", "") << " of " << o.value("document", "") << "\n";
+    for (const auto& p : d["userProperties"])
+      std::cout << "      property " << p.value("name", "") << " = " << p.value("value", "") << "  (id "
+                << p.value("id", 0) << ")\n";
   }
-  std::cout << "Files saved by SolidWorks:\n";
-  for (const auto& f : model["saved"]) std::cout << "    " << f.get<std::string>() << "\n";
+  std::cout << "Files saved by Inventor:\n";
+  for (const auto& f : model["savedFiles"]) std::cout << "    " << f.get<std::string>() << "\n";
 }
 
 }  // namespace
 
-int RunSolidWorks(const SolidWorksRun& run) {
+int RunInventor(const InventorRun& run) {
   // ---- the download ----
   const fs::path download = CopyDownload(run.work, run.source);
   if (download.empty()) return 1;
 
   // ---- the insert job and the settings files ----
   PartJob job;
-  job.cadName = L"SolidWorks";
+  job.cadName = L"Inventor";
   job.downPath = WindowsPath(download);
-  job.exeIndex = kSolidWorksProgram;
-  job.progId = kSolidWorksProgId;
+  job.exeIndex = kInventorProgram;
+  job.progId = kInventorProgId;
   job.partId = run.partId;
   job.partName = run.partName;
   job.configName = run.configName;
@@ -86,14 +71,14 @@ int RunSolidWorks(const SolidWorksRun& run) {
       {L"标准代号", L"标准", run.standardCode},
       {L"标记", L"标记", run.mark},
   };
-  const auto files = clientcfg::CadSettingsFileNames(clientcfg::kCadSolidWorks);
+  const auto files = clientcfg::CadSettingsFileNames(clientcfg::kCadInventor);
   const std::wstring userSetPath = SettingsFilePath(files.userSetFile);
   pb::deleteFile(userSetPath);
   bool written = WriteInsertJob(job) && WriteAttributeMapping(SettingsFilePath(files.customBomFile), attributes);
   if (run.saveType >= 0) {
     static const wchar_t* kSaveTypes[] = {L"LocalAssembly", L"CustomLocal", L"CustomNet"};
     UserSettings settings;
-    settings.cadType = clientcfg::kCadSolidWorks;
+    settings.cadType = clientcfg::kCadInventor;
     settings.saveType = kSaveTypes[run.saveType % 3];
     settings.saveFolder = run.saveFolder.empty() ? L"" : WindowsPath(run.saveFolder);
     settings.fileName = W(run.fileName);
@@ -108,18 +93,19 @@ int RunSolidWorks(const SolidWorksRun& run) {
             << "\n    part " << U8(job.partName) << " " << U8(job.configName) << " (" << U8(job.standardCode)
             << ", mark " << U8(job.mark) << ")\n    DownPath " << U8(job.downPath) << "\n";
 
-  // ---- SolidWorks, running with the user's assembly or not running yet ----
-  sw::install({kSolidWorksProgId, 20, kSolidWorksProgram, kSolidWorksStartupMs});
+  // ---- Inventor, running with the user's assembly or not running yet ----
+  ivt::install({kInventorProgId, kInventorProgram, kInventorStartupMs});
   if (!run.notRunning) {
-    sw::Model& model = sw::start();
+    ivt::Model& model = ivt::start();
     if (!run.assembly.empty()) {
       const fs::path assemblies = run.work / "assemblies";
       fs::create_directories(assemblies);
-      model.newDocument(sw::kDocAssembly, W(run.assembly), WindowsPath(assemblies));
+      model.newDocument(ivt::Model::kAssembly, W(run.assembly), WindowsPath(assemblies));
+      for (const auto& c : run.components) model.addOccurrence(W(c));
     }
   }
-  std::cout << "SolidWorks: " << (run.notRunning ? "not running" : "running");
-  if (!run.assembly.empty() && !run.notRunning) std::cout << " with assembly " << run.assembly << ".sldasm open";
+  std::cout << "Inventor: " << (run.notRunning ? "not running" : "running");
+  if (!run.assembly.empty() && !run.notRunning) std::cout << " with assembly " << run.assembly << ".iam open";
   std::cout << "\n";
 
   // ---- the user, as a script ----
@@ -135,33 +121,33 @@ int RunSolidWorks(const SolidWorksRun& run) {
        {pu::DialogAction::pickRadio(run.target <= 0 ? 16003 : 2124 + run.target - 1), pu::DialogAction::press(1249)}});
 
   // ---- the road: the catalogue calls the driver's export ----
-  void* driver = pb::loadLibrary(L"swdrive.dll");
-  auto insert = driver ? reinterpret_cast<int (*)()>(pb::getProcAddress(driver, "InsertPartToSw")) : nullptr;
+  void* driver = pb::loadLibrary(L"inventordrive.dll");
+  auto insert = driver ? reinterpret_cast<int (*)()>(pb::getProcAddress(driver, "InsertPartToIvt")) : nullptr;
   if (!insert) {
-    std::cerr << "catalogue: cannot load InsertPartToSw: " << pb::lastLibraryError() << "\n";
-    sw::uninstall();
+    std::cerr << "catalogue: cannot load InsertPartToIvt: " << pb::lastLibraryError() << "\n";
+    ivt::uninstall();
     return 1;
   }
   const int result = insert();
 
   // ---- what happened ----
-  std::cout << "\nInsertPartToSw() returned " << result << "\n";
+  std::cout << "\nInsertPartToIvt() returned " << result << "\n";
   std::cout << "Dialogs shown:\n";
   for (const auto& d : pu::ScriptedUser::dialogs())
     std::cout << "    " << (d.className.empty() ? "dialog" : d.className) << " (template " << d.templateId
               << "), ended " << d.result << (d.picture.empty() ? "" : ", picture " + d.picture) << "\n";
   for (const auto& m : pu::ScriptedUser::messageBoxes())
     std::cout << "    message box \"" << U8(m.text) << "\" (" << U8(m.caption) << ")\n";
-  if (sw::Model* model = sw::running()) {
+  if (ivt::Model* model = ivt::running()) {
     const json state = json::parse(model->stateJson());
     PrintDocuments(state["model"]);
     if (!run.state.empty()) std::ofstream(run.state) << state.dump(2) << "\n";
   } else {
-    std::cout << "SolidWorks is not running\n";
+    std::cout << "Inventor is not running\n";
   }
   std::cout << "Download " << download.string() << (fs::exists(download) ? " is still there" : " was removed")
             << "\n";
-  sw::uninstall();
+  ivt::uninstall();
   return result == 0 ? 0 : 3;
 }
 
