@@ -55,17 +55,17 @@ int RunInventor(const InventorRun& run) {
   if (download.empty()) return 1;
 
   // ---- the insert job and the settings files ----
-  PartJob job;
-  job.cadName = L"Inventor";
-  job.downPath = WindowsPath(download);
-  job.exeIndex = kInventorProgram;
-  job.progId = kInventorProgId;
-  job.partId = run.partId;
-  job.partName = run.partName;
-  job.configName = run.configName;
-  job.standardCode = run.standardCode;
-  job.mark = run.mark;
-  job.parameters = {{L"d", L"8"}, {L"l", L"40"}};
+  clientcfg::CadInsertInfo job;
+  job.CADName = L"Inventor";
+  job.DownPath = WindowsPath(download);
+  job.ExeIndex = kInventorProgram;
+  job.ProgID = kInventorProgId;
+  job.PartID = run.partId;
+  job.PartName = run.partName;
+  job.ConfigName = run.configName;
+  job.StandardCode = run.standardCode;
+  job.Mark = run.mark;
+  job.Parameters = {{L"d", L"8"}, {L"l", L"40"}};
   const std::vector<Attribute> attributes{
       {L"零件名称", L"名称", run.partName},
       {L"标准代号", L"标准", run.standardCode},
@@ -74,7 +74,7 @@ int RunInventor(const InventorRun& run) {
   const auto files = clientcfg::CadSettingsFileNames(clientcfg::kCadInventor);
   const std::wstring userSetPath = SettingsFilePath(files.userSetFile);
   pb::deleteFile(userSetPath);
-  bool written = WriteInsertJob(job) && WriteAttributeMapping(SettingsFilePath(files.customBomFile), attributes);
+  bool written = clientcfg::WriteInsertJob(job) && WriteAttributeMapping(SettingsFilePath(files.customBomFile), attributes);
   if (run.saveType >= 0) {
     static const wchar_t* kSaveTypes[] = {L"LocalAssembly", L"CustomLocal", L"CustomNet"};
     UserSettings settings;
@@ -89,9 +89,9 @@ int RunInventor(const InventorRun& run) {
     return 1;
   }
   std::cout << "Insert job (IstCADInfo.xml, encrypted in " << U8(pb::parentFolder(userSetPath)) << "):\n"
-            << "    CADName " << U8(job.cadName) << ", ProgID " << U8(job.progId) << ", ExeIndex " << U8(job.exeIndex)
-            << "\n    part " << U8(job.partName) << " " << U8(job.configName) << " (" << U8(job.standardCode)
-            << ", mark " << U8(job.mark) << ")\n    DownPath " << U8(job.downPath) << "\n";
+            << "    CADName " << U8(job.CADName) << ", ProgID " << U8(job.ProgID) << ", ExeIndex " << U8(job.ExeIndex)
+            << "\n    part " << U8(job.PartName) << " " << U8(job.ConfigName) << " (" << U8(job.StandardCode)
+            << ", mark " << U8(job.Mark) << ")\n    DownPath " << U8(job.DownPath) << "\n";
 
   // ---- Inventor, running with the user's assembly or not running yet ----
   ivt::install({kInventorProgId, kInventorProgram, kInventorStartupMs});

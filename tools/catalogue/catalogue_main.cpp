@@ -291,17 +291,17 @@ int main(int argc, char** argv) {
     downloads.push_back(download);
 
     // ---- the insert job and, before the first part, the settings files ----
-    catalogue::PartJob job;
-    job.cadName = L"CATIA";
-    job.downPath = WindowsPath(download);
-    job.exeIndex = kCatiaProgram;
-    job.progId = kCatiaProgId;
-    job.partId = sample.partId;
-    job.partName = sample.partName;
-    job.configName = sample.configName;
-    job.standardCode = sample.standardCode;
-    job.mark = sample.mark;
-    job.parameters = {{L"d", L"8"}, {L"l", L"40"}};
+    clientcfg::CadInsertInfo job;
+    job.CADName = L"CATIA";
+    job.DownPath = WindowsPath(download);
+    job.ExeIndex = kCatiaProgram;
+    job.ProgID = kCatiaProgId;
+    job.PartID = sample.partId;
+    job.PartName = sample.partName;
+    job.ConfigName = sample.configName;
+    job.StandardCode = sample.standardCode;
+    job.Mark = sample.mark;
+    job.Parameters = {{L"d", L"8"}, {L"l", L"40"}};
     const std::vector<catalogue::Attribute> attributes{
         {L"零件名称", L"名称", sample.partName},
         {L"标准代号", L"标准", sample.standardCode},
@@ -310,7 +310,7 @@ int main(int argc, char** argv) {
     const auto files = clientcfg::CadSettingsFileNames(clientcfg::kCadCATIA);
     const std::wstring userSetPath = catalogue::SettingsFilePath(files.userSetFile);
     if (i == 0) pb::deleteFile(userSetPath);
-    bool written = catalogue::WriteInsertJob(job) &&
+    bool written = clientcfg::WriteInsertJob(job) &&
                    catalogue::WriteAttributeMapping(catalogue::SettingsFilePath(files.customBomFile), attributes);
     if (i == 0 && o.saveType >= 0) {
       static const wchar_t* kSaveTypes[] = {L"LocalAssembly", L"CustomLocal", L"CustomNet"};
@@ -326,9 +326,9 @@ int main(int argc, char** argv) {
     }
 
     std::cout << "Insert job (IstCADInfo.xml, encrypted in " << U8(pb::parentFolder(userSetPath)) << "):\n"
-              << "    CADName " << U8(job.cadName) << ", ProgID " << U8(job.progId) << ", ExeIndex "
-              << U8(job.exeIndex) << "\n    part " << U8(job.partName) << " " << U8(job.configName) << " ("
-              << U8(job.standardCode) << ", mark " << U8(job.mark) << ")\n    DownPath " << U8(job.downPath) << "\n";
+              << "    CADName " << U8(job.CADName) << ", ProgID " << U8(job.ProgID) << ", ExeIndex "
+              << U8(job.ExeIndex) << "\n    part " << U8(job.PartName) << " " << U8(job.ConfigName) << " ("
+              << U8(job.StandardCode) << ", mark " << U8(job.Mark) << ")\n    DownPath " << U8(job.DownPath) << "\n";
 
     if (o.pick) {
       if (sim::Model* model = sim::running()) {
@@ -451,15 +451,15 @@ int RunAcad(const Options& o) {
   if (download.empty()) return 1;
 
   // ---- the insert job and the settings files ----
-  catalogue::PartJob job;
-  job.cadName = L"AutoCAD";
-  job.downPath = WindowsPath(download);
-  job.exeIndex = WindowsPath(ProgramFolder() / "cadhost");
-  job.partId = sample.partId;
-  job.partName = sample.partName;
-  job.configName = sample.configName;
-  job.standardCode = sample.standardCode;
-  job.mark = sample.mark;
+  clientcfg::CadInsertInfo job;
+  job.CADName = L"AutoCAD";
+  job.DownPath = WindowsPath(download);
+  job.ExeIndex = WindowsPath(ProgramFolder() / "cadhost");
+  job.PartID = sample.partId;
+  job.PartName = sample.partName;
+  job.ConfigName = sample.configName;
+  job.StandardCode = sample.standardCode;
+  job.Mark = sample.mark;
   const auto files = clientcfg::CadSettingsFileNames(clientcfg::kCadAutoCAD);
   const std::wstring userSetPath = catalogue::SettingsFilePath(files.userSetFile);
   pb::deleteFile(userSetPath);
@@ -467,7 +467,7 @@ int RunAcad(const Options& o) {
       {L"零件名称", L"名称", sample.partName},
       {L"标准代号", L"标准", sample.standardCode},
   };
-  bool written = catalogue::WriteInsertJob(job) &&
+  bool written = clientcfg::WriteInsertJob(job) &&
                  catalogue::WriteAttributeMapping(catalogue::SettingsFilePath(files.customBomFile), attributes);
   if (o.settingsDone) {
     catalogue::UserSettings settings;
@@ -480,8 +480,8 @@ int RunAcad(const Options& o) {
     return 1;
   }
   std::cout << "Insert job (IstCADInfo.xml, encrypted in " << U8(pb::parentFolder(userSetPath)) << "):\n"
-            << "    CADName AutoCAD, part " << U8(job.partName) << " " << U8(job.configName) << " ("
-            << U8(job.standardCode) << ")\n    DownPath " << U8(job.downPath) << "\n";
+            << "    CADName AutoCAD, part " << U8(job.PartName) << " " << U8(job.ConfigName) << " ("
+            << U8(job.StandardCode) << ")\n    DownPath " << U8(job.DownPath) << "\n";
 
   // ---- the user in AutoCAD, as a script, and AutoCAD's seed ----
   const fs::path session = work / "acad-session";
@@ -626,15 +626,15 @@ int RunCaxa(const Options& o) {
   if (download.empty()) return 1;
 
   // ---- the insert job and the settings files ----
-  catalogue::PartJob job;
-  job.cadName = L"CAXA";
-  job.downPath = WindowsPath(download);
-  job.exeIndex = WindowsPath(ProgramFolder() / "cadhost");
-  job.partId = sample.partId;
-  job.partName = sample.partName;
-  job.configName = sample.configName;
-  job.standardCode = sample.standardCode;
-  job.mark = sample.mark;
+  clientcfg::CadInsertInfo job;
+  job.CADName = L"CAXA";
+  job.DownPath = WindowsPath(download);
+  job.ExeIndex = WindowsPath(ProgramFolder() / "cadhost");
+  job.PartID = sample.partId;
+  job.PartName = sample.partName;
+  job.ConfigName = sample.configName;
+  job.StandardCode = sample.standardCode;
+  job.Mark = sample.mark;
   const auto files = clientcfg::CadSettingsFileNames(clientcfg::kCadCAXA);
   const std::wstring userSetPath = catalogue::SettingsFilePath(files.userSetFile);
   pb::deleteFile(userSetPath);
@@ -643,7 +643,7 @@ int RunCaxa(const Options& o) {
       {L"标准代号", L"标准", sample.standardCode},
       {L"标记", L"标记", sample.mark},
   };
-  bool written = catalogue::WriteInsertJob(job) &&
+  bool written = clientcfg::WriteInsertJob(job) &&
                  catalogue::WriteAttributeMapping(catalogue::SettingsFilePath(files.customBomFile), attributes);
   if (o.settingsDone) {
     catalogue::UserSettings settings;
@@ -656,8 +656,8 @@ int RunCaxa(const Options& o) {
     return 1;
   }
   std::cout << "Insert job (IstCADInfo.xml, encrypted in " << U8(pb::parentFolder(userSetPath)) << "):\n"
-            << "    CADName CAXA, part " << U8(job.partName) << " " << U8(job.configName) << " ("
-            << U8(job.standardCode) << ", mark " << U8(job.mark) << ")\n    DownPath " << U8(job.downPath) << "\n";
+            << "    CADName CAXA, part " << U8(job.PartName) << " " << U8(job.ConfigName) << " ("
+            << U8(job.StandardCode) << ", mark " << U8(job.Mark) << ")\n    DownPath " << U8(job.DownPath) << "\n";
 
   // ---- caxaplug installed: its classes registered, as its installation does ----
   void* module = pb::loadLibrary(L"caxaplug.dll");

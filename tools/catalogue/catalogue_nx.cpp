@@ -72,15 +72,15 @@ int RunNx(const NxRun& run) {
   if (download.empty()) return 1;
 
   // ---- the insert job and the settings files ----
-  PartJob job;
-  job.cadName = L"UG NX";
-  job.downPath = WindowsPath(download);
-  job.exeIndex = WindowsPath(ProgramFolder() / "cadhost");
-  job.partId = run.partId;
-  job.partName = run.partName;
-  job.configName = run.configName;
-  job.standardCode = run.standardCode;
-  job.mark = run.mark;
+  clientcfg::CadInsertInfo job;
+  job.CADName = L"UG NX";
+  job.DownPath = WindowsPath(download);
+  job.ExeIndex = WindowsPath(ProgramFolder() / "cadhost");
+  job.PartID = run.partId;
+  job.PartName = run.partName;
+  job.ConfigName = run.configName;
+  job.StandardCode = run.standardCode;
+  job.Mark = run.mark;
   const auto files = clientcfg::CadSettingsFileNames(clientcfg::kCadUG);
   const std::wstring userSetPath = SettingsFilePath(files.userSetFile);
   pb::deleteFile(userSetPath);
@@ -92,7 +92,7 @@ int RunNx(const NxRun& run) {
       {L"标准代号", L"标准", run.standardCode},
       {L"标记", L"标记", run.mark},
   };
-  bool written = WriteInsertJob(job) && WriteAttributeMapping(SettingsFilePath(files.customBomFile), attributes);
+  bool written = clientcfg::WriteInsertJob(job) && WriteAttributeMapping(SettingsFilePath(files.customBomFile), attributes);
   if (run.saveType >= 0) {
     static const wchar_t* kSaveTypes[] = {L"LocalAssembly", L"CustomLocal", L"CustomNet"};
     UserSettings settings;
@@ -107,8 +107,8 @@ int RunNx(const NxRun& run) {
     return 1;
   }
   std::cout << "Insert job (IstCADInfo.xml, encrypted in " << U8(pb::parentFolder(userSetPath)) << "):\n"
-            << "    CADName UG NX, part " << U8(job.partName) << " " << U8(job.configName) << " ("
-            << U8(job.standardCode) << ")\n    DownPath " << U8(job.downPath) << "\n";
+            << "    CADName UG NX, part " << U8(job.PartName) << " " << U8(job.ConfigName) << " ("
+            << U8(job.StandardCode) << ")\n    DownPath " << U8(job.DownPath) << "\n";
 
   // ---- NX's session: a saved assembly, and the user's answers ----
   const fs::path session = run.work / "nx-session";

@@ -67,15 +67,15 @@ int RunProe(const ProeRun& run) {
   if (download.empty()) return 1;
 
   // ---- the insert job and the settings files ----
-  PartJob job;
-  job.cadName = L"ProE";
-  job.downPath = WindowsPath(download);
-  job.exeIndex = WindowsPath(ProgramFolder() / "cadhost");
-  job.partId = run.partId;
-  job.partName = run.partName;
-  job.configName = run.configName;
-  job.standardCode = run.standardCode;
-  job.mark = run.mark;
+  clientcfg::CadInsertInfo job;
+  job.CADName = L"ProE";
+  job.DownPath = WindowsPath(download);
+  job.ExeIndex = WindowsPath(ProgramFolder() / "cadhost");
+  job.PartID = run.partId;
+  job.PartName = run.partName;
+  job.ConfigName = run.configName;
+  job.StandardCode = run.standardCode;
+  job.Mark = run.mark;
   const auto files = clientcfg::CadSettingsFileNames(clientcfg::kCadProE);
   const std::wstring userSetPath = SettingsFilePath(files.userSetFile);
   pb::deleteFile(userSetPath);
@@ -84,7 +84,7 @@ int RunProe(const ProeRun& run) {
       {L"标准代号", L"标准", run.standardCode},
       {L"标记", L"标记", run.mark},
   };
-  bool written = WriteInsertJob(job) && WriteAttributeMapping(SettingsFilePath(files.customBomFile), attributes);
+  bool written = clientcfg::WriteInsertJob(job) && WriteAttributeMapping(SettingsFilePath(files.customBomFile), attributes);
   if (run.saveType >= 0) {
     static const wchar_t* kSaveTypes[] = {L"LocalAssembly", L"CustomLocal", L"CustomNet"};
     UserSettings settings;
@@ -99,8 +99,8 @@ int RunProe(const ProeRun& run) {
     return 1;
   }
   std::cout << "Insert job (IstCADInfo.xml, encrypted in " << U8(pb::parentFolder(userSetPath)) << "):\n"
-            << "    CADName ProE, part " << U8(job.partName) << " " << U8(job.configName) << " ("
-            << U8(job.standardCode) << ", mark " << U8(job.mark) << ")\n    DownPath " << U8(job.downPath) << "\n";
+            << "    CADName ProE, part " << U8(job.PartName) << " " << U8(job.ConfigName) << " ("
+            << U8(job.StandardCode) << ", mark " << U8(job.Mark) << ")\n    DownPath " << U8(job.DownPath) << "\n";
 
   // ---- the user in Pro/ENGINEER, as a script, and the session's seed ----
   const fs::path session = run.work / "proe-session";

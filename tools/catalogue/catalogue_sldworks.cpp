@@ -70,17 +70,17 @@ int RunSolidWorks(const SolidWorksRun& run) {
   if (download.empty()) return 1;
 
   // ---- the insert job and the settings files ----
-  PartJob job;
-  job.cadName = L"SolidWorks";
-  job.downPath = WindowsPath(download);
-  job.exeIndex = kSolidWorksProgram;
-  job.progId = kSolidWorksProgId;
-  job.partId = run.partId;
-  job.partName = run.partName;
-  job.configName = run.configName;
-  job.standardCode = run.standardCode;
-  job.mark = run.mark;
-  job.parameters = {{L"d", L"8"}, {L"l", L"40"}};
+  clientcfg::CadInsertInfo job;
+  job.CADName = L"SolidWorks";
+  job.DownPath = WindowsPath(download);
+  job.ExeIndex = kSolidWorksProgram;
+  job.ProgID = kSolidWorksProgId;
+  job.PartID = run.partId;
+  job.PartName = run.partName;
+  job.ConfigName = run.configName;
+  job.StandardCode = run.standardCode;
+  job.Mark = run.mark;
+  job.Parameters = {{L"d", L"8"}, {L"l", L"40"}};
   const std::vector<Attribute> attributes{
       {L"零件名称", L"名称", run.partName},
       {L"标准代号", L"标准", run.standardCode},
@@ -89,7 +89,7 @@ int RunSolidWorks(const SolidWorksRun& run) {
   const auto files = clientcfg::CadSettingsFileNames(clientcfg::kCadSolidWorks);
   const std::wstring userSetPath = SettingsFilePath(files.userSetFile);
   pb::deleteFile(userSetPath);
-  bool written = WriteInsertJob(job) && WriteAttributeMapping(SettingsFilePath(files.customBomFile), attributes);
+  bool written = clientcfg::WriteInsertJob(job) && WriteAttributeMapping(SettingsFilePath(files.customBomFile), attributes);
   if (run.saveType >= 0) {
     static const wchar_t* kSaveTypes[] = {L"LocalAssembly", L"CustomLocal", L"CustomNet"};
     UserSettings settings;
@@ -104,9 +104,9 @@ int RunSolidWorks(const SolidWorksRun& run) {
     return 1;
   }
   std::cout << "Insert job (IstCADInfo.xml, encrypted in " << U8(pb::parentFolder(userSetPath)) << "):\n"
-            << "    CADName " << U8(job.cadName) << ", ProgID " << U8(job.progId) << ", ExeIndex " << U8(job.exeIndex)
-            << "\n    part " << U8(job.partName) << " " << U8(job.configName) << " (" << U8(job.standardCode)
-            << ", mark " << U8(job.mark) << ")\n    DownPath " << U8(job.downPath) << "\n";
+            << "    CADName " << U8(job.CADName) << ", ProgID " << U8(job.ProgID) << ", ExeIndex " << U8(job.ExeIndex)
+            << "\n    part " << U8(job.PartName) << " " << U8(job.ConfigName) << " (" << U8(job.StandardCode)
+            << ", mark " << U8(job.Mark) << ")\n    DownPath " << U8(job.DownPath) << "\n";
 
   // ---- SolidWorks, running with the user's assembly or not running yet ----
   sw::install({kSolidWorksProgId, 20, kSolidWorksProgram, kSolidWorksStartupMs});

@@ -83,11 +83,11 @@ class NxRoad : public ::testing::TestWithParam<NxCase> {
   // The job, the settings and the attribute mapping, as the catalogue side
   // writes them; the user settings are not new (no first-run dialog).
   void WriteFiles(const NxCase& c, const fs::path& download) {
-    catalogue::PartJob job;
-    job.cadName = L"UG NX";
-    job.downPath = pb::fromHostPath(download.string());
-    job.partName = L"六角头螺栓";
-    ASSERT_TRUE(catalogue::WriteInsertJob(job));
+    clientcfg::CadInsertInfo job;
+    job.CADName = L"UG NX";
+    job.DownPath = pb::fromHostPath(download.string());
+    job.PartName = L"六角头螺栓";
+    ASSERT_TRUE(clientcfg::WriteInsertJob(job));
     const auto files = clientcfg::CadSettingsFileNames(clientcfg::kCadUG);
     ASSERT_TRUE(catalogue::WriteAttributeMapping(catalogue::SettingsFilePath(files.customBomFile),
                                                  {{L"零件ID", L"PARTID", L"100482"}, {L"标记", L"标记", L"M8x40"}}));

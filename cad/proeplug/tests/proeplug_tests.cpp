@@ -559,12 +559,12 @@ TEST_F(ProeInsert, TwoDifferentPartsEachKeepTheirOwnFile) {
   ASSERT_TRUE(catalogue::WriteUserSettings(UserSet(), settings));
   const std::pair<const wchar_t*, const wchar_t*> parts[] = {{L"NUT", L"M10"}, {L"THIN", L"M12"}};
   for (const auto& [partName, configName] : parts) {
-    catalogue::PartJob job;
-    job.cadName = L"Pro/ENGINEER";
-    job.downPath = Download("platform/cad/proe/samples/hexnut.prt", "abc.prt");
-    job.partName = partName;
-    job.configName = configName;
-    ASSERT_TRUE(catalogue::WriteInsertJob(job));
+    clientcfg::CadInsertInfo job;
+    job.CADName = L"Pro/ENGINEER";
+    job.DownPath = Download("platform/cad/proe/samples/hexnut.prt", "abc.prt");
+    job.PartName = partName;
+    job.ConfigName = configName;
+    ASSERT_TRUE(clientcfg::WriteInsertJob(job));
     pu::ScriptedUser::answerDialog(
         {16000, "CInsertDlg", {pu::DialogAction::pickRadio(2124), pu::DialogAction::press(1249)}});
     CHiddenProEDialog dialog;

@@ -271,12 +271,12 @@ TEST_F(CatiaRoad, TwoDifferentPartsInOneSessionEachKeepTheirOwnFile) {
 
     // The catalogue writes the next job only; the settings stay as they were.
     const fs::path nut = Download(kBolt, "GB_T_6170_M8.stp");
-    catalogue::PartJob job = Job(nut);
-    job.partName = L"P200";
-    job.configName = L"C10";
-    job.standardCode = L"S300";
-    job.mark = L"M10";
-    ASSERT_TRUE(catalogue::WriteInsertJob(job));
+    clientcfg::CadInsertInfo job = Job(nut);
+    job.PartName = L"P200";
+    job.ConfigName = L"C10";
+    job.StandardCode = L"S300";
+    job.Mark = L"M10";
+    ASSERT_TRUE(clientcfg::WriteInsertJob(job));
     if (c.clearSelection) {
       ASSERT_TRUE(catia->select({}));
     }

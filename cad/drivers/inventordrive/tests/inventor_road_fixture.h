@@ -67,17 +67,17 @@ class InventorRoad : public kvxtest::RoadFixture {
                   const std::wstring& fileName,
                   const std::vector<catalogue::Attribute>& attributes = {{L"材料", L"材料", L"45"},
                                                                          {L"性能等级", L"性能等级", L"8.8"}}) {
-    catalogue::PartJob job;
-    job.cadName = L"Inventor";
-    job.downPath = Win(download);
-    job.exeIndex = kProgram;
-    job.progId = kProgId;
-    job.partId = L"100482";
-    job.partName = L"内六角圆柱头螺钉";
-    job.configName = L"M8x20";
-    job.standardCode = L"GB70";
-    job.mark = L"M8x20";
-    ASSERT_TRUE(catalogue::WriteInsertJob(job));
+    clientcfg::CadInsertInfo job;
+    job.CADName = L"Inventor";
+    job.DownPath = Win(download);
+    job.ExeIndex = kProgram;
+    job.ProgID = kProgId;
+    job.PartID = L"100482";
+    job.PartName = L"内六角圆柱头螺钉";
+    job.ConfigName = L"M8x20";
+    job.StandardCode = L"GB70";
+    job.Mark = L"M8x20";
+    ASSERT_TRUE(clientcfg::WriteInsertJob(job));
     ASSERT_TRUE(catalogue::WriteAttributeMapping(CustomBomPath(), attributes));
     catalogue::UserSettings settings;
     settings.cadType = 3;
