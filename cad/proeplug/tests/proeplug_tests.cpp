@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cad/insertui/insert_dlg.h"
 #include "cad/clientcfg/cad_type.h"
 #include "cad/clientcfg/user_settings.h"
 #include "cad/clientcfg/working_copy.h"
@@ -566,7 +567,10 @@ TEST_F(ProeInsert, TwoDifferentPartsEachKeepTheirOwnFile) {
     job.ConfigName = configName;
     ASSERT_TRUE(clientcfg::WriteInsertJob(job));
     pu::ScriptedUser::answerDialog(
-        {16000, "CInsertDlg", {pu::DialogAction::pickRadio(2124), pu::DialogAction::press(1249)}});
+        {insertui::IDD_INSERT_DLG,
+         "CInsertDlg",
+         {pu::DialogAction::pickRadio(insertui::IDC_FIRST_TARGET_RADIO),
+          pu::DialogAction::press(insertui::IDC_INSERT_CONFIRM)}});
     CHiddenProEDialog dialog;
     EXPECT_EQ(0, dialog.OnInsertPartMessage(0, 0));
   }

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cad/insertui/insert_dlg.h"
 #include "cad/clientcfg/cad_folders.h"
 #include "cad/clientcfg/user_settings.h"
 #include "cad/clientcfg/working_copy.h"
@@ -85,8 +86,10 @@ class CatiaRoad : public kvxtest::RoadFixture {
 
   static void ChooseTarget(int position) {
     pu::ScriptedUser::answerDialog(
-        {16000, "CInsertDlg",
-         {pu::DialogAction::pickRadio(position == 0 ? 16003 : 2124 + position - 1), pu::DialogAction::press(1249)}});
+        {insertui::IDD_INSERT_DLG, "CInsertDlg",
+         {pu::DialogAction::pickRadio(position == 0 ? insertui::IDC_INSERT_OPEN_ALONE
+                                                    : insertui::IDC_FIRST_TARGET_RADIO + position - 1),
+          pu::DialogAction::press(insertui::IDC_INSERT_CONFIRM)}});
   }
 
   static json State() { return json::parse(sim::running()->stateJson())["model"]; }

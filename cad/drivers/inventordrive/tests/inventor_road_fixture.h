@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cad/insertui/insert_dlg.h"
 #include "cad/clientcfg/cad_folders.h"
 #include "platform/base/clock.h"
 #include "platform/base/files.h"
@@ -96,8 +97,10 @@ class InventorRoad : public kvxtest::RoadFixture {
 
   static void ChooseTarget(int position) {
     pu::ScriptedUser::answerDialog(
-        {16000, "CInsertDlg",
-         {pu::DialogAction::pickRadio(position == 0 ? 16003 : 2124 + position - 1), pu::DialogAction::press(1249)}});
+        {insertui::IDD_INSERT_DLG, "CInsertDlg",
+         {pu::DialogAction::pickRadio(position == 0 ? insertui::IDC_INSERT_OPEN_ALONE
+                                                    : insertui::IDC_FIRST_TARGET_RADIO + position - 1),
+          pu::DialogAction::press(insertui::IDC_INSERT_CONFIRM)}});
   }
 
   const sim::DocumentInfo* Document(const std::wstring& displayName) {
