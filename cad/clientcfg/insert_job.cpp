@@ -19,6 +19,22 @@ namespace clientcfg {
 
 namespace {
 
+// The job's text elements, in the order the catalogue side writes them.
+// "IsLocalMakeModel" (a flag) and "Parameters" (a list) are handled apart.
+struct JobText {
+  const wchar_t* name;
+  std::wstring CadInsertInfo::*field;
+};
+constexpr JobText kJobTexts[] = {
+    {L"CADName", &CadInsertInfo::CADName},   {L"DllPath", &CadInsertInfo::DllPath},
+    {L"DownPath", &CadInsertInfo::DownPath}, {L"ExeIndex", &CadInsertInfo::ExeIndex},
+    {L"ProgID", &CadInsertInfo::ProgID},     {L"PartID", &CadInsertInfo::PartID},
+    {L"零件名称", &CadInsertInfo::PartName}, {L"配置名称", &CadInsertInfo::ConfigName},
+    {L"标准代号", &CadInsertInfo::StandardCode}, {L"标记", &CadInsertInfo::Mark},
+};
+constexpr const char* kLocalMakeElement = "IsLocalMakeModel";
+constexpr const char* kParametersElement = "Parameters";
+
 void ReadJobText(TiXmlElement* root, const char* name, std::wstring& field) {
   TiXmlElement* element = root->FirstChildElement(name);
   if (element && element->FirstChild()) field = pb::gbkToWide(element->FirstChild()->Value());
@@ -56,19 +72,10 @@ bool ReadIstCadInfo(const char* path, CadInsertInfo& job) {
     return false;
   }
 
-  ReadJobText(root, "CADName", job.CADName);
-  ReadJobText(root, "DllPath", job.DllPath);
-  ReadJobText(root, "DownPath", job.DownPath);
-  ReadJobText(root, "ExeIndex", job.ExeIndex);
-  ReadJobText(root, "ProgID", job.ProgID);
-  ReadJobText(root, "PartID", job.PartID);
-  ReadJobText(root, Gbk(L"零件名称").c_str(), job.PartName);
-  ReadJobText(root, Gbk(L"配置名称").c_str(), job.ConfigName);
-  ReadJobText(root, Gbk(L"标准代号").c_str(), job.StandardCode);
-  ReadJobText(root, Gbk(L"标记").c_str(), job.Mark);
+  for (const JobText& text : kJobTexts) ReadJobText(root, Gbk(text.name).c_str(), job.*text.field);
 
   std::wstring localMake;
-  ReadJobText(root, "IsLocalMakeModel", localMake);
+  ReadJobText(root, kLocalMakeElement, localMake);
   job.IsLocalMakeModel = (localMake == L"Yes");
 
   ReadParameters(root, job.Parameters);
@@ -77,7 +84,7 @@ bool ReadIstCadInfo(const char* path, CadInsertInfo& job) {
 
 bool ReadParameters(TiXmlElement* root, std::vector<ParamPair>& parameters) {
   if (!root) return false;
-  TiXmlElement* list = root->FirstChildElement("Parameters");
+  TiXmlElement* list = root->FirstChildElement(kParametersElement);
   if (!list) return false;
   for (TiXmlElement* parameter = list->FirstChildElement(); parameter;
        parameter = parameter->NextSiblingElement()) {
@@ -86,6 +93,35 @@ bool ReadParameters(TiXmlElement* root, std::vector<ParamPair>& parameters) {
     parameters.push_back({pb::gbkToWide(name ? name : ""), pb::gbkToWide(value ? value : "")});
   }
   return true;
+}
+
+bool WriteIstCadInfo(const char* path, const CadInsertInfo& job) {
+  if (!path) return false;
+  TiXmlDocument document;
+  document.InsertEndChild(TiXmlDeclaration("1.0", "gb2312", "yes"));
+  TiXmlNode* root = document.InsertEndChild(TiXmlElement("CADInfo"));
+  // The flag sits between "DllPath" and "DownPath", as the catalogue side
+  // has always written it; the reader takes the children in any order.
+  for (const JobText& text : kJobTexts) {
+    if (text.field == &CadInsertInfo::DownPath)
+      AppendTextElement(kLocalMakeElement, root, job.IsLocalMakeModel ? "Yes" : "No");
+    AppendTextElement(Gbk(text.name).c_str(), root, pb::wideToGbk(job.*text.field).c_str());
+  }
+  TiXmlNode* parameters = root->InsertEndChild(TiXmlElement(kParametersElement));
+  for (const ParamPair& pair : job.Parameters) {
+    TiXmlElement parameter("Param");
+    parameter.SetAttribute("name", pb::wideToGbk(pair.name).c_str());
+    parameter.SetAttribute("value", pb::wideToGbk(pair.value).c_str());
+    parameters->InsertEndChild(parameter);
+  }
+  return SaveXmlFile(document, path);
+}
+
+bool WriteInsertJob(const CadInsertInfo& job) {
+  std::wstring folder;
+  GetCadClientCfgDir(folder);
+  return CreateEncryptedFile(folder + L"\\" + kInsertJobFile,
+                             [&](const char* plain) { return WriteIstCadInfo(plain, job); });
 }
 
 int LoadInsertJob(CadInsertInfo& job, const wchar_t* customBomFile, const wchar_t* userSetFile,

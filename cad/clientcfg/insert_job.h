@@ -1,5 +1,7 @@
 // The insert job "IstCADInfo.xml" in the CAD settings folder: written on the
 // catalogue side, read by every CAD-side component before it inserts a part.
+// The record, its reader and its writer live here, so that the job's element
+// names are listed once; the CAD side only reads the job.
 #pragma once
 #include <string>
 #include <vector>
@@ -38,6 +40,15 @@ CLIENTCFG_API bool ReadIstCadInfo(const char* path, CadInsertInfo& job);
 // Appends one pair per element child of the root's first "Parameters". False
 // when the root is null or has no "Parameters".
 CLIENTCFG_API bool ReadParameters(TiXmlElement* root, std::vector<ParamPair>& parameters);
+
+// Writes the record as the plain job at a narrow path, as the catalogue side
+// writes it: declared "gb2312", root "CADInfo", one element per text field
+// ("IsLocalMakeModel" as "Yes" or "No"), the parameters as "Param" elements
+// with "name" and "value" attributes. False when the file cannot be written.
+CLIENTCFG_API bool WriteIstCadInfo(const char* path, const CadInsertInfo& job);
+// Writes the job into the CAD settings folder, encrypted under the settings
+// password, through its working copy. False when any step failed.
+CLIENTCFG_API bool WriteInsertJob(const CadInsertInfo& job);
 
 // The paths LoadInsertJob hands back when it returns 0, each a new[] narrow
 // buffer that the caller frees with delete[].

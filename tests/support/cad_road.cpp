@@ -15,42 +15,6 @@ namespace pb = platform::base;
 
 namespace kvxtest {
 
-namespace {
-
-std::string escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
-std::string insertJobXml(const InsertJob& job) {
-  std::string xml = "<?xml version=\"1.0\" encoding=\"gb2312\" ?>\n<IstCADInfo>\n";
-  const std::pair<const char*, const std::string*> fields[] = {
-      {"CADName", &job.CADName},     {"DllPath", &job.DllPath},
-      {"IsLocalMakeModel", &job.IsLocalMakeModel}, {"DownPath", &job.DownPath},
-      {"ExeIndex", &job.ExeIndex},   {"ProgID", &job.ProgID},
-      {"PartID", &job.PartID},       {"零件名称", &job.PartName},
-      {"配置名称", &job.ConfigName}, {"标准代号", &job.StandardCode},
-      {"标记", &job.Mark}};
-  for (const auto& [name, value] : fields)
-    xml += std::string("  <") + name + ">" + escaped(*value) + "</" + name + ">\n";
-  xml += "  <Parameters>\n";
-  for (const auto& [name, value] : job.Parameters)
-    xml += "    <Param name=\"" + escaped(name) + "\" value=\"" + escaped(value) + "\" />\n";
-  xml += "  </Parameters>\n</IstCADInfo>\n";
-  return xml;
-}
-
 CadRoad::CadRoad() {
   for (const char* folder : {"appdata", "common", "temp", "run"})
     std::filesystem::create_directories(root_.path() / folder);
@@ -86,8 +50,8 @@ std::wstring CadRoad::cacheFolder() const {
 
 std::wstring CadRoad::settingsFile(const std::wstring& name) const { return settingsFolder() + L"\\" + name; }
 
-void CadRoad::writeInsertJob(const InsertJob& job) const {
-  writeContainer(settingsFile(clientcfg::kInsertJobFile), pb::utf8ToGbk(insertJobXml(job)));
+void CadRoad::writeInsertJob(const clientcfg::CadInsertInfo& job) const {
+  if (!clientcfg::WriteInsertJob(job)) throw std::runtime_error("cannot write the insert job");
 }
 
 void CadRoad::writeSettingsFile(const std::wstring& name, const std::string& utf8Xml) const {

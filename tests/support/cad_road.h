@@ -11,29 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "cad/clientcfg/insert_job.h"
 #include "tests/support/testsupport.h"
 
 namespace kvxtest {
-
-// The insert job's values, as UTF-8 text (written in GBK).
-struct InsertJob {
-  std::string CADName;
-  std::string DllPath;
-  std::string IsLocalMakeModel;  // "Yes" for a model made here
-  std::string DownPath;
-  std::string ExeIndex;
-  std::string ProgID;
-  std::string PartID;
-  std::string PartName;          // "零件名称"
-  std::string ConfigName;        // "配置名称"
-  std::string StandardCode;      // "标准代号"
-  std::string Mark;              // "标记"
-  std::vector<std::pair<std::string, std::string>> Parameters;  // name, value
-};
-
-// The job as an XML document (UTF-8, declared "gb2312" as the catalogue side
-// writes it).
-std::string insertJobXml(const InsertJob& job);
 
 class CadRoad {
  public:
@@ -48,8 +29,9 @@ class CadRoad {
   std::wstring cacheFolder() const;
   std::wstring settingsFile(const std::wstring& name) const;  // in the settings folder
 
-  // Writes "IstCADInfo.xml" into the settings folder as a container.
-  void writeInsertJob(const InsertJob& job) const;
+  // Writes "IstCADInfo.xml" into the settings folder as a container, as the
+  // catalogue side writes it.
+  void writeInsertJob(const clientcfg::CadInsertInfo& job) const;
   // Writes a settings file of the settings folder (e.g. L"CatiaUserSet.xml")
   // as a container from its XML text in UTF-8.
   void writeSettingsFile(const std::wstring& name, const std::string& utf8Xml) const;

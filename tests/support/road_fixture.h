@@ -53,7 +53,7 @@ class RoadFixture : public ::testing::Test {
   // folder, under `as` when given; its host path.
   std::filesystem::path Download(const std::string& sample, const std::string& as = {}) const {
     const std::filesystem::path target = downloads() / (as.empty() ? sample : as);
-    std::filesystem::copy_file(sourcePath("platform/outside/catalogue/samples/" + sample), target,
+    std::filesystem::copy_file(sourcePath("tools/catalogue/samples/" + sample), target,
                                std::filesystem::copy_options::overwrite_existing);
     return target;
   }

@@ -23,7 +23,7 @@
 #include "cad/insertui/picture_ex.h"
 #include "cad/insertui/setting_dlg.h"
 #include "platform/base/registry.h"
-#include "platform/outside/catalogue/catalogue_side.h"
+#include "tools/catalogue/catalogue_side.h"
 #include "platform/ui/scripted_user.h"
 #include "platform/win/gui_thread.h"
 #include "platform/win/window.h"
@@ -58,12 +58,12 @@ class Handler : public AcadTest {
   }
   // The job of a part whose download is at `path`.
   static void writeJob(const std::wstring& path) {
-    catalogue::PartJob job;
-    job.cadName = L"AutoCAD";
-    job.downPath = path;
-    job.partName = L"平焊法兰";
-    job.configName = L"DN50";
-    ASSERT_TRUE(catalogue::WriteInsertJob(job));
+    clientcfg::CadInsertInfo job;
+    job.CADName = L"AutoCAD";
+    job.DownPath = path;
+    job.PartName = L"平焊法兰";
+    job.ConfigName = L"DN50";
+    ASSERT_TRUE(clientcfg::WriteInsertJob(job));
   }
   static void writeSettingsDone() {
     catalogue::UserSettings settings;

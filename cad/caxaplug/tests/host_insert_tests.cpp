@@ -156,10 +156,10 @@ TEST_F(CaxaHost, LauncherAndDropsInsertIntoTheSceneAndTheStopTellsTheCatalogue) 
   const std::filesystem::path part = downloads / "bolt.stp";
   std::ofstream(part) << "part";
   const std::wstring partPath = pb::fromHostPath(part.string());
-  kvxtest::InsertJob job;
-  job.CADName = "CAXA";
-  job.DownPath = pb::wideToUtf8(partPath);
-  job.PartName = "螺栓";
+  clientcfg::CadInsertInfo job;
+  job.CADName = L"CAXA";
+  job.DownPath = partPath;
+  job.PartName = L"螺栓";
   road_.writeInsertJob(job);
   road_.writeSettingsFile(L"CaxaCustomBom.xml",
                           "<?xml version=\"1.0\" encoding=\"gb2312\" ?><DefClientInfo><bomCfg><ProList>"

@@ -11,6 +11,7 @@
 #include "clientcfg_test_util.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
+#include "platform/base/text.h"
 #include "platform/base/trace.h"
 #include "tests/support/cad_road.h"
 
@@ -229,18 +230,54 @@ TEST_F(InsertJobTest, ASettingsFolderWithoutGbkFormFailsInsteadOfUsingEmptyPaths
   EXPECT_NE(0, ReadInsertJob(job));
 }
 
+// Every field the writer puts down comes back from the reader; a job that
+// does not make the model locally reads so, over an earlier "Yes".
+TEST_F(InsertJobTest, TheWriterAndTheReaderAgreeOnEveryField) {
+  CadInsertInfo written;
+  written.CADName = L"CATIA";
+  written.DllPath = L"C:\\pkg\\Up.zip";
+  written.DownPath = L"C:\\下载\\螺栓.stp";
+  written.ExeIndex = L"C:\\CAD\\CATIA\\bin\\catia.exe";
+  written.ProgID = L"CATIA.Application";
+  written.PartID = L"100482";
+  written.PartName = L"六角头螺栓";
+  written.ConfigName = L"M8x40";
+  written.StandardCode = L"GB_T 5782-2000";
+  written.Mark = L"M8x40-8.8";
+  written.Parameters = {{L"d", L"8"}, {L"", L""}, {L"l", L"40"}};
+  const std::string plain = pb::wideToGbk(CfgDir() + L"\\job.xml");
+  ASSERT_TRUE(WriteIstCadInfo(plain.c_str(), written));
+
+  CadInsertInfo read;
+  read.IsLocalMakeModel = true;
+  ASSERT_TRUE(ReadIstCadInfo(plain.c_str(), read));
+  const std::pair<const std::wstring*, const std::wstring*> fields[] = {
+      {&written.CADName, &read.CADName},           {&written.DllPath, &read.DllPath},
+      {&written.DownPath, &read.DownPath},         {&written.ExeIndex, &read.ExeIndex},
+      {&written.ProgID, &read.ProgID},             {&written.PartID, &read.PartID},
+      {&written.PartName, &read.PartName},         {&written.ConfigName, &read.ConfigName},
+      {&written.StandardCode, &read.StandardCode}, {&written.Mark, &read.Mark}};
+  for (const auto& [expected, actual] : fields) EXPECT_EQ(*expected, *actual);
+  EXPECT_FALSE(read.IsLocalMakeModel);
+  ASSERT_EQ(3u, read.Parameters.size());
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(written.Parameters[i].name, read.Parameters[i].name) << i;
+    EXPECT_EQ(written.Parameters[i].value, read.Parameters[i].value) << i;
+  }
+}
+
 // The CAD road's job, as the catalogue side writes it into a fresh world,
 // reaches the reader of the launchers whole, and its plain copy goes.
 TEST(InsertJobRoad, TheCatalogueSidesJobReadsBackWhole) {
   kvxtest::CadRoad road;
-  kvxtest::InsertJob written;
-  written.CADName = "SolidWorks";
-  written.IsLocalMakeModel = "Yes";
-  written.DownPath = "C:\\下载\\轴承 & 座.SLDPRT";
-  written.ProgID = "SldWorks.Application";
-  written.PartName = "深沟球轴承";
-  written.Mark = "轴承 6204 <GB/T 276>";
-  written.Parameters = {{"d", "20"}, {"说明", "\"内径\""}};
+  CadInsertInfo written;
+  written.CADName = L"SolidWorks";
+  written.IsLocalMakeModel = true;
+  written.DownPath = L"C:\\下载\\轴承 & 座.SLDPRT";
+  written.ProgID = L"SldWorks.Application";
+  written.PartName = L"深沟球轴承";
+  written.Mark = L"轴承 6204 <GB/T 276>";
+  written.Parameters = {{L"d", L"20"}, {L"说明", L"\"内径\""}};
   road.writeInsertJob(written);
 
   CadInsertInfo job;

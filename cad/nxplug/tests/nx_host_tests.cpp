@@ -17,7 +17,7 @@
 #include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/cad/host/cad_host.h"
-#include "platform/outside/catalogue/catalogue_side.h"
+#include "tools/catalogue/catalogue_side.h"
 #include "platform/win/gui_thread.h"
 #include "platform/win/window.h"
 #include "tests/support/cad_road.h"
@@ -83,11 +83,11 @@ class NxRoad : public ::testing::TestWithParam<NxCase> {
   // The job, the settings and the attribute mapping, as the catalogue side
   // writes them; the user settings are not new (no first-run dialog).
   void WriteFiles(const NxCase& c, const fs::path& download) {
-    catalogue::PartJob job;
-    job.cadName = L"UG NX";
-    job.downPath = pb::fromHostPath(download.string());
-    job.partName = L"六角头螺栓";
-    ASSERT_TRUE(catalogue::WriteInsertJob(job));
+    clientcfg::CadInsertInfo job;
+    job.CADName = L"UG NX";
+    job.DownPath = pb::fromHostPath(download.string());
+    job.PartName = L"六角头螺栓";
+    ASSERT_TRUE(clientcfg::WriteInsertJob(job));
     const auto files = clientcfg::CadSettingsFileNames(clientcfg::kCadUG);
     ASSERT_TRUE(catalogue::WriteAttributeMapping(catalogue::SettingsFilePath(files.customBomFile),
                                                  {{L"零件ID", L"PARTID", L"100482"}, {L"标记", L"标记", L"M8x40"}}));
@@ -174,7 +174,7 @@ TEST_P(NxRoad, TheLauncherSignalsTheAddinInTheHost) {
   const fs::path download = downloads() / c.download;
   switch (c.content) {
     case Download::Step:
-      fs::copy_file(kvxtest::sourcePath("platform/outside/catalogue/samples/GB_T_5782_M8x40.stp"), download);
+      fs::copy_file(kvxtest::sourcePath("tools/catalogue/samples/GB_T_5782_M8x40.stp"), download);
       break;
     case Download::BadStep: std::ofstream(download) << "not a STEP file\n"; break;
     case Download::Part: WritePart(download); break;

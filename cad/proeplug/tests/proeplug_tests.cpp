@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cad/insertui/insert_dlg.h"
 #include "cad/clientcfg/cad_type.h"
 #include "cad/clientcfg/user_settings.h"
 #include "cad/clientcfg/working_copy.h"
@@ -25,7 +26,7 @@
 #include "platform/base/text.h"
 #include "platform/cad/proe/proesim.h"
 #include "platform/cad/proe/protk.h"
-#include "platform/outside/catalogue/catalogue_side.h"
+#include "tools/catalogue/catalogue_side.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/scripted_user.h"
 #include "platform/win/window.h"
@@ -236,7 +237,7 @@ TEST_F(ProeInsert, PlacementPutsThePartBesideTheAssemblyFromEitherSide) {
 
 TEST_F(ProeInsert, StepDownloadInCapitalsIsImportedAndItsLogDeleted) {
   SeedAssembly();
-  const std::wstring download = Download("platform/outside/catalogue/samples/GB_T_5782_M8x40.stp", "bolt.STEP");
+  const std::wstring download = Download("tools/catalogue/samples/GB_T_5782_M8x40.stp", "bolt.STEP");
   WriteSettings(L"CustomLocal", Win(Host("parts")), L"GB_T5782_M8x40", download);
   ASSERT_EQ(0, Insert());
 
@@ -449,7 +450,7 @@ TEST_F(ProeInsert, NetworkSaveFolderIsReachedThroughAMappedDrive) {
 
 TEST_F(ProeInsert, APartOpenedOnItsOwnGetsAWindowAndTheTemporaryFilesGo) {
   const std::wstring download =
-      Download("platform/outside/catalogue/samples/GB_T_5782_M8x40.stp", "GB_T_5782_M8x40.stp");
+      Download("tools/catalogue/samples/GB_T_5782_M8x40.stp", "GB_T_5782_M8x40.stp");
   WriteSettings(L"LocalAssembly", L"", L"BOLT", download);
   ASSERT_EQ(0, Open());
   const json model = Model();
@@ -559,14 +560,17 @@ TEST_F(ProeInsert, TwoDifferentPartsEachKeepTheirOwnFile) {
   ASSERT_TRUE(catalogue::WriteUserSettings(UserSet(), settings));
   const std::pair<const wchar_t*, const wchar_t*> parts[] = {{L"NUT", L"M10"}, {L"THIN", L"M12"}};
   for (const auto& [partName, configName] : parts) {
-    catalogue::PartJob job;
-    job.cadName = L"Pro/ENGINEER";
-    job.downPath = Download("platform/cad/proe/samples/hexnut.prt", "abc.prt");
-    job.partName = partName;
-    job.configName = configName;
-    ASSERT_TRUE(catalogue::WriteInsertJob(job));
+    clientcfg::CadInsertInfo job;
+    job.CADName = L"Pro/ENGINEER";
+    job.DownPath = Download("platform/cad/proe/samples/hexnut.prt", "abc.prt");
+    job.PartName = partName;
+    job.ConfigName = configName;
+    ASSERT_TRUE(clientcfg::WriteInsertJob(job));
     pu::ScriptedUser::answerDialog(
-        {16000, "CInsertDlg", {pu::DialogAction::pickRadio(2124), pu::DialogAction::press(1249)}});
+        {insertui::IDD_INSERT_DLG,
+         "CInsertDlg",
+         {pu::DialogAction::pickRadio(insertui::IDC_FIRST_TARGET_RADIO),
+          pu::DialogAction::press(insertui::IDC_INSERT_CONFIRM)}});
     CHiddenProEDialog dialog;
     EXPECT_EQ(0, dialog.OnInsertPartMessage(0, 0));
   }

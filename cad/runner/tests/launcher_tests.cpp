@@ -59,13 +59,13 @@ class LauncherTest : public ::testing::Test {
 
   std::wstring jobCopy() const { return road_.cacheFolder() + L"\\IstCADInfo_UnEnc"; }
 
-  static kvxtest::InsertJob job(const std::wstring& exeIndex) {
-    kvxtest::InsertJob job;
-    job.CADName = "AutoCAD";
-    job.ExeIndex = pb::wideToUtf8(exeIndex);
-    job.DownPath = "C:\\down\\bearing.dwg";
-    job.PartName = "深沟球轴承";
-    job.Parameters = {{"d", "20"}};
+  static clientcfg::CadInsertInfo job(const std::wstring& exeIndex) {
+    clientcfg::CadInsertInfo job;
+    job.CADName = L"AutoCAD";
+    job.ExeIndex = exeIndex;
+    job.DownPath = L"C:\\down\\bearing.dwg";
+    job.PartName = L"深沟球轴承";
+    job.Parameters = {{L"d", L"20"}};
     return job;
   }
   // Writes the insert job as the catalogue side does.
@@ -271,7 +271,7 @@ TEST_F(LauncherTest, AJobThatCannotBeDecryptedIsNotReadFromAnEarlierCopy) {
   // under another password.
   ASSERT_TRUE(pb::writeFileAtomically(jobCopy(), "<CADInfo><ExeIndex>C:\\stale\\cad.exe</ExeIndex></CADInfo>"));
   const std::wstring plain = pb::fromHostPath(dir_.str() + "/job.xml");
-  ASSERT_TRUE(pb::writeFileAtomically(plain, pb::utf8ToGbk(kvxtest::insertJobXml(job(L"C:\\cad\\fresh.exe")))));
+  ASSERT_TRUE(clientcfg::WriteIstCadInfo(pb::wideToGbk(plain).c_str(), job(L"C:\\cad\\fresh.exe")));
   MyAES aes;
   ASSERT_EQ(aes.encFileW(plain.c_str(), road_.settingsFile(L"IstCADInfo.xml").c_str(), L"another password"), 0);
 

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cad/insertui/insert_dlg.h"
 #include "cad/clientcfg/cad_folders.h"
 #include "cad/clientcfg/user_settings.h"
 #include "cad/clientcfg/working_copy.h"
@@ -20,7 +21,7 @@
 #include "platform/base/process.h"
 #include "platform/base/text.h"
 #include "platform/cad/catia/catia.h"
-#include "platform/outside/catalogue/catalogue_side.h"
+#include "tools/catalogue/catalogue_side.h"
 #include "platform/ui/scripted_user.h"
 #include "tests/support/road_fixture.h"
 
@@ -44,17 +45,17 @@ class CatiaRoad : public kvxtest::RoadFixture {
     RoadFixture::TearDown();
   }
 
-  catalogue::PartJob Job(const fs::path& download, const std::wstring& progId = kProgId) const {
-    catalogue::PartJob job;
-    job.cadName = L"CATIA";
-    job.downPath = Win(download);
-    job.exeIndex = kProgram;
-    job.progId = progId;
-    job.partId = L"100482";
-    job.partName = L"P100";
-    job.configName = L"C8";
-    job.standardCode = L"S200";
-    job.mark = L"M8";
+  clientcfg::CadInsertInfo Job(const fs::path& download, const std::wstring& progId = kProgId) const {
+    clientcfg::CadInsertInfo job;
+    job.CADName = L"CATIA";
+    job.DownPath = Win(download);
+    job.ExeIndex = kProgram;
+    job.ProgID = progId;
+    job.PartID = L"100482";
+    job.PartName = L"P100";
+    job.ConfigName = L"C8";
+    job.StandardCode = L"S200";
+    job.Mark = L"M8";
     return job;
   }
 
@@ -63,9 +64,9 @@ class CatiaRoad : public kvxtest::RoadFixture {
 
   // Writes the job, three attribute mappings and, unless saveType is empty,
   // user settings that are past their first run.
-  void WriteFiles(const catalogue::PartJob& job, const std::wstring& saveType = L"LocalAssembly",
+  void WriteFiles(const clientcfg::CadInsertInfo& job, const std::wstring& saveType = L"LocalAssembly",
                   const std::wstring& saveAdd = {}, const std::wstring& fileName = L"P100_C8") {
-    ASSERT_TRUE(catalogue::WriteInsertJob(job));
+    ASSERT_TRUE(clientcfg::WriteInsertJob(job));
     ASSERT_TRUE(catalogue::WriteAttributeMapping(
         CustomBomPath(), {{L"零件名称", L"名称", L"六角头螺栓"}, {L"标准代号", L"标准", L"GB/T 5782"}, {L"PartID", L"编号", L""}}));
     if (saveType.empty()) return;
@@ -85,8 +86,10 @@ class CatiaRoad : public kvxtest::RoadFixture {
 
   static void ChooseTarget(int position) {
     pu::ScriptedUser::answerDialog(
-        {16000, "CInsertDlg",
-         {pu::DialogAction::pickRadio(position == 0 ? 16003 : 2124 + position - 1), pu::DialogAction::press(1249)}});
+        {insertui::IDD_INSERT_DLG, "CInsertDlg",
+         {pu::DialogAction::pickRadio(position == 0 ? insertui::IDC_INSERT_OPEN_ALONE
+                                                    : insertui::IDC_FIRST_TARGET_RADIO + position - 1),
+          pu::DialogAction::press(insertui::IDC_INSERT_CONFIRM)}});
   }
 
   static json State() { return json::parse(sim::running()->stateJson())["model"]; }

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "cad/drivers/catiadrive/catiadrive.h"
+#include "cad/insertui/insert_dlg.h"
+#include "cad/insertui/setting_dlg.h"
 #include "cad/insertui/wait_dlg.h"
 #include "catia_road_fixture.h"
 #include "platform/win/gui_thread.h"
@@ -121,7 +123,8 @@ TEST_F(CatiaRoad, FirstRunMakesTheSettingsAndShowsTheSettingsDialogOnce) {
   WriteFiles(Job(Download(kBolt)), L"");
   sim::Model* catia = Catia(true);
   catia->newProduct(L"Gearbox", Win(assemblies()));
-  pu::ScriptedUser::answerDialog({16001, "CSettingDlg", {pu::DialogAction::press(1253)}});  // cancelled
+  pu::ScriptedUser::answerDialog(
+      {insertui::IDD_SETTING_DLG, "CSettingDlg", {pu::DialogAction::press(insertui::IDC_SETTING_CANCEL)}});
   ChooseTarget(0);
   // Cancelling the settings dialog does not stop the insertion; opened on
   // its own, the part goes beside its download (save type 0, no folder).
@@ -162,7 +165,8 @@ TEST_F(CatiaRoad, CancelledInsertDialogInsertsNothingButKeepsTheSettingsWritten)
   WriteFiles(Job(download));
   sim::Model* catia = Catia(true);
   catia->newProduct(L"Gearbox", Win(assemblies()));
-  pu::ScriptedUser::answerDialog({16000, "CInsertDlg", {pu::DialogAction::press(1248)}});
+  pu::ScriptedUser::answerDialog(
+      {insertui::IDD_INSERT_DLG, "CInsertDlg", {pu::DialogAction::press(insertui::IDC_INSERT_CLOSE)}});
   EXPECT_EQ(InsertPartToCatia(), -2);
   EXPECT_EQ(State()["documents"][0]["root"]["children"].size(), 0u);
   EXPECT_TRUE(fs::exists(download));
@@ -271,12 +275,12 @@ TEST_F(CatiaRoad, TwoDifferentPartsInOneSessionEachKeepTheirOwnFile) {
 
     // The catalogue writes the next job only; the settings stay as they were.
     const fs::path nut = Download(kBolt, "GB_T_6170_M8.stp");
-    catalogue::PartJob job = Job(nut);
-    job.partName = L"P200";
-    job.configName = L"C10";
-    job.standardCode = L"S300";
-    job.mark = L"M10";
-    ASSERT_TRUE(catalogue::WriteInsertJob(job));
+    clientcfg::CadInsertInfo job = Job(nut);
+    job.PartName = L"P200";
+    job.ConfigName = L"C10";
+    job.StandardCode = L"S300";
+    job.Mark = L"M10";
+    ASSERT_TRUE(clientcfg::WriteInsertJob(job));
     if (c.clearSelection) {
       ASSERT_TRUE(catia->select({}));
     }

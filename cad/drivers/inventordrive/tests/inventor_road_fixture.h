@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cad/insertui/insert_dlg.h"
 #include "cad/clientcfg/cad_folders.h"
 #include "platform/base/clock.h"
 #include "platform/base/files.h"
@@ -18,7 +19,7 @@
 #include "platform/base/process.h"
 #include "platform/base/text.h"
 #include "platform/cad/inventor/inventor.h"
-#include "platform/outside/catalogue/catalogue_side.h"
+#include "tools/catalogue/catalogue_side.h"
 #include "platform/ui/scripted_user.h"
 #include "tests/support/road_fixture.h"
 
@@ -67,17 +68,17 @@ class InventorRoad : public kvxtest::RoadFixture {
                   const std::wstring& fileName,
                   const std::vector<catalogue::Attribute>& attributes = {{L"材料", L"材料", L"45"},
                                                                          {L"性能等级", L"性能等级", L"8.8"}}) {
-    catalogue::PartJob job;
-    job.cadName = L"Inventor";
-    job.downPath = Win(download);
-    job.exeIndex = kProgram;
-    job.progId = kProgId;
-    job.partId = L"100482";
-    job.partName = L"内六角圆柱头螺钉";
-    job.configName = L"M8x20";
-    job.standardCode = L"GB70";
-    job.mark = L"M8x20";
-    ASSERT_TRUE(catalogue::WriteInsertJob(job));
+    clientcfg::CadInsertInfo job;
+    job.CADName = L"Inventor";
+    job.DownPath = Win(download);
+    job.ExeIndex = kProgram;
+    job.ProgID = kProgId;
+    job.PartID = L"100482";
+    job.PartName = L"内六角圆柱头螺钉";
+    job.ConfigName = L"M8x20";
+    job.StandardCode = L"GB70";
+    job.Mark = L"M8x20";
+    ASSERT_TRUE(clientcfg::WriteInsertJob(job));
     ASSERT_TRUE(catalogue::WriteAttributeMapping(CustomBomPath(), attributes));
     catalogue::UserSettings settings;
     settings.cadType = 3;
@@ -96,8 +97,10 @@ class InventorRoad : public kvxtest::RoadFixture {
 
   static void ChooseTarget(int position) {
     pu::ScriptedUser::answerDialog(
-        {16000, "CInsertDlg",
-         {pu::DialogAction::pickRadio(position == 0 ? 16003 : 2124 + position - 1), pu::DialogAction::press(1249)}});
+        {insertui::IDD_INSERT_DLG, "CInsertDlg",
+         {pu::DialogAction::pickRadio(position == 0 ? insertui::IDC_INSERT_OPEN_ALONE
+                                                    : insertui::IDC_FIRST_TARGET_RADIO + position - 1),
+          pu::DialogAction::press(insertui::IDC_INSERT_CONFIRM)}});
   }
 
   const sim::DocumentInfo* Document(const std::wstring& displayName) {

@@ -231,7 +231,7 @@ TEST_F(InventorRoad, DownloadedStepAssemblyInsertedIsSavedPartByPartAndTheCopyRe
   // are saved beside the target, and the STEP copy goes.
   inventor_->newDocument(kAssembly, L"Frame", Win(assemblies()));
   const fs::path download = downloads() / "bearing.stp";
-  fs::copy_file(kvxtest::sourcePath("platform/outside/catalogue/samples/GB_T_276_6205.stp"), download);
+  fs::copy_file(kvxtest::sourcePath("tools/catalogue/samples/GB_T_276_6205.stp"), download);
   WriteFiles(download, L"LocalAssembly", L"", L"Bearing_6205");
   ChooseTarget(1);
 
@@ -291,17 +291,17 @@ TEST_F(InventorRoad, TwoDifferentPartsEachKeepTheirOwnFile) {
     ASSERT_EQ(InsertPartToIvt(), 0);
 
     // The catalogue writes the next job only.
-    catalogue::PartJob job;
-    job.cadName = L"Inventor";
-    job.downPath = Win(DownloadBolt("GB6170_M8.stp"));
-    job.exeIndex = kProgram;
-    job.progId = kProgId;
-    job.partId = L"100483";
-    job.partName = L"六角螺母";
-    job.configName = L"M8";
-    job.standardCode = L"GB6170";
-    job.mark = L"M8";
-    ASSERT_TRUE(catalogue::WriteInsertJob(job));
+    clientcfg::CadInsertInfo job;
+    job.CADName = L"Inventor";
+    job.DownPath = Win(DownloadBolt("GB6170_M8.stp"));
+    job.ExeIndex = kProgram;
+    job.ProgID = kProgId;
+    job.PartID = L"100483";
+    job.PartName = L"六角螺母";
+    job.ConfigName = L"M8";
+    job.StandardCode = L"GB6170";
+    job.Mark = L"M8";
+    ASSERT_TRUE(clientcfg::WriteInsertJob(job));
     ChooseTarget(1);
     ASSERT_EQ(InsertPartToIvt(), 0);
 
@@ -331,12 +331,12 @@ TEST_F(InventorRoad, FailureHintsTable) {
   } cases[] = {
       {"ProgID not registered",
        [](const fs::path& download) {
-         catalogue::PartJob job;
-         job.cadName = L"Inventor";
-         job.downPath = Win(download);
-         job.exeIndex = kProgram;
-         job.progId = L"Inventor.Missing";
-         ASSERT_TRUE(catalogue::WriteInsertJob(job));
+         clientcfg::CadInsertInfo job;
+         job.CADName = L"Inventor";
+         job.DownPath = Win(download);
+         job.ExeIndex = kProgram;
+         job.ProgID = L"Inventor.Missing";
+         ASSERT_TRUE(clientcfg::WriteInsertJob(job));
        },
        L"启动Inventor失败，请重试！", L"0382", 4},
       {"program never registers",

@@ -105,14 +105,14 @@ class LocalMaking : public SolidWorksRoad {
   }
   // The job: make the part from model.xml with these parameters.
   fs::path LocalJob(const fs::path& package, const std::vector<std::string>& modelParameters,
-                    std::vector<std::pair<std::wstring, std::wstring>> jobParameters, const std::wstring& saveType,
+                    std::vector<clientcfg::ParamPair> jobParameters, const std::wstring& saveType,
                     const std::wstring& saveFolder) {
     const fs::path model = downloads() / "model.xml";
     std::ofstream(model) << ModelXml(modelParameters);
-    catalogue::PartJob job;
-    job.localMake = true;
-    job.dllPath = Win(package);
-    job.parameters = std::move(jobParameters);
+    clientcfg::CadInsertInfo job;
+    job.IsLocalMakeModel = true;
+    job.DllPath = Win(package);
+    job.Parameters = std::move(jobParameters);
     WriteFiles(model, saveType, saveFolder, L"GB70", job);
     return model;
   }
@@ -395,10 +395,10 @@ TEST_F(LocalMaking, PackageNamesThatWouldReplaceCodeAreRefused) {
   const fs::path up = root_.path() / "pkg" / "Up.zip";
   Package({}, up);
   LocalJob(up, {"A"}, {{L"A", L"1"}}, L"LocalAssembly", L"");
-  catalogue::PartJob job;
-  job.localMake = true;
-  job.dllPath = Win(downloads() / "sub") + L"/../../pkg/Up.zip";
-  job.parameters = {{L"A", L"1"}};
+  clientcfg::CadInsertInfo job;
+  job.IsLocalMakeModel = true;
+  job.DllPath = Win(downloads() / "sub") + L"/../../pkg/Up.zip";
+  job.Parameters = {{L"A", L"1"}};
   WriteFiles(downloads() / "model.xml", L"LocalAssembly", L"", L"GB70", job);
   ChooseTarget(1);
   EXPECT_EQ(insert(), 0);

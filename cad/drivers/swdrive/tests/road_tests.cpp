@@ -229,17 +229,17 @@ TEST_F(SolidWorksRoad, TwoDifferentPartsEachKeepTheirOwnFile) {
     // The catalogue writes the next job only.
     const fs::path nut = downloads() / "GB6170_M8.sldprt";
     ASSERT_TRUE(sim::writeDocumentFile(Win(nut), sim::kDocPart, R"({"part":"nut"})"));
-    catalogue::PartJob job;
-    job.cadName = L"SolidWorks";
-    job.downPath = Win(nut);
-    job.exeIndex = kProgram;
-    job.progId = kProgId;
-    job.partId = L"100483";
-    job.partName = L"六角螺母";
-    job.configName = L"M8";
-    job.standardCode = L"GB6170";
-    job.mark = L"M8";
-    ASSERT_TRUE(catalogue::WriteInsertJob(job));
+    clientcfg::CadInsertInfo job;
+    job.CADName = L"SolidWorks";
+    job.DownPath = Win(nut);
+    job.ExeIndex = kProgram;
+    job.ProgID = kProgId;
+    job.PartID = L"100483";
+    job.PartName = L"六角螺母";
+    job.ConfigName = L"M8";
+    job.StandardCode = L"GB6170";
+    job.Mark = L"M8";
+    ASSERT_TRUE(clientcfg::WriteInsertJob(job));
     ChooseTarget(1);
     ASSERT_EQ(InsertPartToSw(), 0);
 
@@ -286,12 +286,12 @@ TEST_F(SolidWorksRoad, FailureHintsTable) {
   } cases[] = {
       {"ProgID not registered",
        [](const fs::path& download) {
-         catalogue::PartJob job;
-         job.cadName = L"SolidWorks";
-         job.downPath = Win(download);
-         job.exeIndex = kProgram;
-         job.progId = L"SldWorks.Missing";
-         ASSERT_TRUE(catalogue::WriteInsertJob(job));
+         clientcfg::CadInsertInfo job;
+         job.CADName = L"SolidWorks";
+         job.DownPath = Win(download);
+         job.ExeIndex = kProgram;
+         job.ProgID = L"SldWorks.Missing";
+         ASSERT_TRUE(clientcfg::WriteInsertJob(job));
        },
        L"启动SolidWorks失败，请重试！", L"0354", 4},
       {"program never registers",

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cad/insertui/insert_dlg.h"
 #include "cad/insertui/wait_dlg.h"
 #include "platform/base/clock.h"
 #include "platform/base/files.h"
@@ -19,7 +20,7 @@
 #include "platform/base/text.h"
 #include "platform/cad/sldworks/sldworks.h"
 #include "platform/cad/sldworks/sldworks_interfaces.h"
-#include "platform/outside/catalogue/catalogue_side.h"
+#include "tools/catalogue/catalogue_side.h"
 #include "platform/ui/scripted_user.h"
 #include "tests/support/road_fixture.h"
 
@@ -60,18 +61,18 @@ class SolidWorksRoad : public kvxtest::RoadFixture {
 
   // The job, the attribute mappings and user settings past their first run.
   void WriteFiles(const fs::path& download, const std::wstring& saveType, const std::wstring& saveAdd,
-                  const std::wstring& fileName, const catalogue::PartJob& extra = {}) {
-    catalogue::PartJob job = extra;
-    job.cadName = L"SolidWorks";
-    job.downPath = Win(download);
-    job.exeIndex = kProgram;
-    job.progId = kProgId;
-    job.partId = L"100482";
-    job.partName = L"内六角圆柱头螺钉";
-    job.configName = L"M8x20";
-    job.standardCode = L"GB70";
-    job.mark = L"M8x20";
-    ASSERT_TRUE(catalogue::WriteInsertJob(job));
+                  const std::wstring& fileName, const clientcfg::CadInsertInfo& extra = {}) {
+    clientcfg::CadInsertInfo job = extra;
+    job.CADName = L"SolidWorks";
+    job.DownPath = Win(download);
+    job.ExeIndex = kProgram;
+    job.ProgID = kProgId;
+    job.PartID = L"100482";
+    job.PartName = L"内六角圆柱头螺钉";
+    job.ConfigName = L"M8x20";
+    job.StandardCode = L"GB70";
+    job.Mark = L"M8x20";
+    ASSERT_TRUE(clientcfg::WriteInsertJob(job));
     ASSERT_TRUE(catalogue::WriteAttributeMapping(
         CustomBomPath(), {{L"材料", L"材料", L"45"}, {L"性能等级", L"Grade", L"8.8"}, {L"标准", L"标准", L"GB70"}}));
     catalogue::UserSettings settings;
@@ -91,8 +92,10 @@ class SolidWorksRoad : public kvxtest::RoadFixture {
 
   static void ChooseTarget(int position) {
     pu::ScriptedUser::answerDialog(
-        {16000, "CInsertDlg",
-         {pu::DialogAction::pickRadio(position == 0 ? 16003 : 2124 + position - 1), pu::DialogAction::press(1249)}});
+        {insertui::IDD_INSERT_DLG, "CInsertDlg",
+         {pu::DialogAction::pickRadio(position == 0 ? insertui::IDC_INSERT_OPEN_ALONE
+                                                    : insertui::IDC_FIRST_TARGET_RADIO + position - 1),
+          pu::DialogAction::press(insertui::IDC_INSERT_CONFIRM)}});
   }
 
   const sim::DocumentInfo* Document(const std::wstring& title) {

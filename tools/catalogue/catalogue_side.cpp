@@ -1,4 +1,4 @@
-#include "platform/outside/catalogue/catalogue_side.h"
+#include "tools/catalogue/catalogue_side.h"
 
 #include <tinyxml.h>
 
@@ -40,33 +40,6 @@ std::wstring SettingsFilePath(const std::wstring& fileName) {
   std::wstring folder;
   clientcfg::GetCadClientCfgDir(folder);
   return folder + L"\\" + fileName;
-}
-
-bool WriteInsertJob(const PartJob& job) {
-  return clientcfg::CreateEncryptedFile(SettingsFilePath(clientcfg::kInsertJobFile), [&](const char* plain) {
-    TiXmlDocument document;
-    document.InsertEndChild(TiXmlDeclaration("1.0", "gb2312", "yes"));
-    TiXmlNode* root = document.InsertEndChild(TiXmlElement("CADInfo"));
-    AddText(root, L"CADName", job.cadName);
-    AddText(root, L"DllPath", job.dllPath);
-    AddText(root, L"IsLocalMakeModel", job.localMake ? L"Yes" : L"No");
-    AddText(root, L"DownPath", job.downPath);
-    AddText(root, L"ExeIndex", job.exeIndex);
-    AddText(root, L"ProgID", job.progId);
-    AddText(root, L"PartID", job.partId);
-    AddText(root, L"零件名称", job.partName);
-    AddText(root, L"配置名称", job.configName);
-    AddText(root, L"标准代号", job.standardCode);
-    AddText(root, L"标记", job.mark);
-    TiXmlNode* parameters = root->InsertEndChild(TiXmlElement("Parameters"));
-    for (const auto& [name, value] : job.parameters) {
-      TiXmlElement parameter("Param");
-      parameter.SetAttribute("name", G(name).c_str());
-      parameter.SetAttribute("value", G(value).c_str());
-      parameters->InsertEndChild(parameter);
-    }
-    return clientcfg::SaveXmlFile(document, plain);
-  });
 }
 
 bool WriteUserSettings(const std::wstring& path, const UserSettings& settings) {

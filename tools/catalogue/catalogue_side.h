@@ -1,26 +1,15 @@
 // The catalogue side of an insertion, outside the system: it writes the
-// insert job "IstCADInfo.xml" and the CAD's settings files into the CAD
-// settings folder, each as an encrypted container under the settings
+// insert job "IstCADInfo.xml" (through clientcfg's writer) and the CAD's
+// settings files into the CAD settings folder, each as an encrypted container under the settings
 // password, before it calls a driver or starts a launcher.
 #pragma once
 #include <filesystem>
 #include <string>
-#include <utility>
 #include <vector>
 
-namespace catalogue {
+#include "cad/clientcfg/insert_job.h"
 
-struct PartJob {
-  std::wstring cadName;       // "CATIA", ...
-  std::wstring dllPath;       // the modelling package (SolidWorks only)
-  bool localMake = false;     // written as "Yes" or "No"
-  std::wstring downPath;      // the downloaded model file
-  std::wstring exeIndex;      // the program that starts the CAD
-  std::wstring progId;
-  std::wstring partId;
-  std::wstring partName, configName, standardCode, mark;
-  std::vector<std::pair<std::wstring, std::wstring>> parameters;
-};
+namespace catalogue {
 
 // What the user chose in the settings before this insertion.
 struct UserSettings {
@@ -47,9 +36,10 @@ std::filesystem::path CopyDownload(const std::filesystem::path& work, const std:
 // The CAD settings folder's file of that name.
 std::wstring SettingsFilePath(const std::wstring& fileName);
 
-// Each writes the plain XML into its working copy and encrypts it over the
-// file; false when any step failed.
-bool WriteInsertJob(const PartJob& job);
+// The insert job is the system's record (clientcfg::CadInsertInfo), written by
+// clientcfg::WriteInsertJob. The settings files below are each written as
+// plain XML into a working copy and encrypted over the file; false when any
+// step failed.
 bool WriteUserSettings(const std::wstring& path, const UserSettings& settings);
 bool WriteAttributeMapping(const std::wstring& path, const std::vector<Attribute>& attributes);
 
