@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-class TopoDS_Shape;
+#include "platform/outside/shapeforge/shape_measure.h"
 
 namespace kvxtest {
 
@@ -23,10 +23,7 @@ bool ReadStepSolid(const std::string& hostPath, StepSolid& solid, const char* un
 // Volume, solids, validity and tight box of a shape.
 StepSolid MeasureShape(const TopoDS_Shape& shape);
 
-// The box of the shape's faces as they are trimmed, not of their surfaces'
-// whole parameter ranges: each side measured as the shape's distance to a
-// plane beyond it, so that a trimmed swept face counts only as far as it
-// reaches.
-void TightBox(const TopoDS_Shape& shape, double box[6]);
+// The box of the shape's faces as they are trimmed (shapemeasure).
+using shapemeasure::TightBox;
 
 }  // namespace kvxtest

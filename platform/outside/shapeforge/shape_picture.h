@@ -14,9 +14,4 @@ namespace shapepicture {
 // file cannot be written.
 bool WritePicture(const TopoDS_Shape& shape, const std::string& pngPath, int width = 640, int height = 480);
 
-// The box of the shape's faces as they are trimmed, not of their surfaces'
-// whole parameter ranges (each side the shape's distance to a plane beyond
-// it): xmin, ymin, zmin, xmax, ymax, zmax.
-void TightBox(const TopoDS_Shape& shape, double box[6]);
-
 }  // namespace shapepicture

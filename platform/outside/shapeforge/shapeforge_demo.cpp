@@ -25,6 +25,7 @@
 #include "platform/base/module.h"
 #include "platform/base/text.h"
 #include "platform/cad/sldworks/sldworks.h"
+#include "platform/outside/shapeforge/shape_measure.h"
 #include "platform/outside/shapeforge/shape_picture.h"
 #include "platform/outside/shapeforge/shapeforge.h"
 
@@ -60,7 +61,7 @@ bool ReadBack(const fs::path& step) {
   BRepGProp::VolumeProperties(shape, props);
   // The size of the surfaces themselves, not of their parameter ranges.
   double box[6];
-  shapepicture::TightBox(shape, box);
+  shapemeasure::TightBox(shape, box);
   std::printf("    read back: %d solid%s, %s, volume %.3f mm3, size %.3f x %.3f x %.3f mm\n", solids,
               solids == 1 ? "" : "s", valid ? "valid" : "NOT VALID", props.Mass(), box[3] - box[0], box[4] - box[1],
               box[5] - box[2]);
