@@ -11,6 +11,7 @@
 
 #include "platform/base/text.h"
 #include "platform/cad/sldworks/sldworks_addins_state.h"
+#include "platform/cad/sldworks/sldworks_no_late_binding.h"
 #include "platform/cad/sldworks/sldworks_part.h"
 #include "platform/cad/sldworks/sldworks_state.h"
 #include "platform/com/connection_point.h"
@@ -32,28 +33,6 @@ namespace {
 
 std::string u8(std::wstring_view text) { return pb::wideToUtf8(text); }
 std::wstring text(BSTR value) { return std::wstring(pc::stringView(value)); }
-
-// IDispatch without late binding: add-ins call these objects through their
-// vtables.
-template <class I>
-class NoLateBinding : public I {
- public:
-  HRESULT GetTypeInfoCount(uint32_t* count) override {
-    if (count) *count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(uint32_t, pc::LCID, void** info) override {
-    if (info) *info = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT GetIDsOfNames(const IID&, wchar_t**, uint32_t, pc::LCID, pc::DISPID*) override {
-    return pc::DISP_E_UNKNOWNNAME;
-  }
-  HRESULT Invoke(pc::DISPID, const IID&, pc::LCID, uint16_t, pc::DISPPARAMS*, pc::VARIANT*, pc::EXCEPINFO*,
-                 uint32_t*) override {
-    return pc::DISP_E_MEMBERNOTFOUND;
-  }
-};
 
 // Raises notification `id` with `arguments` on every sink of a connection
 // point, through the sink's event dispinterface.

@@ -10,6 +10,7 @@
 
 #include "platform/base/text.h"
 #include "platform/cad/sldworks/sldworks_addins_state.h"
+#include "platform/cad/sldworks/sldworks_no_late_binding.h"
 #include "platform/cad/sldworks/sldworks_state.h"
 #include "platform/com/bstr.h"
 #include "platform/com/safearray.h"
@@ -28,27 +29,8 @@ namespace {
 
 std::string u8(std::wstring_view text) { return pb::wideToUtf8(text); }
 
-// IDispatch without late binding: add-ins call these objects through their
-// vtables. One set of members answers every dispatch base.
 template <class... Is>
-class Vtable : public pc::Object<Is...> {
- public:
-  HRESULT GetTypeInfoCount(uint32_t* count) override {
-    if (count) *count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(uint32_t, pc::LCID, void** info) override {
-    if (info) *info = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT GetIDsOfNames(const IID&, wchar_t**, uint32_t, pc::LCID, pc::DISPID*) override {
-    return pc::DISP_E_UNKNOWNNAME;
-  }
-  HRESULT Invoke(pc::DISPID, const IID&, pc::LCID, uint16_t, pc::DISPPARAMS*, pc::VARIANT*, pc::EXCEPINFO*,
-                 uint32_t*) override {
-    return pc::DISP_E_MEMBERNOTFOUND;
-  }
-};
+using Vtable = NoLateBinding<pc::Object<Is...>>;
 
 // The texts of an array of BSTRs or of VARIANTs holding them; nothing for
 // anything else.
