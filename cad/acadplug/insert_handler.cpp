@@ -10,8 +10,8 @@
 #include "cad/acadplug/waiting_dlg.h"
 #include "cad/clientcfg/ansi_text.h"
 #include "cad/clientcfg/cad_type.h"
-#include "cad/clientcfg/naming_form.h"
 #include "cad/clientcfg/insert_job.h"
+#include "cad/clientcfg/insert_preamble.h"
 #include "cad/clientcfg/user_settings.h"
 #include "cad/clientcfg/working_copy.h"
 #include "cad/insertui/setting_exports.h"
@@ -174,48 +174,16 @@ int RunAcadInsert(const char* customBomPath, const char* userSetPath, const char
 }
 
 int HandleInsertPartMessage() {
-  clientcfg::CadInsertInfo job;
-  clientcfg::InsertJobPaths paths;
-  const auto files = clientcfg::CadSettingsFileNames(kCadType);
-  if (clientcfg::LoadInsertJob(job, files.customBomFile, files.userSetFile, paths) != 0) return 8;
-
-  char* partName = clientcfg::CStringToAnsi(job.PartName);
-  char* configName = clientcfg::CStringToAnsi(job.ConfigName);
-  char* standardCode = clientcfg::CStringToAnsi(job.StandardCode);
-  char* mark = clientcfg::CStringToAnsi(job.Mark);
-  const std::wstring userSet = Wide(paths.userSetPath);
-
-  bool firstRun = false;
-  if (!pb::fileExists(userSet)) {
-    clientcfg::CreateEncryptedFile(userSet, [](const char* plain) {
-      return clientcfg::WriteDefaultUserSet(plain, kCadType, clientcfg::kAddInUserSetDefaults);
-    });
-    firstRun = true;
-  } else {
-    clientcfg::ReadEncryptedFile(userSet, [&](const char* plain) {
-      return clientcfg::ReadFirstRunFlag(kCadType, plain, &firstRun);
-    });
-  }
-  if (firstRun) {
-    const char* key = clientcfg::CadTypeName(kCadType).firstRunKey;
-    clientcfg::ChangeEncryptedFile(userSet, [key](const char* plain) { return clientcfg::ClearFirstRunFlag(plain, key); });
+  clientcfg::InsertPreambleSteps steps;
+  // A cancelled settings dialog does not stop the insertion.
+  steps.firstRunDialog = [](const clientcfg::InsertPreamble& p) {
     g_inserting = true;
-    CommonFristSetting(paths.userSetPath, paths.customBomPath, kCadType, partName, configName, standardCode, mark);
+    CommonFristSetting(p.userSetPath(), p.customBomPath(), kCadType, p.partName(), p.configName(), p.standardCode(),
+                       p.mark());
     g_inserting = false;
-  }
-  char* downPath = clientcfg::CStringToAnsi(job.DownPath);
-  clientcfg::ChangeEncryptedFile(userSet, [downPath](const char* plain) {
-    return clientcfg::WriteDownPartPath(plain, "DownPartPath", downPath);
-  });
-  // The user's naming mode names this part, never the one last confirmed.
-  clientcfg::ChangeEncryptedFile(userSet, [&job](const char* plain) {
-    return clientcfg::WritePartFileName(plain, kCadType, clientcfg::PartFieldsOf(job));
-  });
-
-  const int result = RunAcadInsert(paths.customBomPath, paths.userSetPath, partName, configName, standardCode, mark);
-
-  for (char* buffer : {partName, configName, standardCode, mark, downPath, paths.customBomPath, paths.userSetPath,
-                       paths.jobPath})
-    delete[] buffer;
-  return result;
+  };
+  clientcfg::InsertPreamble preamble;
+  if (const int ended = preamble.Run(clientcfg::InsertRoadProfileOf(kCadType), steps); ended != 0) return ended;
+  return RunAcadInsert(preamble.customBomPath(), preamble.userSetPath(), preamble.partName(), preamble.configName(),
+                       preamble.standardCode(), preamble.mark());
 }

@@ -1,21 +1,17 @@
 // The insert handling that the CAXA, Pro/ENGINEER and UG NX add-ins run when
-// their hidden window receives InsertPartMessage: read the insert job, make
-// sure the CAD's user settings exist, run the first-run settings dialog once,
-// store the job's download path, offer the insert targets and hand the
+// their hidden window receives InsertPartMessage: the steps every insertion
+// takes first (clientcfg/insert_preamble.h: read the insert job, make sure
+// the CAD's user settings exist, run the first-run settings dialog once,
+// store the job's download path), then offer the insert targets and hand the
 // user's choice to the add-in's own insertion. The steps are the same for
 // every add-in; what differs is an AddinProfile and the add-in's callbacks.
-//
-// Settings files are touched only through their plain working copies
-// (clientcfg/working_copy.h): a copy is made afresh for each step and
-// deleted after it, and a settings file that exists but cannot be decrypted
-// stops the handling instead of letting a step read what an earlier run left.
 #pragma once
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "cad/clientcfg/insert_job.h"
-#include "cad/clientcfg/user_settings.h"
+#include "cad/clientcfg/insert_preamble.h"
 #include "platform/base/kvx_export.h"
 
 #define ADDINCORE_API KVX_EXPORT
@@ -27,15 +23,7 @@ inline constexpr int kNothingInserted = -2;
 inline constexpr int kJobNotLoaded = 8;
 
 // What one add-in's handling is made of.
-struct AddinProfile {
-  int cadType = 0;                      // CadType of every shared service
-  const wchar_t* customBomFile = nullptr;  // attribute mapping in the settings folder
-  const wchar_t* userSetFile = nullptr;    // user settings in the settings folder
-  const char* firstRunKey = nullptr;    // key under Other/CADIsFirst
-  const char* downPathElement = nullptr;  // element under Other that takes the job's DownPath
-  clientcfg::UserSetDefaults defaults{};  // texts of a new user-settings file
-  int jobNotLoaded = kNothingInserted;    // the result when the job cannot be loaded
-};
+using AddinProfile = clientcfg::InsertRoadProfile;
 
 // The profile of the add-in of a CAD type: CAXA (5), Pro/ENGINEER (2) or UG
 // NX (4). Any other type gives a profile with cadType 0 and null names.
@@ -57,12 +45,15 @@ struct InsertSteps {
   std::function<int(const InsertContext& context, const std::wstring* choice)> runInsertion;
 };
 
-// The whole handling; the insertion's result, or kNothingInserted when
-// nothing was inserted (cancel, no choice, a settings file that cannot be
-// decrypted, or a handling already running: a second InsertPartMessage that
-// arrives while the first one waits in one of its modal dialogs is not run
-// nested on the same files). With no targets the part is opened on its own
-// without asking; otherwise the insert-option dialog asks.
+// The whole handling; the insertion's result, the profile's jobNotLoaded
+// when the job cannot be loaded, or kNothingInserted when nothing was
+// inserted (cancel, no choice, or a handling already running: a second
+// InsertPartMessage that arrives while the first one waits in one of its
+// modal dialogs is not run nested on the same files). A settings file that
+// cannot be decrypted does not stop the handling: the first-run reader
+// reports it, and the insertion goes on with what the settings then hold.
+// With no targets the part is opened on its own without asking; otherwise
+// the insert-option dialog asks.
 ADDINCORE_API int HandleInsertPartMessage(const AddinProfile& profile, const InsertSteps& steps);
 
 // True while a handling runs in this process.

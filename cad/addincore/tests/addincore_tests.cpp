@@ -110,7 +110,7 @@ TEST_F(AddinInsert, ANestedMessageIsNotRunOnTheSameFiles) {
   EXPECT_EQ(0, copiesInCache());
 }
 
-TEST_F(AddinInsert, UnreadableSettingsStopOrSkipTheFirstRun) {
+TEST_F(AddinInsert, UnreadableSettingsSkipTheFirstRun) {
   WriteJob("D:\\a.prt");
   const std::string noKey =
       "<?xml version=\"1.0\" encoding=\"gb2312\" ?><Set><FileSaveOption/><FileNameForm/>"
@@ -118,13 +118,13 @@ TEST_F(AddinInsert, UnreadableSettingsStopOrSkipTheFirstRun) {
   struct Case {
     const char* name;
     bool underAnotherPassword;
-    int result;
     const char* downPath;  // in the file afterwards; null: the file is unchanged
   } cases[] = {
       // The key is missing: not a first run (no dialog), the handling goes on.
-      {"no first-run key", false, 7, "D:\\a.prt"},
-      // The file cannot be decrypted: stop, after the reader's message.
-      {"another password", true, -2, nullptr},
+      {"no first-run key", false, "D:\\a.prt"},
+      // The file cannot be decrypted: the reader's message, no first run, the
+      // file stays as it is, and the insertion goes on with what it reads.
+      {"another password", true, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,14 +141,13 @@ TEST_F(AddinInsert, UnreadableSettingsStopOrSkipTheFirstRun) {
       WriteUserSet(noKey);
     }
     const std::string before = ReadBytes(UserSet());
-    EXPECT_EQ(c.result, addincore::HandleInsertPartMessage(profile_, steps_));
+    EXPECT_EQ(7, addincore::HandleInsertPartMessage(profile_, steps_));
     EXPECT_TRUE(pu::ScriptedUser::dialogs().empty());
+    EXPECT_EQ(1, runs_);
     if (c.downPath) {
       EXPECT_NE(std::string::npos, ReadContainer(UserSet()).find(std::string("<DownPartPath>") + c.downPath));
-      EXPECT_EQ(1, runs_);
     } else {
       EXPECT_EQ(before, ReadBytes(UserSet()));
-      EXPECT_EQ(0, runs_);
       ASSERT_EQ(1u, pu::ScriptedUser::messageBoxes().size());
       EXPECT_EQ(L"配置文件已损坏，请修复！", pu::ScriptedUser::messageBoxes()[0].text);
     }

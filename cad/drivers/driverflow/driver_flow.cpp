@@ -4,14 +4,10 @@
 #include <vector>
 
 #include "cad/clientcfg/ansi_text.h"
-#include "cad/clientcfg/cad_type.h"
-#include "cad/clientcfg/naming_form.h"
-#include "cad/clientcfg/user_settings.h"
-#include "cad/clientcfg/working_copy.h"
+#include "cad/clientcfg/insert_preamble.h"
 #include "cad/insertui/hint_exports.h"
 #include "cad/insertui/setting_exports.h"
 #include "platform/base/clock.h"
-#include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
 #include "platform/com/activation.h"
@@ -59,22 +55,6 @@ class TargetTable {
  private:
   std::vector<wchar_t*> slots_;
 };
-
-// Creates the user-settings file with the defaults when it is missing, and
-// reads the first-run flag otherwise: true when this is the first run.
-bool PrepareUserSettings(const CadConstants& cad, const std::wstring& userSet) {
-  if (!pb::fileExists(userSet)) {
-    clientcfg::CreateEncryptedFile(
-        userSet, [&](const char* plain) { return clientcfg::WriteDefaultUserSet(plain, cad.cadType); });
-    return true;  // a new file always says "Yes"
-  }
-  bool isFirst = false;
-  clientcfg::ReadEncryptedFile(userSet, [&](const char* plain) {
-    clientcfg::ReadFirstRunFlag(plain, cad.cadType, isFirst);
-    return true;
-  });
-  return isFirst;
-}
 
 }  // namespace
 
@@ -140,39 +120,37 @@ namespace {
 
 int RunEntry(const DriverSpec& spec) {
   const CadConstants& cad = spec.constants;
-  clientcfg::CadInsertInfo job;
-  clientcfg::InsertJobPaths paths;
-  const int loaded = spec.loadJob ? spec.loadJob(job, paths)
-                                  : clientcfg::LoadInsertJob(job, cad.customBomFile, cad.userSetFile, paths);
-  const AnsiText customBomPath(paths.customBomPath), userSetPath(paths.userSetPath), jobPath(paths.jobPath);
-  if (loaded != 0) return kJobRefused;
+  clientcfg::InsertRoadProfile profile = clientcfg::InsertRoadProfileOf(cad.cadType);
+  profile.customBomFile = cad.customBomFile;
+  profile.userSetFile = cad.userSetFile;
+  profile.jobNotLoaded = kJobRefused;
 
-  std::unique_ptr<FlowDriver> driver = spec.makeDriver(customBomPath.get(), userSetPath.get());
-  const AnsiText progId = Ansi(job.ProgID), partName = Ansi(job.PartName), configName = Ansi(job.ConfigName),
-                 standardCode = Ansi(job.StandardCode), mark = Ansi(job.Mark);
-
-  // This attach only makes sure that the program runs (and starts it).
-  if (AttachCadApplication(cad, job.ExeIndex, progId.get(), *driver) != 0) return kNotAttached;
-  driver->ReleaseApplication();
-
-  // The user settings, each change in a pass of its own over a working copy.
-  const std::wstring userSet = WidePath(userSetPath.get());
-  if (PrepareUserSettings(cad, userSet)) {
-    const char* firstRunKey = clientcfg::CadTypeName(cad.cadType).firstRunKey;
-    clientcfg::ChangeEncryptedFile(userSet,
-                                   [&](const char* plain) { return clientcfg::ClearFirstRunFlag(plain, firstRunKey); });
-    // A cancelled settings dialog does not stop the insertion.
-    CommonFristSetting(userSetPath.get(), customBomPath.get(), cad.cadType, partName.get(), configName.get(),
-                       standardCode.get(), mark.get());
+  std::unique_ptr<FlowDriver> driver;
+  AnsiText progId;
+  clientcfg::InsertPreambleSteps steps;
+  steps.loadJob = spec.loadJob;
+  steps.afterJobLoaded = [&](const clientcfg::InsertPreamble& p) {
+    driver = spec.makeDriver(p.customBomPath(), p.userSetPath());
+    progId = Ansi(p.job().ProgID);
+    // This attach only makes sure that the program runs (and starts it).
+    if (AttachCadApplication(cad, p.job().ExeIndex, progId.get(), *driver) != 0) return kNotAttached;
+    driver->ReleaseApplication();
+    return 0;
+  };
+  // A cancelled settings dialog does not stop the insertion.
+  steps.firstRunDialog = [&](const clientcfg::InsertPreamble& p) {
+    CommonFristSetting(p.userSetPath(), p.customBomPath(), cad.cadType, p.partName(), p.configName(),
+                       p.standardCode(), p.mark());
+  };
+  if (spec.afterDownPath) {
+    steps.afterDownPath = [&](const clientcfg::InsertPreamble& p) { spec.afterDownPath(p.userSetPath(), p.job()); };
   }
-  const AnsiText downPath = Ansi(job.DownPath);
-  clientcfg::ChangeEncryptedFile(userSet,
-                                 [&](const char* plain) { return clientcfg::WriteDownPartPath(plain, downPath.get()); });
-  // The user's naming mode names this part, never the one last confirmed.
-  clientcfg::ChangeEncryptedFile(userSet, [&](const char* plain) {
-    return clientcfg::WritePartFileName(plain, cad.cadType, clientcfg::PartFieldsOf(job));
-  });
-  if (spec.afterDownPath) spec.afterDownPath(userSetPath.get(), job);
+  clientcfg::InsertPreamble preamble;
+  if (const int ended = preamble.Run(profile, steps); ended != 0) return ended;
+
+  const clientcfg::CadInsertInfo& job = preamble.job();
+  const char* customBomPath = preamble.customBomPath();
+  const char* userSetPath = preamble.userSetPath();
 
   int result = kNothingInserted;
   TargetTable table;
@@ -180,12 +158,12 @@ int RunEntry(const DriverSpec& spec) {
   if (ListInsertTargets(spec, progId.get(), job.ExeIndex, &count, table.data()) == 0) {
     if (count == 0) {
       // No assembly open: the part is opened on its own without asking.
-      result = RunInsertion(spec, customBomPath.get(), progId.get(), job.ExeIndex, userSetPath.get(), nullptr);
+      result = RunInsertion(spec, customBomPath, progId.get(), job.ExeIndex, userSetPath, nullptr);
     } else {
       wchar_t* chosen = nullptr;
-      if (CommonInsertSetting(&count, table.data(), userSetPath.get(), customBomPath.get(), cad.cadType,
-                              partName.get(), configName.get(), standardCode.get(), mark.get(), &chosen) == 0) {
-        result = RunInsertion(spec, customBomPath.get(), progId.get(), job.ExeIndex, userSetPath.get(), &chosen);
+      if (CommonInsertSetting(&count, table.data(), userSetPath, customBomPath, cad.cadType, preamble.partName(),
+                              preamble.configName(), preamble.standardCode(), preamble.mark(), &chosen) == 0) {
+        result = RunInsertion(spec, customBomPath, progId.get(), job.ExeIndex, userSetPath, &chosen);
       }
     }
   }
