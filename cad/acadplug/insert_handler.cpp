@@ -137,7 +137,7 @@ int ACADDialog::InsertPart(const char* userSetPath, const char* customBomPath) {
 
   clientcfg::CadUserSettings settings;
   clientcfg::ReadEncryptedFile(Wide(userSetPath), [&](const char* plain) {
-    return clientcfg::ReadUserSettings(plain, kCadType, settings);
+    return clientcfg::ReadUserSettings(plain, settings, kCadType);
   });
   const std::wstring download = settings.DownPartPath;
   if (!pb::fileExists(download)) {

@@ -54,7 +54,7 @@ void CDownLoadPartProcess::LoadSettings(const char* customBomPath, const char* u
   });
   m_attributes = mapping.Items();
   clientcfg::ReadEncryptedFile(fromAnsi(userSetPath), [&](const char* plain) {
-    return clientcfg::ReadUserSettings(plain, clientcfg::kCadCAXA, m_userSettings);
+    return clientcfg::ReadUserSettings(plain, m_userSettings, clientcfg::kCadCAXA);
   });
   m_strPartFile = m_userSettings.DownPartPath;
   m_strPartName = clientcfg::SavedPartName(m_userSettings.FileName, m_strPartFile);

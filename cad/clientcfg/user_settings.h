@@ -5,9 +5,8 @@
 // path; the caller decrypts before and encrypts after (working_copy.h).
 //
 // The components' builds differ only in the parameters given here: the values
-// of a new file (UserSetDefaults), how the first-run reader answers when the
-// key is missing (FirstRunReading), and the element that WriteDownPartPath
-// sets.
+// of a new file (UserSetDefaults) and how the first-run reader answers when
+// the key is missing (FirstRunReading).
 #pragma once
 #include <string>
 #include <vector>
@@ -91,10 +90,6 @@ CLIENTCFG_API bool AppendNamingMode(TiXmlNode* formList, const char* elementName
 // fields read before a missing one keep their values. Naming modes are
 // appended to what the record holds.
 CLIENTCFG_API bool ReadUserSettings(const char* path, CadUserSettings& settings, int cadType);
-// The same in the add-ins' argument order.
-inline bool ReadUserSettings(const char* path, int cadType, CadUserSettings& settings) {
-  return ReadUserSettings(path, settings, cadType);
-}
 CLIENTCFG_API bool ReadFormList(TiXmlNode* fileNameForm, std::vector<NamingMode>& modes);
 CLIENTCFG_API bool ReadNamingMode(TiXmlNode* modeElement, std::vector<NamingMode>& modes);
 CLIENTCFG_API bool ReadCadNamingChoice(const char* cadName, TiXmlNode* fileNameForm, int& chooseNumber,
@@ -104,23 +99,14 @@ CLIENTCFG_API int SaveTypeOf(const std::wstring& text);
 
 // Reads Other/CADIsFirst/<first-run key of the CAD type>; the flag is true
 // only for "Yes". A file that cannot be loaded shows "配置文件已损坏，请修复！"
-// (caption "Vantor") and gives false.
-CLIENTCFG_API bool ReadFirstRunFlag(const char* path, int cadType, bool& isFirst,
-                      FirstRunReading reading = FirstRunReading::Shared);
-// The add-ins' form: *isFirst is written only when the key exists (true is
-// returned then); otherwise false, and *isFirst is left as it was.
-inline bool ReadFirstRunFlag(int cadType, const char* path, bool* isFirst) {
-  bool flag = false;
-  const bool found = ReadFirstRunFlag(path, cadType, flag, FirstRunReading::AddIn);
-  if (found && isFirst) *isFirst = flag;
-  return found;
-}
+// (caption "Vantor") and gives false. How a missing key and the flag's
+// earlier value are handled is the reading's (FirstRunReading).
+CLIENTCFG_API bool ReadFirstRunFlag(const char* path, int cadType, bool& isFirst, FirstRunReading reading);
 // Sets the key's "Yes" to "No" and saves the file (changed or not).
 CLIENTCFG_API bool ClearFirstRunFlag(const char* path, const char* firstRunKey);
 // Sets the text of Other/<elementName> and saves the file.
+// Every component writes the job's download path into "DownPartPath"; swdrive
+// also writes "IsLocalMakeModel".
 CLIENTCFG_API bool WriteDownPartPath(const char* path, const char* elementName, const char* text);
-inline bool WriteDownPartPath(const char* path, const char* downPath) {
-  return WriteDownPartPath(path, "DownPartPath", downPath);
-}
 
 }  // namespace clientcfg

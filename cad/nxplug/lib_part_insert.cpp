@@ -79,7 +79,7 @@ bool PlaceDownload(const std::wstring& download, const std::wstring& target) {
 clientcfg::CadUserSettings ReadSettings(const char* userSetPath) {
   clientcfg::CadUserSettings settings;
   clientcfg::ReadEncryptedFile(FromAnsi(userSetPath), [&](const char* plain) {
-    return clientcfg::ReadUserSettings(plain, clientcfg::kCadUG, settings);
+    return clientcfg::ReadUserSettings(plain, settings, clientcfg::kCadUG);
   });
   return settings;
 }

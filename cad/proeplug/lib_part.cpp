@@ -53,7 +53,7 @@ void MissingDownload(const std::wstring& path) {
 void CHiddenProEDialog::ReadSettings(const char* customBomPath, const char* userSetPath, AttributeList& attributes) {
   m_userSettings = clientcfg::CadUserSettings{};
   clientcfg::ReadEncryptedFile(FromAnsi(userSetPath), [&](const char* plain) {
-    return clientcfg::ReadUserSettings(plain, clientcfg::kCadProE, m_userSettings);
+    return clientcfg::ReadUserSettings(plain, m_userSettings, clientcfg::kCadProE);
   });
   clientcfg::CustomBomDocument mapping;
   clientcfg::ReadEncryptedFile(FromAnsi(customBomPath), [&](const char* plain) {

@@ -73,14 +73,14 @@ class Handler : public AcadTest {
   static clientcfg::CadUserSettings readSettings() {
     clientcfg::CadUserSettings settings;
     clientcfg::ReadEncryptedFile(userSetPath(), [&](const char* plain) {
-      return clientcfg::ReadUserSettings(plain, clientcfg::kCadAutoCAD, settings);
+      return clientcfg::ReadUserSettings(plain, settings, clientcfg::kCadAutoCAD);
     });
     return settings;
   }
   static bool firstRunFlag() {
     bool first = false;
     clientcfg::ReadEncryptedFile(userSetPath(), [&](const char* plain) {
-      return clientcfg::ReadFirstRunFlag(clientcfg::kCadAutoCAD, plain, &first);
+      return clientcfg::ReadFirstRunFlag(plain, clientcfg::kCadAutoCAD, first, clientcfg::FirstRunReading::AddIn);
     });
     return first;
   }

@@ -62,7 +62,7 @@ class CaxaInsert : public clientcfg_test::ClientCfgTest {
     ASSERT_TRUE(clientcfg::CreateEncryptedFile(UserSet(), [&](const char* plain) {
       return clientcfg::WriteDefaultUserSet(plain, 5, clientcfg::kCaxaUserSetDefaults) &&
              (first || clientcfg::ClearFirstRunFlag(plain, "CAXAIsFirst")) &&
-             clientcfg::WriteDownPartPath(plain, Ansi(downPath).c_str());
+             clientcfg::WriteDownPartPath(plain, "DownPartPath", Ansi(downPath).c_str());
     }));
     if (fileName) {
       // The CAXA naming element's FileName.

@@ -99,7 +99,7 @@ TEST_F(UserSettingsTest, DefaultFileOfEachBuildReadsBack) {
     EXPECT_EQ(L"uninitialized", settings.DownPartPath);
 
     bool first = false;
-    EXPECT_TRUE(ReadFirstRunFlag(path.c_str(), c.cadType, first));
+    EXPECT_TRUE(ReadFirstRunFlag(path.c_str(), c.cadType, first, FirstRunReading::Shared));
     EXPECT_TRUE(first);
   }
 }
@@ -115,9 +115,9 @@ TEST_F(UserSettingsTest, AnotherCadsFileKeepsTheNamingChoiceAsItWas) {
   EXPECT_EQ(L"before", settings.FileName);
   EXPECT_EQ(0, settings.SaveType);
   EXPECT_EQ(3u, settings.NamingModes.size());
-  // The add-ins' argument order reads the same.
+  // The file's own CAD reads its naming choice.
   CadUserSettings catia;
-  EXPECT_TRUE(ReadUserSettings(path.c_str(), kCadCATIA, catia));
+  EXPECT_TRUE(ReadUserSettings(path.c_str(), catia, kCadCATIA));
   EXPECT_EQ(2, catia.ChooseNumber);
   EXPECT_EQ(L"uninitialized", catia.FileName);
 }
@@ -139,9 +139,9 @@ TEST_F(UserSettingsTest, EveryReaderAndWriterTakesTheFirstElementAsRoot) {
   EXPECT_EQ(L"C:\\d\\p.prt", settings.DownPartPath);
 
   EXPECT_TRUE(ClearFirstRunFlag(path.c_str(), "CATIAIsFirst"));
-  EXPECT_TRUE(WriteDownPartPath(path.c_str(), "E:\\new.prt"));
+  EXPECT_TRUE(WriteDownPartPath(path.c_str(), "DownPartPath", "E:\\new.prt"));
   bool first = true;
-  EXPECT_TRUE(ReadFirstRunFlag(path.c_str(), kCadCATIA, first));
+  EXPECT_TRUE(ReadFirstRunFlag(path.c_str(), kCadCATIA, first, FirstRunReading::Shared));
   EXPECT_FALSE(first);
   settings = {};
   ReadUserSettings(path.c_str(), settings, kCadCATIA);
@@ -197,7 +197,7 @@ TEST_F(UserSettingsTest, ACorruptCopyShowsTheRepairMessage) {
     ScriptedUser::activate();
     const std::string path = Write(content);
     bool first = true;
-    EXPECT_FALSE(ReadFirstRunFlag(path.c_str(), kCadCATIA, first));
+    EXPECT_FALSE(ReadFirstRunFlag(path.c_str(), kCadCATIA, first, FirstRunReading::Shared));
     EXPECT_FALSE(first);
     const auto boxes = ScriptedUser::messageBoxes();
     ASSERT_EQ(1u, boxes.size());
@@ -211,7 +211,7 @@ TEST_F(UserSettingsTest, ACorruptCopyShowsTheRepairMessage) {
   WritePlain(encrypted, "plain, not a container");
   bool first = true;
   EXPECT_FALSE(ReadEncryptedFile(encrypted, [&](const char* copy) {
-    return ReadFirstRunFlag(copy, kCadCATIA, first);
+    return ReadFirstRunFlag(copy, kCadCATIA, first, FirstRunReading::Shared);
   }));
   EXPECT_EQ(1u, ScriptedUser::messageBoxes().size());
 }
@@ -238,12 +238,6 @@ TEST_F(UserSettingsTest, FirstRunReadingOfTheSharedAndTheAddInBuilds) {
     bool flag = true;
     EXPECT_EQ(c.result, ReadFirstRunFlag(path.c_str(), kCadUG, flag, c.reading));
     EXPECT_EQ(c.flag == -1 ? true : c.flag == 1, flag);
-    if (c.reading == FirstRunReading::AddIn) {
-      // The add-ins' form: CAD type first, the flag by pointer.
-      bool pointed = true;
-      EXPECT_EQ(c.result, ReadFirstRunFlag(kCadUG, path.c_str(), &pointed));
-      EXPECT_EQ(c.flag == -1 ? true : c.flag == 1, pointed);
-    }
   }
   EXPECT_TRUE(ScriptedUser::messageBoxes().empty());
 }
@@ -253,7 +247,7 @@ TEST_F(UserSettingsTest, ClearFirstRunFlag) {
   ASSERT_TRUE(WriteDefaultUserSet(path.c_str(), kCadInventor));
   EXPECT_TRUE(ClearFirstRunFlag(path.c_str(), "IVTIsFirst"));
   bool first = true;
-  EXPECT_TRUE(ReadFirstRunFlag(path.c_str(), kCadInventor, first));
+  EXPECT_TRUE(ReadFirstRunFlag(path.c_str(), kCadInventor, first, FirstRunReading::Shared));
   EXPECT_FALSE(first);
   EXPECT_NE(std::string::npos, ReadBytes(PlainPath()).find("<IVTIsFirst>No</IVTIsFirst>"));
   // "No" stays "No" and the file is saved as it is.
@@ -271,7 +265,7 @@ TEST_F(UserSettingsTest, WriteDownPartPath) {
   const std::string path = Ansi(PlainPath());
   ASSERT_TRUE(WriteDefaultUserSet(path.c_str(), kCadSolidWorks));
   const std::string downPath = G("D:\\下载\\GB70 M6x20.SLDPRT");
-  EXPECT_TRUE(WriteDownPartPath(path.c_str(), downPath.c_str()));
+  EXPECT_TRUE(WriteDownPartPath(path.c_str(), "DownPartPath", downPath.c_str()));
   EXPECT_TRUE(WriteDownPartPath(path.c_str(), "IsLocalMakeModel", "Yes"));
   CadUserSettings settings;
   ASSERT_TRUE(ReadUserSettings(path.c_str(), settings, kCadSolidWorks));
@@ -279,9 +273,9 @@ TEST_F(UserSettingsTest, WriteDownPartPath) {
   EXPECT_TRUE(settings.IsLocalMakeModel);
 
   // An element emptied by an earlier write gets a text again.
-  EXPECT_TRUE(WriteDownPartPath(path.c_str(), ""));
+  EXPECT_TRUE(WriteDownPartPath(path.c_str(), "DownPartPath", ""));
   EXPECT_NE(std::string::npos, ReadBytes(PlainPath()).find("<DownPartPath></DownPartPath>"));
-  EXPECT_TRUE(WriteDownPartPath(path.c_str(), "C:\\again.prt"));
+  EXPECT_TRUE(WriteDownPartPath(path.c_str(), "DownPartPath", "C:\\again.prt"));
   settings = {};
   ReadUserSettings(path.c_str(), settings, kCadSolidWorks);
   EXPECT_EQ(L"C:\\again.prt", settings.DownPartPath);
@@ -289,7 +283,7 @@ TEST_F(UserSettingsTest, WriteDownPartPath) {
   const std::string before = ReadBytes(PlainPath());
   EXPECT_FALSE(WriteDownPartPath(path.c_str(), "NoSuchElement", "x"));
   EXPECT_EQ(before, ReadBytes(PlainPath()));
-  EXPECT_FALSE(WriteDownPartPath(Ansi(PlainPath(L"none")).c_str(), "x"));
+  EXPECT_FALSE(WriteDownPartPath(Ansi(PlainPath(L"none")).c_str(), "DownPartPath", "x"));
 }
 
 TEST_F(UserSettingsTest, TheDriversRoundOnTheEncryptedFile) {
@@ -303,12 +297,13 @@ TEST_F(UserSettingsTest, TheDriversRoundOnTheEncryptedFile) {
     return ClearFirstRunFlag(copy, "CATIAIsFirst");
   }));
   EXPECT_TRUE(ChangeEncryptedFile(encrypted, [](const char* copy) {
-    return WriteDownPartPath(copy, "C:\\parts\\a.CATPart");
+    return WriteDownPartPath(copy, "DownPartPath", "C:\\parts\\a.CATPart");
   }));
   bool first = true;
   CadUserSettings settings;
   EXPECT_TRUE(ReadEncryptedFile(encrypted, [&](const char* copy) {
-    return ReadFirstRunFlag(copy, kCadCATIA, first) && ReadUserSettings(copy, settings, kCadCATIA);
+    return ReadFirstRunFlag(copy, kCadCATIA, first, FirstRunReading::Shared) &&
+           ReadUserSettings(copy, settings, kCadCATIA);
   }));
   EXPECT_FALSE(first);
   EXPECT_EQ(L"C:\\parts\\a.CATPart", settings.DownPartPath);

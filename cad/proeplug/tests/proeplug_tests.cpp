@@ -152,7 +152,9 @@ class ProeInsert : public ::testing::Test {
     ASSERT_TRUE(catalogue::WriteUserSettings(UserSet(), s));
     const std::string down = pb::wideToGbk(downPath);
     ASSERT_TRUE(clientcfg::ChangeEncryptedFile(
-        UserSet(), [&](const char* plain) { return clientcfg::WriteDownPartPath(plain, down.c_str()); }));
+        UserSet(), [&](const char* plain) {
+          return clientcfg::WriteDownPartPath(plain, "DownPartPath", down.c_str());
+        }));
   }
   int Insert(const wchar_t* target = L"GEARBOX") {
     CHiddenProEDialog dialog;

@@ -42,7 +42,9 @@ class CatiaDriverTest : public CatiaRoad {
   static void StoreDownPath(const fs::path& download) {
     const std::string path = pb::wideToGbk(Win(download));
     EXPECT_TRUE(clientcfg::ChangeEncryptedFile(
-        UserSetPath(), [&](const char* plain) { return clientcfg::WriteDownPartPath(plain, path.c_str()); }));
+        UserSetPath(), [&](const char* plain) {
+          return clientcfg::WriteDownPartPath(plain, "DownPartPath", path.c_str());
+        }));
   }
   static std::wstring ActiveFullName(CatiaDriver& driver) {
     pc::ComPtr<cat::Document> active;

@@ -61,7 +61,9 @@ TEST_F(InventorRoad, ChosenAssemblyClosedMeanwhileInsertsNothing) {
   // What the export stores before it lists the targets.
   const std::string downPath = pb::wideToGbk(Win(download));
   ASSERT_TRUE(clientcfg::ChangeEncryptedFile(
-      UserSetPath(), [&](const char* plain) { return clientcfg::WriteDownPartPath(plain, downPath.c_str()); }));
+      UserSetPath(), [&](const char* plain) {
+        return clientcfg::WriteDownPartPath(plain, "DownPartPath", downPath.c_str());
+      }));
 
   // A name that differs only in case is another name.
   for (const wchar_t* chosen : {L"Gone.iam", L"frame.iam"}) {

@@ -25,7 +25,9 @@ class SwDriverTest : public SolidWorksRoad {
   static void StoreDownPath(const fs::path& download) {
     const std::string path = pb::wideToGbk(Win(download));
     ASSERT_TRUE(clientcfg::ChangeEncryptedFile(
-        UserSetPath(), [&](const char* plain) { return clientcfg::WriteDownPartPath(plain, path.c_str()); }));
+        UserSetPath(), [&](const char* plain) {
+          return clientcfg::WriteDownPartPath(plain, "DownPartPath", path.c_str());
+        }));
   }
   std::unique_ptr<swdrive::SwDriver> Attached() {
     bom_ = pb::wideToGbk(CustomBomPath());
