@@ -70,7 +70,8 @@ class CLIENTCFG_API InsertPreamble {
   InsertPreamble& operator=(const InsertPreamble&) = delete;
 
   // 0 when the insertion may go on; the profile's jobNotLoaded when the job
-  // could not be loaded; or the non-zero answer of afterJobLoaded.
+  // could not be loaded (the loader refused it or gave no settings paths); or
+  // the non-zero answer of afterJobLoaded.
   int Run(const InsertRoadProfile& profile, const InsertPreambleSteps& steps = {});
 
   const CadInsertInfo& job() const { return job_; }
