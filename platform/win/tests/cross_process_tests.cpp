@@ -328,6 +328,10 @@ TEST(CrossProcess, OutOfDescriptorsTheReceiverRefusesWithoutSpinning) {
 }
 
 TEST(CrossProcess, PropertyChangesAreSeenAtOnceAndFilesReadOncePerWalk) {
+  // Peers of earlier tests that have ended are dropped (their files checked
+  // and deleted) by the next walk; that walk is done here, so that the
+  // walks measured below read only this test's peer.
+  topLevelWindows();
   std::vector<std::string> windows;
   for (int i = 1; i <= 100; ++i) windows.push_back("WalkFlag=" + std::to_string(i));
   Peer peer(windows);
