@@ -22,6 +22,7 @@
 #include "client/partdesk/app/main_dlg.h"
 #include "client/partdesk/app/picture_ex.h"
 #include "client/partdesk/app/server_cfg_dlg.h"
+#include "client/partdesk/app/single_instance.h"
 #include "client/partdesk/core/client_config.h"
 #include "client/partdesk/core/client_folders.h"
 #include "client/partdesk/core/notices.h"
@@ -31,7 +32,9 @@
 #include "client/partdesk/app/docking.h"
 #include "client/partdesk/core/app_task_pool.h"
 #include "platform/base/clock.h"
+#include "platform/base/folders.h"
 #include "platform/base/process.h"
+#include "platform/base/text.h"
 #include "platform/ui/cursor_pos.h"
 #include "platform/ui/scripted_user.h"
 #include "platform/win/gui_thread.h"
@@ -100,6 +103,18 @@ class MainWindowRoad : public ::testing::Test {
     SetProgramFolder(L"");
     ResetClientConfig();
     server->stop();
+    EndRunOnceMutex();
+  }
+  // Each test is one run of the program, whose single-instance mutex lives
+  // until its process ends. Here the process goes on to the next test, so
+  // the mutex's lock file is removed: the next start (in this process or
+  // another) makes a new one and owns it, as after the program's end; the
+  // lock still held on the removed file is seen by no one.
+  static void EndRunOnceMutex() {
+    std::error_code ec;
+    fs::remove(fs::path(platform::base::runtimeFolderHost()) /
+                   ("mutex-" + platform::base::wideToUtf8(kRunOnceMutexName) + ".lock"),
+               ec);
   }
   void Save(QWidget& w, const std::string& name) {
     const std::string path = kvxtest::picturePath(dir, name);
@@ -310,9 +325,8 @@ TEST_F(MainWindowRoad, AServerChangeEmptiesTheListAndRestartsThePool) {
 
 // A start whose server does not answer shows the server settings and starts
 // no thread; closing them leaves the list empty, and accepting a live server
-// there starts the threads, which fill the list. (The single-instance lock
-// lives as long as the process, so each test runs one main window; ctest
-// runs every test in a process of its own.)
+// there starts the threads, which fill the list. (Each test runs one main
+// window, one run of the program; the fixture ends its single-instance mutex.)
 void StartWithUnreachableServer(kvxtest::TestHttpServer& server, const fs::path& program, bool accept) {
   int dead = 0;
   {
