@@ -67,8 +67,39 @@ std::string parameterValue(const fs::path& model, const std::string& name) {
   return text.substr(begin, text.find('<', begin) - begin);
 }
 
+// The model builder attaches to the running program once in the life of its
+// process, as it does inside SolidWorks. So the tests here share one program
+// for the whole suite, as the add-in does in a user's session, and each test
+// leaves it as it found it: the add-ins it connected are disconnected, its
+// documents closed, the calls and scripted failures forgotten.
 class DialogTest : public AddinFixture {
  protected:
+  static void SetUpTestSuite() {
+    installProgram();
+    sw::start();
+  }
+  static void TearDownTestSuite() { sw::uninstall(); }
+  void startProgram() override { sw::start(); }
+  void endProgram() override {
+    for (auto& addin : connected_) {
+      sw::VARIANT_BOOL status = pc::VARIANT_FALSE;
+      addin->DisconnectFromSW(&status);
+    }
+    connected_.clear();
+    sw::Model* running = sw::running();
+    if (!running) return;
+    auto application = running->application().as<sw::ISldWorks>();
+    for (const sw::DocumentInfo& d : running->documents())
+      application->CloseDoc(pc::Bstr(d.title).get());
+    running->clearFailures();
+    running->clearCalls();
+  }
+  pc::ComPtr<CSwModeler> connect() {
+    auto addin = AddinFixture::connect();
+    connected_.push_back(addin);
+    return addin;
+  }
+
   void SetUp() override {
     AddinFixture::SetUp();
     fs::create_directories(driveD() / "models");
@@ -79,6 +110,7 @@ class DialogTest : public AddinFixture {
 
   SettingsFile settings_;
   const fs::path model_ = driveD() / "models" / "Spring.xml";
+  std::vector<pc::ComPtr<CSwModeler>> connected_;
 };
 
 }  // namespace

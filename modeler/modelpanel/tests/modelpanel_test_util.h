@@ -129,18 +129,24 @@ class AddinFixture : public ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(dir_.path() / "d");
     platform::com::initialize();
-    // Installed as SolidWorks is, so that the model builder finds it by its
-    // versioned ProgID.
-    sw::install({L"SldWorks.Application", 20, L"", 0});
-    model_ = &sw::start();
+    startProgram();
     platform::ui::ScriptedUser::reset();
     platform::ui::ScriptedUser::activate();
   }
   void TearDown() override {
     platform::ui::ScriptedUser::reset();
-    sw::uninstall();
+    endProgram();
     platform::com::uninitialize();
   }
+  // The program for one test: installed and started afresh, removed at the end.
+  virtual void startProgram() {
+    installProgram();
+    model_ = &sw::start();
+  }
+  virtual void endProgram() { sw::uninstall(); }
+  // Installed as SolidWorks is, so that the model builder finds it by its
+  // versioned ProgID.
+  static void installProgram() { sw::install({L"SldWorks.Application", 20, L"", 0}); }
 
   sw::Model& model() { return *sw::running(); }
   sw::AddinHost& host() {
