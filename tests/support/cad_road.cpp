@@ -78,11 +78,12 @@ void CadRoad::setSetting(const std::string& key, const std::string& value) {
   for (const auto& [k, v] : settings_) out << k << "=" << v << "\n";
 }
 
-std::optional<int> CadRoad::runCatalogue(const std::vector<std::string>& options) const {
+std::optional<int> CadRoad::runCatalogue(std::vector<std::string> options, const std::vector<std::string>& more) const {
   const fs::path root = root_.path();
   std::vector<std::string> arguments{"--work", root.string(), "--pictures", (root / "pictures").string(), "--state",
                                      (root / "state.json").string()};
   arguments.insert(arguments.end(), options.begin(), options.end());
+  arguments.insert(arguments.end(), more.begin(), more.end());
   // The road's folders come with this process's environment.
   ChildProcess program(binPath("catalogue"), arguments,
                        {.environment = {{"XDG_RUNTIME_DIR", (root / "run").string()},
@@ -101,6 +102,8 @@ std::vector<std::string> CadRoad::pictures() const {
   std::sort(out.begin(), out.end());
   return out;
 }
+
+std::string CadRoad::text(const std::string& name) const { return readTextFile((root_.path() / name).string()); }
 
 void CadRoad::writeContainer(const std::wstring& path, const std::string& plainBytes) {
   const std::wstring plain = path + L".plain";

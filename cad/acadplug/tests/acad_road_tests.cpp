@@ -42,13 +42,10 @@ class AcadRoad : public ::testing::TestWithParam<RoadCase> {};
 TEST_P(AcadRoad, TheCatalogueInsertsThroughTheLauncherIntoTheHost) {
   const RoadCase& c = GetParam();
   kvxtest::CadRoad road;
-  const fs::path root = road.root().path();
-  std::vector<std::string> options{"--cad", "acad"};
-  options.insert(options.end(), c.options.begin(), c.options.end());
-  const std::optional<int> code = road.runCatalogue(options);
+  const std::optional<int> code = road.runCatalogue({"--cad", "acad"}, c.options);
   ASSERT_TRUE(code.has_value());
-  const std::string out = kvxtest::readTextFile((root / "out.txt").string());
-  SCOPED_TRACE(out + kvxtest::readTextFile((root / "err.txt").string()));
+  const std::string out = road.text("out.txt");
+  SCOPED_TRACE(out + road.text("err.txt"));
   EXPECT_EQ(*code, 0);
   EXPECT_NE(out.find("acadrunner -Kvx_AutoCAD ended with 0"), std::string::npos);
   EXPECT_NE(out.find("acadplug unloaded: 1 notice(s) to the catalogue window"), std::string::npos)
@@ -57,7 +54,7 @@ TEST_P(AcadRoad, TheCatalogueInsertsThroughTheLauncherIntoTheHost) {
 
   EXPECT_EQ(road.pictures(), c.dialogs);
 
-  const json state = json::parse(kvxtest::readTextFile((root / "state.json").string()));
+  const json state = json::parse(road.text("state.json"));
   EXPECT_EQ(state["cad"], "acad");
   const json& model = state["model"];
   ASSERT_EQ(model["documents"].size(), c.documents);

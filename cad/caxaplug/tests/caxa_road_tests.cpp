@@ -37,13 +37,10 @@ class CaxaRoad : public ::testing::TestWithParam<RoadCase> {};
 TEST_P(CaxaRoad, TheCatalogueInsertsThroughTheLauncherIntoTheHost) {
   const RoadCase& c = GetParam();
   kvxtest::CadRoad road;
-  const fs::path root = road.root().path();
-  std::vector<std::string> options{"--cad", "caxa", "--part", "bolt"};
-  options.insert(options.end(), c.options.begin(), c.options.end());
-  const std::optional<int> code = road.runCatalogue(options);
+  const std::optional<int> code = road.runCatalogue({"--cad", "caxa", "--part", "bolt"}, c.options);
   ASSERT_TRUE(code.has_value());
-  const std::string out = kvxtest::readTextFile((root / "out.txt").string());
-  SCOPED_TRACE(out + kvxtest::readTextFile((root / "err.txt").string()));
+  const std::string out = road.text("out.txt");
+  SCOPED_TRACE(out + road.text("err.txt"));
   EXPECT_EQ(*code, 0);
   EXPECT_NE(out.find("caxaplug registered (DllRegisterServer 0)"), std::string::npos);
   EXPECT_NE(out.find("caxarunner -Kvx_CAXA ended with 0"), std::string::npos);
@@ -54,7 +51,7 @@ TEST_P(CaxaRoad, TheCatalogueInsertsThroughTheLauncherIntoTheHost) {
 
   EXPECT_EQ(road.pictures(), c.pictures);
 
-  const json state = json::parse(kvxtest::readTextFile((root / "state.json").string()));
+  const json state = json::parse(road.text("state.json"));
   EXPECT_EQ(state["cad"], "caxa");
   const json& model = state["model"];
   ASSERT_EQ(model["documents"].size(), c.documents);

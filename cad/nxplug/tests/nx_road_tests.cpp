@@ -31,12 +31,10 @@ TEST_P(NxCatalogueRoad, TheCatalogueInsertsThroughTheLauncherIntoTheHost) {
   const RoadCase& c = GetParam();
   kvxtest::CadRoad road;
   const fs::path root = road.root().path();
-  std::vector<std::string> options{"--cad", "nx", "--part", "bolt", "--assembly", "Gearbox", "--component", "Shaft"};
-  options.insert(options.end(), c.options.begin(), c.options.end());
-  const std::optional<int> code = road.runCatalogue(options);
+  const std::optional<int> code = road.runCatalogue({"--cad", "nx", "--part", "bolt", "--assembly", "Gearbox", "--component", "Shaft"}, c.options);
   ASSERT_TRUE(code.has_value());
-  const std::string out = kvxtest::readTextFile((root / "out.txt").string());
-  SCOPED_TRACE(out + kvxtest::readTextFile((root / "err.txt").string()));
+  const std::string out = road.text("out.txt");
+  SCOPED_TRACE(out + road.text("err.txt"));
   EXPECT_EQ(*code, 0);
   EXPECT_NE(out.find("nxrunner -Kvx_UGNX ended with 0"), std::string::npos);
   EXPECT_NE(out.find("NX Open calls outside a session: 0"), std::string::npos);
@@ -44,7 +42,7 @@ TEST_P(NxCatalogueRoad, TheCatalogueInsertsThroughTheLauncherIntoTheHost) {
 
   EXPECT_EQ(road.pictures(), (std::vector<std::string>{"01-CSettingDlg.png", "02-CInsertDlg.png"}));
 
-  const json state = json::parse(kvxtest::readTextFile((root / "state.json").string()));
+  const json state = json::parse(road.text("state.json"));
   EXPECT_EQ(state["cad"], "nx");
   const json& model = state["model"];
   const json& gearbox = model["parts"][0];

@@ -35,19 +35,17 @@ TEST_P(ProeRoad, TheCatalogueSignalsTheAddinInTheHost) {
   const RoadCase& c = GetParam();
   kvxtest::CadRoad road;
   const fs::path root = road.root().path();
-  std::vector<std::string> options{"--cad", "proe", "--assembly", "GEARBOX"};
-  options.insert(options.end(), c.options.begin(), c.options.end());
-  const std::optional<int> code = road.runCatalogue(options);
+  const std::optional<int> code = road.runCatalogue({"--cad", "proe", "--assembly", "GEARBOX"}, c.options);
   ASSERT_TRUE(code.has_value());
-  const std::string out = kvxtest::readTextFile((root / "out.txt").string());
-  SCOPED_TRACE(out + kvxtest::readTextFile((root / "err.txt").string()));
+  const std::string out = road.text("out.txt");
+  SCOPED_TRACE(out + road.text("err.txt"));
   EXPECT_EQ(*code, 0);
   EXPECT_NE(out.find("InsertPartMessage answered 0"), std::string::npos);
   EXPECT_NE(out.find("was removed"), std::string::npos) << "the download is moved away";
 
   EXPECT_EQ(road.pictures(), c.pictures);
 
-  const json state = json::parse(kvxtest::readTextFile((root / "state.json").string()));
+  const json state = json::parse(road.text("state.json"));
   EXPECT_EQ(state["cad"], "proe");
   const json& model = state["model"];
   std::string components;
@@ -64,7 +62,7 @@ TEST_P(ProeRoad, TheCatalogueSignalsTheAddinInTheHost) {
   EXPECT_EQ(c.savedParts, saved);
   // The add-in unloaded: its window rectangle is in the user's settings folder.
   EXPECT_TRUE(fs::exists(root / "appdata" / "Vantor Apps" / "CADClientCfg" / "proeaddin_vtr.ini"));
-  EXPECT_NE(kvxtest::readTextFile((root / "state.json").string()).find("user_terminate"), std::string::npos);
+  EXPECT_NE(road.text("state.json").find("user_terminate"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(

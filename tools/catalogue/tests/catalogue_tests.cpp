@@ -22,8 +22,8 @@ TEST(CatalogueProgram, InsertsTheBoltIntoTheAssemblyAndPrintsWhatCatiaHolds) {
   const int code = road.runCatalogue({"--cad", "catia", "--part", "bolt", "--assembly", "Gearbox", "--component",
                                       "Shaft", "--pick", "120,35,0"})
                        .value_or(-1);
-  const std::string out = kvxtest::readTextFile((root / "out.txt").string());
-  SCOPED_TRACE(out + kvxtest::readTextFile((root / "err.txt").string()));
+  const std::string out = road.text("out.txt");
+  SCOPED_TRACE(out + road.text("err.txt"));
   EXPECT_EQ(code, 0);
   EXPECT_NE(out.find("InsertPartToCatia() returned 0"), std::string::npos);
   EXPECT_NE(out.find("GB_T 5782-2000_M8x40.1  (part number GB_T 5782-2000_M8x40)  at (120, 35, 0)"), std::string::npos);
@@ -34,7 +34,7 @@ TEST(CatalogueProgram, InsertsTheBoltIntoTheAssemblyAndPrintsWhatCatiaHolds) {
   EXPECT_TRUE(fs::exists(root / "pictures" / "02-CInsertDlg.png"));
   // Named by the settings dialog's default mode: standard code, "_", configuration.
   EXPECT_TRUE(fs::exists(root / "assemblies" / "GB_T 5782-2000_M8x40.CATPart"));
-  const json state = json::parse(kvxtest::readTextFile((root / "state.json").string()));
+  const json state = json::parse(road.text("state.json"));
   EXPECT_EQ(state["cad"], "catia");
   EXPECT_EQ(state["model"]["documents"][0]["root"]["children"].size(), 2u);
 }
@@ -47,10 +47,10 @@ TEST(CatalogueProgram, InsertsTwoDifferentPartsIntoOneCatiaSession) {
   const int code = road.runCatalogue({"--cad", "catia", "--part", "bolt", "--part", "bearing", "--assembly",
                                       "Gearbox", "--component", "Shaft", "--pick", "120,35,0"})
                        .value_or(-1);
-  const std::string out = kvxtest::readTextFile((root / "out.txt").string());
-  SCOPED_TRACE(out + kvxtest::readTextFile((root / "err.txt").string()));
+  const std::string out = road.text("out.txt");
+  SCOPED_TRACE(out + road.text("err.txt"));
   EXPECT_EQ(code, 0);
-  const json state = json::parse(kvxtest::readTextFile((root / "state.json").string()));
+  const json state = json::parse(road.text("state.json"));
   const json& children = state["model"]["documents"][0]["root"]["children"];
   ASSERT_EQ(children.size(), 3u);
   EXPECT_EQ(children[1]["partNumber"], "GB_T 5782-2000_M8x40");
@@ -69,8 +69,8 @@ TEST(CatalogueProgram, InsertsTheBoltIntoTheAssemblyAndPrintsWhatInventorHolds) 
   const int code =
       road.runCatalogue({"--cad", "inventor", "--part", "bolt", "--assembly", "Gearbox", "--component", "Shaft"})
           .value_or(-1);
-  const std::string out = kvxtest::readTextFile((root / "out.txt").string());
-  SCOPED_TRACE(out + kvxtest::readTextFile((root / "err.txt").string()));
+  const std::string out = road.text("out.txt");
+  SCOPED_TRACE(out + road.text("err.txt"));
   EXPECT_EQ(code, 0);
   EXPECT_NE(out.find("InsertPartToIvt() returned 0"), std::string::npos);
   EXPECT_NE(out.find("occurrence GB_T 5782-2000_M8x40:1 of GB_T 5782-2000_M8x40.ipt"), std::string::npos);
@@ -78,7 +78,7 @@ TEST(CatalogueProgram, InsertsTheBoltIntoTheAssemblyAndPrintsWhatInventorHolds) 
   EXPECT_NE(out.find("was removed"), std::string::npos);
   EXPECT_TRUE(fs::exists(root / "pictures" / "02-CInsertDlg.png"));
   EXPECT_TRUE(fs::exists(root / "assemblies" / "GB_T 5782-2000_M8x40.ipt"));
-  const json state = json::parse(kvxtest::readTextFile((root / "state.json").string()));
+  const json state = json::parse(road.text("state.json"));
   EXPECT_EQ(state["cad"], "inventor");
   EXPECT_EQ(state["model"]["documents"][0]["occurrences"].size(), 2u);
 }
