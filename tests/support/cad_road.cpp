@@ -78,7 +78,8 @@ void CadRoad::setSetting(const std::string& key, const std::string& value) {
   for (const auto& [k, v] : settings_) out << k << "=" << v << "\n";
 }
 
-std::optional<int> CadRoad::runCatalogue(std::vector<std::string> options, const std::vector<std::string>& more) const {
+std::optional<int> CadRoad::runCatalogue(const std::vector<std::string>& options,
+                                         const std::vector<std::string>& more) const {
   const fs::path root = root_.path();
   std::vector<std::string> arguments{"--work", root.string(), "--pictures", (root / "pictures").string(), "--state",
                                      (root / "state.json").string()};

@@ -52,13 +52,14 @@ class CadRoad {
   void setSetting(const std::string& key, const std::string& value);
 
   // Runs the catalogue program into the road as the demo runs it, with
-  // `options` (--cad and what the road needs) and then `more`: the road's root is its work
-  // folder, the pictures of the dialogs go to "pictures", the CAD's state to
-  // "state.json", its output to "out.txt" and "err.txt". The runtime folder
-  // is the desktop's too, a scripted user of this process is not passed on,
-  // windows are offscreen. Its exit code; nullopt when it has not ended
-  // within two minutes.
-  std::optional<int> runCatalogue(std::vector<std::string> options, const std::vector<std::string>& more = {}) const;
+  // `options` (--cad and what the road needs) and then `more` (a case's
+  // own): the road's root is its work folder, the pictures of the dialogs go
+  // to "pictures", the CAD's state to "state.json", its output to "out.txt"
+  // and "err.txt". The runtime folder is the desktop's too, a scripted user
+  // of this process is not passed on, windows are offscreen. Its exit code;
+  // nullopt when it has not ended within two minutes.
+  std::optional<int> runCatalogue(const std::vector<std::string>& options,
+                                  const std::vector<std::string>& more = {}) const;
   // The file names in "pictures", sorted; none when there is no such folder.
   std::vector<std::string> pictures() const;
   // The bytes of a file in the road (e.g. "out.txt"); "" when it cannot be read.
