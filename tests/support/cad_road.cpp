@@ -1,17 +1,25 @@
 #include "tests/support/cad_road.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
 #include "cad/clientcfg/cad_folders.h"
 #include "cad/clientcfg/insert_job.h"
+#include "cad/insertui/insert_dlg.h"
 #include "crypto/cipherold/myaes.h"
+#include "platform/base/clock.h"
 #include "platform/base/files.h"
+#include "platform/base/process.h"
 #include "platform/base/settings.h"
 #include "platform/base/text.h"
+#include "platform/ui/scripted_user.h"
+#include "tests/support/child_process.h"
 
+namespace fs = std::filesystem;
 namespace pb = platform::base;
+namespace pu = platform::ui;
 
 namespace kvxtest {
 
@@ -27,6 +35,8 @@ CadRoad::CadRoad() {
   for (const auto& [name, folder] : variables)
     environment_.push_back(std::make_unique<ScopedEnv>(name, (root_.path() / folder).string()));
   environment_.push_back(std::make_unique<ScopedEnv>("KVX_SETTINGS_FILE", (root_.path() / "settings").string()));
+  environment_.push_back(
+      std::make_unique<ScopedEnv>("KVX_REGISTRY_FILE", (root_.path() / "registry.json").string()));
   pb::createFolderTree(settingsFolder());
   pb::createFolderTree(cacheFolder());
 }
@@ -68,6 +78,34 @@ void CadRoad::setSetting(const std::string& key, const std::string& value) {
   for (const auto& [k, v] : settings_) out << k << "=" << v << "\n";
 }
 
+std::optional<int> CadRoad::runCatalogue(const std::vector<std::string>& options,
+                                         const std::vector<std::string>& more) const {
+  const fs::path root = root_.path();
+  std::vector<std::string> arguments{"--work", root.string(), "--pictures", (root / "pictures").string(), "--state",
+                                     (root / "state.json").string()};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  // The road's folders come with this process's environment.
+  ChildProcess program(binPath("catalogue"), arguments,
+                       {.environment = {{"XDG_RUNTIME_DIR", (root / "run").string()},
+                                        {"KVX_SCRIPTED_USER", ""},
+                                        {"QT_QPA_PLATFORM", "offscreen"}},
+                        .outputFile = (root / "out.txt").string(),
+                        .errorFile = (root / "err.txt").string()});
+  return program.wait(120000);
+}
+
+std::vector<std::string> CadRoad::pictures() const {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(root_.path() / "pictures", ec))
+    out.push_back(entry.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string CadRoad::text(const std::string& name) const { return readTextFile((root_.path() / name).string()); }
+
 void CadRoad::writeContainer(const std::wstring& path, const std::string& plainBytes) {
   const std::wstring plain = path + L".plain";
   if (!pb::writeFileAtomically(plain, plainBytes)) throw std::runtime_error("cannot write " + pb::wideToUtf8(plain));
@@ -86,6 +124,78 @@ std::string CadRoad::readContainer(const std::wstring& path) {
   pb::deleteFile(plain);
   if (rc != 0) throw std::runtime_error("cannot decrypt " + pb::wideToUtf8(path));
   return bytes;
+}
+
+void RoadFixture::SetUp() {
+  for (const fs::path& p : {downloads(), assemblies()}) fs::create_directories(p);
+  pb::setClockScale(0.01);
+  pb::clearShellOpenRecords();
+  pu::ScriptedUser::reset();
+  pu::ScriptedUser::activate();
+  pu::ScriptedUser::setDialogTimeout(3000);
+  // Message hints end when the user closes them.
+  for (int i = 0; i < 4; ++i) pu::ScriptedUser::answerDialog({0, "CWaitDlg", {pu::DialogAction::end(1)}});
+}
+
+void RoadFixture::TearDown() {
+  pu::ScriptedUser::reset();
+  pb::clearShellOpenRecords();
+  pb::setClockScale(1);
+}
+
+std::wstring RoadFixture::Win(const fs::path& host) { return pb::fromHostPath(host.string()); }
+
+fs::path RoadFixture::Download(const std::string& sample, const std::string& as) const {
+  const fs::path target = downloads() / (as.empty() ? sample : as);
+  fs::copy_file(sourcePath("tools/catalogue/samples/" + sample), target, fs::copy_options::overwrite_existing);
+  return target;
+}
+
+void RoadFixture::ChooseTarget(int position) {
+  pu::ScriptedUser::answerDialog(
+      {insertui::IDD_INSERT_DLG, "CInsertDlg",
+       {pu::DialogAction::pickRadio(position == 0 ? insertui::IDC_INSERT_OPEN_ALONE
+                                                  : insertui::IDC_FIRST_TARGET_RADIO + position - 1),
+        pu::DialogAction::press(insertui::IDC_INSERT_CONFIRM)}});
+}
+
+clientcfg::CadInsertInfo RoadFixture::Job(const CataloguePart& part, const wchar_t* cadName, const fs::path& download,
+                                          const wchar_t* program, const wchar_t* progId,
+                                          clientcfg::CadInsertInfo base) {
+  base.CADName = cadName;
+  base.DownPath = Win(download);
+  base.ExeIndex = program;
+  base.ProgID = progId;
+  base.PartID = part.partId;
+  base.PartName = part.partName;
+  base.ConfigName = part.configName;
+  base.StandardCode = part.standardCode;
+  base.Mark = part.mark;
+  return base;
+}
+
+std::vector<RoadFixture::TwoPartCase> RoadFixture::TwoPartCases() {
+  return {{"never confirmed", L"", L"GB70_M8x20", L"GB6170_M8"},
+          {"confirmed for the first part", L"GB70_M8x20", L"GB70_M8x20", L"GB6170_M8"}};
+}
+
+std::vector<std::string> RoadFixture::StartingWith(const std::vector<std::string>& calls, const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const auto& c : calls)
+    if (c.rfind(prefix, 0) == 0) out.push_back(c);
+  return out;
+}
+
+std::vector<std::string> RoadFixture::DialogClasses() {
+  std::vector<std::string> out;
+  for (const auto& d : pu::ScriptedUser::dialogs()) out.push_back(d.className);
+  return out;
+}
+
+std::vector<std::wstring> RoadFixture::MessageTexts() {
+  std::vector<std::wstring> out;
+  for (const auto& m : pu::ScriptedUser::messageBoxes()) out.push_back(m.text);
+  return out;
 }
 
 }  // namespace kvxtest

@@ -1,12 +1,23 @@
 // The CAD road's world for a test, in a temporary folder: the special folders
-// (KVX_APPDATA, KVX_COMMON_APPDATA, KVX_TEMP, KVX_RUNTIME_DIR) point into it,
+// (KVX_APPDATA, KVX_COMMON_APPDATA, KVX_TEMP, KVX_RUNTIME_DIR), the
+// platform's settings file and the registry stand-in's file point into it,
 // for this process and for every process it starts; the CAD settings folder
 // "CADClientCfg" and the cache folder exist; the insert job and the settings
 // files are written as the catalogue side writes them, encrypted containers
-// under the settings password. The environment comes back when the fixture
+// under the settings password. The environment comes back when the road
 // ends.
+//
+// CadRoad is the world alone, for tests that run the road's programs as
+// processes of their own (the catalogue program, the host program, the
+// launchers). RoadFixture is the same world as a test fixture for a road that
+// runs inside the test's process: it adds a fast clock, a scripted user and
+// the download, assembly and save folders.
 #pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +51,20 @@ class CadRoad {
   // Sets a key of the platform's settings file (KVX_SETTINGS_FILE).
   void setSetting(const std::string& key, const std::string& value);
 
+  // Runs the catalogue program into the road as the demo runs it, with
+  // `options` (--cad and what the road needs) and then `more` (a case's
+  // own): the road's root is its work folder, the pictures of the dialogs go
+  // to "pictures", the CAD's state to "state.json", its output to "out.txt"
+  // and "err.txt". The runtime folder is the desktop's too, a scripted user
+  // of this process is not passed on, windows are offscreen. Its exit code;
+  // nullopt when it has not ended within two minutes.
+  std::optional<int> runCatalogue(const std::vector<std::string>& options,
+                                  const std::vector<std::string>& more = {}) const;
+  // The file names in "pictures", sorted; none when there is no such folder.
+  std::vector<std::string> pictures() const;
+  // The bytes of a file in the road (e.g. "out.txt"); "" when it cannot be read.
+  std::string text(const std::string& name) const;
+
   // Encrypts plain bytes into a container at a Windows-form path, and back.
   static void writeContainer(const std::wstring& path, const std::string& plainBytes);
   static std::string readContainer(const std::wstring& path);
@@ -48,6 +73,69 @@ class CadRoad {
   TempDir root_;
   std::vector<std::unique_ptr<ScopedEnv>> environment_;
   std::vector<std::pair<std::string, std::string>> settings_;
+};
+
+// A road inside this process. A road fixture derives from it, installs its
+// simulated program in SetUp and uninstalls it in TearDown before calling
+// RoadFixture::TearDown.
+class RoadFixture : public ::testing::Test {
+ protected:
+  // A fast clock, no shell opens recorded, the download and assembly
+  // folders, and a scripted user who closes the message hints.
+  void SetUp() override;
+  void TearDown() override;
+
+  const std::filesystem::path& root() const { return road_.root().path(); }
+  std::filesystem::path downloads() const { return root() / "downloads"; }
+  std::filesystem::path assemblies() const { return root() / "assemblies"; }
+  std::filesystem::path saveFolder() const { return root() / "parts"; }
+  static std::wstring Win(const std::filesystem::path& host);
+
+  // Copies a sample model of the catalogue stand-in into the download
+  // folder, under `as` when given; its host path.
+  std::filesystem::path Download(const std::string& sample, const std::string& as = {}) const;
+  // The sample bolt (STEP), copied into the download folder under `as`.
+  static constexpr const char* kBolt = "GB_T_5782_M8x40.stp";
+  std::filesystem::path DownloadBolt(const std::string& as) const { return Download(kBolt, as); }
+
+  // The scripted user answers the insert-option dialog: 0 opens the part on
+  // its own, n > 0 inserts it into the n-th listed assembly.
+  static void ChooseTarget(int position);
+
+  // The catalogue fields of a part the roads insert.
+  struct CataloguePart {
+    const wchar_t* partId;
+    const wchar_t* partName;
+    const wchar_t* configName;
+    const wchar_t* standardCode;
+    const wchar_t* mark;
+  };
+  static constexpr CataloguePart kCapScrew{L"100482", L"内六角圆柱头螺钉", L"M8x20", L"GB70", L"M8x20"};
+  static constexpr CataloguePart kHexNut{L"100483", L"六角螺母", L"M8", L"GB6170", L"M8"};
+  // The job the catalogue side writes for `part` downloaded to `download`,
+  // for the CAD program of `cadName`, `program` and `progId`; the other
+  // fields as `base` has them.
+  static clientcfg::CadInsertInfo Job(const CataloguePart& part, const wchar_t* cadName,
+                                      const std::filesystem::path& download, const wchar_t* program,
+                                      const wchar_t* progId, clientcfg::CadInsertInfo base = {});
+
+  // The two-part road: two different parts inserted into one assembly, the
+  // settings not confirmed in between or confirmed for the first part only;
+  // each keeps its own file, named in the naming mode 2 by its fields.
+  struct TwoPartCase {
+    const char* name;
+    std::wstring fileName;       // "" never confirmed
+    std::wstring first, second;  // the names the two parts are saved under
+  };
+  static std::vector<TwoPartCase> TwoPartCases();
+
+  // The entries of a simulated program's call log that start with `prefix`.
+  static std::vector<std::string> StartingWith(const std::vector<std::string>& calls, const std::string& prefix);
+
+  static std::vector<std::string> DialogClasses();
+  static std::vector<std::wstring> MessageTexts();
+
+  CadRoad road_;
 };
 
 }  // namespace kvxtest

@@ -7,25 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
-#include "tests/support/child_process.h"
+#include "tests/support/cad_road.h"
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 namespace {
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 const json* Block(const json& doc, const std::string& name) {
   for (const auto& b : doc["blocks"])
@@ -50,39 +41,20 @@ class AcadRoad : public ::testing::TestWithParam<RoadCase> {};
 
 TEST_P(AcadRoad, TheCatalogueInsertsThroughTheLauncherIntoTheHost) {
   const RoadCase& c = GetParam();
-  kvxtest::TempDir dir;
-  const fs::path root = dir.path();
-  for (const char* folder : {"appdata", "temp", "runtime"}) fs::create_directories(root / folder);
-  fs::permissions(root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-  std::vector<std::string> arguments{"--cad", "acad", "--work", root.string(), "--pictures",
-                                     (root / "pictures").string(), "--state", (root / "state.json").string()};
-  arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-  kvxtest::ChildProcess program(kvxtest::binPath("catalogue"), arguments,
-                                {.environment = {{"KVX_APPDATA", (root / "appdata").string()},
-                                                 {"KVX_TEMP", (root / "temp").string()},
-                                                 {"KVX_RUNTIME_DIR", (root / "runtime").string()},
-                                                 {"XDG_RUNTIME_DIR", (root / "runtime").string()},
-                                                 {"KVX_REGISTRY_FILE", (root / "registry.json").string()},
-                                                 {"KVX_SCRIPTED_USER", ""},
-                                                 {"QT_QPA_PLATFORM", "offscreen"}},
-                                 .outputFile = (root / "out.txt").string(),
-                                 .errorFile = (root / "err.txt").string()});
-  const std::optional<int> code = program.wait(120000);
+  kvxtest::CadRoad road;
+  const std::optional<int> code = road.runCatalogue({"--cad", "acad"}, c.options);
   ASSERT_TRUE(code.has_value());
-  const std::string out = ReadAll(root / "out.txt");
-  SCOPED_TRACE(out + ReadAll(root / "err.txt"));
+  const std::string out = road.text("out.txt");
+  SCOPED_TRACE(out + road.text("err.txt"));
   EXPECT_EQ(*code, 0);
   EXPECT_NE(out.find("acadrunner -Kvx_AutoCAD ended with 0"), std::string::npos);
   EXPECT_NE(out.find("acadplug unloaded: 1 notice(s) to the catalogue window"), std::string::npos)
       << "unload posts 0x609 once to the catalogue's window";
   EXPECT_NE(out.find(c.downloadKept ? "is still there" : "was removed"), std::string::npos);
 
-  std::vector<std::string> pictures;
-  for (const auto& entry : fs::directory_iterator(root / "pictures")) pictures.push_back(entry.path().filename());
-  std::sort(pictures.begin(), pictures.end());
-  EXPECT_EQ(pictures, c.dialogs);
+  EXPECT_EQ(road.pictures(), c.dialogs);
 
-  const json state = json::parse(ReadAll(root / "state.json"));
+  const json state = json::parse(road.text("state.json"));
   EXPECT_EQ(state["cad"], "acad");
   const json& model = state["model"];
   ASSERT_EQ(model["documents"].size(), c.documents);

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/support/child_process.h"
+#include "tests/support/cad_road.h"
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -36,27 +36,11 @@ class CaxaRoad : public ::testing::TestWithParam<RoadCase> {};
 
 TEST_P(CaxaRoad, TheCatalogueInsertsThroughTheLauncherIntoTheHost) {
   const RoadCase& c = GetParam();
-  kvxtest::TempDir dir;
-  const fs::path root = dir.path();
-  for (const char* folder : {"appdata", "temp", "runtime"}) fs::create_directories(root / folder);
-  fs::permissions(root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-  std::vector<std::string> arguments{"--cad", "caxa", "--part", "bolt", "--work", root.string(), "--pictures",
-                                     (root / "pictures").string(), "--state", (root / "state.json").string()};
-  arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-  kvxtest::ChildProcess program(kvxtest::binPath("catalogue"), arguments,
-                                {.environment = {{"KVX_APPDATA", (root / "appdata").string()},
-                                                 {"KVX_TEMP", (root / "temp").string()},
-                                                 {"KVX_RUNTIME_DIR", (root / "runtime").string()},
-                                                 {"XDG_RUNTIME_DIR", (root / "runtime").string()},
-                                                 {"KVX_REGISTRY_FILE", (root / "registry.json").string()},
-                                                 {"KVX_SCRIPTED_USER", ""},
-                                                 {"QT_QPA_PLATFORM", "offscreen"}},
-                                 .outputFile = (root / "out.txt").string(),
-                                 .errorFile = (root / "err.txt").string()});
-  const std::optional<int> code = program.wait(120000);
+  kvxtest::CadRoad road;
+  const std::optional<int> code = road.runCatalogue({"--cad", "caxa", "--part", "bolt"}, c.options);
   ASSERT_TRUE(code.has_value());
-  const std::string out = kvxtest::readTextFile((root / "out.txt").string());
-  SCOPED_TRACE(out + kvxtest::readTextFile((root / "err.txt").string()));
+  const std::string out = road.text("out.txt");
+  SCOPED_TRACE(out + road.text("err.txt"));
   EXPECT_EQ(*code, 0);
   EXPECT_NE(out.find("caxaplug registered (DllRegisterServer 0)"), std::string::npos);
   EXPECT_NE(out.find("caxarunner -Kvx_CAXA ended with 0"), std::string::npos);
@@ -65,13 +49,9 @@ TEST_P(CaxaRoad, TheCatalogueInsertsThroughTheLauncherIntoTheHost) {
   EXPECT_NE(out.find(c.downloadKept ? "is still there" : "was removed"), std::string::npos);
   EXPECT_NE(out.find("part data object {D68FB801-C8A3-40F2-A5A1-21121E4447FD}: part id 0"), std::string::npos);
 
-  std::vector<std::string> pictures;
-  if (fs::exists(root / "pictures"))
-    for (const auto& entry : fs::directory_iterator(root / "pictures")) pictures.push_back(entry.path().filename());
-  std::sort(pictures.begin(), pictures.end());
-  EXPECT_EQ(pictures, c.pictures);
+  EXPECT_EQ(road.pictures(), c.pictures);
 
-  const json state = json::parse(kvxtest::readTextFile((root / "state.json").string()));
+  const json state = json::parse(road.text("state.json"));
   EXPECT_EQ(state["cad"], "caxa");
   const json& model = state["model"];
   ASSERT_EQ(model["documents"].size(), c.documents);

@@ -55,8 +55,7 @@ class CaxaModule : public ::testing::Test {
     return entry ? entry() : pcom::E_NOTIMPL;
   }
 
-  kvxtest::CadRoad road_;
-  kvxtest::ScopedEnv registry_{"KVX_REGISTRY_FILE", road_.root().str() + "/registry.json"};
+  kvxtest::CadRoad road_;  // with the registry file of its own
   void* module_ = nullptr;
 };
 

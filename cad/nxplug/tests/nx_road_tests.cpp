@@ -5,14 +5,11 @@
 // dialog; the host's state shows what NX holds.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
-#include "tests/support/child_process.h"
+#include "tests/support/cad_road.h"
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -32,39 +29,20 @@ class NxCatalogueRoad : public ::testing::TestWithParam<RoadCase> {};
 
 TEST_P(NxCatalogueRoad, TheCatalogueInsertsThroughTheLauncherIntoTheHost) {
   const RoadCase& c = GetParam();
-  kvxtest::TempDir dir;
-  const fs::path root = dir.path();
-  for (const char* folder : {"appdata", "temp", "runtime"}) fs::create_directories(root / folder);
-  fs::permissions(root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-  std::vector<std::string> arguments{"--cad", "nx", "--part", "bolt", "--work", root.string(), "--assembly",
-                                     "Gearbox", "--component", "Shaft", "--pictures", (root / "pictures").string(),
-                                     "--state", (root / "state.json").string()};
-  arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-  kvxtest::ChildProcess program(kvxtest::binPath("catalogue"), arguments,
-                                {.environment = {{"KVX_APPDATA", (root / "appdata").string()},
-                                                 {"KVX_TEMP", (root / "temp").string()},
-                                                 {"KVX_RUNTIME_DIR", (root / "runtime").string()},
-                                                 {"XDG_RUNTIME_DIR", (root / "runtime").string()},
-                                                 {"KVX_REGISTRY_FILE", (root / "registry.json").string()},
-                                                 {"KVX_SCRIPTED_USER", ""},
-                                                 {"QT_QPA_PLATFORM", "offscreen"}},
-                                 .outputFile = (root / "out.txt").string(),
-                                 .errorFile = (root / "err.txt").string()});
-  const std::optional<int> code = program.wait(120000);
+  kvxtest::CadRoad road;
+  const fs::path root = road.root().path();
+  const std::optional<int> code = road.runCatalogue({"--cad", "nx", "--part", "bolt", "--assembly", "Gearbox", "--component", "Shaft"}, c.options);
   ASSERT_TRUE(code.has_value());
-  const std::string out = kvxtest::readTextFile((root / "out.txt").string());
-  SCOPED_TRACE(out + kvxtest::readTextFile((root / "err.txt").string()));
+  const std::string out = road.text("out.txt");
+  SCOPED_TRACE(out + road.text("err.txt"));
   EXPECT_EQ(*code, 0);
   EXPECT_NE(out.find("nxrunner -Kvx_UGNX ended with 0"), std::string::npos);
   EXPECT_NE(out.find("NX Open calls outside a session: 0"), std::string::npos);
   EXPECT_NE(out.find("was removed"), std::string::npos);
 
-  std::vector<std::string> pictures;
-  for (const auto& entry : fs::directory_iterator(root / "pictures")) pictures.push_back(entry.path().filename());
-  std::sort(pictures.begin(), pictures.end());
-  EXPECT_EQ(pictures, (std::vector<std::string>{"01-CSettingDlg.png", "02-CInsertDlg.png"}));
+  EXPECT_EQ(road.pictures(), (std::vector<std::string>{"01-CSettingDlg.png", "02-CInsertDlg.png"}));
 
-  const json state = json::parse(kvxtest::readTextFile((root / "state.json").string()));
+  const json state = json::parse(road.text("state.json"));
   EXPECT_EQ(state["cad"], "nx");
   const json& model = state["model"];
   const json& gearbox = model["parts"][0];

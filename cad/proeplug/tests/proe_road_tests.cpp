@@ -7,25 +7,16 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
-#include "tests/support/child_process.h"
+#include "tests/support/cad_road.h"
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 namespace {
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct RoadCase {
   const char* name;
@@ -42,38 +33,19 @@ class ProeRoad : public ::testing::TestWithParam<RoadCase> {};
 
 TEST_P(ProeRoad, TheCatalogueSignalsTheAddinInTheHost) {
   const RoadCase& c = GetParam();
-  kvxtest::TempDir dir;
-  const fs::path root = dir.path();
-  for (const char* folder : {"appdata", "temp", "runtime"}) fs::create_directories(root / folder);
-  fs::permissions(root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-  std::vector<std::string> arguments{"--cad", "proe", "--work", root.string(), "--assembly", "GEARBOX",
-                                     "--pictures", (root / "pictures").string(), "--state",
-                                     (root / "state.json").string()};
-  arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-  kvxtest::ChildProcess program(kvxtest::binPath("catalogue"), arguments,
-                                {.environment = {{"KVX_APPDATA", (root / "appdata").string()},
-                                                 {"KVX_TEMP", (root / "temp").string()},
-                                                 {"KVX_RUNTIME_DIR", (root / "runtime").string()},
-                                                 {"XDG_RUNTIME_DIR", (root / "runtime").string()},
-                                                 {"KVX_REGISTRY_FILE", (root / "registry.json").string()},
-                                                 {"KVX_SCRIPTED_USER", ""},
-                                                 {"QT_QPA_PLATFORM", "offscreen"}},
-                                 .outputFile = (root / "out.txt").string(),
-                                 .errorFile = (root / "err.txt").string()});
-  const std::optional<int> code = program.wait(120000);
+  kvxtest::CadRoad road;
+  const fs::path root = road.root().path();
+  const std::optional<int> code = road.runCatalogue({"--cad", "proe", "--assembly", "GEARBOX"}, c.options);
   ASSERT_TRUE(code.has_value());
-  const std::string out = ReadAll(root / "out.txt");
-  SCOPED_TRACE(out + ReadAll(root / "err.txt"));
+  const std::string out = road.text("out.txt");
+  SCOPED_TRACE(out + road.text("err.txt"));
   EXPECT_EQ(*code, 0);
   EXPECT_NE(out.find("InsertPartMessage answered 0"), std::string::npos);
   EXPECT_NE(out.find("was removed"), std::string::npos) << "the download is moved away";
 
-  std::vector<std::string> pictures;
-  for (const auto& entry : fs::directory_iterator(root / "pictures")) pictures.push_back(entry.path().filename());
-  std::sort(pictures.begin(), pictures.end());
-  EXPECT_EQ(pictures, c.pictures);
+  EXPECT_EQ(road.pictures(), c.pictures);
 
-  const json state = json::parse(ReadAll(root / "state.json"));
+  const json state = json::parse(road.text("state.json"));
   EXPECT_EQ(state["cad"], "proe");
   const json& model = state["model"];
   std::string components;
@@ -90,7 +62,7 @@ TEST_P(ProeRoad, TheCatalogueSignalsTheAddinInTheHost) {
   EXPECT_EQ(c.savedParts, saved);
   // The add-in unloaded: its window rectangle is in the user's settings folder.
   EXPECT_TRUE(fs::exists(root / "appdata" / "Vantor Apps" / "CADClientCfg" / "proeaddin_vtr.ini"));
-  EXPECT_NE(ReadAll(root / "state.json").find("user_terminate"), std::string::npos);
+  EXPECT_NE(road.text("state.json").find("user_terminate"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(

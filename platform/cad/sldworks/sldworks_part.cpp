@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <utility>
 
@@ -350,6 +351,119 @@ bool sharesFace(const TopoDS_Shape& a, const TopoDS_Shape& b) {
   return false;
 }
 
+// A solid that a feature makes: the history and colour it takes over.
+struct Made {
+  TopoDS_Shape solid;
+  std::vector<std::weak_ptr<FeatureData>> features;
+  std::vector<double> material;
+  bool fromTool = false;
+};
+
+using Bodies = std::vector<std::shared_ptr<Body>>;
+
+// How a feature's result meets the bodies, one function a way of combining:
+// each adds the bodies that stay as they were to `kept` (which holds those
+// outside the scope at first) and the solids made to `made`; false when the
+// kernel refuses, and the feature makes nothing.
+using Combiner = bool (*)(const FeatureResult& result, const Bodies& bodies, const Bodies& scope, Bodies& kept,
+                          std::vector<Made>& made);
+
+bool keepBodies(const FeatureResult&, const Bodies& bodies, const Bodies&, Bodies& kept, std::vector<Made>&) {
+  kept = bodies;
+  return true;
+}
+
+bool addNewBodies(const FeatureResult& result, const Bodies& bodies, const Bodies&, Bodies& kept,
+                  std::vector<Made>& made) {
+  kept = bodies;
+  for (const auto& s : solidsOf(result.tool)) made.push_back({s, {}, {}, true});
+  return true;
+}
+
+bool replaceBodies(const FeatureResult& result, const Bodies&, const Bodies&, Bodies&, std::vector<Made>& made) {
+  const auto solids = solidsOf(result.tool);
+  for (size_t i = 0; i < solids.size(); ++i) {
+    // A solid with a source body keeps its history and colour.
+    const std::shared_ptr<Body> source = i < result.sources.size() ? result.sources[i] : nullptr;
+    if (source)
+      made.push_back({solids[i], source->features, source->material, false});
+    else
+      made.push_back({solids[i], {}, {}, true});
+  }
+  return true;
+}
+
+bool fuseWithBodies(const FeatureResult& result, const Bodies& bodies, const Bodies& scope, Bodies& kept,
+                    std::vector<Made>& made) {
+  if (!result.merge || scope.empty()) return addNewBodies(result, bodies, scope, kept, made);
+  TopTools_ListOfShape arguments, tools;
+  for (const auto& b : scope) arguments.Append(b->shape);
+  tools.Append(result.tool);
+  BRepAlgoAPI_Fuse fuse;
+  fuse.SetArguments(arguments);
+  fuse.SetTools(tools);
+  fuse.Build();
+  if (!fuse.IsDone()) return false;
+  // A body that the tool did not touch stays as it was.
+  Bodies untouched;
+  for (const auto& b : scope)
+    if (unchanged(fuse, b->shape)) {
+      untouched.push_back(b);
+      kept.push_back(b);
+    }
+  for (const auto& s : solidsOf(fuse.Shape())) {
+    if (std::any_of(untouched.begin(), untouched.end(),
+                    [&](const std::shared_ptr<Body>& b) { return sharesFace(s, b->shape); }))
+      continue;
+    Made m{s, {}, {}, true};
+    // The bodies that went into this solid give it their history.
+    for (const auto& b : scope) {
+      bool in = false;
+      for (TopExp_Explorer f(b->shape, TopAbs_FACE); f.More() && !in; f.Next()) {
+        for (const auto& modified : fuse.Modified(f.Current()))
+          for (TopExp_Explorer g(s, TopAbs_FACE); g.More() && !in; g.Next()) in = g.Current().IsSame(modified);
+        for (TopExp_Explorer g(s, TopAbs_FACE); g.More() && !in; g.Next()) in = g.Current().IsSame(f.Current());
+      }
+      if (in) {
+        m.features.insert(m.features.end(), b->features.begin(), b->features.end());
+        if (m.material.empty()) m.material = b->material;
+        m.fromTool = false;
+      }
+    }
+    made.push_back(std::move(m));
+  }
+  return true;
+}
+
+bool cutFromBodies(const FeatureResult& result, const Bodies&, const Bodies& scope, Bodies& kept,
+                   std::vector<Made>& made) {
+  double before = 0, after = 0;
+  for (const auto& b : scope) {
+    BRepAlgoAPI_Cut cut(b->shape, result.tool);
+    if (!cut.IsDone()) return false;
+    if (unchanged(cut, b->shape)) {
+      kept.push_back(b);  // the cut did not reach this body
+      continue;
+    }
+    const auto pieces = solidsOf(cut.Shape());
+    before += b->volume();
+    for (const auto& s : pieces) {
+      made.push_back({s, b->features, b->material, false});
+      GProp_GProps props;
+      BRepGProp::VolumeProperties(s, props);
+      after += props.Mass();
+    }
+  }
+  // A cut that meets no material is refused, as the program does.
+  if (before - after <= 1e-12 * std::max(1.0, before)) return false;
+  return true;
+}
+
+// The combiners in the order of FeatureResult::Combine.
+constexpr Combiner kCombiners[] = {addNewBodies, fuseWithBodies, cutFromBodies, keepBodies, replaceBodies};
+static_assert(FeatureResult::NewBodies == 0 && FeatureResult::Add == 1 && FeatureResult::Remove == 2 &&
+              FeatureResult::Keep == 3 && FeatureResult::Replace == 4 && std::size(kCombiners) == 5);
+
 }  // namespace
 
 std::shared_ptr<FeatureData> PartModel::runFeature(const std::string& member, const json& arguments,
@@ -371,101 +485,9 @@ std::shared_ptr<FeatureData> PartModel::runFeature(const std::string& member, co
   for (const auto& b : bodies)
     if (std::find(scope.begin(), scope.end(), b) == scope.end()) kept.push_back(b);
 
-  struct Made {
-    TopoDS_Shape solid;
-    std::vector<std::weak_ptr<FeatureData>> features;
-    std::vector<double> material;
-    bool fromTool = false;
-  };
   std::vector<Made> made;
   try {
-    switch (result->combine) {
-      case FeatureResult::Keep:
-        kept = bodies;
-        break;
-      case FeatureResult::NewBodies:
-        kept = bodies;
-        for (const auto& s : solidsOf(result->tool)) made.push_back({s, {}, {}, true});
-        break;
-      case FeatureResult::Replace: {
-        const auto solids = solidsOf(result->tool);
-        for (size_t i = 0; i < solids.size(); ++i) {
-          // A solid with a source body keeps its history and colour.
-          const std::shared_ptr<Body> source = i < result->sources.size() ? result->sources[i] : nullptr;
-          if (source)
-            made.push_back({solids[i], source->features, source->material, false});
-          else
-            made.push_back({solids[i], {}, {}, true});
-        }
-        break;
-      }
-      case FeatureResult::Add: {
-        if (!result->merge || scope.empty()) {
-          kept = bodies;
-          for (const auto& s : solidsOf(result->tool)) made.push_back({s, {}, {}, true});
-          break;
-        }
-        TopTools_ListOfShape arguments1, tools;
-        for (const auto& b : scope) arguments1.Append(b->shape);
-        tools.Append(result->tool);
-        BRepAlgoAPI_Fuse fuse;
-        fuse.SetArguments(arguments1);
-        fuse.SetTools(tools);
-        fuse.Build();
-        if (!fuse.IsDone()) return nullptr;
-        // A body that the tool did not touch stays as it was.
-        std::vector<std::shared_ptr<Body>> untouched;
-        for (const auto& b : scope)
-          if (unchanged(fuse, b->shape)) {
-            untouched.push_back(b);
-            kept.push_back(b);
-          }
-        for (const auto& s : solidsOf(fuse.Shape())) {
-          if (std::any_of(untouched.begin(), untouched.end(),
-                          [&](const std::shared_ptr<Body>& b) { return sharesFace(s, b->shape); }))
-            continue;
-          Made m{s, {}, {}, true};
-          // The bodies that went into this solid give it their history.
-          for (const auto& b : scope) {
-            bool in = false;
-            for (TopExp_Explorer f(b->shape, TopAbs_FACE); f.More() && !in; f.Next()) {
-              for (const auto& modified : fuse.Modified(f.Current()))
-                for (TopExp_Explorer g(s, TopAbs_FACE); g.More() && !in; g.Next()) in = g.Current().IsSame(modified);
-              for (TopExp_Explorer g(s, TopAbs_FACE); g.More() && !in; g.Next()) in = g.Current().IsSame(f.Current());
-            }
-            if (in) {
-              m.features.insert(m.features.end(), b->features.begin(), b->features.end());
-              if (m.material.empty()) m.material = b->material;
-              m.fromTool = false;
-            }
-          }
-          made.push_back(std::move(m));
-        }
-        break;
-      }
-      case FeatureResult::Remove: {
-        double before = 0, after = 0;
-        for (const auto& b : scope) {
-          BRepAlgoAPI_Cut cut(b->shape, result->tool);
-          if (!cut.IsDone()) return nullptr;
-          if (unchanged(cut, b->shape)) {
-            kept.push_back(b);  // the cut did not reach this body
-            continue;
-          }
-          const auto pieces = solidsOf(cut.Shape());
-          before += b->volume();
-          for (const auto& s : pieces) {
-            made.push_back({s, b->features, b->material, false});
-            GProp_GProps props;
-            BRepGProp::VolumeProperties(s, props);
-            after += props.Mass();
-          }
-        }
-        // A cut that meets no material is refused, as the program does.
-        if (before - after <= 1e-12 * std::max(1.0, before)) return nullptr;
-        break;
-      }
-    }
+    if (!kCombiners[result->combine](*result, bodies, scope, kept, made)) return nullptr;
   } catch (const Standard_Failure&) {
     return nullptr;
   }

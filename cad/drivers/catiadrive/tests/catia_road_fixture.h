@@ -23,7 +23,7 @@
 #include "platform/cad/catia/catia.h"
 #include "tools/catalogue/catalogue_side.h"
 #include "platform/ui/scripted_user.h"
-#include "tests/support/road_fixture.h"
+#include "tests/support/cad_road.h"
 
 namespace catiatest {
 
@@ -35,7 +35,6 @@ using json = nlohmann::json;
 
 inline constexpr const wchar_t* kProgId = L"CATIA.Application";
 inline constexpr const wchar_t* kProgram = L"C:\\CAD\\CATIA\\bin\\catia.exe";
-inline constexpr const char* kBolt = "GB_T_5782_M8x40.stp";
 inline constexpr const char* kBearing = "GB_T_276_6205.stp";
 
 class CatiaRoad : public kvxtest::RoadFixture {
@@ -45,18 +44,9 @@ class CatiaRoad : public kvxtest::RoadFixture {
     RoadFixture::TearDown();
   }
 
-  clientcfg::CadInsertInfo Job(const fs::path& download, const std::wstring& progId = kProgId) const {
-    clientcfg::CadInsertInfo job;
-    job.CADName = L"CATIA";
-    job.DownPath = Win(download);
-    job.ExeIndex = kProgram;
-    job.ProgID = progId;
-    job.PartID = L"100482";
-    job.PartName = L"P100";
-    job.ConfigName = L"C8";
-    job.StandardCode = L"S200";
-    job.Mark = L"M8";
-    return job;
+  static constexpr CataloguePart kCataloguePart{L"100482", L"P100", L"C8", L"S200", L"M8"};
+  static clientcfg::CadInsertInfo Job(const fs::path& download, const std::wstring& progId = kProgId) {
+    return RoadFixture::Job(kCataloguePart, L"CATIA", download, kProgram, progId.c_str());
   }
 
   static std::wstring UserSetPath() { return catalogue::SettingsFilePath(L"CatiaUserSet.xml"); }
@@ -82,14 +72,6 @@ class CatiaRoad : public kvxtest::RoadFixture {
   sim::Model* Catia(bool running, std::wstring program = kProgram, uint32_t startupMs = 3000) {
     sim::install({kProgId, std::move(program), startupMs});
     return running ? &sim::start() : nullptr;
-  }
-
-  static void ChooseTarget(int position) {
-    pu::ScriptedUser::answerDialog(
-        {insertui::IDD_INSERT_DLG, "CInsertDlg",
-         {pu::DialogAction::pickRadio(position == 0 ? insertui::IDC_INSERT_OPEN_ALONE
-                                                    : insertui::IDC_FIRST_TARGET_RADIO + position - 1),
-          pu::DialogAction::press(insertui::IDC_INSERT_CONFIRM)}});
   }
 
   static json State() { return json::parse(sim::running()->stateJson())["model"]; }

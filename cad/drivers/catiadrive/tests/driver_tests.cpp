@@ -153,7 +153,7 @@ TEST_F(CatiaDriverTest, SavedModelGoesWhereTheSaveRulesSay) {
   fs::create_directories(saveFolder());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::wstring saveAdd = c.saveAdd.empty() ? L"" : Win(root_.path()) + L"\\" + pb::utf8ToWide(c.saveAdd);
+    const std::wstring saveAdd = c.saveAdd.empty() ? L"" : Win(root()) + L"\\" + pb::utf8ToWide(c.saveAdd);
     const fs::path download = Prepare(c.sample, c.saveType, saveAdd);
     sim::Model* catia = Catia(true);
     if (c.insert) catia->newProduct(L"Gearbox", Win(assemblies()));
@@ -165,8 +165,8 @@ TEST_F(CatiaDriverTest, SavedModelGoesWhereTheSaveRulesSay) {
       EXPECT_EQ(saved.size(), c.insert ? 1u : 0u);
     } else {
       ASSERT_FALSE(saved.empty());
-      EXPECT_EQ(saved.back(), Win(root_.path() / c.saved));
-      EXPECT_TRUE(fs::exists(root_.path() / c.saved));
+      EXPECT_EQ(saved.back(), Win(root() / c.saved));
+      EXPECT_TRUE(fs::exists(root() / c.saved));
     }
     driver.reset();
     sim::uninstall();

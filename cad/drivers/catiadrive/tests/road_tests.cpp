@@ -323,7 +323,7 @@ TEST_F(CatiaRoad, PartThatCannotBeSavedOnItsOwnKeepsTheDownload) {
     pu::ScriptedUser::reset();
     pu::ScriptedUser::activate();
     const fs::path download = Download(kBolt);
-    WriteFiles(Job(download), c.saveType, c.folderGiven ? Win(root_.path() / "no such folder") : L"");
+    WriteFiles(Job(download), c.saveType, c.folderGiven ? Win(root() / "no such folder") : L"");
     Catia(true);
     MessageHintReader reader;
     EXPECT_EQ(InsertPartToCatia(), -1);

@@ -21,7 +21,7 @@
 #include "platform/cad/inventor/inventor.h"
 #include "tools/catalogue/catalogue_side.h"
 #include "platform/ui/scripted_user.h"
-#include "tests/support/road_fixture.h"
+#include "tests/support/cad_road.h"
 
 namespace ivttest {
 
@@ -33,7 +33,6 @@ using json = nlohmann::json;
 
 inline constexpr const wchar_t* kProgId = L"Inventor.Application";
 inline constexpr const wchar_t* kProgram = L"C:\\CAD\\Inventor\\Bin\\Inventor.exe";
-inline constexpr const char* kBolt = "GB_T_5782_M8x40.stp";
 inline constexpr int32_t kAssembly = sim::Model::kAssembly;
 inline constexpr int32_t kPart = sim::Model::kPart;
 
@@ -52,8 +51,6 @@ class InventorRoad : public kvxtest::RoadFixture {
 
   static std::string U8(const std::wstring& text) { return pb::wideToUtf8(text); }
 
-  // Copies the sample bolt into the download folder under `as`.
-  fs::path DownloadBolt(const std::string& as) const { return Download(kBolt, as); }
   // Writes a model in the simulated Inventor's own file form.
   fs::path DownloadModel(const std::string& as, const json& model) const {
     json file = model;
@@ -68,25 +65,13 @@ class InventorRoad : public kvxtest::RoadFixture {
                   const std::wstring& fileName,
                   const std::vector<catalogue::Attribute>& attributes = {{L"材料", L"材料", L"45"},
                                                                          {L"性能等级", L"性能等级", L"8.8"}}) {
-    clientcfg::CadInsertInfo job;
-    job.CADName = L"Inventor";
-    job.DownPath = Win(download);
-    job.ExeIndex = kProgram;
-    job.ProgID = kProgId;
-    job.PartID = L"100482";
-    job.PartName = L"内六角圆柱头螺钉";
-    job.ConfigName = L"M8x20";
-    job.StandardCode = L"GB70";
-    job.Mark = L"M8x20";
-    ASSERT_TRUE(clientcfg::WriteInsertJob(job));
+    ASSERT_TRUE(clientcfg::WriteInsertJob(Job(kCapScrew, download)));
     ASSERT_TRUE(catalogue::WriteAttributeMapping(CustomBomPath(), attributes));
-    catalogue::UserSettings settings;
-    settings.cadType = 3;
-    settings.saveType = saveType;
-    settings.saveFolder = saveAdd;
-    settings.fileName = fileName;
-    settings.chooseNumber = chooseNumber_;
-    ASSERT_TRUE(catalogue::WriteUserSettings(UserSetPath(), settings));
+    ASSERT_TRUE(catalogue::WriteUserSettings(UserSetPath(), {3, saveType, saveAdd, fileName, chooseNumber_}));
+  }
+  // The job of `part` downloaded to `download`, for the simulated Inventor.
+  static clientcfg::CadInsertInfo Job(const CataloguePart& part, const fs::path& download) {
+    return RoadFixture::Job(part, L"Inventor", download, kProgram, kProgId);
   }
   // The naming mode the settings hold: 0, no mode picked, keeps the given
   // file name as it is for every part; 1 to 3 name each part by its fields.
@@ -95,14 +80,6 @@ class InventorRoad : public kvxtest::RoadFixture {
   static std::wstring UserSetPath() { return catalogue::SettingsFilePath(L"IvtUserSet.xml"); }
   static std::wstring CustomBomPath() { return catalogue::SettingsFilePath(L"IvtCustomBom.xml"); }
 
-  static void ChooseTarget(int position) {
-    pu::ScriptedUser::answerDialog(
-        {insertui::IDD_INSERT_DLG, "CInsertDlg",
-         {pu::DialogAction::pickRadio(position == 0 ? insertui::IDC_INSERT_OPEN_ALONE
-                                                    : insertui::IDC_FIRST_TARGET_RADIO + position - 1),
-          pu::DialogAction::press(insertui::IDC_INSERT_CONFIRM)}});
-  }
-
   const sim::DocumentInfo* Document(const std::wstring& displayName) {
     documents_ = inventor_->documents();
     for (const auto& d : documents_)
@@ -110,12 +87,7 @@ class InventorRoad : public kvxtest::RoadFixture {
     return nullptr;
   }
   // The calls of the log whose member starts with `prefix`.
-  std::vector<std::string> CallsOf(const std::string& prefix) const {
-    std::vector<std::string> out;
-    for (const auto& c : inventor_->calls())
-      if (c.rfind(prefix, 0) == 0) out.push_back(c);
-    return out;
-  }
+  std::vector<std::string> CallsOf(const std::string& prefix) const { return StartingWith(inventor_->calls(), prefix); }
 
   sim::Model* inventor_ = nullptr;
   std::vector<sim::DocumentInfo> documents_;

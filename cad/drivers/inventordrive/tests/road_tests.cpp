@@ -175,11 +175,11 @@ TEST_F(InventorRoad, TooManyOpenDocumentsListNothing) {
 TEST_F(InventorRoad, FailedCopyKeepsTheDownload) {
   inventor_->newDocument(kAssembly, L"Frame", Win(assemblies()));
   const fs::path download = DownloadBolt("x.stp");
-  WriteFiles(download, L"CustomLocal", Win(root_.path() / "missing"), L"GB70_M8x20");
+  WriteFiles(download, L"CustomLocal", Win(root() / "missing"), L"GB70_M8x20");
   ChooseTarget(1);
   EXPECT_EQ(InsertPartToIvt(), 6);
   EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{L"你设置的保存路径有误，请自行保存零件！路径名称:" +
-                                                       Win(root_.path() / "missing" / "GB70_M8x20.stp")});
+                                                       Win(root() / "missing" / "GB70_M8x20.stp")});
   EXPECT_TRUE(fs::exists(download));
   EXPECT_TRUE(Document(L"Frame.iam")->occurrences.empty());
 }
@@ -221,7 +221,7 @@ TEST_F(InventorRoad, NamesFromOutsideStayInsideTheSaveFolder) {
   const std::wstring folder = Win(saveFolder()) + L"\\";
   EXPECT_EQ(inventor_->savedFiles(), (std::vector<std::wstring>{folder + L"Plain.ipt", folder + L".._.._Evil.ipt",
                                                                 folder + L"Kit.iam"}));
-  for (const auto& entry : fs::directory_iterator(root_.path()))
+  for (const auto& entry : fs::directory_iterator(root()))
     EXPECT_TRUE(entry.is_directory()) << entry.path() << " was written outside the save folder";
 }
 
@@ -268,15 +268,7 @@ TEST_F(InventorRoad, RefusedReadOfTheAssemblysFileNameEndsTheExportWithMinusOne)
 // Two different parts inserted into one assembly, the settings not confirmed
 // in between: each occurrence keeps its own part file.
 TEST_F(InventorRoad, TwoDifferentPartsEachKeepTheirOwnFile) {
-  struct Case {
-    const char* name;
-    std::wstring fileName;  // "" never confirmed
-    std::wstring first, second;  // the names the two parts are saved under
-  } cases[] = {
-      {"never confirmed", L"", L"GB70_M8x20", L"GB6170_M8"},
-      {"confirmed for the first part", L"GB70_M8x20", L"GB70_M8x20", L"GB6170_M8"},
-  };
-  for (const Case& c : cases) {
+  for (const TwoPartCase& c : TwoPartCases()) {
     SCOPED_TRACE(c.name);
     sim::uninstall();
     sim::install({kProgId, kProgram, 3000});
@@ -291,17 +283,7 @@ TEST_F(InventorRoad, TwoDifferentPartsEachKeepTheirOwnFile) {
     ASSERT_EQ(InsertPartToIvt(), 0);
 
     // The catalogue writes the next job only.
-    clientcfg::CadInsertInfo job;
-    job.CADName = L"Inventor";
-    job.DownPath = Win(DownloadBolt("GB6170_M8.stp"));
-    job.ExeIndex = kProgram;
-    job.ProgID = kProgId;
-    job.PartID = L"100483";
-    job.PartName = L"六角螺母";
-    job.ConfigName = L"M8";
-    job.StandardCode = L"GB6170";
-    job.Mark = L"M8";
-    ASSERT_TRUE(clientcfg::WriteInsertJob(job));
+    ASSERT_TRUE(clientcfg::WriteInsertJob(Job(kHexNut, DownloadBolt("GB6170_M8.stp"))));
     ChooseTarget(1);
     ASSERT_EQ(InsertPartToIvt(), 0);
 

@@ -101,7 +101,7 @@ TEST_F(SwDriverTest, SettingsFolderIsUsedWithExactlyOneBackslashOrRefusedWhenMis
     std::wstring folder;
     int result;
     std::vector<std::wstring> codes;
-  } cases[] = {{Win(saveFolder()) + L"\\\\\\", 0, {}}, {Win(root_.path() / "gone"), 1, {L"0360"}}};
+  } cases[] = {{Win(saveFolder()) + L"\\\\\\", 0, {}}, {Win(root() / "gone"), 1, {L"0360"}}};
   for (const Case& c : cases) {
     sw_->newDocument(sim::kDocAssembly, L"Frame", Win(assemblies()));
     const fs::path download = DownloadPart("x.sldprt");
@@ -119,7 +119,7 @@ TEST_F(SwDriverTest, SettingsFolderIsUsedWithExactlyOneBackslashOrRefusedWhenMis
 }
 
 TEST_F(SwDriverTest, PackageNeverReplacesALibraryLoadedInThisProcess) {
-  const fs::path own = root_.path() / "own";
+  const fs::path own = root() / "own";
   fs::create_directories(own);
   const std::string shapeforge = pb::wideToUtf8(pb::libraryFileName(L"shapeforge.dll"));
   const std::string featstore = pb::wideToUtf8(pb::libraryFileName(L"featstore.dll"));

@@ -88,7 +88,7 @@ class LocalMaking : public SolidWorksRoad {
     // modelling libraries come only from the package.
     for (const wchar_t* name : {L"insertui.dll", L"clientcfg.dll", L"platformcom.dll"})
       EXPECT_NE(pb::loadLibrary(name), nullptr) << pb::lastLibraryError();
-    own_ = root_.path() / folder;
+    own_ = root() / folder;
     fs::create_directories(own_);
     fs::copy_file(BuildBin() / HostLibrary(L"swdrive.dll"), own_ / HostLibrary(L"swdrive.dll"));
     void* library = pb::loadLibrary(Win(own_ / "swdrive.dll"));
@@ -243,7 +243,7 @@ TEST_F(LocalMaking, FailuresShowTheInsertionHintAndConsumeTheModelAsTheyShould) 
     EXPECT_TRUE(Document(L"Frame" + std::to_wstring(n) + L".sldasm")->components.empty()) << c.name;
     // Nothing of the package outside swdrive's folder or in a folder of it.
     EXPECT_FALSE(fs::exists(own_ / "lib")) << c.name;
-    EXPECT_FALSE(fs::exists(root_.path() / HostLibrary(L"featstore.dll"))) << c.name;
+    EXPECT_FALSE(fs::exists(root() / HostLibrary(L"featstore.dll"))) << c.name;
     if (c.shapeforgeFails) {
       EXPECT_FALSE(fs::exists(assemblies() / "GB70.sldprt")) << c.name;
     }
@@ -391,8 +391,8 @@ TEST_F(LocalMaking, PackageNamesThatWouldReplaceCodeAreRefused) {
   ASSERT_NE(insert, nullptr);
   sw_->newDocument(sim::kDocAssembly, L"Frame", Win(assemblies()));
   fs::create_directories(downloads() / "sub");
-  fs::create_directories(root_.path() / "pkg");
-  const fs::path up = root_.path() / "pkg" / "Up.zip";
+  fs::create_directories(root() / "pkg");
+  const fs::path up = root() / "pkg" / "Up.zip";
   Package({}, up);
   LocalJob(up, {"A"}, {{L"A", L"1"}}, L"LocalAssembly", L"");
   clientcfg::CadInsertInfo job;
@@ -416,11 +416,11 @@ TEST_F(LocalMaking, InstallRenamesOverTargetsAndLeavesLoadedLibrariesAlone) {
   ASSERT_NE(insert, nullptr);
   sw_->newDocument(sim::kDocAssembly, L"Frame", Win(assemblies()));
   // Links in place of a library and of the installed package.
-  std::ofstream(root_.path() / "victim.so") << "victim";
-  std::ofstream(root_.path() / "victim.zip") << "victim";
-  fs::last_write_time(root_.path() / "victim.zip", fs::file_time_type::clock::now() - std::chrono::hours(2));
-  fs::create_symlink(root_.path() / "victim.so", own_ / HostLibrary(L"toothgen.dll"));
-  fs::create_symlink(root_.path() / "victim.zip", own_ / "Modeller.zip");
+  std::ofstream(root() / "victim.so") << "victim";
+  std::ofstream(root() / "victim.zip") << "victim";
+  fs::last_write_time(root() / "victim.zip", fs::file_time_type::clock::now() - std::chrono::hours(2));
+  fs::create_symlink(root() / "victim.so", own_ / HostLibrary(L"toothgen.dll"));
+  fs::create_symlink(root() / "victim.zip", own_ / "Modeller.zip");
   // An earlier library that someone holds open.
   fs::copy_file(BuildBin() / HostLibrary(L"CoilCurve.dll"), own_ / HostLibrary(L"CoilCurve.dll"));
   std::ifstream held(own_ / HostLibrary(L"CoilCurve.dll"), std::ios::binary);
@@ -439,8 +439,8 @@ TEST_F(LocalMaking, InstallRenamesOverTargetsAndLeavesLoadedLibrariesAlone) {
 
   EXPECT_EQ(insert(), 0);
 
-  EXPECT_EQ(Bytes(root_.path() / "victim.so"), "victim");
-  EXPECT_EQ(Bytes(root_.path() / "victim.zip"), "victim");
+  EXPECT_EQ(Bytes(root() / "victim.so"), "victim");
+  EXPECT_EQ(Bytes(root() / "victim.zip"), "victim");
   EXPECT_FALSE(fs::is_symlink(own_ / HostLibrary(L"toothgen.dll")));
   EXPECT_EQ(Bytes(own_ / HostLibrary(L"toothgen.dll")), Bytes(BuildBin() / HostLibrary(L"toothgen.dll")));
   EXPECT_FALSE(fs::is_symlink(own_ / "Modeller.zip"));

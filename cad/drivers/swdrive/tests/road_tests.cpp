@@ -190,7 +190,7 @@ TEST_F(SolidWorksRoad, OpeningOnItsOwnConvertsAStepDownload) {
 TEST_F(SolidWorksRoad, OpeningOnItsOwnReportsAMissingCopyAsFailure) {
   // The save folder does not exist: the copy fails, the download stays.
   const fs::path download = DownloadPart("x.sldprt");
-  WriteFiles(download, L"CustomLocal", Win(root_.path() / "gone"), L"GB70");
+  WriteFiles(download, L"CustomLocal", Win(root() / "gone"), L"GB70");
 
   EXPECT_EQ(InsertPartToSw(), 1);
 
@@ -201,16 +201,7 @@ TEST_F(SolidWorksRoad, OpeningOnItsOwnReportsAMissingCopyAsFailure) {
 // Two different parts inserted into one assembly, the settings not confirmed
 // in between: each component keeps its own part and its own file.
 TEST_F(SolidWorksRoad, TwoDifferentPartsEachKeepTheirOwnFile) {
-  struct Case {
-    const char* name;
-    std::wstring fileName;  // "" never confirmed
-    int chooseNumber;
-    std::wstring first, second;  // the names the two parts are saved under
-  } cases[] = {
-      {"never confirmed", L"", 2, L"GB70_M8x20", L"GB6170_M8"},
-      {"confirmed for the first part", L"GB70_M8x20", 2, L"GB70_M8x20", L"GB6170_M8"},
-  };
-  for (const Case& c : cases) {
+  for (const TwoPartCase& c : TwoPartCases()) {
     SCOPED_TRACE(c.name);
     sim::uninstall();
     sim::install({kProgId, 20, kProgram, 3000});
@@ -221,7 +212,7 @@ TEST_F(SolidWorksRoad, TwoDifferentPartsEachKeepTheirOwnFile) {
 
     const fs::path bolt = downloads() / "GB70_M8x20.sldprt";
     ASSERT_TRUE(sim::writeDocumentFile(Win(bolt), sim::kDocPart, R"({"part":"bolt"})"));
-    chooseNumber_ = c.chooseNumber;
+    chooseNumber_ = 2;
     WriteFiles(bolt, L"LocalAssembly", L"", c.fileName);
     ChooseTarget(1);
     ASSERT_EQ(InsertPartToSw(), 0);
@@ -229,17 +220,7 @@ TEST_F(SolidWorksRoad, TwoDifferentPartsEachKeepTheirOwnFile) {
     // The catalogue writes the next job only.
     const fs::path nut = downloads() / "GB6170_M8.sldprt";
     ASSERT_TRUE(sim::writeDocumentFile(Win(nut), sim::kDocPart, R"({"part":"nut"})"));
-    clientcfg::CadInsertInfo job;
-    job.CADName = L"SolidWorks";
-    job.DownPath = Win(nut);
-    job.ExeIndex = kProgram;
-    job.ProgID = kProgId;
-    job.PartID = L"100483";
-    job.PartName = L"六角螺母";
-    job.ConfigName = L"M8";
-    job.StandardCode = L"GB6170";
-    job.Mark = L"M8";
-    ASSERT_TRUE(clientcfg::WriteInsertJob(job));
+    ASSERT_TRUE(clientcfg::WriteInsertJob(Job(kHexNut, nut)));
     ChooseTarget(1);
     ASSERT_EQ(InsertPartToSw(), 0);
 

@@ -22,7 +22,7 @@
 #include "platform/cad/sldworks/sldworks_interfaces.h"
 #include "tools/catalogue/catalogue_side.h"
 #include "platform/ui/scripted_user.h"
-#include "tests/support/road_fixture.h"
+#include "tests/support/cad_road.h"
 
 namespace swtest {
 
@@ -34,7 +34,6 @@ using json = nlohmann::json;
 
 inline constexpr const wchar_t* kProgId = L"SldWorks.Application";
 inline constexpr const wchar_t* kProgram = L"C:\\CAD\\SolidWorks\\SLDWORKS.exe";
-inline constexpr const char* kBolt = "GB_T_5782_M8x40.stp";
 
 class SolidWorksRoad : public kvxtest::RoadFixture {
  protected:
@@ -50,8 +49,6 @@ class SolidWorksRoad : public kvxtest::RoadFixture {
     RoadFixture::TearDown();
   }
 
-  // Copies the sample bolt (STEP) into the download folder under `as`.
-  fs::path DownloadBolt(const std::string& as) const { return Download(kBolt, as); }
   // A download that is already a SolidWorks part.
   fs::path DownloadPart(const std::string& as) const {
     const fs::path target = downloads() / as;
@@ -62,26 +59,15 @@ class SolidWorksRoad : public kvxtest::RoadFixture {
   // The job, the attribute mappings and user settings past their first run.
   void WriteFiles(const fs::path& download, const std::wstring& saveType, const std::wstring& saveAdd,
                   const std::wstring& fileName, const clientcfg::CadInsertInfo& extra = {}) {
-    clientcfg::CadInsertInfo job = extra;
-    job.CADName = L"SolidWorks";
-    job.DownPath = Win(download);
-    job.ExeIndex = kProgram;
-    job.ProgID = kProgId;
-    job.PartID = L"100482";
-    job.PartName = L"内六角圆柱头螺钉";
-    job.ConfigName = L"M8x20";
-    job.StandardCode = L"GB70";
-    job.Mark = L"M8x20";
-    ASSERT_TRUE(clientcfg::WriteInsertJob(job));
+    ASSERT_TRUE(clientcfg::WriteInsertJob(Job(kCapScrew, download, extra)));
     ASSERT_TRUE(catalogue::WriteAttributeMapping(
         CustomBomPath(), {{L"材料", L"材料", L"45"}, {L"性能等级", L"Grade", L"8.8"}, {L"标准", L"标准", L"GB70"}}));
-    catalogue::UserSettings settings;
-    settings.cadType = 1;
-    settings.saveType = saveType;
-    settings.saveFolder = saveAdd;
-    settings.fileName = fileName;
-    settings.chooseNumber = chooseNumber_;
-    ASSERT_TRUE(catalogue::WriteUserSettings(UserSetPath(), settings));
+    ASSERT_TRUE(catalogue::WriteUserSettings(UserSetPath(), {1, saveType, saveAdd, fileName, chooseNumber_}));
+  }
+  // The job of `part` downloaded to `download`, for the simulated SolidWorks.
+  static clientcfg::CadInsertInfo Job(const CataloguePart& part, const fs::path& download,
+                                      const clientcfg::CadInsertInfo& base = {}) {
+    return RoadFixture::Job(part, L"SolidWorks", download, kProgram, kProgId, base);
   }
   // The naming mode the settings hold: 0, no mode picked, keeps the given
   // file name as it is for every part; 1 to 3 name each part by its fields.
@@ -89,14 +75,6 @@ class SolidWorksRoad : public kvxtest::RoadFixture {
 
   static std::wstring UserSetPath() { return catalogue::SettingsFilePath(L"SwUserSet.xml"); }
   static std::wstring CustomBomPath() { return catalogue::SettingsFilePath(L"SwCustomBom.xml"); }
-
-  static void ChooseTarget(int position) {
-    pu::ScriptedUser::answerDialog(
-        {insertui::IDD_INSERT_DLG, "CInsertDlg",
-         {pu::DialogAction::pickRadio(position == 0 ? insertui::IDC_INSERT_OPEN_ALONE
-                                                    : insertui::IDC_FIRST_TARGET_RADIO + position - 1),
-          pu::DialogAction::press(insertui::IDC_INSERT_CONFIRM)}});
-  }
 
   const sim::DocumentInfo* Document(const std::wstring& title) {
     documents_ = sw_->documents();
@@ -123,12 +101,7 @@ class SolidWorksRoad : public kvxtest::RoadFixture {
     return out;
   }
   // The calls of the log whose member starts with `prefix`.
-  std::vector<std::string> CallsOf(const std::string& prefix) const {
-    std::vector<std::string> out;
-    for (const auto& c : sw_->calls())
-      if (c.rfind(prefix, 0) == 0) out.push_back(c);
-    return out;
-  }
+  std::vector<std::string> CallsOf(const std::string& prefix) const { return StartingWith(sw_->calls(), prefix); }
 
   size_t hintsFrom_ = 0, boxesFrom_ = 0;
   sim::Model* sw_ = nullptr;
