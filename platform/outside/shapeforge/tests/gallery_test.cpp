@@ -36,6 +36,10 @@ using MakeModel = void (*)(const char*, const char*, ShapeforgeProgress*);
 constexpr double PitchRing(double outer, double inner, double width) {
   return kPi * (outer * outer - inner * inner) * width;
 }
+// The frustum of a cone between the radii, `length` long (mm3).
+constexpr double Frustum(double r1, double r2, double length) {
+  return kPi * length / 3 * (r1 * r1 + r1 * r2 + r2 * r2);
+}
 // The part of the disc of radius `a` (mm) within |x| <= 4, twice the area
 // under its circle from 0 to 4 (mm2).
 double StripOfDisc(double a) { return 4 * std::sqrt(a * a - 16) + a * a * std::asin(4 / a); }
@@ -78,6 +82,7 @@ struct GalleryCase {
   double tolerance;   // relative, of the volume
   double box[6];      // mm: xmin, ymin, zmin, xmax, ymax, zmax
   double slack;       // mm, of each side of the box
+  double beyond = 1e-3;  // mm, how far a side may be read beyond its design
 };
 
 std::ostream& operator<<(std::ostream& out, const GalleryCase& c) { return out << c.file; }
@@ -125,6 +130,18 @@ const GalleryCase kGallery[] = {
     {"gallery/spline_internal_b.xml", PitchRing(15.9, 10, 10), 0.03, {-15.9, -15.9, 0, 15.9, 15.9, 10}, 5e-3},
     {"gallery/spline_internal_c.xml", PitchRing(15.7, 10, 10), 0.03, {-15.7, -15.7, 0, 15.7, 15.7, 10}, 5e-3},
     {"gallery/spline_internal_d.xml", PitchRing(15.6, 10, 10), 0.03, {-15.6, -15.6, 0, 15.6, 15.6, 10}, 5e-3},
+    // Conical splines, module 1, 12 teeth, 12 long, taper 1:15 on the
+    // diameter: the pitch circle (radius 6), where teeth and spaces are
+    // equally wide, leans outwards with the tooth spaces to radius 6.4 at the
+    // far end. The hub (45 degrees) is the cylinder of radius 11.6 less that
+    // cone; the shaft (30 degrees) is that cone, its tips on the major cone
+    // of radii 6.4 and 6.8. The edges where the leaning tooth spaces meet
+    // the end faces are the kernel's approximations of their intersection,
+    // up to 10 um off the faces.
+    {"gallery/spline_conical_internal.xml", kPi * 11.6 * 11.6 * 12 - Frustum(6, 6.4, 12), 0.03,
+     {-11.6, -11.6, 0, 11.6, 11.6, 12}, 5e-3, 0.01},
+    {"gallery/spline_conical_external.xml", Frustum(6, 6.4, 12), 0.03, {-6.8, -6.8, 0, 6.8, 6.8, 12},
+     TipSlack(6.8, 12), 0.01},
     // Compression springs of both forms, wire 1, coil 10, 5 active turns,
     // ground flat at 0 and 30 mm: the design's pitch tables. Across the axis
     // the read-back coil reaches up to 10 um beyond the coil radius plus the
@@ -182,9 +199,9 @@ TEST_P(Gallery, BuildsFromItsFileIntoOneValidSolidOfItsDesign) {
   // A side reaches its design value, never beyond it, and lies inside it by
   // no more than the slack.
   for (int i = 0; i < 3; ++i) {
-    EXPECT_GE(solid.box[i], c.box[i] - 1e-3) << "box side " << i;
+    EXPECT_GE(solid.box[i], c.box[i] - c.beyond) << "box side " << i;
     EXPECT_LE(solid.box[i], c.box[i] + c.slack) << "box side " << i;
-    EXPECT_LE(solid.box[i + 3], c.box[i + 3] + 1e-3) << "box side " << i + 3;
+    EXPECT_LE(solid.box[i + 3], c.box[i + 3] + c.beyond) << "box side " << i + 3;
     EXPECT_GE(solid.box[i + 3], c.box[i + 3] - c.slack) << "box side " << i + 3;
   }
 }
