@@ -151,6 +151,18 @@ const GalleryCase kGallery[] = {
      {-5.51, -5.51, 0, 5.51, 5.51, 30}, 0.011},
     {"compression_spring.xml", CompressionSpring({0, 1, 3.8, 26.2, 29, 30}, {1.005, 1.005, 4.48, 4.48, 1.005, 1.005}),
      0.01, {-5.51, -5.51, 0, 5.51, 5.51, 30}, 0.011},
+    // The extension spring of the second form, wire 1, coil 10, 10 turns,
+    // free length 50: its centre line is the coil (10 turns of pitch 3.1
+    // over 31 mm), a loop of 210 degrees of the coil radius 5.5 mm beyond
+    // each end, and a transition from each loop to the coil, about a quarter
+    // turn rising 5.5 mm. The wire's circle (0.85 of the wire) is swept
+    // leaning 30 degrees against the path: its area times cos 30 across it.
+    // The loops reach 5.425 mm below the coil's start and above its end; the
+    // leaning wire is up to 0.06 mm narrower across.
+    {"gallery/extension_spring_b.xml",
+     kPi * 0.425 * 0.425 * std::cos(kPi / 6) *
+         (10 * std::hypot(10 * kPi, 3.1) + 2 * 5 * 7 * kPi / 6 + 2 * std::hypot(2.5 * kPi, 5.5)),
+     0.01, {-5.425, -5.425, -10.925, 5.425, 5.425, 41.925}, 0.06},
 };
 
 class Gallery : public ::testing::TestWithParam<GalleryCase> {
