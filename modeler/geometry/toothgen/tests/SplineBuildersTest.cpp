@@ -134,6 +134,34 @@ TEST(ExterCylSplineTest, ExampleSpline) {
   EXPECT_NEAR(phi, 2 * std::asin(kPiValue / 40), 1e-9);
 }
 
+TEST(ExterCylSplineTest, FilletsTooWideForTheRootMeetOnTheCentreLine) {
+  // The 30-degree fillet-root form (minor 1.8 m, fillets 0.4 m) at 37.5
+  // degrees: the root between the flanks is narrower than the fillets, whose
+  // feet on the minor circle would lie beyond the centre line. The fillets
+  // meet on it instead, and the outline stays one simple loop.
+  const StructExterCylSplineData d{1, 20, 37.5, 10, 1.0, 1.8, 0.4};
+  GLine* path = nullptr;
+  GCircle* major = nullptr;
+  OwnedCurves space;
+  ASSERT_TRUE(constructStraightExterCylinderSpline(&d, true, &space.list, &path, &major));
+  std::unique_ptr<GLine> ownedPath(path);
+  std::unique_ptr<GCircle> ownedMajor(major);
+  const auto& s = space.list;
+  ASSERT_EQ(s.size(), 5u);
+  EXPECT_TRUE(isClosedLoop(s));
+  EXPECT_TRUE(isSimpleLoop(s, {0, 0, 1}));
+  const GArc &majorArc = arcAt(space, 0), &filletM = arcAt(space, 2), &fillet = arcAt(space, 3);
+  const V3 axis = unitV((v3(majorArc.startPoint) + v3(majorArc.endPoint)) * 0.5);
+  EXPECT_TRUE(isMirrorSymmetric(s, {0, 0, 0}, axis));
+  const V3 meet = v3(fillet.startPoint);
+  EXPECT_NEAR(norm(meet - v3(filletM.endPoint)), 0, 1e-9);
+  EXPECT_NEAR(norm(cross(unitV(meet), axis)), 0, 1e-9);
+  // Between the minor circle and the fillets' centres.
+  EXPECT_GT(norm(meet), 9.1);
+  EXPECT_LT(norm(meet), 9.5);
+  for (const GArc* f : {&fillet, &filletM}) EXPECT_NEAR(f->radius, 0.4, 1e-12);
+}
+
 TEST(ExterCylSplineTest, OutlineIsClosedSymmetricFilletedAndNearTheInvolute) {
   struct Case {
     double m;
@@ -192,7 +220,10 @@ TEST(ExterCylSplineTest, FortyFiveDegreeSplinesUseTheLaterInvolutePoints) {
     SCOPED_TRACE(c.alpha);
     auto r = exterCyl(1, 20, c.alpha);
     ASSERT_TRUE(r.ok);
-    const GArc& flank = arcAt(r.space, 5);
+    // The flank closes the outline (whose root fillets meet on the centre
+    // line where the early points' flank leaves the root too narrow).
+    ASSERT_GE(r.space.size(), 5u);
+    const GArc& flank = arcAt(r.space, r.space.size() - 1);
     const double rb = 10 * std::cos(c.alpha * kPiValue / 180);
     const double first = c.later ? 30 : 0;
     for (double deg : {first, first + 30, first + 60}) {

@@ -124,6 +124,10 @@ const GalleryCase kGallery[] = {
      TipSlack(10.5, 20)},
     {"gallery/spline_external_b.xml", PitchRing(10, 0, 10), 0.03, {-10.5, -10.5, 0, 10.5, 10.5, 10},
      TipSlack(10.5, 20)},
+    // The form B at 37.5 degrees: its root fillets meet on the space's
+    // centre line.
+    {"gallery/spline_external_b_37_5.xml", PitchRing(10, 0, 10), 0.03, {-10.5, -10.5, 0, 10.5, 10.5, 10},
+     TipSlack(10.5, 20)},
     {"gallery/spline_external_d.xml", PitchRing(10, 0, 10), 0.03, {-10.4, -10.4, 0, 10.4, 10.4, 10},
      TipSlack(10.4, 20)},
     {"gallery/spline_internal_a.xml", PitchRing(15.75, 10, 10), 0.03, {-15.75, -15.75, 0, 15.75, 15.75, 10}, 5e-3},
