@@ -155,26 +155,38 @@ extern "C" bool constructStraightInterBevelSpline(const StructInterBevelSplineDa
   const GPoint p30m = inv.p30.Mirror(o);
   const GPoint jm = j.Mirror(o);
   const GVector majorNormal = GArc(jm, s, j).axis;
-
-  GPoint hf, iF;
-  if (!circlePointNear(grown(major, -rho), grown(*v, rho), j, hf) ||
-      !circlePointNear(grown(major, -rho), grown(*vm, rho), jm, iF)) {
-    return fail();
-  }
-  const GPoint k = hf + radial(hf) * rho;
-  const GPoint l2 = hf - GUnitVector(hf - v->center) * rho;
-  const GPoint j2 = iF + radial(iF) * rho;
-  const GPoint jv = iF - GUnitVector(iF - vm->center) * rho;
+  auto line = std::make_unique<GLine>(kOrigin, pathEnd(p->length, dir, 0.5235987755982988));
 
   CurveList outline;
-  outline.push_back(std::make_unique<GArc>(kOrigin, k, j2, majorNormal));
-  outline.push_back(std::make_unique<GArc>(iF, jv, j2, kGearAxis));
-  outline.push_back(std::make_unique<GArc>(vm->center, p30m, jv, vm->axis));
-  outline.push_back(std::make_unique<GLine>(p30m, inv.p30));
-  outline.push_back(std::make_unique<GArc>(v->center, l2, inv.p30, v->axis));
-  outline.push_back(std::make_unique<GArc>(hf, k, l2, kGearAxis));
+  // The bent flanks close in towards the major circle. When a flank reaches
+  // the symmetry line inside the major circle, the two flanks cross there
+  // and an outline through the major circle would cross itself: the space
+  // is pointed, closed where the flanks meet, with no root arc or fillets.
+  auto side = [&](const GPoint& q) { return s.x * q.y - s.y * q.x; };
+  if (side(j) * side(inv.p30) <= 0.0) {
+    GPoint tip;
+    if (!linePointNear(o, *v, j, tip)) return fail();
+    outline.push_back(std::make_unique<GArc>(vm->center, p30m, tip, vm->axis));
+    outline.push_back(std::make_unique<GLine>(p30m, inv.p30));
+    outline.push_back(std::make_unique<GArc>(v->center, tip, inv.p30, v->axis));
+  } else {
+    GPoint hf, iF;
+    if (!circlePointNear(grown(major, -rho), grown(*v, rho), j, hf) ||
+        !circlePointNear(grown(major, -rho), grown(*vm, rho), jm, iF)) {
+      return fail();
+    }
+    const GPoint k = hf + radial(hf) * rho;
+    const GPoint l2 = hf - GUnitVector(hf - v->center) * rho;
+    const GPoint j2 = iF + radial(iF) * rho;
+    const GPoint jv = iF - GUnitVector(iF - vm->center) * rho;
 
-  auto line = std::make_unique<GLine>(kOrigin, pathEnd(p->length, dir, 0.5235987755982988));
+    outline.push_back(std::make_unique<GArc>(kOrigin, k, j2, majorNormal));
+    outline.push_back(std::make_unique<GArc>(iF, jv, j2, kGearAxis));
+    outline.push_back(std::make_unique<GArc>(vm->center, p30m, jv, vm->axis));
+    outline.push_back(std::make_unique<GLine>(p30m, inv.p30));
+    outline.push_back(std::make_unique<GArc>(v->center, l2, inv.p30, v->axis));
+    outline.push_back(std::make_unique<GArc>(hf, k, l2, kGearAxis));
+  }
   if (!allFinite(outline) || !isFinite(line.get())) return false;
   *outerCircle = outer.release();
   handOut(cn.circles, coneCircles);

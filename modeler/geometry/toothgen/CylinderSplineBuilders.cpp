@@ -101,9 +101,25 @@ extern "C" bool constructStraightExterCylinderSpline(const StructExterCylSplineD
   CurveList outline;
   outline.push_back(std::make_unique<GArc>(kOrigin, eMaj, fMaj, c.major.axis));
   outline.push_back(std::make_unique<GArc>(sm->center, g, fMaj, kGearAxis));
-  outline.push_back(std::make_unique<GArc>(lc, g, hMin2, kGearAxis));
-  outline.push_back(std::make_unique<GArc>(kOrigin, jMin, hMin2, kGearAxis));
-  outline.push_back(std::make_unique<GArc>(kc, jMin, i, kGearAxis));
+  // A root too narrow for its fillets (a form's fillet factor at a larger
+  // pressure angle than the form's) puts each fillet's foot on the minor
+  // circle beyond the space's centre line, and an outline along the minor
+  // circle between the feet would cross itself. The fillets then meet on
+  // the centre line, with no minor arc between them.
+  auto side = [&](const GPoint& q) { return centre.x * q.y - centre.y * q.x; };
+  if (side(jMin) * side(hMin) <= 0.0) {
+    GPoint meet;
+    if (!circlePointNear(GCircle(kc, kGearAxis, kRefDirection, rho), GCircle(lc, kGearAxis, kRefDirection, rho),
+                         jMin, meet)) {
+      return fail();
+    }
+    outline.push_back(std::make_unique<GArc>(lc, g, meet, kGearAxis));
+    outline.push_back(std::make_unique<GArc>(kc, meet, i, kGearAxis));
+  } else {
+    outline.push_back(std::make_unique<GArc>(lc, g, hMin2, kGearAxis));
+    outline.push_back(std::make_unique<GArc>(kOrigin, jMin, hMin2, kGearAxis));
+    outline.push_back(std::make_unique<GArc>(kc, jMin, i, kGearAxis));
+  }
   outline.push_back(std::make_unique<GArc>(s.center, eMaj, i, kGearAxis));
   auto line = straightPath(p->length, dir);
   if (!allFinite(outline) || !isFinite(line.get())) return false;

@@ -61,13 +61,13 @@ inline KVXBevelGearData BevelGear(int type, int teeth, double bore) {
 // Module 1, 12 teeth, pressure angle 30, cone 12 mm long; the hub of the
 // internal spline has a wall of 5 mm and a bore of 11 mm, inside its minor
 // diameter.
-inline KVXConicalInvoluteSplineData ConicalSpline(int type) {
+inline KVXConicalInvoluteSplineData ConicalSpline(int type, double pressureAngle = 30) {
   KVXConicalInvoluteSplineData spline;
   spline.m_strName = "Spline1";
   spline.m_nDataType = static_cast<KVXDataType>(type);
   spline.m_dModule = 1;
   spline.m_nTeeth = 12;
-  spline.m_dPressureAngle = 30;
+  spline.m_dPressureAngle = pressureAngle;
   spline.m_dLength = 12;
   spline.m_dWallThickness = 5;
   spline.m_dConeDiameter = 11;

@@ -3,6 +3,7 @@
 // calls in order, and a solid whose volume after each step and whose bounding
 // box agree with the design values; the STEP file written reads back in the
 // geometry kernel with the same volume.
+#include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepGProp.hxx>
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
@@ -92,6 +93,7 @@ std::unique_ptr<KVXBaseData> Pattern(const char* name, const char* feature) {
 
 struct Solid {
   bool written = false;  // the modeller wrote the STEP file
+  TopoDS_Shape shape;
   double volume = 0;
   Bnd_Box box;
   int solids = 0;
@@ -104,6 +106,7 @@ Solid ReadStep(const std::wstring& path) {
   if (reader.ReadFile(platform::base::toHostPath(path).c_str()) != IFSelect_RetDone) return solid;
   if (reader.TransferRoots() <= 0) return solid;
   const TopoDS_Shape shape = reader.OneShape();
+  solid.shape = shape;
   for (TopExp_Explorer e(shape, TopAbs_SOLID); e.More(); e.Next()) ++solid.solids;
   GProp_GProps props;
   BRepGProp::VolumeProperties(shape, props);
@@ -261,16 +264,20 @@ TEST_F(ConicalModel, ArcToothBevelGear) {
 }
 
 TEST_F(ConicalModel, ConicalSplines) {
+  // The hub at 45 degrees: at 30 degrees its 12 leaning tooth spaces
+  // cross their neighbours at shallow angles that the kernel cannot cut
+  // (the platform notes say so), and the pattern adds nothing.
   struct Case {
     const char* name;
     KVXDataType type;
+    double pressureAngle;
     std::vector<std::string> calls;
   };
   const Case cases[] = {
-      {"internal", KVX_CONICAL_INTERNAL_SPLINE,
+      {"internal", KVX_CONICAL_INTERNAL_SPLINE, 45,
        {"FeatureManager.FeatureExtrusion", "FeatureManager.InsertCutBlend", "FeatureManager.InsertCutSwept",
         "FeatureManager.FeatureCircularPattern"}},
-      {"external", KVX_CONICAL_EXTERNAL_SPLINE,
+      {"external", KVX_CONICAL_EXTERNAL_SPLINE, 30,
        {"FeatureManager.InsertProtrusionBlend", "FeatureManager.InsertCutSwept",
         "FeatureManager.FeatureCircularPattern"}},
   };
@@ -278,7 +285,7 @@ TEST_F(ConicalModel, ConicalSplines) {
     SCOPED_TRACE(c.name);
     g_progress.clear();
     g_volumes.clear();
-    KVXConicalInvoluteSplineData spline = ConicalSpline(c.type);
+    KVXConicalInvoluteSplineData spline = ConicalSpline(c.type, c.pressureAngle);
     const bool internal = c.type == KVX_CONICAL_INTERNAL_SPLINE;
     const std::vector<KVXContour>& cone = internal ? spline.m_hubConeContours : spline.m_shaftConeContours;
     ASSERT_EQ(cone.size(), 2u);
@@ -321,12 +328,37 @@ TEST_F(ConicalModel, ConicalSplines) {
     EXPECT_GT(removed, body * 1e-3);
     EXPECT_LT(removed, body / 12);
     // On the external spline every one of the 12 tooth spaces removes what
-    // the first removed. On the internal spline the circular pattern repeats
-    // no tooth space (a fault not yet found), so the hub keeps one.
-    if (!internal) {
+    // the first removed. The hub's spaces overlap their neighbours inside
+    // the bore, where they remove nothing: together no more than 12 times
+    // the first.
+    if (internal) {
+      EXPECT_LT(g_volumes.back(), g_volumes[coneStep] - 11 * removed);
+      EXPECT_GE(g_volumes.back(), g_volumes[coneStep] - 12 * removed - removed * 1e-3);
+    } else {
       EXPECT_NEAR(g_volumes.back(), g_volumes[coneStep] - 12 * removed, removed * 1e-3);
     }
     ASSERT_EQ(solid.solids, 1);
+    // Every tooth space is cut: near the start face, halfway between the
+    // pitch and the major circle of the hub (the pitch and minor circle of
+    // the shaft), the space's middle is empty and the tooth's middle, half a
+    // pitch on, is material. The space's middle is the line through the
+    // middle of its outline's straight side.
+    if (internal) {
+      ASSERT_EQ(spline.m_toothContours.size(), 1u);
+      ASSERT_EQ(spline.m_toothContours[0].m_lines.size(), 1u);
+      const KVXLine& side = spline.m_toothContours[0].m_lines[0];
+      const double middle = std::atan2(side.m_ptStart.m_y + side.m_ptEnd.m_y, side.m_ptStart.m_x + side.m_ptEnd.m_x);
+      const double probe = 0.5 * (0.006 + 0.0066), z = low + 0.0005;
+      auto inside = [&](double angle) {
+        BRepClass3d_SolidClassifier at(solid.shape, gp_Pnt(probe * std::cos(angle), probe * std::sin(angle), z),
+                                       1e-9);
+        return at.State() == TopAbs_IN;
+      };
+      for (int k = 0; k < 12; ++k) {
+        EXPECT_FALSE(inside(middle + 2 * kPi * k / 12)) << "space " << k;
+        EXPECT_TRUE(inside(middle + 2 * kPi * (k + 0.5) / 12)) << "tooth " << k;
+      }
+    }
     // The edges where the swept tooth spaces meet the lofted cone are the
     // kernel's approximations, a few micrometres off the surfaces: the file
     // reads back within 1e-4 of the volume and 2e-5 m of the length.

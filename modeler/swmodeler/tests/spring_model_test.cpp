@@ -7,8 +7,17 @@
 
 #include <algorithm>
 #include <cmath>
+
+#include <GCPnts_AbscissaPoint.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <gp_Vec.hxx>
 #include <memory>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +41,67 @@ std::string Fixture(const char* name) {
 
 std::vector<std::pair<unsigned, std::string>> g_progress;
 void OnProgress(unsigned code, std::string text) { g_progress.emplace_back(code, std::move(text)); }
+
+// The length of a spring's centre line from its record (m): the helices
+// in closed form, the arcs by their angle about their normals, the lines,
+// and the B-spline pieces integrated by the kernel along the curve the
+// record describes. Nullopt for a piece this cannot measure.
+std::optional<double> CentreLineLength(const KVXSpringData& spring) {
+  double length = 0;
+  for (const KVXHelix& helix : spring.m_pathHelices)
+    length += helix.m_dTurns * std::hypot(2 * M_PI * helix.m_arc.m_dRadius, helix.m_dPitch);
+  for (const KVXContour& contour : spring.m_pathContours) {
+    for (const KVXLine& line : contour.m_lines) length += (line.m_ptEnd - line.m_ptStart).Length();
+    for (const KVXArc& arc : contour.m_arcs) {
+      auto vec = [](const KVXVector& w) { return gp_Vec(w[0], w[1], w[2]); };
+      const gp_Vec u = vec(arc.m_ptStart - arc.m_ptCenter), v = vec(arc.m_ptEnd - arc.m_ptCenter);
+      const gp_Vec n = vec(arc.m_vecNormal).Normalized();
+      double angle = std::atan2(u.Crossed(v).Dot(n), u.Dot(v));
+      if (arc.m_bFullCircle || angle <= 0) angle += 2 * M_PI;
+      length += arc.m_dRadius * angle;
+    }
+    for (const KVXBCurve& curve : contour.m_bcurves) {
+      // Plain control points, or weighted ones (a point and its weight).
+      const bool weighted = curve.m_nDimension == 4;
+      const size_t count = weighted ? curve.m_ctrlPoints4.size() : curve.m_ctrlPoints.size();
+      if ((curve.m_nDimension != 3 && !weighted) || count < 2 || curve.m_nOrder < 2) return std::nullopt;
+      TColgp_Array1OfPnt poles(1, static_cast<int>(count));
+      TColStd_Array1OfReal weights(1, static_cast<int>(count));
+      for (size_t i = 0; i < count; ++i) {
+        const int at = static_cast<int>(i) + 1;
+        if (weighted) {
+          const KVXPoint4& p = curve.m_ctrlPoints4[i];
+          poles.SetValue(at, gp_Pnt(p.m_x, p.m_y, p.m_z));
+          weights.SetValue(at, p.m_w);
+        } else {
+          const KVXPoint& p = curve.m_ctrlPoints[i];
+          poles.SetValue(at, gp_Pnt(p.m_x, p.m_y, p.m_z));
+          weights.SetValue(at, 1.0);
+        }
+      }
+      std::vector<double> knots;
+      std::vector<int> multiplicities;
+      for (double k : curve.m_knots) {
+        if (!knots.empty() && std::abs(k - knots.back()) < 1e-12) {
+          ++multiplicities.back();
+        } else {
+          knots.push_back(k);
+          multiplicities.push_back(1);
+        }
+      }
+      TColStd_Array1OfReal knotArray(1, static_cast<int>(knots.size()));
+      TColStd_Array1OfInteger multArray(1, static_cast<int>(knots.size()));
+      for (size_t i = 0; i < knots.size(); ++i) {
+        knotArray.SetValue(static_cast<int>(i) + 1, knots[i]);
+        multArray.SetValue(static_cast<int>(i) + 1, multiplicities[i]);
+      }
+      Handle(Geom_BSplineCurve) bspline =
+          new Geom_BSplineCurve(poles, weights, knotArray, multArray, curve.m_nOrder - 1, curve.m_nPeriodic != 0);
+      length += GCPnts_AbscissaPoint::Length(GeomAdaptor_Curve(bspline));
+    }
+  }
+  return length;
+}
 
 class SpringModel : public Part {
  protected:
@@ -152,6 +222,57 @@ TEST_F(SpringModel, ExtensionSpringIsOneValidSolidOfItsProfileAlongItsPath) {
 
   kvxtest::TempDir folder;
   const std::string step = folder.str() + "/extension.step";
+  ASSERT_TRUE(modeler->ExportStep(platform::base::wideToGbk(platform::base::fromHostPath(step)).c_str()));
+  modeler.reset();
+  kvxtest::StepSolid solid;
+  ASSERT_TRUE(kvxtest::ReadStepSolid(step, solid, "M"));
+  EXPECT_EQ(solid.solids, 1);
+  EXPECT_TRUE(solid.valid);
+  EXPECT_NEAR(solid.volume, design, 0.01 * design);
+}
+
+TEST_F(SpringModel, ExtensionSpringOfTheSecondFormIsFiveSweepsMadeIntoOneValidSolid) {
+  // The first hook, then each follow-on piece from the circle the sweeps
+  // before it left: five sweeps named in their order, one body, and the
+  // STEP file one valid solid of the wire section times the centre line.
+  // The wire's circle lies level where the first hook starts leaning and is
+  // swept as it lies, as the program sweeps it, and each follow-on circle
+  // keeps that lean: the section across the path is the circle's area times
+  // the cosine of the lean.
+  KVXXMLOperation document;
+  size_t from = 0;
+  auto modeler = Build("gallery/extension_spring_b.xml", document, from);
+  ASSERT_TRUE(modeler);
+  auto* spring = dynamic_cast<KVXSpringData*>(document.m_pSpecialModel);
+  ASSERT_NE(spring, nullptr);
+  ASSERT_EQ(spring->GetDataType(), KVX_EXTENSION_SPRING_B);
+  int sweeps = 0;
+  const std::vector<std::string> calls = sw::running()->calls();
+  for (size_t i = from; i < calls.size(); ++i)
+    if (calls[i].rfind("FeatureManager.InsertProtrusionSwept", 0) == 0) ++sweeps;
+  EXPECT_EQ(sweeps, 5);
+  for (const char* name : {"Sweep1", "Sweep2", "Sweep3", "Sweep4", "Sweep5"})
+    EXPECT_EQ(FeatureState(name)["type"], "Sweep") << name;
+  const nlohmann::json part = PartState();
+  EXPECT_EQ(part["bodies"].size(), 1u);
+
+  ASSERT_FALSE(spring->m_profileContours.empty());
+  ASSERT_FALSE(spring->m_profileContours[0].m_arcs.empty());
+  const KVXArc& section = spring->m_profileContours[0].m_arcs[0];
+  const std::optional<double> length = CentreLineLength(*spring);
+  ASSERT_TRUE(length);
+  // The first sweep runs along the first hook, the first arc of the path.
+  ASSERT_FALSE(spring->m_pathContours.empty());
+  ASSERT_FALSE(spring->m_pathContours[0].m_arcs.empty());
+  const KVXArc& hook = spring->m_pathContours[0].m_arcs[0];
+  auto vec = [](const KVXVector& w) { return gp_Vec(w[0], w[1], w[2]); };
+  const gp_Vec along = vec(hook.m_vecNormal).Crossed(vec(hook.m_ptStart - hook.m_ptCenter)).Normalized();
+  const double lean = std::abs(along.Dot(vec(section.m_vecNormal).Normalized()));
+  EXPECT_GT(lean, 0.5);
+  const double design = M_PI * section.m_dRadius * section.m_dRadius * lean * *length;
+
+  kvxtest::TempDir folder;
+  const std::string step = folder.str() + "/extension_b.step";
   ASSERT_TRUE(modeler->ExportStep(platform::base::wideToGbk(platform::base::fromHostPath(step)).c_str()));
   modeler.reset();
   kvxtest::StepSolid solid;

@@ -287,6 +287,55 @@ TEST_F(SweepLoft, ACircleHalfWayAlongAHelixSweepsTheWholeHelix) {
   }
 }
 
+TEST_F(SweepLoft, ATubeSweptAlongAHelixListsItsTwoEndCirclesAndNoSeam) {
+  // What a follow-on sweep starts from: the tube's edges are its two end
+  // circles about the helix's ends, the far one a circle too (not the
+  // kernel's B-spline of it), and no seam along the tube.
+  const double radius = 0.02, pitch = 0.01, turns = 2, r = 0.002;
+  auto helix = Helix(ZHelix(radius, pitch, turns));
+  ASSERT_TRUE(helix);
+  KVXPoint start;
+  KVXVector tangent;
+  HelixStart(LastFeatureName(), pitch, start, tangent);
+  auto profile = Sketch({CircleAbout(start, r, tangent)});
+  document()->ClearSelection2(VARIANT_TRUE);
+  Select(profile, 1);
+  Select(helix, 4);
+  ASSERT_TRUE(Sweep(false));
+  Variant bodies;
+  document().as<sw::IPartDoc>()->GetBodies(bodies.put());
+  std::vector<ComPtr<sw::IBody2>> list;
+  DispatchArrayToInterfaces(bodies, list);
+  ASSERT_EQ(list.size(), 1u);
+  int32_t count = 0;
+  list[0]->GetEdgeCount(&count);
+  EXPECT_EQ(count, 2);
+  Variant edges;
+  list[0]->GetEdges(edges.put());
+  std::vector<ComPtr<sw::IEdge>> circles;
+  DispatchArrayToInterfaces(edges, circles);
+  ASSERT_EQ(circles.size(), 2u);
+  const double rising = tangent[2] > 0 ? 1 : -1;
+  std::vector<KVXPoint> ends = {start, start + KVXVector(0, 0, rising * pitch * turns)};
+  for (const auto& edge : circles) {
+    ComPtr<sw::ICurve> curve;
+    edge->GetCurve(curve.put());
+    ASSERT_TRUE(curve);
+    int32_t kind = 0;
+    curve->Identity(&kind);
+    ASSERT_EQ(kind, sw::kCurveCircle);
+    Variant params;
+    curve->GetCircleParams(params.put());
+    double c[7] = {};
+    VariantToDoubles(c, 7, params);
+    EXPECT_NEAR(c[6], r, 1e-7);
+    const KVXPoint centre(c[0], c[1], c[2]);
+    double nearest = 1.0;
+    for (const KVXPoint& at : ends) nearest = std::min(nearest, (centre - at).Length());
+    EXPECT_LT(nearest, 1e-6);
+  }
+}
+
 TEST_F(SweepLoft, ACircleSweptAlongAHelixHasTheVolumeOfItsLengthAndDoesNotTwist) {
   const double radius = 0.02, pitch = 0.01, turns = 3, r = 0.002;
   auto helix = Helix(ZHelix(radius, pitch, turns));

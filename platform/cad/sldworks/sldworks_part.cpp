@@ -35,6 +35,9 @@
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
 #include <Message_PrinterOStream.hxx>
+#include <GC_MakeCircle.hxx>
+#include <Precision.hxx>
+#include <Geom_Circle.hxx>
 #include <STEPControl_Writer.hxx>
 #include <ShapeAnalysis_FreeBounds.hxx>
 #include <TopExp.hxx>
@@ -314,6 +317,27 @@ std::string xyz(double x, double y, double z) {
   char text[96];
   std::snprintf(text, sizeof text, "(%.9g, %.9g, %.9g)", x, y, z);
   return text;
+}
+
+std::optional<gp_Circ> circleOf(const TopoDS_Edge& edge) {
+  BRepAdaptor_Curve curve(edge);
+  if (curve.GetType() == GeomAbs_Circle) return curve.Circle();
+  if (curve.GetType() != GeomAbs_BSplineCurve && curve.GetType() != GeomAbs_BezierCurve) return std::nullopt;
+  const double first = curve.FirstParameter(), last = curve.LastParameter();
+  GC_MakeCircle make(curve.Value(first), curve.Value(first + (last - first) / 3),
+                     curve.Value(first + 2 * (last - first) / 3));
+  if (!make.IsDone()) return std::nullopt;
+  const gp_Circ circle = make.Value()->Circ();
+  const double tolerance = std::max(Precision::Confusion(), BRep_Tool::Tolerance(edge));
+  constexpr int kSamples = 32;
+  for (int i = 0; i <= kSamples; ++i) {
+    const gp_Pnt p = curve.Value(first + (last - first) * i / kSamples);
+    const gp_Vec from(circle.Location(), p);
+    const double off = from.Dot(gp_Vec(circle.Axis().Direction()));
+    const double across = std::sqrt(std::max(0.0, from.SquareMagnitude() - off * off));
+    if (std::abs(off) > tolerance || std::abs(across - circle.Radius()) > tolerance) return std::nullopt;
+  }
+  return circle;
 }
 
 // The solids of a shape, each its own body.

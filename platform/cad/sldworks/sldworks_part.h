@@ -152,6 +152,11 @@ struct FeatureData {
   double dimension(const std::string& name, double fallback) const;
 };
 
+// The circle an edge runs along: its own circle, or the circle that a
+// B-spline edge (a swept profile's far end) traces within the kernel's
+// precision, as the real program's kernel keeps such an edge a circle.
+std::optional<gp_Circ> circleOf(const TopoDS_Edge& edge);
+
 // A solid body with its topology, indexed once.
 struct Body {
   TopoDS_Shape shape;

@@ -20,6 +20,9 @@
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <Precision.hxx>
+#include <TopExp.hxx>
 #include <TopoDS_Face.hxx>
 #include <gp_Circ.hxx>
 #include <gp_Elips.hxx>
@@ -54,12 +57,22 @@ std::optional<Frame> PartModel::selectedPlane() const {
   return std::nullopt;
 }
 
+// An edge of the circle from the edge's start to its end, the whole circle
+// when the edge is closed.
+static TopoDS_Edge circleEdge(const gp_Circ& circle, const TopoDS_Edge& edge) {
+  TopoDS_Vertex first, last;
+  TopExp::Vertices(edge, first, last, true);
+  if (first.IsNull() || last.IsNull() || first.IsSame(last) ||
+      BRep_Tool::Pnt(first).Distance(BRep_Tool::Pnt(last)) < Precision::Confusion())
+    return BRepBuilderAPI_MakeEdge(new Geom_Circle(circle)).Edge();
+  return BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(circle, BRep_Tool::Pnt(first), BRep_Tool::Pnt(last), true).Value())
+      .Edge();
+}
+
 std::optional<gp_Circ> PartModel::selectedCircle(const Selected& entry) {
   auto shape = shapeOf(entry.object.get());
   if (!shape || shape->second.ShapeType() != TopAbs_EDGE) return std::nullopt;
-  BRepAdaptor_Curve curve(TopoDS::Edge(shape->second));
-  if (curve.GetType() != GeomAbs_Circle) return std::nullopt;
-  return curve.Circle();
+  return circleOf(TopoDS::Edge(shape->second));
 }
 
 HRESULT PartModel::toggleSketch(bool is3D) {
@@ -240,6 +253,10 @@ class SketchManagerView : public SimObject<ISketchManager> {
       if (auto shape = PartModel::shapeOf(s.object.get()); shape && shape->second.ShapeType() == TopAbs_EDGE) {
         SketchEntity entity;
         entity.edge = TopoDS::Edge(shape->second);
+        // A converted edge is sketch geometry of its own: an edge along a
+        // circle becomes that circle, or its arc between the same ends.
+        if (BRepAdaptor_Curve(entity.edge).GetType() != GeomAbs_Circle)
+          if (const auto circle = circleOf(entity.edge)) entity.edge = circleEdge(*circle, entity.edge);
         part->addEntity(entity);
         any = true;
       }

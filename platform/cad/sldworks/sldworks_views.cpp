@@ -25,6 +25,8 @@
 #include <Geom_SphericalSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
 #include <Geom_TrimmedCurve.hxx>
+#include <Precision.hxx>
+#include <ElCLib.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_BezierSurface.hxx>
 #include <TopExp.hxx>
@@ -412,12 +414,30 @@ HRESULT BodyView::GetFaceCount(int32_t* count) {
   return S_OK;
 }
 HRESULT BodyView::GetFaces(VARIANT* faces) { return listOf(part(), body_, body_->faces(), nullptr, makeFace, faces); }
+// The body's edges as the program lists them: its kernel closes periodic
+// faces without seams, so a seam edge, where a face meets itself, is none.
+static TopTools_ListOfShape edgesWithoutSeams(Body& body) {
+  body.ensureAdjacency();
+  TopTools_ListOfShape list;
+  for (int i = 1; i <= body.edges.Extent(); ++i) {
+    const TopoDS_Edge edge = TopoDS::Edge(body.edges(i));
+    bool seam = false;
+    if (const TopTools_ListOfShape* faces = body.edgeFaces.Seek(edge))
+      for (const auto& face : *faces) seam = seam || BRep_Tool::IsClosed(edge, TopoDS::Face(face));
+    if (!seam) list.Append(edge);
+  }
+  return list;
+}
+
 HRESULT BodyView::GetEdgeCount(int32_t* count) {
   if (!count) return E_POINTER;
-  *count = body_->edges.Extent();
+  *count = edgesWithoutSeams(*body_).Extent();
   return S_OK;
 }
-HRESULT BodyView::GetEdges(VARIANT* edges) { return listOf(part(), body_, body_->edges, nullptr, makeEdge, edges); }
+HRESULT BodyView::GetEdges(VARIANT* edges) {
+  const TopTools_ListOfShape list = edgesWithoutSeams(*body_);
+  return listOf(part(), body_, body_->edges, &list, makeEdge, edges);
+}
 HRESULT BodyView::GetVertexCount(int32_t* count) {
   if (!count) return E_POINTER;
   *count = body_->vertices().Extent();
@@ -488,7 +508,8 @@ HRESULT FaceView::GetEdgeCount(int32_t* count) {
 
 HRESULT FaceView::GetEdges(VARIANT* edges) {
   TopTools_ListOfShape list;
-  for (TopExp_Explorer e(shape_, TopAbs_EDGE); e.More(); e.Next()) list.Append(e.Current());
+  for (TopExp_Explorer e(shape_, TopAbs_EDGE); e.More(); e.Next())
+    if (!BRep_Tool::IsClosed(TopoDS::Edge(e.Current()), TopoDS::Face(shape_))) list.Append(e.Current());
   return listOf(part(), body_, body_->edges, &list, makeEdge, edges);
 }
 
@@ -539,6 +560,16 @@ Handle(Geom_Curve) edgeCurve(const TopoDS_Edge& edge, double& first, double& las
   Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
   while (!curve.IsNull() && curve->IsKind(STANDARD_TYPE(Geom_TrimmedCurve)))
     curve = Handle(Geom_TrimmedCurve)::DownCast(curve)->BasisCurve();
+  // A B-spline edge along a circle is that circle, as the program keeps it.
+  if (!curve.IsNull() && !curve->IsKind(STANDARD_TYPE(Geom_Circle)))
+    if (const auto circle = circleOf(edge)) {
+      const gp_Pnt a = curve->Value(first), b = curve->Value(last);
+      Handle(Geom_Circle) exact = new Geom_Circle(*circle);
+      first = ElCLib::Parameter(*circle, a);
+      last = ElCLib::Parameter(*circle, b);
+      if (last <= first + Precision::PConfusion()) last += 2 * M_PI;
+      return exact;
+    }
   return curve;
 }
 

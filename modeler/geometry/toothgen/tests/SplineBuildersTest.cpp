@@ -134,6 +134,34 @@ TEST(ExterCylSplineTest, ExampleSpline) {
   EXPECT_NEAR(phi, 2 * std::asin(kPiValue / 40), 1e-9);
 }
 
+TEST(ExterCylSplineTest, FilletsTooWideForTheRootMeetOnTheCentreLine) {
+  // The 30-degree fillet-root form (minor 1.8 m, fillets 0.4 m) at 37.5
+  // degrees: the root between the flanks is narrower than the fillets, whose
+  // feet on the minor circle would lie beyond the centre line. The fillets
+  // meet on it instead, and the outline stays one simple loop.
+  const StructExterCylSplineData d{1, 20, 37.5, 10, 1.0, 1.8, 0.4};
+  GLine* path = nullptr;
+  GCircle* major = nullptr;
+  OwnedCurves space;
+  ASSERT_TRUE(constructStraightExterCylinderSpline(&d, true, &space.list, &path, &major));
+  std::unique_ptr<GLine> ownedPath(path);
+  std::unique_ptr<GCircle> ownedMajor(major);
+  const auto& s = space.list;
+  ASSERT_EQ(s.size(), 5u);
+  EXPECT_TRUE(isClosedLoop(s));
+  EXPECT_TRUE(isSimpleLoop(s, {0, 0, 1}));
+  const GArc &majorArc = arcAt(space, 0), &filletM = arcAt(space, 2), &fillet = arcAt(space, 3);
+  const V3 axis = unitV((v3(majorArc.startPoint) + v3(majorArc.endPoint)) * 0.5);
+  EXPECT_TRUE(isMirrorSymmetric(s, {0, 0, 0}, axis));
+  const V3 meet = v3(fillet.startPoint);
+  EXPECT_NEAR(norm(meet - v3(filletM.endPoint)), 0, 1e-9);
+  EXPECT_NEAR(norm(cross(unitV(meet), axis)), 0, 1e-9);
+  // Between the minor circle and the fillets' centres.
+  EXPECT_GT(norm(meet), 9.1);
+  EXPECT_LT(norm(meet), 9.5);
+  for (const GArc* f : {&fillet, &filletM}) EXPECT_NEAR(f->radius, 0.4, 1e-12);
+}
+
 TEST(ExterCylSplineTest, OutlineIsClosedSymmetricFilletedAndNearTheInvolute) {
   struct Case {
     double m;
@@ -192,7 +220,10 @@ TEST(ExterCylSplineTest, FortyFiveDegreeSplinesUseTheLaterInvolutePoints) {
     SCOPED_TRACE(c.alpha);
     auto r = exterCyl(1, 20, c.alpha);
     ASSERT_TRUE(r.ok);
-    const GArc& flank = arcAt(r.space, 5);
+    // The flank closes the outline (whose root fillets meet on the centre
+    // line where the early points' flank leaves the root too narrow).
+    ASSERT_GE(r.space.size(), 5u);
+    const GArc& flank = arcAt(r.space, r.space.size() - 1);
     const double rb = 10 * std::cos(c.alpha * kPiValue / 180);
     const double first = c.later ? 30 : 0;
     for (double deg : {first, first + 30, first + 60}) {
@@ -389,28 +420,55 @@ TEST(BevelSplineTest, ExampleInternalSpline) {
   EXPECT_NEAR(r.path->endPoint.y, 0.5, 1e-12);
   EXPECT_EQ(r.path->endPoint.z, 30.0);
 
-  ASSERT_EQ(r.space.size(), 6u);
-  const auto& s = r.space.list;
-  EXPECT_TRUE(isClosedLoop(s));
-  const auto* bottom = dynamic_cast<GLine*>(s[3]);
-  ASSERT_NE(bottom, nullptr);
-  EXPECT_TRUE(isMirrorSymmetric(s, {0, 0, 0}, axisOf(*bottom)));
-  const GArc &major = arcAt(r.space, 0), &filletI = arcAt(r.space, 1),
-             &flankVm = arcAt(r.space, 2), &flankV = arcAt(r.space, 4),
-             &filletH = arcAt(r.space, 5);
-  EXPECT_NEAR(major.radius, 21.2, 1e-12);
-  EXPECT_LT(ccwSweep(major), kPiValue);
-  for (const GArc* f : {&filletI, &filletH}) {
-    EXPECT_NEAR(f->radius, 0.5, 1e-12);
-    EXPECT_NEAR(norm(v3(f->center)) + f->radius, 21.2, 1e-9);
+  // The hub's flanks, bent against the involute, close in towards the major
+  // circle. At 30 degrees they meet inside it: the space is pointed, the
+  // line between the 30-degree points and the two flanks up to where they
+  // cross the symmetry line (an outline on to the major circle would cross
+  // itself). At 37.5 and 45 degrees they reach the major circle apart: its
+  // arc and two root fillets close the space.
+  struct Case {
+    double alpha;
+    bool pointed;
+  };
+  for (const Case& c : {Case{30, true}, Case{37.5, false}, Case{45, false}}) {
+    SCOPED_TRACE(::testing::Message() << "alpha " << c.alpha);
+    auto hub = interBevel(2, 20, c.alpha, 30, 6, 38);
+    ASSERT_TRUE(hub.ok);
+    const auto& s = hub.space.list;
+    ASSERT_EQ(s.size(), c.pointed ? 3u : 6u);
+    EXPECT_TRUE(isClosedLoop(s));
+    EXPECT_TRUE(isSimpleLoop(s, {0, 0, 1}));
+    const auto* bottom = dynamic_cast<GLine*>(s[c.pointed ? 1 : 3]);
+    ASSERT_NE(bottom, nullptr);
+    EXPECT_TRUE(isMirrorSymmetric(s, {0, 0, 0}, axisOf(*bottom)));
+    // The minor side is the line between the 30-degree involute points; the
+    // flank is the arc through them and the 90-degree point.
+    const double rb = 20 * std::cos(c.alpha * kPiValue / 180);
+    const V3 p30 = involute(rb, kPiValue / 6);
+    EXPECT_NEAR(norm(v3(bottom->endPoint) - p30), 0, 1e-9);
+    const GArc& flankV = arcAt(hub.space, c.pointed ? 2 : 4);
+    const GArc& flankVm = arcAt(hub.space, c.pointed ? 0 : 2);
+    EXPECT_NEAR(norm(involute(rb, kPiValue / 2) - v3(flankV.center)), flankV.radius, 1e-9);
+    if (c.pointed) {
+      // The flanks meet on the symmetry line between the pitch and the major
+      // circle.
+      const V3 tip = v3(flankV.startPoint);
+      EXPECT_NEAR(norm(tip - v3(flankVm.endPoint)), 0, 1e-9);
+      EXPECT_NEAR(norm(cross(unitV(tip), axisOf(*bottom))), 0, 1e-9);
+      EXPECT_GT(norm(tip), 20.0);
+      EXPECT_LT(norm(tip), 21.2);
+      continue;
+    }
+    const GArc &major = arcAt(hub.space, 0), &filletI = arcAt(hub.space, 1), &filletH = arcAt(hub.space, 5);
+    EXPECT_NEAR(major.radius, 21.2, 1e-12);
+    EXPECT_LT(ccwSweep(major), kPiValue);
+    for (const GArc* f : {&filletI, &filletH}) {
+      EXPECT_NEAR(f->radius, 0.5, 1e-12);
+      EXPECT_NEAR(norm(v3(f->center)) + f->radius, 21.2, 1e-9);
+    }
+    EXPECT_TRUE(touches(filletH, flankV));
+    EXPECT_TRUE(touches(filletI, flankVm));
   }
-  EXPECT_TRUE(touches(filletH, flankV));
-  EXPECT_TRUE(touches(filletI, flankVm));
-  // The minor side is the line between the 30-degree involute points.
-  const double rb = 20 * std::cos(kPiValue / 6);
-  const V3 p30 = involute(rb, kPiValue / 6);
-  EXPECT_NEAR(norm(v3(bottom->endPoint) - p30), 0, 1e-9);
-  EXPECT_NEAR(norm(involute(rb, kPiValue / 2) - v3(flankV.center)), flankV.radius, 1e-9);
 
   auto down = interBevel(2, 20, 30, 30, 6, 38, false);
   EXPECT_NEAR(dist(down.path->endPoint, GPoint(-std::cos(kPiValue / 6), 0.5, -30)), 0, 1e-12);

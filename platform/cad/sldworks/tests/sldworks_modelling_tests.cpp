@@ -347,8 +347,7 @@ TEST_F(PartTest, AnExtrudedPlateWithAHoleHasTheVolumeFacesAndEdgesOfItsSketch) {
     ASSERT_EQ(p.size(), 11u);
     if (kind == sim::kCurveLine) {
       ++lines;
-      if (std::abs(p[0] - 0.025) < 1e-12) continue;  // the hole's seam
-      // Every other straight edge runs between corners of the plate.
+      // Every straight edge runs between corners of the plate.
       for (int end : {0, 3}) {
         EXPECT_TRUE(std::abs(p[end]) < 1e-12 || std::abs(p[end] - 0.04) < 1e-12);
         EXPECT_TRUE(std::abs(p[end + 1]) < 1e-12 || std::abs(p[end + 1] - 0.03) < 1e-12);
@@ -368,7 +367,9 @@ TEST_F(PartTest, AnExtrudedPlateWithAHoleHasTheVolumeFacesAndEdgesOfItsSketch) {
       ++circles;
     }
   }
-  EXPECT_EQ(lines, 12 + 1);  // the plate's edges and the hole's seam
+  // The plate's edges; the hole's face closes on itself without a seam, as
+  // in the program's kernel.
+  EXPECT_EQ(lines, 12);
   EXPECT_EQ(circles, 2);
   // The body was made by the boss and is named after it.
   pc::BSTR bodyName = nullptr;

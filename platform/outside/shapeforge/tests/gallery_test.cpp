@@ -36,6 +36,10 @@ using MakeModel = void (*)(const char*, const char*, ShapeforgeProgress*);
 constexpr double PitchRing(double outer, double inner, double width) {
   return kPi * (outer * outer - inner * inner) * width;
 }
+// The frustum of a cone between the radii, `length` long (mm3).
+constexpr double Frustum(double r1, double r2, double length) {
+  return kPi * length / 3 * (r1 * r1 + r1 * r2 + r2 * r2);
+}
 // The part of the disc of radius `a` (mm) within |x| <= 4, twice the area
 // under its circle from 0 to 4 (mm2).
 double StripOfDisc(double a) { return 4 * std::sqrt(a * a - 16) + a * a * std::asin(4 / a); }
@@ -78,6 +82,7 @@ struct GalleryCase {
   double tolerance;   // relative, of the volume
   double box[6];      // mm: xmin, ymin, zmin, xmax, ymax, zmax
   double slack;       // mm, of each side of the box
+  double beyond = 1e-3;  // mm, how far a side may be read beyond its design
 };
 
 std::ostream& operator<<(std::ostream& out, const GalleryCase& c) { return out << c.file; }
@@ -119,12 +124,28 @@ const GalleryCase kGallery[] = {
      TipSlack(10.5, 20)},
     {"gallery/spline_external_b.xml", PitchRing(10, 0, 10), 0.03, {-10.5, -10.5, 0, 10.5, 10.5, 10},
      TipSlack(10.5, 20)},
+    // The form B at 37.5 degrees: its root fillets meet on the space's
+    // centre line.
+    {"gallery/spline_external_b_37_5.xml", PitchRing(10, 0, 10), 0.03, {-10.5, -10.5, 0, 10.5, 10.5, 10},
+     TipSlack(10.5, 20)},
     {"gallery/spline_external_d.xml", PitchRing(10, 0, 10), 0.03, {-10.4, -10.4, 0, 10.4, 10.4, 10},
      TipSlack(10.4, 20)},
     {"gallery/spline_internal_a.xml", PitchRing(15.75, 10, 10), 0.03, {-15.75, -15.75, 0, 15.75, 15.75, 10}, 5e-3},
     {"gallery/spline_internal_b.xml", PitchRing(15.9, 10, 10), 0.03, {-15.9, -15.9, 0, 15.9, 15.9, 10}, 5e-3},
     {"gallery/spline_internal_c.xml", PitchRing(15.7, 10, 10), 0.03, {-15.7, -15.7, 0, 15.7, 15.7, 10}, 5e-3},
     {"gallery/spline_internal_d.xml", PitchRing(15.6, 10, 10), 0.03, {-15.6, -15.6, 0, 15.6, 15.6, 10}, 5e-3},
+    // Conical splines, module 1, 12 teeth, 12 long, taper 1:15 on the
+    // diameter: the pitch circle (radius 6), where teeth and spaces are
+    // equally wide, leans outwards with the tooth spaces to radius 6.4 at the
+    // far end. The hub (45 degrees) is the cylinder of radius 11.6 less that
+    // cone; the shaft (30 degrees) is that cone, its tips on the major cone
+    // of radii 6.4 and 6.8. The edges where the leaning tooth spaces meet
+    // the end faces are the kernel's approximations of their intersection,
+    // up to 10 um off the faces.
+    {"gallery/spline_conical_internal.xml", kPi * 11.6 * 11.6 * 12 - Frustum(6, 6.4, 12), 0.03,
+     {-11.6, -11.6, 0, 11.6, 11.6, 12}, 5e-3, 0.01},
+    {"gallery/spline_conical_external.xml", Frustum(6, 6.4, 12), 0.03, {-6.8, -6.8, 0, 6.8, 6.8, 12},
+     TipSlack(6.8, 12), 0.01},
     // Compression springs of both forms, wire 1, coil 10, 5 active turns,
     // ground flat at 0 and 30 mm: the design's pitch tables. Across the axis
     // the read-back coil reaches up to 10 um beyond the coil radius plus the
@@ -134,6 +155,18 @@ const GalleryCase kGallery[] = {
      {-5.51, -5.51, 0, 5.51, 5.51, 30}, 0.011},
     {"compression_spring.xml", CompressionSpring({0, 1, 3.8, 26.2, 29, 30}, {1.005, 1.005, 4.48, 4.48, 1.005, 1.005}),
      0.01, {-5.51, -5.51, 0, 5.51, 5.51, 30}, 0.011},
+    // The extension spring of the second form, wire 1, coil 10, 10 turns,
+    // free length 50: its centre line is the coil (10 turns of pitch 3.1
+    // over 31 mm), a loop of 210 degrees of the coil radius 5.5 mm beyond
+    // each end, and a transition from each loop to the coil, about a quarter
+    // turn rising 5.5 mm. The wire's circle (0.85 of the wire) is swept
+    // leaning 30 degrees against the path: its area times cos 30 across it.
+    // The loops reach 5.425 mm below the coil's start and above its end; the
+    // leaning wire is up to 0.06 mm narrower across.
+    {"gallery/extension_spring_b.xml",
+     kPi * 0.425 * 0.425 * std::cos(kPi / 6) *
+         (10 * std::hypot(10 * kPi, 3.1) + 2 * 5 * 7 * kPi / 6 + 2 * std::hypot(2.5 * kPi, 5.5)),
+     0.01, {-5.425, -5.425, -10.925, 5.425, 5.425, 41.925}, 0.06},
 };
 
 class Gallery : public ::testing::TestWithParam<GalleryCase> {
@@ -182,9 +215,9 @@ TEST_P(Gallery, BuildsFromItsFileIntoOneValidSolidOfItsDesign) {
   // A side reaches its design value, never beyond it, and lies inside it by
   // no more than the slack.
   for (int i = 0; i < 3; ++i) {
-    EXPECT_GE(solid.box[i], c.box[i] - 1e-3) << "box side " << i;
+    EXPECT_GE(solid.box[i], c.box[i] - c.beyond) << "box side " << i;
     EXPECT_LE(solid.box[i], c.box[i] + c.slack) << "box side " << i;
-    EXPECT_LE(solid.box[i + 3], c.box[i + 3] + 1e-3) << "box side " << i + 3;
+    EXPECT_LE(solid.box[i + 3], c.box[i + 3] + c.beyond) << "box side " << i + 3;
     EXPECT_GE(solid.box[i + 3], c.box[i + 3] - c.slack) << "box side " << i + 3;
   }
 }
