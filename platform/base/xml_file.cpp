@@ -53,9 +53,13 @@ XmlStatus checkXmlLimits(std::string_view text) {
     const size_t open = text.find('<', i);
     if (open == std::string_view::npos) break;
     i = open + 1;
-    if (startsAt(text, open, "<!--")) {
+    // Comments and CDATA are looked for only after "<!": most tags are
+    // elements, and comparing each of them with both openers would cost the
+    // scan as much again.
+    const bool bang = i < n && text[i] == '!';
+    if (bang && startsAt(text, open, "<!--")) {
       i = skipPast(text, open + 4, "-->");
-    } else if (startsAt(text, open, "<![CDATA[")) {
+    } else if (bang && startsAt(text, open, "<![CDATA[")) {
       i = skipPast(text, open + 9, "]]>");
     } else if (i < n && text[i] == '/') {
       if (depth > 0) --depth;

@@ -94,11 +94,15 @@ void writeModel(const std::string& path) {
   if (!doc.SaveXML(path)) std::fprintf(stderr, "cannot write %s\n", path.c_str());
 }
 
-std::string printedDocument(const TiXmlDocument& doc) {
+// The length of the document printed as SaveXML prints it. The printed text
+// stays in the printer: a copy of it is no part of either side's job, and its
+// 7 MB allocation would be measured as if it were.
+size_t printedDocument(const TiXmlDocument& doc) {
   TiXmlPrinter printer;
   printer.SetIndent("    ");
   doc.Accept(&printer);
-  return printer.Str();
+  benchmark::DoNotOptimize(printer.Str().data());
+  return printer.Str().size();
 }
 
 // Ours: the whole model read into records and written back as text.
@@ -116,11 +120,13 @@ void DocumentReadWrite(benchmark::State& state) {
   state.counters["records"] = static_cast<double>(records);
 }
 
-// TinyXML alone: the same file parsed and printed.
+// TinyXML alone: the same file parsed and printed. Like the model document's
+// loader it keeps no rows and columns of the nodes, which neither job reports.
 void TinyXmlParsePrint(benchmark::State& state) {
   const std::string host = (g_folder / "model.xml").string();
   for (auto _ : state) {
     TiXmlDocument doc;
+    doc.SetTabSize(0);
     if (!doc.LoadFile(host.c_str(), TIXML_ENCODING_UNKNOWN)) state.SkipWithError("not parsed");
     benchmark::DoNotOptimize(printedDocument(doc));
   }
