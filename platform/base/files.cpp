@@ -874,8 +874,8 @@ namespace {
 size_t extensionLength(std::wstring_view path) {
   const std::wstring name = fileNameOf(path);
   const size_t dot = name.rfind(L'.');
-  const size_t first = name.find_first_not_of(L'.');
-  if (dot == std::wstring::npos || first == std::wstring::npos || dot < first) return 0;
+  // A dot that begins the name (".profile") begins no extension.
+  if (dot == std::wstring::npos || dot == 0) return 0;
   return name.size() - dot;
 }
 

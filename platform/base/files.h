@@ -137,7 +137,7 @@ PLATFORMBASE_API std::wstring folderOf(std::wstring_view path);
 // a caller that appends "name"; "" without a separator.
 PLATFORMBASE_API std::wstring folderPrefixOf(std::wstring_view path);
 // The extension of the file name: from its last '.', the dot included; ""
-// when the name has no dot or only leading ones (".profile", "..").
+// when the name has no dot or only the one it begins with (".profile").
 PLATFORMBASE_API std::wstring extensionOf(std::wstring_view path);
 // The file name without its extension.
 PLATFORMBASE_API std::wstring fileTitleOf(std::wstring_view path);
