@@ -29,7 +29,7 @@ constexpr uint32_t kAttachPollMs = 1500;
 // Any non-empty text selects the hint's wait mode.
 constexpr const char* kWaitFlag = "wait";
 
-using AnsiText = std::unique_ptr<char[]>;
+using AnsiText = pb::NewText<char>;
 
 AnsiText Ansi(const std::wstring& text) { return AnsiText(clientcfg::CStringToAnsi(text)); }
 
@@ -81,7 +81,7 @@ bool PrepareUserSettings(const CadConstants& cad, const std::wstring& userSet) {
 int AttachCadApplication(const CadConstants& cad, const std::wstring& launchTarget, const char* progId,
                          FlowDriver& driver) {
   pc::CLSID clsid;
-  if (pc::failed(pc::clsidFromProgId(WidePath(progId), &clsid))) {
+  if (pc::failed(pc::clsidFromProgId(pb::gbkToWide(progId), &clsid))) {
     pb::trace(L"没有找到当前clsid");
     ShowAttachFailure(cad, cad.unregisteredCode);
     return kNotAttached;
