@@ -36,7 +36,10 @@ mode_t currentUmask() {
   return 022;
 }
 
-std::wstring wide(const std::string& gbk) { return pb::gbkToWide(gbk); }
+// Paths are split on their wide form: the second byte of a GBK character
+// can be the byte of '\'.
+bool HasSeparator(std::wstring_view path) { return path.find_first_of(L"\\/") != std::wstring_view::npos; }
+std::string ParentOf(const std::wstring& path) { return pb::wideToGbk(pb::folderOf(path)); }
 
 // The folder joined with a name, with one '\' between them.
 std::string joinFolder(const std::string& folder, const std::string& name) {
@@ -80,19 +83,14 @@ bool Unzipper::Close() {
 bool Unzipper::Open(const char* path) {
   CloseArchive();
   if (path == nullptr || *path == 0) return false;
-  const std::wstring full = pb::fullPath(wide(path));
+  const std::wstring full = pb::fullPath(pb::gbkToWide(path));
   if (full.empty() || full.size() >= kMaxPath) return false;
   const std::string host = pb::toHostPath(full);
   if (host.empty()) return false;
   archive_ = unzOpen(host.c_str());
   if (archive_) {
     // Drive, folder and file name without the extension.
-    std::wstring folder = full;
-    const size_t slash = folder.find_last_of(L'\\');
-    const size_t dot = folder.find_last_of(L'.');
-    if (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash))
-      folder.erase(dot);
-    defaultFolder_ = pb::wideToGbk(folder);
+    defaultFolder_ = pb::wideToGbk(pb::withoutExtension(full));
   }
   return archive_ != nullptr;
 }
@@ -149,7 +147,7 @@ bool Unzipper::GetEntryInfo(UnzipEntryInfo& info) {
 }
 
 bool Unzipper::IsSafeEntryName(const std::string& name) {
-  const std::wstring w = wide(name);
+  const std::wstring w = pb::gbkToWide(name);
   if (w.empty()) return false;
   if (w[0] == L'\\' || w[0] == L'/') return false;            // absolute
   if (w.size() >= 2 && w[1] == L':') return false;             // drive letter
@@ -193,7 +191,7 @@ bool Unzipper::ExtractEntry(const char* folder) {
   if (info.isFolder) return MakeFolder(target.c_str());
 
   if (!MakeParentFolder(target.c_str())) return false;
-  const std::wstring wideTarget = wide(target);
+  const std::wstring wideTarget = pb::gbkToWide(target);
   // The file is made anew; a read-only file in the way cannot be replaced.
   const uint32_t existing = pb::getFileAttributes(wideTarget);
   if (existing != pb::kInvalidFileAttributes &&
@@ -276,17 +274,15 @@ bool Unzipper::UnzipToFolder(const char* archive, const char* folder) {
 
 bool Unzipper::MakeFolderPath(const char* path) {
   if (path == nullptr) return false;
-  std::string p(path);
-  if (p.size() >= kMaxPath) return false;
-  while (!p.empty() && p.back() == ' ') p.pop_back();
-  while (!p.empty() && p.back() == '\\') p.pop_back();
-  if (p.empty()) return false;
-  const std::wstring w = wide(p);
+  if (std::strlen(path) >= kMaxPath) return false;
+  std::wstring w = pb::gbkToWide(path);
+  while (!w.empty() && w.back() == L' ') w.pop_back();
+  while (!w.empty() && w.back() == L'\\') w.pop_back();
+  if (w.empty()) return false;
   const uint32_t attributes = pb::getFileAttributes(w);
   if (attributes != pb::kInvalidFileAttributes) return (attributes & pb::kAttrDirectory) != 0;
-  const size_t slash = p.find_last_of('\\');
-  if (slash == std::string::npos) return true;
-  if (!MakeFolderPath(p.substr(0, slash).c_str())) return false;
+  if (!HasSeparator(w)) return true;
+  if (!MakeFolderPath(ParentOf(w).c_str())) return false;
   return pb::createFolder(w);
 }
 
@@ -298,27 +294,25 @@ int Unzipper::MakeDriveFolderPath(const char* path) {
 
 bool Unzipper::MakeFolderTree(const char* path) {
   if (path == nullptr) return false;
-  std::string p(path);
-  if (p.empty()) return false;
-  if (pb::getFileAttributes(wide(p)) != pb::kInvalidFileAttributes) return true;
-  while (!p.empty() && p.back() == '\\') p.pop_back();
-  const size_t slash = p.find_last_of('\\');
-  if (slash == std::string::npos) return false;
-  if (!MakeFolderTree(p.substr(0, slash).c_str())) return false;
-  return pb::createFolder(wide(p));
+  std::wstring w = pb::gbkToWide(path);
+  if (w.empty()) return false;
+  if (pb::getFileAttributes(w) != pb::kInvalidFileAttributes) return true;
+  while (!w.empty() && w.back() == L'\\') w.pop_back();
+  if (!HasSeparator(w)) return false;
+  if (!MakeFolderTree(ParentOf(w).c_str())) return false;
+  return pb::createFolder(w);
 }
 
 bool Unzipper::MakeParentFolder(const char* path) const {
   if (path == nullptr) return false;
-  const std::string p(path);
-  const size_t slash = p.find_last_of('\\');
-  if (slash == std::string::npos) return false;
-  return MakeFolder(p.substr(0, slash).c_str());
+  const std::wstring w = pb::gbkToWide(path);
+  if (!HasSeparator(w)) return false;
+  return MakeFolder(ParentOf(w).c_str());
 }
 
 bool Unzipper::SetFileTimeFromDos(const char* path, uint32_t dosDateTime) {
   if (path == nullptr) return false;
-  const std::wstring w = wide(path);
+  const std::wstring w = pb::gbkToWide(path);
   FILE* file = pb::openFile(w, "r+b");  // the existing file, for reading and writing
   if (!file) return false;
   std::fclose(file);

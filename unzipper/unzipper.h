@@ -5,10 +5,13 @@
 // Two builds of the class exist in the system and differ only in how they make
 // folders; the difference is a constructor parameter:
 //  - FolderRule::AnyPath (swdrive): `MakeFolderPath` — trailing blanks and '\'
-//    are cut, a name taken by a file fails, a path without '\' succeeds.
+//    are cut, a name taken by a file fails, a path without a separator
+//    succeeds.
 //  - FolderRule::DrivePath (partdesk): `MakeDriveFolderPath` — only paths
-//    with a drive letter, an existing file counts as made, a path without '\'
-//    fails, trailing blanks are kept.
+//    with a drive letter, an existing file counts as made, a path without a
+//    separator fails, trailing blanks are kept.
+// '\' and '/' both separate folders; paths are split by characters, never
+// inside a double-byte GBK character.
 //
 // Entry names that would leave the output folder (a ".." component, a leading
 // '\' or '/', a drive letter) are refused: the entry, and so the extraction,

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/base/files.h"
 #include "platform/base/module.h"
 #include "platform/base/text.h"
 #include "platform/com/bstr.h"
@@ -15,8 +16,7 @@ AcDbDatabase* orWorking(AcDbDatabase* db) { return db ? db : acdbHostApplication
 void GetModuleFolder(std::wstring& folder) {
   std::wstring path = platform::base::modulePathOf(reinterpret_cast<const void*>(&GetModuleFolder));
   if (path.size() > 260) path.resize(260);
-  size_t slash = path.rfind(L'\\');
-  folder = slash == std::wstring::npos ? path : path.substr(0, slash);
+  folder = platform::base::folderOf(path);
 }
 
 int GetIntSysVar(const wchar_t* name, int& value) {

@@ -35,8 +35,6 @@ constexpr int kCadType = clientcfg::kCadAutoCAD;
 // download path.
 bool g_inserting = false;
 
-std::wstring Wide(const char* ansi) { return ansi ? pb::gbkToWide(ansi) : std::wstring(); }
-
 }  // namespace
 
 const pu::DialogTemplate& TypeSelDlgTemplate() {
@@ -64,8 +62,9 @@ const pu::DialogTemplate& TypeSelDlgTemplate() {
 }
 
 int DrawingKindOf(const std::wstring& path) {
-  const size_t dot = path.rfind(L'.');
-  std::wstring ext = dot == std::wstring::npos ? path : path.substr(dot + 1);
+  // A path without an extension is taken whole.
+  const std::wstring dotted = pb::extensionOf(path);
+  std::wstring ext = dotted.empty() ? path : dotted.substr(1);
   for (auto& c : ext) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
   if (ext == L"dwg") return 1;
   if (ext == L"dxf") return 2;
@@ -136,7 +135,7 @@ int ACADDialog::InsertPart(const char* userSetPath, const char* customBomPath) {
   if (GetIntSysVar(L"cmdactive", active) == 0 && active != 0) PostCancelCommand();
 
   clientcfg::CadUserSettings settings;
-  clientcfg::ReadEncryptedFile(Wide(userSetPath), [&](const char* plain) {
+  clientcfg::ReadEncryptedFile(pb::gbkToWide(userSetPath), [&](const char* plain) {
     return clientcfg::ReadUserSettings(plain, settings, kCadType);
   });
   const std::wstring download = settings.DownPartPath;

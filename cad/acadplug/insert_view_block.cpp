@@ -5,6 +5,7 @@
 #include "cad/acadplug/acad_utils.h"
 #include "cad/acadplug/entity_transform.h"
 #include "cad/acadplug/insert_idle.h"
+#include "platform/base/files.h"
 #include "platform/base/trace.h"
 
 CInsertViewBlock::CInsertViewBlock(int kind, std::wstring path) : partFileKind(kind), partPath(std::move(path)) {}
@@ -87,10 +88,7 @@ namespace {
 // The block name of a drawing file: its name without folder and extension,
 // cut to 7 characters when longer than 8.
 std::wstring blockNameOf(const std::wstring& path) {
-  size_t slash = path.find_last_of(L"\\/");
-  std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-  size_t dot = name.rfind(L'.');
-  if (dot != std::wstring::npos) name.resize(dot);
+  std::wstring name = platform::base::fileTitleOf(path);
   if (name.size() > 8) name.resize(7);
   return name;
 }

@@ -88,8 +88,8 @@ int PartPlacementReader::LoadPartPlacementXml(std::vector<PartPlacement>& placem
 }
 
 int PartPlacementReader::ReadPartPlacement(const TiXmlElement* part, PartPlacement& placement) const {
-  size_t slash = path_.rfind('\\');
-  std::string folder = slash == std::string::npos ? std::string() : path_.substr(0, slash);
+  // Split on the wide form: a GBK trail byte can be the byte of '\'.
+  const std::string folder = platform::base::wideToGbk(platform::base::folderOf(platform::base::gbkToWide(path_)));
   PartPlacement read;
   bool refused = false;
   for (const TiXmlElement* e = part->FirstChildElement(); e; e = e->NextSiblingElement()) {

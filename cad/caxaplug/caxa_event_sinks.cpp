@@ -9,6 +9,7 @@
 #include "cad/clientcfg/ansi_text.h"
 #include "cad/clientcfg/cad_folders.h"
 #include "platform/base/files.h"
+#include "platform/base/text.h"
 #include "platform/base/trace.h"
 #include "platform/com/class_object.h"
 #include "platform/com/connection_point.h"
@@ -208,8 +209,8 @@ HRESULT CCaxaPlugUniDataTransferEventsSink::OnTransferDrop(int32_t first, int32_
   // The same two settings files as the message window's insert handling.
   std::wstring folder;
   clientcfg::GetCadClientCfgDir(folder);
-  std::unique_ptr<char[]> customBom(clientcfg::CStringToAnsi(folder + L"\\CaxaCustomBom.xml"));
-  std::unique_ptr<char[]> userSet(clientcfg::CStringToAnsi(folder + L"\\CaxaUserSet.xml"));
+  const platform::base::NewText<char> customBom(clientcfg::CStringToAnsi(folder + L"\\CaxaCustomBom.xml"));
+  const platform::base::NewText<char> userSet(clientcfg::CStringToAnsi(folder + L"\\CaxaUserSet.xml"));
   CDownLoadPartProcess downPart;
   if (downPart.InsertDownloadedPart(customBom.get(), userSet.get()) != 0) return E_FAIL;
   // The part is in the scene: its downloaded file goes, as on the message

@@ -1,9 +1,6 @@
 #include "cad/caxaplug/download_part_process.h"
 
-#include <memory>
-
 #include "cad/caxaplug/caxa_plug_edo.h"
-#include "cad/clientcfg/ansi_text.h"
 #include "cad/clientcfg/cad_type.h"
 #include "cad/clientcfg/naming_form.h"
 #include "cad/clientcfg/working_copy.h"
@@ -29,10 +26,6 @@ ComPtr<caxasim::IZDoc> GetActiveDoc() {
 }
 
 namespace {
-std::wstring fromAnsi(const char* text) {
-  std::unique_ptr<wchar_t[]> w(clientcfg::AnsiToWide(text));
-  return w ? std::wstring(w.get()) : std::wstring();
-}
 // Windows paths name one file whatever the case of their letters and the
 // kind of their slashes.
 std::wstring pathKey(std::wstring path) {
@@ -49,11 +42,11 @@ std::wstring pathKey(std::wstring path) {
 // settings, never the content an earlier run left in the cache folder.
 void CDownLoadPartProcess::LoadSettings(const char* customBomPath, const char* userSetPath) {
   clientcfg::CustomBomDocument mapping;
-  clientcfg::ReadEncryptedFile(fromAnsi(customBomPath), [&](const char* plain) {
-    return mapping.Load(fromAnsi(plain));
+  clientcfg::ReadEncryptedFile(platform::base::gbkToWide(customBomPath), [&](const char* plain) {
+    return mapping.Load(platform::base::gbkToWide(plain));
   });
   m_attributes = mapping.Items();
-  clientcfg::ReadEncryptedFile(fromAnsi(userSetPath), [&](const char* plain) {
+  clientcfg::ReadEncryptedFile(platform::base::gbkToWide(userSetPath), [&](const char* plain) {
     return clientcfg::ReadUserSettings(plain, m_userSettings, clientcfg::kCadCAXA);
   });
   m_strPartFile = m_userSettings.DownPartPath;

@@ -10,18 +10,12 @@ namespace clientcfg {
 
 char* WideToAnsi(const wchar_t* text) {
   if (!text) return nullptr;
-  const std::string narrow = pb::fromWide(text, pb::CP_GBK);
-  char* buffer = new char[narrow.size() + 1];
-  std::memcpy(buffer, narrow.c_str(), narrow.size() + 1);
-  return buffer;
+  return pb::newTextCopy(pb::fromWide(text, pb::CP_GBK)).release();
 }
 
 wchar_t* AnsiToWide(const char* text) {
   if (!text) return nullptr;
-  const std::wstring wide = pb::toWide(text, pb::CP_GBK);
-  wchar_t* buffer = new wchar_t[wide.size() + 1];
-  std::wmemcpy(buffer, wide.c_str(), wide.size() + 1);
-  return buffer;
+  return pb::newTextCopy(pb::toWide(text, pb::CP_GBK)).release();
 }
 
 char* CStringToAnsi(std::wstring text) {

@@ -29,26 +29,16 @@ bool GetCacheDir(std::wstring& path) {
 
 void MakeDirTree(std::wstring path) {
   if (pb::pathExists(path)) return;
-  const size_t slash = path.rfind(L'\\');
-  if (slash == std::wstring::npos) return;
-  MakeDirTree(path.substr(0, slash));
+  const std::wstring parent = pb::folderOf(path);
+  if (parent.empty()) return;
+  MakeDirTree(parent);
   pb::createFolder(path);
 }
 
 bool MakeUnEncPath(std::wstring& copyPath, const std::wstring& encryptedPath) {
-  std::wstring name = encryptedPath;
-  const size_t dot = name.rfind(L'.');
-  if (dot != std::wstring::npos) name.resize(dot);
-  name += L"_UnEnc";
-  const size_t slash = name.rfind(L'\\');
-  if (slash != std::wstring::npos) {
-    name.erase(0, slash);
-  } else {
-    name.insert(0, L"\\");
-  }
   std::wstring cache;
   GetCacheDir(cache);
-  copyPath = cache + name;
+  copyPath = cache + L"\\" + pb::fileTitleOf(encryptedPath) + L"_UnEnc";
   return true;
 }
 

@@ -2,21 +2,16 @@
 
 #include <tinyxml.h>
 
-#include "cad/clientcfg/ansi_text.h"
 #include "cad/clientcfg/cad_type.h"
 #include "cad/clientcfg/xml_text.h"
 #include "platform/base/files.h"
+#include "platform/base/text.h"
 
 namespace pb = platform::base;
 
 namespace clientcfg {
 
 namespace {
-
-std::wstring WideText(const char* text) {
-  std::unique_ptr<wchar_t[]> wide(AnsiToWide(text ? text : ""));
-  return wide.get();
-}
 
 void ReplaceBstr(platform::com::BSTR* slot, const std::wstring& text) {
   if (!slot) return;
@@ -30,13 +25,13 @@ void ReadBomItem(TiXmlElement* item, BomItem& entry) {
   if (!item) return;
   TiXmlElement* deName = item->FirstChildElement("DeName");
   if (!deName) return;
-  entry.DeName = WideText(deName->GetText());
+  entry.DeName = pb::gbkToWide(deName->GetText());
   TiXmlElement* cusName = item->FirstChildElement("CusName");
   if (!cusName) return;
-  entry.CusName = WideText(cusName->GetText());
+  entry.CusName = pb::gbkToWide(cusName->GetText());
   TiXmlElement* value = item->FirstChildElement("Value");
   if (value && value->FirstChild() && value->FirstChild()->ToText()) {
-    entry.Value = WideText(value->FirstChild()->Value());
+    entry.Value = pb::gbkToWide(value->FirstChild()->Value());
   }
 }
 
@@ -73,13 +68,8 @@ bool CustomBomDocument::GetItemValue(int index, platform::com::BSTR* deName,
 }
 
 std::wstring DefaultBomFilePath(const std::wstring& insertuiModulePath, int cadType) {
-  std::wstring folder = insertuiModulePath;
-  const size_t slash = folder.rfind(L'\\');
-  if (slash != std::wstring::npos) folder.resize(slash);
-  if (cadType == kCadUG) {
-    const size_t up = folder.rfind(L'\\');
-    if (up != std::wstring::npos) folder.resize(up);
-  }
+  std::wstring folder = pb::folderOf(insertuiModulePath);
+  if (cadType == kCadUG) folder = pb::folderOf(folder);
   return folder + L"\\KvxBomDefault.xml";
 }
 

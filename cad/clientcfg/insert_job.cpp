@@ -1,8 +1,5 @@
 #include "cad/clientcfg/insert_job.h"
 
-#include <cstring>
-#include <utility>
-
 #include <tinyxml.h>
 
 #include "cad/clientcfg/ansi_text.h"
@@ -38,12 +35,6 @@ constexpr const char* kParametersElement = "Parameters";
 void ReadJobText(TiXmlElement* root, const char* name, std::wstring& field) {
   TiXmlElement* element = root->FirstChildElement(name);
   if (element && element->FirstChild()) field = pb::gbkToWide(element->FirstChild()->Value());
-}
-
-char* NewBuffer(const std::string& text) {
-  char* buffer = new char[text.size() + 1];
-  std::memcpy(buffer, text.c_str(), text.size() + 1);
-  return buffer;
 }
 
 // The copy goes when `copy` does.
@@ -135,15 +126,13 @@ int LoadInsertJob(CadInsertInfo& job, const wchar_t* customBomFile, const wchar_
       !AnsiPathOf(jobPath, jobAnsi)) {
     return 1;
   }
-  paths.customBomPath = NewBuffer(bom);
-  paths.userSetPath = NewBuffer(userSet);
-  paths.jobPath = NewBuffer(jobAnsi);
+  pb::NewText<char> bomText = pb::newTextCopy(bom), userSetText = pb::newTextCopy(userSet),
+                    jobText = pb::newTextCopy(jobAnsi);
   const int result = ReadJob(job, jobPath);
-  if (result != 0) {
-    delete[] std::exchange(paths.customBomPath, nullptr);
-    delete[] std::exchange(paths.userSetPath, nullptr);
-    delete[] std::exchange(paths.jobPath, nullptr);
-  }
+  // The caller owns the three paths only when the job was read.
+  paths.customBomPath = result == 0 ? bomText.release() : nullptr;
+  paths.userSetPath = result == 0 ? userSetText.release() : nullptr;
+  paths.jobPath = result == 0 ? jobText.release() : nullptr;
   return result;
 }
 

@@ -7,6 +7,7 @@
 
 #include "cad/clientcfg/cad_type.h"
 #include "cad/clientcfg/xml_text.h"
+#include "platform/base/files.h"
 #include "platform/base/text.h"
 
 namespace pb = platform::base;
@@ -70,10 +71,7 @@ std::optional<std::wstring> ComposeFileName(const std::vector<NamingMode>& modes
 
 std::wstring SavedPartName(const std::wstring& fileName, const std::wstring& downloadPath) {
   if (Confirmed(fileName)) return fileName;
-  const size_t slash = downloadPath.find_last_of(L"\\/");
-  std::wstring stem = slash == std::wstring::npos ? downloadPath : downloadPath.substr(slash + 1);
-  if (const size_t dot = stem.rfind(L'.'); dot != std::wstring::npos && dot > 0) stem.resize(dot);
-  return stem;
+  return pb::fileTitleOf(downloadPath);
 }
 
 bool IsUsableFileName(const std::wstring& name) {

@@ -9,6 +9,7 @@
 #include "cad/clientcfg/ansi_text.h"
 #include "cad/clientcfg/cad_type.h"
 #include "cad/clientcfg/xml_text.h"
+#include "platform/base/text.h"
 #include "platform/ui/message_box.h"
 
 namespace clientcfg {
@@ -16,7 +17,7 @@ namespace clientcfg {
 namespace {
 
 int AtoiOf(const std::wstring& text) {
-  std::unique_ptr<char[]> narrow(CStringToAnsi(text));
+  const platform::base::NewText<char> narrow(CStringToAnsi(text));
   return std::atoi(narrow.get());
 }
 

@@ -9,7 +9,6 @@
 
 #include <tinyxml.h>
 
-#include "cad/clientcfg/ansi_text.h"
 #include "cad/clientcfg/cad_folders.h"
 #include "cad/clientcfg/custom_bom.h"
 #include "cad/clientcfg/working_copy.h"
@@ -21,6 +20,7 @@
 #include "cad/insertui/my_cug.h"
 #include "platform/base/files.h"
 #include "platform/base/module.h"
+#include "platform/base/text.h"
 #include "platform/ui/colours.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/file_pickers.h"
@@ -36,16 +36,6 @@ namespace insertui {
 namespace {
 
 constexpr const wchar_t* kCaption = L"Vantor";
-
-std::wstring WideOf(const char* text) {
-  std::unique_ptr<wchar_t[]> wide(clientcfg::AnsiToWide(text ? text : ""));
-  return wide.get();
-}
-
-std::string AnsiOf(const std::wstring& text) {
-  std::unique_ptr<char[]> narrow(clientcfg::WideToAnsi(text.c_str()));
-  return narrow.get();
-}
 
 void Tell(const wchar_t* text) { pu::messageBox(nullptr, text, kCaption, pu::MB_OK); }
 
@@ -107,10 +97,10 @@ const pu::DialogTemplate& SettingDlgTemplate() {
 CSettingDlg::CSettingDlg(const char* userSetXml, const char* customBomXml, int cadType, const char* partName,
                          const char* configName, const char* standardCode, const char* mark)
     : pu::Dialog(SettingDlgTemplate(), "CSettingDlg"),
-      m_strUserSetXml(WideOf(userSetXml)),
-      m_strCustomBomXml(WideOf(customBomXml)),
+      m_strUserSetXml(pb::gbkToWide(userSetXml)),
+      m_strCustomBomXml(pb::gbkToWide(customBomXml)),
       m_nCadType(cadType),
-      m_part{WideOf(partName), WideOf(configName), WideOf(standardCode), WideOf(mark)} {
+      m_part{pb::gbkToWide(partName), pb::gbkToWide(configName), pb::gbkToWide(standardCode), pb::gbkToWide(mark)} {
   RegisterResources();
   m_strDefaultBomXml =
       clientcfg::DefaultBomFilePath(pb::modulePathOf(reinterpret_cast<const void*>(&ModuleAnchor)), cadType);
@@ -627,7 +617,7 @@ bool CSettingDlg::SaveFileOptions() {
         Tell(local ? L"本地保存路径不存在，请重新输入。" : L"网络保存路径不存在，请重新输入。");
         return false;
       }
-      saveAdd = AnsiOf(m_userSet.SaveFolder);
+      saveAdd = pb::wideToGbk(m_userSet.SaveFolder.c_str());
       break;
     }
     default:

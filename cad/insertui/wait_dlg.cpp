@@ -12,6 +12,7 @@
 #include "cad/insertui/hint_exports.h"
 #include "cad/insertui/insertui_resources.h"
 #include "cad/insertui/picture_ex.h"
+#include "platform/base/files.h"
 #include "platform/base/module.h"
 #include "platform/base/text.h"
 #include "platform/ui/colours.h"
@@ -24,12 +25,6 @@ namespace pu = platform::ui;
 namespace pw = platform::win;
 
 namespace insertui {
-
-namespace {
-
-std::wstring AnsiText(const char* text) { return text ? platform::base::gbkToWide(text) : std::wstring(); }
-
-}  // namespace
 
 const pu::DialogTemplate& WaitDlgTemplate() {
   static const pu::DialogTemplate t = [] {
@@ -54,7 +49,7 @@ const pu::DialogTemplate& WaitDlgTemplate() {
 CWaitDlg::CWaitDlg(const char* text, const char* waitFlag, const char* okFlag, const char* errorCode)
     : pu::Dialog(WaitDlgTemplate(), "CWaitDlg") {
   RegisterResources();
-  m_strText = AnsiText(text);
+  m_strText = platform::base::gbkToWide(text);
   if (waitFlag && *waitFlag) {
     m_bWaitMode = true;
     m_okMark = 0;
@@ -62,7 +57,7 @@ CWaitDlg::CWaitDlg(const char* text, const char* waitFlag, const char* okFlag, c
   } else {
     m_bWaitMode = false;
     m_okMark = okFlag ? okFlag[0] : 0;
-    m_strErrorCode = errorCode ? AnsiText(errorCode) : std::wstring(L"0932");
+    m_strErrorCode = errorCode ? platform::base::gbkToWide(errorCode) : std::wstring(L"0932");
   }
 }
 
@@ -125,9 +120,7 @@ void CWaitDlg::initDialog() {
 
   if (m_bWaitMode) {
     // "Waiting.gif" beside the program that loaded insertui.
-    std::wstring folder = platform::base::programPath();
-    const size_t slash = folder.rfind(L'\\');
-    if (slash != std::wstring::npos) folder.resize(slash);
+    const std::wstring folder = platform::base::folderOf(platform::base::programPath());
     m_picture = new CPictureEx(kInsertUiPicture);
     subclassControl(IDC_WAIT_PICTURE, m_picture);
     if (m_picture->LoadFromFile(folder + L"\\Waiting.gif")) m_picture->ShowPicture();

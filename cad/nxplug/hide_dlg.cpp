@@ -5,6 +5,7 @@
 #include "cad/addincore/addin_insert.h"
 #include "cad/clientcfg/cad_type.h"
 #include "cad/nxplug/lib_part_insert.h"
+#include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
 #include "platform/cad/nx/nx_open.h"
@@ -49,8 +50,7 @@ int ListInsertTargets(std::vector<std::wstring>& targets) {
     char name[kNxMaxFileSpec + 1] = {};
     UF_PART_ask_part_name(UF_PART_ask_nth_part(i), name);
     const std::wstring full = pb::gbkToWide(name);
-    const size_t slash = full.rfind(L'\\');
-    targets.push_back(slash == std::wstring::npos ? full : full.substr(slash + 1));
+    targets.push_back(pb::fileNameOf(full));
   }
   return 0;
 }

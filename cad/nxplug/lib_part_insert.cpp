@@ -15,9 +15,6 @@ namespace pb = platform::base;
 namespace {
 
 // Every text passed to NX or taken from it is in the ANSI code page.
-std::string Ansi(std::wstring_view text) { return pb::wideToGbk(text); }
-std::wstring FromAnsi(const char* text) { return text ? pb::gbkToWide(text) : std::wstring(); }
-
 void Trace(std::wstring_view text) { pb::trace(text); }
 
 // NX's text for a failure code, shown to the user.
@@ -26,31 +23,13 @@ void ShowFailMessage(int code) {
   UF_get_fail_message(code, message);
   uc1601(message, 1);
 }
-void ShowMessage(std::wstring_view text) { uc1601(Ansi(text).c_str(), 1); }
+void ShowMessage(std::wstring_view text) { uc1601(pb::wideToGbk(text).c_str(), 1); }
 
-// The path up to its last backslash (without it); empty when it has none.
-std::wstring FolderOf(const std::wstring& path) {
-  const size_t slash = path.rfind(L'\\');
-  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-}
-std::wstring AfterLastSlash(const std::wstring& path) {
-  const size_t slash = path.rfind(L'\\');
-  return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
 // Without trailing backslashes, then with one.
 std::wstring WithOneBackslash(std::wstring folder) {
   while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
   return folder + L'\\';
 }
-// The path up to its last "." in the file name; the whole path without one.
-std::wstring StemOf(const std::wstring& path) {
-  const size_t dot = path.rfind(L'.');
-  const size_t slash = path.rfind(L'\\');
-  if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) return path;
-  return path.substr(0, dot);
-}
-// The file name's extension from its "." on; empty without one.
-std::wstring DotExtensionOf(const std::wstring& path) { return path.substr(StemOf(path).size()); }
 
 // Windows paths name one file whatever the case of their letters and the
 // kind of their slashes.
@@ -78,7 +57,7 @@ bool PlaceDownload(const std::wstring& download, const std::wstring& target) {
 // The user settings of UG NX, through a working copy deleted after the read.
 clientcfg::CadUserSettings ReadSettings(const char* userSetPath) {
   clientcfg::CadUserSettings settings;
-  clientcfg::ReadEncryptedFile(FromAnsi(userSetPath), [&](const char* plain) {
+  clientcfg::ReadEncryptedFile(pb::gbkToWide(userSetPath), [&](const char* plain) {
     return clientcfg::ReadUserSettings(plain, settings, clientcfg::kCadUG);
   });
   return settings;
@@ -87,21 +66,19 @@ clientcfg::CadUserSettings ReadSettings(const char* userSetPath) {
 // Every item of the attribute mapping, in file order.
 std::vector<clientcfg::BomItem> ReadAttributeList(const char* customBomPath) {
   clientcfg::CustomBomDocument mapping;
-  clientcfg::ReadEncryptedFile(FromAnsi(customBomPath),
-                               [&](const char* plain) { return mapping.Load(FromAnsi(plain)); });
+  clientcfg::ReadEncryptedFile(pb::gbkToWide(customBomPath),
+                               [&](const char* plain) { return mapping.Load(pb::gbkToWide(plain)); });
   return mapping.Items();
 }
 
 bool IsStepExtension(const std::wstring& extension) {
-  return pb::compareNoCase(extension, L"stp") == 0 || pb::compareNoCase(extension, L"step") == 0;
+  return pb::compareNoCase(extension, L".stp") == 0 || pb::compareNoCase(extension, L".step") == 0;
 }
 
 }  // namespace
 
 std::wstring InstanceNameOf(const std::wstring& partPath) {
-  std::wstring name = AfterLastSlash(partPath);
-  const size_t dot = name.rfind(L'.');
-  if (dot != std::wstring::npos) name.erase(dot);
+  std::wstring name = pb::fileTitleOf(partPath);
   if (name.size() > 30) name.resize(28);
   return name;
 }
@@ -109,7 +86,7 @@ std::wstring InstanceNameOf(const std::wstring& partPath) {
 bool GetWorkPartFolder(std::wstring& folder) {
   char name[kNxMaxFileSpec + 1] = {};
   UF_PART_ask_part_name(UF_ASSEM_ask_work_part(), name);
-  folder = FolderOf(FromAnsi(name));
+  folder = pb::folderOf(pb::gbkToWide(name));
   Trace(L"strTemp = " + folder);
   return !folder.empty();
 }
@@ -121,7 +98,7 @@ bool Check_if_ours_part(tag_t object) {
   if (object != NULL_TAG) UF_OBJ_ask_owning_part(object, &part);
   if (part == NULL_TAG) return false;
   int found = 0;
-  UF_ATTR_find_attribute(part, kNxStringAttribute, Ansi(L"零件ID").c_str(), &found);
+  UF_ATTR_find_attribute(part, kNxStringAttribute, pb::wideToGbk(L"零件ID").c_str(), &found);
   if (found) return true;
   found = 0;
   UF_ATTR_find_attribute(part, kNxStringAttribute, "PARTID", &found);
@@ -134,7 +111,7 @@ int ConvertStepFileToPart(std::wstring& partPath, std::wstring stepPath) {
     Trace(L"stp文件不存在");
     return 0;
   }
-  const std::wstring stem = StemOf(stepPath);
+  const std::wstring stem = pb::withoutExtension(stepPath);
   const std::wstring partFile = stem + L".prt";
   if (pb::fileExists(partFile)) {
     partPath = partFile;
@@ -147,7 +124,7 @@ int ConvertStepFileToPart(std::wstring& partPath, std::wstring stepPath) {
   Trace(L"UF_PART_open");
   tag_t part = NULL_TAG;
   NxLoadStatus status;
-  const int opened = UF_PART_open(Ansi(stepPath).c_str(), &part, &status);
+  const int opened = UF_PART_open(pb::wideToGbk(stepPath).c_str(), &part, &status);
   if (opened != 0) ShowFailMessage(opened);
   Trace(L"UF_PART_free_load_status");
   UF_PART_free_load_status(&status);
@@ -156,7 +133,7 @@ int ConvertStepFileToPart(std::wstring& partPath, std::wstring stepPath) {
   if (opened != 0 || part == NULL_TAG) return 0;
 
   Trace(L"UF_PART_save_as");
-  const int saved = UF_PART_save_as(Ansi(partFile).c_str());
+  const int saved = UF_PART_save_as(pb::wideToGbk(partFile).c_str());
   if (saved != 0) ShowFailMessage(saved);
 
   // The STEP file goes once its part file is written; the import's log and
@@ -165,13 +142,14 @@ int ConvertStepFileToPart(std::wstring& partPath, std::wstring stepPath) {
   // "_" for every "-" in its folder too is looked at as well.
   if (pb::fileExists(partFile)) pb::deleteFile(stepPath);
   if (pb::fileExists(stem + L".log")) pb::deleteFile(stem + L".log");
-  std::wstring wholePath = stem, nameOnly = AfterLastSlash(stem);
+  std::wstring wholePath = stem, nameOnly = pb::fileNameOf(stem);
   for (auto& c : wholePath)
     if (c == L'-') c = L'_';
   for (auto& c : nameOnly)
     if (c == L'-') c = L'_';
   for (const std::wstring& leftover :
-       {wholePath + L"_stp.prt", (FolderOf(stem).empty() ? nameOnly : FolderOf(stem) + L"\\" + nameOnly) + L"_stp.prt"})
+       {wholePath + L"_stp.prt",
+        (pb::folderOf(stem).empty() ? nameOnly : pb::folderOf(stem) + L"\\" + nameOnly) + L"_stp.prt"})
     if (pb::fileExists(leftover)) pb::deleteFile(leftover);
 
   Trace(L"UF_PART_close");
@@ -199,7 +177,7 @@ int Insert_to_assem(tag_t parent, std::wstring partPath, tag_t* part) {
   tag_t pointObject = NULL_TAG;
   int response = 0;
   UF_UI_lock_ug_access(1);
-  UF_UI_point_construct(Ansi(L"请选择插入部件的位置").c_str(), &method, &pointObject, point, &response);
+  UF_UI_point_construct(pb::wideToGbk(L"请选择插入部件的位置").c_str(), &method, &pointObject, point, &response);
   UF_UI_unlock_ug_access(1);
   // Leaving the dialog without a point is the user's No: nothing is added.
   if (response != kNxResponseOk) {
@@ -214,9 +192,10 @@ int Insert_to_assem(tag_t parent, std::wstring partPath, tag_t* part) {
   const double orientation[6] = {1, 0, 0, 0, 1, 0};
   tag_t instance = NULL_TAG;
   NxLoadStatus status;
-  const std::string file = Ansi(partPath);
-  const int added = UF_ASSEM_add_part_to_assembly(parent, file.c_str(), nullptr, Ansi(InstanceNameOf(partPath)).c_str(),
-                                                  point, orientation, layer, &instance, &status);
+  const std::string file = pb::wideToGbk(partPath);
+  const int added =
+      UF_ASSEM_add_part_to_assembly(parent, file.c_str(), nullptr, pb::wideToGbk(InstanceNameOf(partPath)).c_str(),
+                                    point, orientation, layer, &instance, &status);
   Trace(L"Insert_to_assem 4 ");
   if (added != 0) ShowFailMessage(added);
   UF_PART_free_load_status(&status);
@@ -227,7 +206,7 @@ int Insert_to_assem(tag_t parent, std::wstring partPath, tag_t* part) {
 
 int AssignPartAttributes(tag_t part, std::vector<clientcfg::BomItem> attributes) {
   for (const auto& item : attributes) {
-    const std::string title = Ansi(item.CusName), text = Ansi(item.Value);
+    const std::string title = pb::wideToGbk(item.CusName), text = pb::wideToGbk(item.Value);
     NxAttrValue value;
     value.type = kNxStringAttribute;
     value.text = text.c_str();
@@ -261,7 +240,7 @@ int InsertLibPart(const char* customBomPath, const char* userSetPath) {
     return kNoWorkPartFolder;
   }
   std::wstring saveFolder = settings.SaveFolder;
-  if (saveFolder.empty()) saveFolder = FolderOf(download);
+  if (saveFolder.empty()) saveFolder = pb::folderOf(download);
   saveFolder = WithOneBackslash(saveFolder);
 
   std::wstring destination;
@@ -277,7 +256,7 @@ int InsertLibPart(const char* customBomPath, const char* userSetPath) {
     ShowMessage(L"无法找到保存路径，请检查！");
     return kSaveFolderMissing;
   }
-  const std::wstring target = destination + AfterLastSlash(download);
+  const std::wstring target = destination + pb::fileNameOf(download);
   Trace(target);
   if (!PlaceDownload(download, target)) {
     ShowMessage(L"无法找到保存路径，请检查！");
@@ -285,9 +264,7 @@ int InsertLibPart(const char* customBomPath, const char* userSetPath) {
   }
 
   std::wstring partPath;
-  const size_t dot = download.rfind(L'.');
-  const std::wstring extension = dot == std::wstring::npos ? std::wstring() : download.substr(dot + 1);
-  if (IsStepExtension(extension)) {
+  if (IsStepExtension(pb::extensionOf(download))) {
     Trace(L"begin to convert step file");
     if (ConvertStepFileToPart(partPath, target) == 0) {
       Trace(L"convert step file failed!");
@@ -314,9 +291,9 @@ int OpenLibPart(const char* userSetPath, const char* customBomPath) {
     return kDownloadMissing;
   }
   std::wstring folder = settings.SaveFolder;
-  if (folder.empty()) folder = FolderOf(download);
+  if (folder.empty()) folder = pb::folderOf(download);
   folder = WithOneBackslash(folder);
-  const std::wstring extension = DotExtensionOf(download);
+  const std::wstring extension = pb::extensionOf(download);
   // The name becomes a file of the save folder: a name that could name a
   // path elsewhere is refused and the download stays.
   const std::wstring name = clientcfg::SavedPartName(settings.FileName, download);
@@ -339,7 +316,7 @@ int OpenLibPart(const char* userSetPath, const char* customBomPath) {
   // No part file: nothing can be opened, which is not a success.
   if (partPath.empty()) return kConversionFailed;
 
-  const std::string file = Ansi(partPath);
+  const std::string file = pb::wideToGbk(partPath);
   const int loaded = UF_PART_is_loaded(file.c_str());
   if (loaded == kNxPartNotLoaded) {
     tag_t part = NULL_TAG;

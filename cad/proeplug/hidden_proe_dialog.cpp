@@ -9,6 +9,7 @@
 #include "cad/addincore/addin_insert.h"
 #include "cad/clientcfg/cad_folders.h"
 #include "cad/clientcfg/cad_type.h"
+#include "platform/base/files.h"
 #include "platform/base/module.h"
 #include "platform/base/profile.h"
 #include "platform/base/trace.h"
@@ -90,8 +91,7 @@ void CHiddenProEDialog::OnInitDialog() {
   MoveWindow(rect);
 
   const std::wstring module = pb::modulePathOf(reinterpret_cast<const void*>(&VersionNeedsWarning));
-  const size_t slash = module.rfind(L'\\');
-  m_strModuleFolder = slash == std::wstring::npos ? std::wstring() : module.substr(0, slash);
+  m_strModuleFolder = pb::folderOf(module);
   pb::trace(L"___VTR Pro/E__Ready to initialize PartLib ... Version: " + ProEVersionText());
   pb::trace(L"___VTR Pro/E__SetAppDataPath: " + m_strModuleFolder);
 }

@@ -1,15 +1,14 @@
 // The two insertions the hidden window runs: into the current assembly, or
 // the part on its own.
-#include <memory>
 #include <string>
 
-#include "cad/clientcfg/ansi_text.h"
 #include "cad/clientcfg/cad_type.h"
 #include "cad/clientcfg/custom_bom.h"
 #include "cad/clientcfg/working_copy.h"
 #include "cad/proeplug/hidden_proe_dialog.h"
 #include "cad/proeplug/proe_part_file_process.h"
 #include "platform/base/files.h"
+#include "platform/base/text.h"
 #include "platform/base/trace.h"
 #include "platform/ui/message_box.h"
 
@@ -18,11 +17,6 @@ namespace proeplug {
 namespace pb = platform::base;
 
 namespace {
-
-std::wstring FromAnsi(const char* text) {
-  std::unique_ptr<wchar_t[]> w(clientcfg::AnsiToWide(text));
-  return w ? std::wstring(w.get()) : std::wstring();
-}
 
 std::wstring Format(const wchar_t* format, const std::wstring& value) {
   std::wstring out = format;
@@ -52,12 +46,12 @@ void MissingDownload(const std::wstring& path) {
 // empty settings, never those of an earlier insertion.
 void CHiddenProEDialog::ReadSettings(const char* customBomPath, const char* userSetPath, AttributeList& attributes) {
   m_userSettings = clientcfg::CadUserSettings{};
-  clientcfg::ReadEncryptedFile(FromAnsi(userSetPath), [&](const char* plain) {
+  clientcfg::ReadEncryptedFile(pb::gbkToWide(userSetPath), [&](const char* plain) {
     return clientcfg::ReadUserSettings(plain, m_userSettings, clientcfg::kCadProE);
   });
   clientcfg::CustomBomDocument mapping;
-  clientcfg::ReadEncryptedFile(FromAnsi(customBomPath), [&](const char* plain) {
-    return mapping.Load(FromAnsi(plain));
+  clientcfg::ReadEncryptedFile(pb::gbkToWide(customBomPath), [&](const char* plain) {
+    return mapping.Load(pb::gbkToWide(plain));
   });
   attributes.clear();
   for (const auto& item : mapping.Items()) attributes.emplace_back(item.CusName, item.Value);
@@ -90,7 +84,7 @@ int CHiddenProEDialog::InsertLibPart(const char* customBomPath, const char* user
       ShowProMessage(kSaveAssemblyFirstText);
       return 2;
     }
-    saveFolder = assemblyFile.substr(0, assemblyFile.rfind(L'\\'));
+    saveFolder = pb::folderOf(assemblyFile);
   }
   pb::trace(L"___VTR Pro/E__[Insert] SaveType = " + std::to_wstring(m_userSettings.SaveType) +
             L", SavePath = " + saveFolder);

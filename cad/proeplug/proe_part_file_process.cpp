@@ -42,8 +42,9 @@ void SetAttributes(ProMdl model, const AttributeList& attributes) {
 
 SavedCopyName WorkOutSavedCopyName(const std::wstring& downloadPath, const std::wstring& fileName) {
   SavedCopyName n;
-  const size_t dot = downloadPath.rfind(L'.');
-  n.downloadExtension = dot == std::wstring::npos ? downloadPath : downloadPath.substr(dot);
+  // A download without an extension keeps its whole path here, as before.
+  const std::wstring extension = pb::extensionOf(downloadPath);
+  n.downloadExtension = extension.empty() ? downloadPath : extension;
   const std::wstring lower = LowerAscii(n.downloadExtension);
   n.step = lower == L".stp" || lower == L".step";
   if (n.step) {

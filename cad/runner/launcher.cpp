@@ -16,6 +16,7 @@
 #include "platform/base/clock.h"
 #include "platform/base/folders.h"
 #include "platform/base/process.h"
+#include "platform/base/text.h"
 #include "platform/win/window.h"
 
 namespace pb = platform::base;
@@ -60,10 +61,10 @@ bool SignalCadAddin(const std::wstring& property, const std::wstring& executable
     return true;
   }
 
-  char* hintText = clientcfg::CStringToAnsi(AppendText(MakeStartingHint(cadName), L"，请稍候..."));
+  const pb::NewText<char> hintText(clientcfg::CStringToAnsi(AppendText(MakeStartingHint(cadName), L"，请稍候...")));
   // The wait hint starts the executable on a thread of its own and this
   // thread goes on at once.
-  CommonHintCreateWnd(hintText, kWaitFlag, "", kWaitHintCode, executable);
+  CommonHintCreateWnd(hintText.get(), kWaitFlag, "", kWaitHintCode, executable);
 
   bool found = false;
   for (int scan = 0; scan < kScans; ++scan) {
@@ -75,7 +76,6 @@ bool SignalCadAddin(const std::wstring& property, const std::wstring& executable
   }
   CommonHintDeleteWnd(kWaitFlag);
   if (found) pw::sendMessage(window, InsertPartMessage, 0, 0);
-  delete[] hintText;
   return found;
 }
 
@@ -94,10 +94,9 @@ int RunCadLauncher() {
 
   if (commandLine.find(kBuild.commandSwitch) != std::wstring::npos &&
       !SignalCadAddin(kBuild.property, job.ExeIndex, kBuild.cadName)) {
-    char* failureText = clientcfg::CStringToAnsi(kBuild.failureText);
-    CommonHintCreateWnd(failureText, "", "", kBuild.failureCode, L"");
+    const pb::NewText<char> failureText(clientcfg::CStringToAnsi(kBuild.failureText));
+    CommonHintCreateWnd(failureText.get(), "", "", kBuild.failureCode, L"");
     CommonHintDeleteWnd("");
-    delete[] failureText;
   }
   return 0;
 }

@@ -326,8 +326,6 @@ struct PartFile {
   }
 };
 
-std::string toNarrowAscii(std::wstring_view text) { return platform::base::wideToGbk(text); }
-
 }  // namespace
 
 RequestClient::RequestClient(std::wstring_view host, int port) { SetServer(host, port); }
@@ -345,7 +343,7 @@ std::string RequestClient::MakeRequestUrl(std::string_view document,
                serviceText);
   Base64Encode(reinterpret_cast<const unsigned char*>(document.data()), document.size(),
                documentText);
-  return toNarrowAscii(baseUrl_) + serviceText + "*" + documentText;
+  return platform::base::wideToGbk(baseUrl_) + serviceText + "*" + documentText;
 }
 
 int RequestClient::Request(std::string_view document, char*& reply, int& replyLength,

@@ -12,11 +12,9 @@ namespace pb = platform::base;
 
 namespace cipherold {
 
-std::wstring widePath(const char* ansiPath) { return pb::gbkToWide(ansiPath ? ansiPath : ""); }
-
 File openForReading(const char* ansiPath) {
   if (!ansiPath || !*ansiPath) return File();
-  return File(pb::openFile(widePath(ansiPath), "rb"));
+  return File(pb::openFile(pb::gbkToWide(ansiPath), "rb"));
 }
 
 int64_t sizeOf(FILE* file) {
@@ -30,7 +28,7 @@ bool readExactly(FILE* file, void* buffer, size_t bytes) {
 }
 
 ReplacingWriter::ReplacingWriter(const char* ansiDestination)
-    : m_destination(widePath(ansiDestination)) {}
+    : m_destination(pb::gbkToWide(ansiDestination)) {}
 
 ReplacingWriter::~ReplacingWriter() { discard(); }
 

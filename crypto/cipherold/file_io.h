@@ -15,7 +15,6 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-std::wstring widePath(const char* ansiPath);
 File openForReading(const char* ansiPath);
 // Size of an open file; -1 when it cannot be told.
 int64_t sizeOf(FILE* file);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "modeler/featstore/KVXResourceTable.h"
+#include "platform/base/files.h"
 #include "platform/base/module.h"
 #include "platform/base/trace.h"
 #include "platform/outside/Resource/ResourceStrings.h"
@@ -77,9 +78,7 @@ bool KVXResource::LoadResource() {
   // featstore's own file, up to and including the last '\', + "Resource.dll".
   std::wstring path =
       platform::base::modulePathOf(reinterpret_cast<const void*>(&KVXResource::LoadResource));
-  size_t slash = path.rfind(L'\\');
-  path = (slash == std::wstring::npos) ? std::wstring() : path.substr(0, slash + 1);
-  path += L"Resource.dll";
+  path = platform::base::folderPrefixOf(path) + L"Resource.dll";
   _hModule = platform::base::loadLibrary(path);
   return _hModule != nullptr;
 }

@@ -8,6 +8,8 @@
 #include "modeler/featstore/KVXRecords.h"
 #include "modeler/featstore/KVXResource.h"
 #include "modeler/featstore/KVXSpecialModels.h"
+#include "platform/base/files.h"
+#include "platform/base/text.h"
 
 namespace {
 
@@ -148,9 +150,9 @@ void KVXXMLOperation::Release() {
 bool KVXXMLOperation::ReadXML(std::string path) {
   // A file that cannot be loaded has no root and fails the header check.
   m_parser.open(path.c_str());
-  size_t slash = path.rfind('\\');
-  if (!m_parser.isAvailableXML(slash == std::string::npos ? std::string() : path.substr(0, slash + 1)))
-    return false;
+  // The folder is split on the wide form: a GBK trail byte can be the byte of '\'.
+  const std::wstring widePath = platform::base::gbkToWide(path);
+  if (!m_parser.isAvailableXML(platform::base::wideToGbk(platform::base::folderPrefixOf(widePath)))) return false;
   m_parser.SetUnit(m_eUnit);
   m_parser.readBool(m_parser.location(RS(1523)), m_bColor);
   ReadParameters();

@@ -45,15 +45,13 @@ std::wstring FormatParamValue(double value) {
 }
 
 std::wstring CGetXmlFileDlg::PartFileNameOf(const std::wstring& xmlPath) {
-  const size_t slash = xmlPath.rfind(L'\\');
-  std::wstring name = slash == std::wstring::npos ? xmlPath : xmlPath.substr(slash + 1);
+  std::wstring name = pb::fileNameOf(xmlPath);
   if (endsWithNoCase(name, L".xml")) name.replace(name.size() - 4, 4, L".SLDPRT");
   return name;
 }
 
 std::wstring CGetXmlFileDlg::SettingsPathOf(const std::wstring& modulePath) {
-  const size_t slash = modulePath.rfind(L'\\');
-  return (slash == std::wstring::npos ? std::wstring() : modulePath.substr(0, slash + 1)) + L"XmlPath.ini";
+  return pb::folderPrefixOf(modulePath) + L"XmlPath.ini";
 }
 
 CGetXmlFileDlg::CGetXmlFileDlg(QWidget* parent) : Dialog(GetXmlFileTemplate(), "CGetXmlFileDlg", parent) {

@@ -5,6 +5,7 @@
 
 #include "modeler/swmodeler/KVXSWTolerance.h"
 #include "modeler/swmodeler/KVXSWVariants.h"
+#include "platform/base/files.h"
 #include "platform/base/module.h"
 #include "platform/base/text.h"
 #include "platform/com/activation.h"
@@ -27,14 +28,8 @@ const char* const kProgIds[kSolidWorksProgIdCount] = {
     "SldWorks.Application.19", "SldWorks.Application.20",
 };
 
-// The folder of the host program: every character from the end is cleared up
-// to and including the last backslash.
-std::wstring HostFolder() {
-  std::wstring path = platform::base::programPath();
-  const size_t slash = path.find_last_of(L'\\');
-  path.resize(slash == std::wstring::npos ? 0 : slash);
-  return path;
-}
+// The folder of the host program, without a trailing backslash.
+std::wstring HostFolder() { return platform::base::folderOf(platform::base::programPath()); }
 
 void PrintLine(const char* text) {
   std::fputs(text, stdout);

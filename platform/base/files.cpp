@@ -858,4 +858,41 @@ std::wstring fileNameOf(std::wstring_view path) {
   return std::wstring(name);
 }
 
+std::wstring folderOf(std::wstring_view path) {
+  const size_t cut = path.find_last_of(L"\\/");
+  return cut == std::wstring_view::npos ? std::wstring() : std::wstring(path.substr(0, cut));
+}
+
+std::wstring folderPrefixOf(std::wstring_view path) {
+  const size_t cut = path.find_last_of(L"\\/");
+  return cut == std::wstring_view::npos ? std::wstring() : std::wstring(path.substr(0, cut + 1));
+}
+
+namespace {
+
+// The length of the extension at the end of the path (see extensionOf).
+size_t extensionLength(std::wstring_view path) {
+  const std::wstring name = fileNameOf(path);
+  const size_t dot = name.rfind(L'.');
+  // A dot that begins the name (".profile") begins no extension.
+  if (dot == std::wstring::npos || dot == 0) return 0;
+  return name.size() - dot;
+}
+
+}  // namespace
+
+std::wstring extensionOf(std::wstring_view path) {
+  return std::wstring(path.substr(path.size() - extensionLength(path)));
+}
+
+std::wstring fileTitleOf(std::wstring_view path) {
+  std::wstring name = fileNameOf(path);
+  name.resize(name.size() - extensionLength(path));
+  return name;
+}
+
+std::wstring withoutExtension(std::wstring_view path) {
+  return std::wstring(path.substr(0, path.size() - extensionLength(path)));
+}
+
 }  // namespace platform::base

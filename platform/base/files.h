@@ -120,8 +120,28 @@ PLATFORMBASE_API uint64_t localFileTimeToFileTime(uint64_t localFileTime);
 PLATFORMBASE_API uint64_t fileTimeToLocalFileTime(uint64_t fileTimeUtc);
 
 // ---- path text helpers (Windows form) ----
+// Both '\' and '/' separate folders, as on Windows. Nothing here touches the
+// file system.
 PLATFORMBASE_API std::wstring joinPath(std::wstring_view folder, std::wstring_view name);  // one '\' between
-PLATFORMBASE_API std::wstring parentFolder(std::wstring_view path);                        // "" at the root
+// The folder that holds the path: trailing separators are dropped first, a
+// child of a root keeps the root's separator ("C:\a" -> "C:\", "\a" -> "\");
+// "" at a root and without a separator.
+PLATFORMBASE_API std::wstring parentFolder(std::wstring_view path);
+// The text after the last separator ("" after a trailing one); a name without
+// a separator loses a drive ("C:a" -> "a").
 PLATFORMBASE_API std::wstring fileNameOf(std::wstring_view path);
+// The text before the last separator, as it is ("C:\a" -> "C:", "C:\a\" ->
+// "C:\a"), for a caller that appends "\name"; "" without a separator.
+PLATFORMBASE_API std::wstring folderOf(std::wstring_view path);
+// The text up to and including the last separator ("C:\a\b" -> "C:\a\"), for
+// a caller that appends "name"; "" without a separator.
+PLATFORMBASE_API std::wstring folderPrefixOf(std::wstring_view path);
+// The extension of the file name: from its last '.', the dot included; ""
+// when the name has no dot or only the one it begins with (".profile").
+PLATFORMBASE_API std::wstring extensionOf(std::wstring_view path);
+// The file name without its extension.
+PLATFORMBASE_API std::wstring fileTitleOf(std::wstring_view path);
+// The whole path without the extension of its file name.
+PLATFORMBASE_API std::wstring withoutExtension(std::wstring_view path);
 
 }  // namespace platform::base

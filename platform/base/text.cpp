@@ -136,6 +136,24 @@ std::wstring utf8ToWide(std::string_view utf8) { return toWide(utf8, CP_UTF8_); 
 std::string wideToUtf8(std::wstring_view wide) { return fromWide(wide, CP_UTF8_); }
 std::string gbkToUtf8(std::string_view gbk) { return wideToUtf8(gbkToWide(gbk)); }
 std::string utf8ToGbk(std::string_view utf8) { return wideToGbk(utf8ToWide(utf8)); }
+std::wstring gbkToWide(const char* gbk) { return gbk ? gbkToWide(std::string_view(gbk)) : std::wstring(); }
+std::wstring utf8ToWide(const char* utf8) { return utf8 ? utf8ToWide(std::string_view(utf8)) : std::wstring(); }
+std::string gbkToUtf8(const char* gbk) { return gbk ? gbkToUtf8(std::string_view(gbk)) : std::string(); }
+
+namespace {
+
+template <typename Char>
+NewText<Char> copyOf(std::basic_string_view<Char> text) {
+  NewText<Char> copy(new Char[text.size() + 1]);
+  std::copy(text.begin(), text.end(), copy.get());
+  copy.get()[text.size()] = Char();
+  return copy;
+}
+
+}  // namespace
+
+NewText<char> newTextCopy(std::string_view text) { return copyOf(text); }
+NewText<wchar_t> newTextCopy(std::wstring_view text) { return copyOf(text); }
 
 std::u16string wideToUtf16(std::wstring_view wide) {
   std::u16string result;

@@ -25,6 +25,8 @@
 #include "platform/ui/window_probe.h"
 #include "platform/win/gui_thread.h"
 
+namespace pb = platform::base;
+
 namespace platform::ui {
 namespace {
 
@@ -54,12 +56,9 @@ State& state() {
   return s;
 }
 
-std::string utf8(const std::wstring& w) { return platform::base::wideToUtf8(w); }
-std::wstring wide(const std::string& s) { return platform::base::utf8ToWide(s); }
-
 DialogAction actionFromJson(const json& a) {
   if (a.contains("press")) return DialogAction::press(a["press"].get<int>());
-  if (a.contains("type")) return DialogAction::type(a["type"].get<int>(), wide(a.value("text", "")));
+  if (a.contains("type")) return DialogAction::type(a["type"].get<int>(), pb::utf8ToWide(a.value("text", "")));
   if (a.contains("pick")) return DialogAction::pickRadio(a["pick"].get<int>());
   if (a.contains("check")) return DialogAction::check(a["check"].get<int>(), a.value("value", true));
   if (a.contains("select")) return DialogAction::select(a["select"].get<int>(), a.value("index", 0));
@@ -70,8 +69,9 @@ DialogAction actionFromJson(const json& a) {
   if (a.contains("doubleClickCell"))
     return DialogAction::doubleClickCell(a["doubleClickCell"].get<int>(), a.value("row", 0), a.value("column", 0));
   if (a.contains("clickCheckBox")) return DialogAction::clickCheckBox(a["clickCheckBox"].get<int>(), a.value("row", 0));
-  if (a.contains("key")) return DialogAction::key(a["key"].get<int>(), wide(a.value("name", "")));
-  if (a.contains("typeKeys")) return DialogAction::typeKeys(a["typeKeys"].get<int>(), wide(a.value("text", "")));
+  if (a.contains("key")) return DialogAction::key(a["key"].get<int>(), pb::utf8ToWide(a.value("name", "")));
+  if (a.contains("typeKeys"))
+    return DialogAction::typeKeys(a["typeKeys"].get<int>(), pb::utf8ToWide(a.value("text", "")));
   if (a.contains("dropDown")) return DialogAction::dropDown(a["dropDown"].get<int>(), a.value("index", -1));
   if (a.contains("wait")) return DialogAction::wait(a["wait"].get<int>());
   if (a.contains("clickAt")) return DialogAction::clickAt(a["clickAt"].get<int>(), a.value("x", 0), a.value("y", 0));
@@ -99,7 +99,7 @@ void loadLocked(State& s) {
       s.dialogAnswers.push_back(std::move(answer));
     }
     for (const json& m : script.value("messageBoxes", json::array())) s.messageBoxAnswers.push_back(m.get<int>());
-    for (const json& p : script.value("paths", json::array())) s.paths.push_back(wide(p.get<std::string>()));
+    for (const json& p : script.value("paths", json::array())) s.paths.push_back(pb::utf8ToWide(p.get<std::string>()));
     s.dialogTimeoutMs = script.value("dialogTimeoutMs", s.dialogTimeoutMs);
     if (script.contains("log")) s.logPath = script["log"].get<std::string>();
     if (script.contains("pictures")) s.pictureFolder = script["pictures"].get<std::string>();
@@ -347,7 +347,7 @@ void ScriptedUser::record(const MessageBoxRecord& r) {
   State& s = loaded();
   std::lock_guard lock(s.mutex);
   s.messageBoxes.push_back(r);
-  appendLog(s, {{"event", "messageBox"}, {"text", utf8(r.text)}, {"caption", utf8(r.caption)},
+  appendLog(s, {{"event", "messageBox"}, {"text", pb::wideToUtf8(r.text)}, {"caption", pb::wideToUtf8(r.caption)},
                 {"type", r.type}, {"answer", r.answer}});
 }
 
@@ -355,8 +355,8 @@ void ScriptedUser::record(const PickerRecord& r) {
   State& s = loaded();
   std::lock_guard lock(s.mutex);
   s.pickers.push_back(r);
-  appendLog(s, {{"event", "picker"}, {"kind", r.kind}, {"title", utf8(r.title)},
-                {"initial", utf8(r.initial)}, {"answer", utf8(r.answer)}, {"picked", r.picked}});
+  appendLog(s, {{"event", "picker"}, {"kind", r.kind}, {"title", pb::wideToUtf8(r.title)},
+                {"initial", pb::wideToUtf8(r.initial)}, {"answer", pb::wideToUtf8(r.answer)}, {"picked", r.picked}});
 }
 
 void ScriptedUser::record(const DialogRecord& r) {
@@ -374,7 +374,7 @@ void ScriptedUser::record(const ShownRecord& r) {
   std::lock_guard lock(s.mutex);
   s.shown.push_back(r);
   json texts = json::object();
-  for (const auto& [id, text] : r.texts) texts[std::to_string(id)] = utf8(text);
+  for (const auto& [id, text] : r.texts) texts[std::to_string(id)] = pb::wideToUtf8(text);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now().time_since_epoch());
   appendLog(s, {{"event", "shown"}, {"id", r.templateId}, {"class", r.className}, {"texts", texts},
@@ -397,7 +397,7 @@ void ScriptedUser::record(const ActionRecord& r) {
     case DialogAction::Kind::Type:
     case DialogAction::Kind::Key:
     case DialogAction::Kind::TypeKeys:
-      line["text"] = utf8(r.action.text);
+      line["text"] = pb::wideToUtf8(r.action.text);
       break;
     case DialogAction::Kind::ClickCell:
     case DialogAction::Kind::DoubleClickCell:

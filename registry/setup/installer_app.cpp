@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/base/lock.h"
+#include "platform/base/files.h"
 #include "platform/base/module.h"
 
 namespace pb = platform::base;
@@ -34,8 +35,7 @@ class CInstallerApp {
   void InitInstance() {
     if (alreadyRunning_) return;
     const std::wstring program = pb::programPath();
-    const size_t cut = program.rfind(L'\\');
-    const std::wstring folder = cut == std::wstring::npos ? std::wstring() : program.substr(0, cut);
+    const std::wstring folder = pb::folderOf(program);
     // setupcore stays loaded until the process ends.
     void* setupcore = pb::loadLibrary(folder + L"\\iref\\setupcore.dll");
     if (!setupcore) return;

@@ -141,15 +141,16 @@ int MyDB::rekey(const std::u16string& oldKey, const std::u16string& newKey) {
 
 // ---- file and folder makers ----
 
+// Paths are split on their wide form: the second byte of a GBK character can
+// be the byte of '\'.
 bool MakeFolderTree(const std::string& folder) {
   if (folder.empty()) return false;
-  if (pb::pathExists(pb::gbkToWide(folder))) return true;
-  std::string trimmed = folder;
-  while (!trimmed.empty() && trimmed.back() == '\\') trimmed.pop_back();
-  const size_t cut = trimmed.rfind('\\');
-  if (cut == std::string::npos) return false;
-  if (!MakeFolderTree(trimmed.substr(0, cut))) return false;
-  return pb::createFolder(pb::gbkToWide(trimmed));
+  std::wstring trimmed = pb::gbkToWide(folder);
+  if (pb::pathExists(trimmed)) return true;
+  while (!trimmed.empty() && trimmed.back() == L'\\') trimmed.pop_back();
+  if (trimmed.find_first_of(L"\\/") == std::wstring::npos) return false;
+  if (!MakeFolderTree(pb::wideToGbk(pb::folderOf(trimmed)))) return false;
+  return pb::createFolder(trimmed);
 }
 
 int MakeDriveFolderPath(const char* folder) {
@@ -162,12 +163,10 @@ int MakeDriveFolderPath(const char* folder) {
 int CreateFileWithFolders(const char* path) {
   if (!path) return kPathRefused;
   const std::string file = path;
-  if (file.size() <= 3 || file[1] != ':' || file.back() == '\\') return kPathRefused;
   const std::wstring wide = pb::gbkToWide(file);
+  if (file.size() <= 3 || file[1] != ':' || wide.empty() || wide.back() == L'\\') return kPathRefused;
   if (pb::pathExists(wide)) return kFileExists;
-  const size_t cut = file.rfind('\\');
-  if (cut == std::string::npos) return kPathRefused;
-  const int made = MakeDriveFolderPath(file.substr(0, cut).c_str());
+  const int made = MakeDriveFolderPath(pb::wideToGbk(pb::folderOf(wide)).c_str());
   if (made != 0) return made;
   errno = 0;
   FILE* created = pb::openFile(wide, "wb");

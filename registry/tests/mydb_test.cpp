@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/base/files.h"
+#include "platform/base/text.h"
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -140,6 +141,18 @@ TEST_F(MyDBTest, CreateFileWithFolders) {
   EXPECT_FALSE(MakeFolderTree(""));
   EXPECT_EQ(MakeDriveFolderPath("QX\\a"), kPathRefused);
   EXPECT_EQ(MakeDriveFolderPath("Q:\\made\\again"), 0);
+}
+
+// Paths are split by characters: "乗" is 0x81 0x5C in GBK, its second byte
+// the byte of '\'; and '/' separates folders as '\' does.
+TEST_F(MyDBTest, FoldersAreSplitByCharactersNotBytes) {
+  const std::string trail = pb::utf8ToGbk("乗");
+  EXPECT_EQ(CreateFileWithFolders(("Q:\\" + trail + "\\" + trail).c_str()), 0);
+  EXPECT_TRUE(fs::is_regular_file(dir_.path() / "乗" / "乗"));
+  EXPECT_TRUE(MakeFolderTree("Q:\\d\\" + trail + "\\" + trail + "\\sub"));
+  EXPECT_TRUE(fs::is_directory(dir_.path() / "d" / "乗" / "乗" / "sub"));
+  EXPECT_EQ(CreateFileWithFolders("Q:\\s1/s2/a.db3"), 0);
+  EXPECT_TRUE(fs::is_regular_file(dir_.path() / "s1" / "s2" / "a.db3"));
 }
 
 }  // namespace

@@ -19,10 +19,8 @@ namespace catalogue {
 
 namespace {
 
-std::string G(const std::wstring& text) { return pb::wideToGbk(text); }
-
 void AddText(TiXmlNode* parent, const std::wstring& name, const std::wstring& text) {
-  clientcfg::AppendTextElement(G(name).c_str(), parent, G(text).c_str());
+  clientcfg::AppendTextElement(pb::wideToGbk(name).c_str(), parent, pb::wideToGbk(text).c_str());
 }
 
 // The text of the first element of that name under the parent, made when
@@ -53,10 +51,11 @@ bool WriteUserSettings(const std::wstring& path, const UserSettings& settings) {
     TiXmlElement* other = root ? root->FirstChildElement("Other") : nullptr;
     if (!saveOption || !nameForm || !other) return false;
     const clientcfg::CadTypeNames names = clientcfg::CadTypeName(settings.cadType);
-    bool ok = SetText(saveOption, "SaveType", G(settings.saveType)) && SetText(saveOption, "SaveAdd", G(settings.saveFolder));
+    bool ok = SetText(saveOption, "SaveType", pb::wideToGbk(settings.saveType)) &&
+              SetText(saveOption, "SaveAdd", pb::wideToGbk(settings.saveFolder));
     TiXmlElement* choice = nameForm->FirstChildElement(names.cadName);
     ok = ok && SetText(choice, "ChooseNumber", std::to_string(settings.chooseNumber));
-    if (!settings.fileName.empty()) ok = ok && SetText(choice, "FileName", G(settings.fileName));
+    if (!settings.fileName.empty()) ok = ok && SetText(choice, "FileName", pb::wideToGbk(settings.fileName));
     TiXmlElement* firstRun = other->FirstChildElement("CADIsFirst");
     ok = ok && SetText(firstRun, names.firstRunKey, settings.firstRun ? "Yes" : "No");
     return ok && clientcfg::SaveXmlFile(document, plain);

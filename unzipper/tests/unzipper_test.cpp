@@ -214,6 +214,33 @@ TEST_F(UnzipperTest, NamesFlaggedUtf8AreReadAsUtf8) {
   EXPECT_FALSE(Unzipper::UnzipToFolder(win(zip).c_str(), win(dir.path() / "p").c_str()));
 }
 
+// "乗" is 0x81 0x5C in GBK: its second byte is the byte of '\'. A folder of
+// that name is one folder under either rule, never cut or trimmed there; and
+// a '/' in a folder path separates as '\' does.
+TEST_F(UnzipperTest, FoldersAreSplitByCharactersNotBytes) {
+  const std::string gbk = platform::base::utf8ToGbk("乗");
+  const auto zip = dir.path() / "trail.zip";
+  ZipItem folder{gbk + "/" + gbk + "/", ""};
+  folder.external = 0x10;
+  kvxtest::writeZip(zip.string(), {{gbk + "/a.txt", "a"}, folder});
+  for (auto rule : {Unzipper::FolderRule::AnyPath, Unzipper::FolderRule::DrivePath}) {
+    const std::string out = rule == Unzipper::FolderRule::AnyPath ? "any" : "drive";
+    SCOPED_TRACE(out);
+    Unzipper unzipper(rule);
+    ASSERT_TRUE(unzipper.Open(win(zip).c_str()));
+    ASSERT_TRUE(unzipper.ExtractAll(win(dir.path() / out).c_str()));
+    EXPECT_EQ(readFile(dir.path() / out / "乗" / "a.txt"), "a");
+    EXPECT_TRUE(fs::is_directory(dir.path() / out / "乗" / "乗"));
+    EXPECT_TRUE(unzipper.Close());
+  }
+  EXPECT_TRUE(Unzipper::MakeFolderPath((win(dir.path()) + "\\" + gbk + "\\" + gbk).c_str()));
+  EXPECT_TRUE(fs::is_directory(dir.path() / "乗" / "乗"));
+  EXPECT_TRUE(Unzipper::MakeFolderPath((win(dir.path()) + "/s1/s2").c_str()));
+  EXPECT_TRUE(fs::is_directory(dir.path() / "s1" / "s2"));
+  EXPECT_TRUE(Unzipper::MakeFolderTree((win(dir.path()) + "/t1/t2").c_str()));
+  EXPECT_TRUE(fs::is_directory(dir.path() / "t1" / "t2"));
+}
+
 // The sizes in both headers are changed to claim fewer or more bytes than the
 // stored data holds: neither is taken for the entry, and no more than the
 // declared size reaches the file.

@@ -31,8 +31,7 @@ class AcadTest : public ::testing::Test {
   // Writes a file on drive D: and gives its Windows path.
   std::wstring write(const std::wstring& name, const std::string& bytes) {
     std::wstring path = L"D:\\" + name;
-    size_t slash = path.rfind(L'\\');
-    platform::base::createFolderTree(path.substr(0, slash));
+    platform::base::createFolderTree(platform::base::folderOf(path));
     EXPECT_TRUE(platform::base::writeFileAtomically(path, bytes));
     return path;
   }

@@ -40,6 +40,29 @@ TEST_F(PartListTest, EveryChildOfTheRootIsAnEntryAndOnlyPartsAreFilled) {
   EXPECT_EQ(out[2].IsDoMoveFirst, 1);
 }
 
+// The list's folder is split on characters, not bytes: the second byte of
+// "乗" (0x81 0x5C) is the byte of '\', and '/' separates folders too.
+TEST_F(PartListTest, ListedFilesLieInTheListsFolderWhateverItsName) {
+  const std::string list =
+      "<?xml version=\"1.0\" encoding=\"gb2312\"?>\n<List><Part><PrtIdCfg>a.sat</PrtIdCfg></Part></List>";
+  struct Case {
+    const wchar_t* file;
+    const wchar_t* listPath;
+    const wchar_t* listed;
+  } cases[] = {
+      {L"乗\\list.xml", L"D:\\乗\\list.xml", L"D:\\乗\\a.sat"},
+      {L"sub\\list.xml", L"D:\\sub/list.xml", L"D:\\sub\\a.sat"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(platform::base::wideToUtf8(c.listPath));
+    write(c.file, list);
+    std::vector<PartPlacement> out;
+    ASSERT_EQ(PartPlacementReader(platform::base::wideToGbk(c.listPath)).LoadPartPlacementXml(out), 1);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].path, c.listed);
+  }
+}
+
 TEST_F(PartListTest, AnEmptyListIsParsedAndABrokenOneIsNot) {
   std::vector<PartPlacement> out;
   EXPECT_EQ(load("", out), 1);

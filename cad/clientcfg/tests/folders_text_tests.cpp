@@ -57,6 +57,13 @@ TEST_F(FoldersTest, MakeDirTreeCreatesMissingLevelsFromTheTop) {
   EXPECT_FALSE(pb::pathExists(L"relative-folder-name"));
 }
 
+// A save folder typed with '/' is made level by level like one typed with '\'.
+TEST_F(FoldersTest, MakeDirTreeTakesEitherSeparator) {
+  const std::wstring base = pb::fromHostPath(temp_.str());
+  MakeDirTree(base + L"/s1/s2\\s3");
+  EXPECT_TRUE(pb::isFolder(base + L"\\s1\\s2\\s3"));
+}
+
 TEST_F(FoldersTest, WorkingCopyNamesLieInTheCacheFolder) {
   struct Case {
     std::wstring encrypted, copyName;

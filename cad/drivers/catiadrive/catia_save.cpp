@@ -141,9 +141,7 @@ std::wstring CatiaDriver::EffectiveFileName() const {
   if (!name.empty() && name != L"uninitialized") return m_settings.FileName;
   // No name was ever confirmed in the settings dialog: the model keeps the
   // name of its download, so that two parts never share one file name.
-  std::wstring stem = pb::fileNameOf(m_settings.DownPartPath);
-  if (const size_t dot = stem.rfind(L'.'); dot != std::wstring::npos && dot > 0) stem.resize(dot);
-  return stem;
+  return pb::fileTitleOf(m_settings.DownPartPath);
 }
 
 }  // namespace catiadrive

@@ -25,7 +25,7 @@ constexpr uint32_t kAttachPollMs = 1500;
 // Any non-empty text selects the hint's wait mode.
 constexpr const char* kWaitFlag = "wait";
 
-using AnsiText = std::unique_ptr<char[]>;
+using AnsiText = pb::NewText<char>;
 
 AnsiText Ansi(const std::wstring& text) { return AnsiText(clientcfg::CStringToAnsi(text)); }
 
@@ -36,9 +36,6 @@ void ShowAttachFailure(const CadConstants& cad, const char* code) {
   CommonHintCreateWnd(text.get(), "", "", code, L"");
   CommonHintDeleteWnd("");
 }
-
-// The settings files' paths come from the job loader as narrow text.
-std::wstring WidePath(const char* path) { return path ? pb::gbkToWide(path) : std::wstring(); }
 
 // The insert-target table: 260 slots; the names in it are BSTRs that the
 // listing put there and that the table frees.
@@ -61,7 +58,7 @@ class TargetTable {
 int AttachCadApplication(const CadConstants& cad, const std::wstring& launchTarget, const char* progId,
                          FlowDriver& driver) {
   pc::CLSID clsid;
-  if (pc::failed(pc::clsidFromProgId(WidePath(progId), &clsid))) {
+  if (pc::failed(pc::clsidFromProgId(pb::gbkToWide(progId), &clsid))) {
     pb::trace(L"没有找到当前clsid");
     ShowAttachFailure(cad, cad.unregisteredCode);
     return kNotAttached;

@@ -16,35 +16,6 @@ namespace pc = platform::com;
 
 namespace inventordrive {
 
-namespace {
-
-// The text up to and including the last "\" (empty without one).
-std::wstring FolderPart(const std::wstring& path) {
-  const size_t slash = path.rfind(L'\\');
-  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
-
-// The file part: the text after the last "\".
-std::wstring FilePart(const std::wstring& path) {
-  const size_t slash = path.rfind(L'\\');
-  return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
-// The end of the path from its last "." (the dot included); empty when the
-// file part has no dot.
-std::wstring Extension(const std::wstring& path) {
-  const std::wstring file = FilePart(path);
-  const size_t dot = file.rfind(L'.');
-  return dot == std::wstring::npos ? std::wstring() : file.substr(dot);
-}
-
-std::wstring Stem(const std::wstring& fileName) {
-  const size_t dot = fileName.rfind(L'.');
-  return dot == std::wstring::npos || dot == 0 ? fileName : fileName.substr(0, dot);
-}
-
-}  // namespace
-
 std::wstring IvtDriver::SaveFolder(const clientcfg::CadUserSettings& settings) {
   std::wstring folder = settings.SaveFolder.empty() ? pb::parentFolder(settings.DownPartPath) : settings.SaveFolder;
   while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
@@ -55,7 +26,7 @@ std::wstring IvtDriver::PartFileName(const clientcfg::CadUserSettings& settings)
   // A name never confirmed in the settings dialog would give every part the
   // same file: the part keeps the name of its download instead.
   return driverflow::SafeFileName(driverflow::ConfirmedFileName(settings.FileName),
-                                  Stem(FilePart(settings.DownPartPath)));
+                                  pb::fileTitleOf(settings.DownPartPath));
 }
 
 bool IvtDriver::SaveDocumentAs(IDispatch* document, const std::wstring& path) {
@@ -108,7 +79,7 @@ int IvtDriver::InsertLibPart() {
     ComPtr<IDispatch> assembly = Query(active.get(), iid::kAssemblyDocument);
     if (!assembly) return 1;
     // An assembly that was never saved has no folder to put the part beside.
-    if (FolderPart(GetTextOrThrow(assembly.get(), dispid::kDocFullFileName)).empty()) {
+    if (pb::folderPrefixOf(GetTextOrThrow(assembly.get(), dispid::kDocFullFileName)).empty()) {
       std::wstring chosen;
       if (SaveAssemblyAs(&chosen) != 0) return 2;
     }
@@ -150,10 +121,10 @@ int IvtDriver::InsertIntoAssembly(const clientcfg::CadUserSettings& settings) {
 
   // The copy beside the target assembly (save type 0) or in the save folder.
   const std::wstring folder = settings.SaveType == clientcfg::kSaveLocalAssembly
-                                  ? FolderPart(GetTextOrThrow(target.get(), dispid::kDocFullFileName))
+                                  ? pb::folderPrefixOf(GetTextOrThrow(target.get(), dispid::kDocFullFileName))
                                   : SaveFolder(settings);
   const std::wstring fileName = PartFileName(settings);
-  const std::wstring copyPath = folder + fileName + Extension(download);
+  const std::wstring copyPath = folder + fileName + pb::extensionOf(download);
   // A download that already lies where the copy would go is used in place.
   const bool inPlace = pb::compareNoCase(copyPath, download) == 0;
   if (!inPlace) {
@@ -230,7 +201,7 @@ bool IvtDriver::SaveInsertedAssembly(IDispatch* assembly, const std::wstring& fo
           break;
         case kPartDocument: {
           // The occurrence's name must stay a name inside the save folder.
-          const std::wstring fallback = Stem(GetText(document.get(), dispid::kDocDisplayName));
+          const std::wstring fallback = pb::fileTitleOf(GetText(document.get(), dispid::kDocDisplayName));
           saved = SaveDocumentAs(document.get(), folder + driverflow::SafeFileName(name, fallback) + L".ipt") && saved;
           break;
         }
@@ -241,7 +212,7 @@ bool IvtDriver::SaveInsertedAssembly(IDispatch* assembly, const std::wstring& fo
       // This occurrence is skipped; the others are still saved.
     }
   }
-  const std::wstring path = folder + FilePart(GetTextOrThrow(assembly, dispid::kDocFullFileName));
+  const std::wstring path = folder + pb::fileNameOf(GetTextOrThrow(assembly, dispid::kDocFullFileName));
   saved = SaveDocumentAs(assembly, path) && saved;
   if (savedAs) *savedAs = path;
   return saved;

@@ -55,11 +55,9 @@ driverflow::DriverSpec SolidWorksDriverSpec() {
 }
 
 int DocumentTypeOf(const std::wstring& path) {
-  const size_t dot = path.rfind(L'.');
-  if (dot == std::wstring::npos) return kSwOther;
-  const std::wstring extension = path.substr(dot + 1);
-  if (pb::compareNoCase(extension, L"sldprt") == 0) return kSwPart;
-  if (pb::compareNoCase(extension, L"sldasm") == 0) return kSwAssembly;
+  const std::wstring extension = pb::extensionOf(path);
+  if (pb::compareNoCase(extension, L".sldprt") == 0) return kSwPart;
+  if (pb::compareNoCase(extension, L".sldasm") == 0) return kSwAssembly;
   return kSwOther;
 }
 

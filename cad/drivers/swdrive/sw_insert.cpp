@@ -41,14 +41,8 @@ std::wstring Lower(std::wstring text) {
   return text;
 }
 
-// The text from the last "." on, dot included; empty without one.
-std::wstring DotExtension(const std::wstring& path) {
-  const size_t dot = path.rfind(L'.');
-  return dot == std::wstring::npos ? std::wstring() : path.substr(dot);
-}
-
 bool IsStep(const std::wstring& path) {
-  const std::wstring extension = Lower(DotExtension(path));
+  const std::wstring extension = Lower(pb::extensionOf(path));
   return extension == L".stp" || extension == L".step";
 }
 
@@ -85,7 +79,7 @@ int SwDriver::SaveUnsavedAssembly(IModelDoc2* document, std::wstring& path) {
       return 2;
     }
     if (chosen.find(L'.') == std::wstring::npos) chosen += L".sldasm";
-    if (Lower(DotExtension(chosen)) != L".sldasm") {
+    if (Lower(pb::extensionOf(chosen)) != L".sldasm") {
       ShowFailure(L"保存失败，错误的文件类型", "0357");
       return 2;
     }
@@ -128,7 +122,7 @@ int SwDriver::InsertLibPart(std::vector<clientcfg::ParamPair> params) {
   }
 
   if (m_saveType == 0) {
-    m_saveFolder = assemblyPath.substr(0, assemblyPath.rfind(L'\\') + 1);
+    m_saveFolder = pb::folderPrefixOf(assemblyPath);
   } else if (m_saveType == 1 || m_saveType == 2) {
     if (!pb::pathExists(m_saveFolder)) {
       ShowFailure(L"文件保存路径不存在，请检查！", "0360");
@@ -137,7 +131,7 @@ int SwDriver::InsertLibPart(std::vector<clientcfg::ParamPair> params) {
     m_saveFolder = WithOneBackslash(m_saveFolder);
   }
 
-  std::wstring extension = DotExtension(m_modelPath);
+  std::wstring extension = pb::extensionOf(m_modelPath);
   if (m_localMake) {
     extension = Lower(extension);
     m_modelXmlPath = m_modelPath;
@@ -206,10 +200,10 @@ int SwDriver::InsertComponent(IAssemblyDoc* assemblyRef, ISldWorks* appRef, std:
 int SwDriver::OpenLibPart(std::vector<clientcfg::ParamPair> params) {
   if (LoadUserSettings() != 0) return 1;
   std::wstring folder = m_saveFolder;
-  if (folder.empty()) folder = m_modelPath.substr(0, std::min(m_modelPath.size(), m_modelPath.rfind(L'\\')));
+  if (folder.empty()) folder = pb::folderOf(m_modelPath);
   m_saveFolder = WithOneBackslash(folder);
 
-  std::wstring extension = DotExtension(m_modelPath);
+  std::wstring extension = pb::extensionOf(m_modelPath);
   std::wstring destination;
   if (m_localMake) {
     extension = Lower(extension);
@@ -261,7 +255,7 @@ int ConvertStepToSw(std::wstring& path, ISldWorks* appRef) {
     return 0;
   }
   if (!app) return 0;
-  const std::wstring base = path.substr(0, path.rfind(L'.'));
+  const std::wstring base = pb::withoutExtension(path);
   if (pb::fileExists(base + L".sldprt") || pb::fileExists(base + L".sldasm")) {
     Trace(L"\nsteo格式转solidworks同名文件已存在，删除，保证最新文件");
     pb::deleteFile(pb::fileExists(base + L".sldprt") ? base + L".sldprt" : base + L".sldasm");

@@ -9,6 +9,7 @@
 #include "cad/drivers/swdrive/sw_messages.h"
 #include "platform/base/files.h"
 #include "platform/base/module.h"
+#include "platform/base/text.h"
 
 namespace pb = platform::base;
 
@@ -26,7 +27,7 @@ GetXMLParamCountFn g_getXmlParamCount = nullptr;
 SetParamsFn g_setParams = nullptr;
 MakeSWModelFn g_makeSwModel = nullptr;
 
-using AnsiText = std::unique_ptr<char[]>;
+using AnsiText = pb::NewText<char>;
 AnsiText Ansi(const std::wstring& text) { return AnsiText(clientcfg::CStringToAnsi(text)); }
 
 // A library "present" in the folder: its host file under the platform's

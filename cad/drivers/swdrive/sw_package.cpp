@@ -104,8 +104,7 @@ bool CheckPackageEntries(const std::wstring& package) {
 // "." or "..", a name of the package's libraries, or a library loaded in this
 // process (the driver's own file among them).
 std::wstring InstalledPackageName(const std::wstring& dllPath, const std::wstring& own) {
-  const size_t slash = dllPath.find_last_of(L"\\/");
-  const std::wstring name = slash == std::wstring::npos ? dllPath : dllPath.substr(slash + 1);
+  const std::wstring name = pb::fileNameOf(dllPath);
   if (name.empty() || name == L"." || name == L".." || IsModellingLibrary(name) ||
       pb::isLoadedLibraryFile(pb::joinPath(own, name))) {
     pb::trace(L"swdrive: modelling package name refused: \"" + name + L"\"");
@@ -118,8 +117,7 @@ std::wstring InstalledPackageName(const std::wstring& dllPath, const std::wstrin
 
 std::wstring OwnFolder() {
   const std::wstring module = pb::modulePathOf(reinterpret_cast<const void*>(&OwnFolder));
-  const size_t slash = module.rfind(L'\\');
-  return slash == std::wstring::npos ? std::wstring() : module.substr(0, slash);
+  return pb::folderOf(module);
 }
 
 bool PackageUnpackFailed() { return g_unpackFailed; }

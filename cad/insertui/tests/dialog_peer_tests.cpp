@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "dialog_test_fixture.h"
+#include "platform/base/files.h"
 #include "platform/base/module.h"
 #include "platform/base/process.h"
 #include "platform/base/text.h"
@@ -33,7 +34,7 @@ class DialogPeerTest : public DialogTest {
     kvxtest::ScopedEnv appData("KVX_APPDATA", temp_.str() + "/appdata");
     kvxtest::ScopedEnv driveD("KVX_DRIVE_D", DriveD());
     std::wstring folder = pb::programPath();
-    folder.resize(folder.rfind(L'\\'));
+    folder = pb::folderOf(folder);
     const int pid = pb::startProcess(L"\"" + folder + L"\\insertui_dialog_peer\" " + arguments + L" \"" +
                                      pb::utf8ToWide(out) + L"\"");
     EXPECT_NE(0, pid);

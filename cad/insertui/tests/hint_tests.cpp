@@ -58,8 +58,6 @@ class HintEnvironment : public ::testing::Environment {
 [[maybe_unused]] ::testing::Environment* const kHintEnvironment =
     ::testing::AddGlobalTestEnvironment(new HintEnvironment);
 
-std::string G(const char* utf8) { return pb::utf8ToGbk(utf8); }
-
 CWaitDlg* ShownHint() {
   for (pu::Dialog* dialog : pu::Dialog::openDialogs()) {
     if (auto* hint = dynamic_cast<CWaitDlg*>(dialog)) return hint;
@@ -139,7 +137,7 @@ TEST_F(HintTest, MessageFormsShowTheirPictureAndCode) {
       {"null flag and code", nullptr, nullptr, insertui::IDB_ERROR_MARK, true, L"0932", 208 - 126},
       {"empty code", nullptr, "", insertui::IDB_ERROR_MARK, true, L"", 208 - 126},
   };
-  const std::string text = G("零件插入失败");
+  const std::string text = pb::utf8ToGbk("零件插入失败");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bool inspected = false;
@@ -212,7 +210,7 @@ TEST_F(HintTest, MessageFormsShowTheirPictureAndCode) {
 TEST_F(HintTest, WaitHintStartsItsTargetOnceAndClosesWithinOneRound) {
   // An animation beside the test program, where the hint looks for it.
   std::wstring folder = pb::programPath();
-  folder.resize(folder.rfind(L'\\'));
+  folder = pb::folderOf(folder);
   const std::wstring gif = folder + L"\\Waiting.gif";
   kvxtest::GifBuilder builder(32, 32, {qRgb(255, 255, 255), qRgb(40, 120, 220), qRgb(200, 200, 200), qRgb(0, 0, 0)});
   builder.loop();
@@ -232,7 +230,7 @@ TEST_F(HintTest, WaitHintStartsItsTargetOnceAndClosesWithinOneRound) {
   }
   ASSERT_TRUE(pb::writeFileAtomically(gif, builder.bytes()));
 
-  const std::string text = G("正在启动CAD程序，请稍候...");
+  const std::string text = pb::utf8ToGbk("正在启动CAD程序，请稍候...");
   EXPECT_EQ(0, CommonHintCreateWnd(text.c_str(), "wait", "", nullptr, L"C:\\Program Files\\CAD\\cad.exe"));
   ASSERT_TRUE(WaitForWaitHint());
   CWaitDlg* hint = ShownHint();

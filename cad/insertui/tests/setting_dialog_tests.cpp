@@ -418,8 +418,8 @@ TEST_F(SettingDialogTest, DefaultAttributeFileLiesBesideInsertuiOrAboveItForUg) 
     CSettingDlg dialog(UserSetAnsi().c_str(), BomAnsi().c_str(), cadType, "", "", "", "");
     const std::wstring module = pb::fromHostPath(
         std::filesystem::canonical(std::filesystem::current_path() / "libinsertui.so").string());
-    std::wstring folder = module.substr(0, module.rfind(L'\\'));
-    if (cadType == 4) folder.resize(folder.rfind(L'\\'));
+    std::wstring folder = pb::folderOf(module);
+    if (cadType == 4) folder = pb::folderOf(folder);
     EXPECT_EQ(folder + L"\\KvxBomDefault.xml", dialog.GetDefaultBomPath());
   }
 }

@@ -42,7 +42,6 @@ using json = nlohmann::json;
 using proeplug::CHiddenProEDialog;
 
 std::wstring Win(const fs::path& host) { return pb::fromHostPath(host.string()); }
-std::string U8(const std::wstring& text) { return pb::wideToUtf8(text); }
 // Parameters as the state lists them: [name, value] arrays in order.
 json Pairs(const std::vector<std::pair<std::string, std::string>>& pairs) {
   json out = json::array();
@@ -66,7 +65,7 @@ TEST(SavedCopyName, StemAndExtensionTable) {
       {L"D:\\dl\\bolt.step.zip", L"bolt", false, L"", L"bolt.zip"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(U8(c.download) + " " + U8(c.fileName));
+    SCOPED_TRACE(pb::wideToUtf8(c.download) + " " + pb::wideToUtf8(c.fileName));
     const auto n = proeplug::WorkOutSavedCopyName(c.download, c.fileName);
     EXPECT_EQ(c.step, n.step);
     EXPECT_EQ(c.stem, n.stem);
@@ -128,11 +127,11 @@ class ProeInsert : public ::testing::Test {
     gearbox["name"] = "GEARBOX";
     gearbox["type"] = "asm";
     gearbox["outline"] = json::array({json::array({0, 0, 0}), json::array({100, 60, 40})});
-    gearbox["folder"] = U8(Win(Host("assemblies")));
+    gearbox["folder"] = pb::wideToUtf8(Win(Host("assemblies")));
     gearbox["saved"] = saved;
     gearbox["current"] = true;
     json model = json::object();
-    model["workingFolder"] = U8(Win(Host("work")));
+    model["workingFolder"] = pb::wideToUtf8(Win(Host("work")));
     model["models"] = json::array({gearbox});
     proesim::simulation().seed(json::object({{"model", model}}));
   }
@@ -208,12 +207,12 @@ TEST_F(ProeInsert, NativePartIsSavedBesideTheAssemblyUnderTheConfirmedName) {
   // Saved into the assembly's folder; the download and its moved copy are gone.
   const json saved = Model()["savedFiles"];
   ASSERT_EQ(2u, saved.size());  // the seeded assembly, then the part
-  EXPECT_EQ(U8(Win(Host("assemblies") / "M10x1.5.prt.1")), saved[1]);
+  EXPECT_EQ(pb::wideToUtf8(Win(Host("assemblies") / "M10x1.5.prt.1")), saved[1]);
   EXPECT_TRUE(fs::exists(Host("assemblies") / "M10x1.5.prt.1"));
   EXPECT_FALSE(fs::exists(Host("assemblies") / "M10x1.5.prt"));
   EXPECT_FALSE(fs::exists(Host("downloads") / "abc.prt"));
   // The working folder is back.
-  EXPECT_EQ(U8(Win(Host("work"))) + "\\", Model()["workingFolder"]);
+  EXPECT_EQ(pb::wideToUtf8(Win(Host("work"))) + "\\", Model()["workingFolder"]);
   EXPECT_TRUE(ProMessages().empty());
 
   // The same part again: the load answers that the model is in session
@@ -254,7 +253,7 @@ TEST_F(ProeInsert, StepDownloadInCapitalsIsImportedAndItsLogDeleted) {
 
   const auto imports = proesim::simulation().callsOf("ProIntfimportModelCreate");
   ASSERT_EQ(1u, imports.size());
-  EXPECT_EQ(U8(Win(Host("parts") / "GB_T5782_M8x40.STEP")), imports[0].arguments["path"]);
+  EXPECT_EQ(pb::wideToUtf8(Win(Host("parts") / "GB_T5782_M8x40.STEP")), imports[0].arguments["path"]);
   EXPECT_EQ("GB_T5782_M8x40", imports[0].arguments["name"]);
   EXPECT_EQ(0u, proesim::simulation().callCount("ProMdlLoad"));
   EXPECT_EQ("GB_T5782_M8x40", ModelNamed("GEARBOX")["components"][0]["model"]);
@@ -292,7 +291,7 @@ TEST_F(ProeInsert, AMoveThatFailsIsReportedAndNothingIsInserted) {
   EXPECT_EQ(0u, proesim::simulation().callCount("ProMdlLoad"));
   EXPECT_TRUE(fs::exists(Host("downloads") / "abc.prt"));
   ASSERT_EQ(1u, ProMessages().size());
-  EXPECT_EQ(U8(L"无法移动下载的零件文件" + download + L"，请检查后重试。"), ProMessages()[0]);
+  EXPECT_EQ(pb::wideToUtf8(L"无法移动下载的零件文件" + download + L"，请检查后重试。"), ProMessages()[0]);
 }
 
 TEST_F(ProeInsert, RefusedBeforeAnythingMovesTable) {
@@ -326,7 +325,7 @@ TEST_F(ProeInsert, RefusedBeforeAnythingMovesTable) {
     EXPECT_TRUE(ModelNamed("GEARBOX")["components"].empty());
     EXPECT_EQ(c.downloadThere, fs::exists(Host("downloads") / "abc.prt"));
     if (c.proMessage) {
-      EXPECT_EQ(std::vector<std::string>{U8(c.proMessage)}, ProMessages());
+      EXPECT_EQ(std::vector<std::string>{pb::wideToUtf8(c.proMessage)}, ProMessages());
     }
     if (c.messageBox) {
       ASSERT_EQ(1u, pu::ScriptedUser::messageBoxes().size());
@@ -380,8 +379,8 @@ TEST_F(ProeInsert, ModelThatCannotBeLoadedKeepsTheDownloadAndFails) {
     EXPECT_EQ(windows, Model()["windows"].size());
     ASSERT_TRUE(fs::exists(Host("downloads") / c.download));
     EXPECT_EQ(before, kvxtest::readTextFile((Host("downloads") / c.download).string()));
-    EXPECT_EQ(std::vector<std::string>{c.refusedName ? U8(proeplug::kNameTooLongText)
-                                                     : U8(L"无法装入下载的零件文件" + download + L"，请检查后重试。")},
+    EXPECT_EQ(std::vector<std::string>{c.refusedName ? pb::wideToUtf8(proeplug::kNameTooLongText)
+                                                     : pb::wideToUtf8(L"无法装入下载的零件文件" + download + L"，请检查后重试。")},
               ProMessages());
     // No copy is left in the assembly's folder or the temporary folder.
     EXPECT_EQ(listing, Listing(Host("assemblies")));
@@ -454,7 +453,7 @@ TEST_F(ProeInsert, NetworkSaveFolderIsReachedThroughAMappedDrive) {
   const std::wstring download = Download("platform/cad/proe/samples/hexnut.prt", "abc.prt");
   WriteSettings(L"CustomNet", L"\\\\srv\\parts\\gone", L"NUT3", download);
   EXPECT_EQ(2, Insert());
-  EXPECT_EQ(std::vector<std::string>{U8(L"无法移动下载的零件文件" + download + L"，请检查后重试。")}, ProMessages());
+  EXPECT_EQ(std::vector<std::string>{pb::wideToUtf8(L"无法移动下载的零件文件" + download + L"，请检查后重试。")}, ProMessages());
   EXPECT_TRUE(ModelNamed("GEARBOX")["components"].empty());
   pb::setUncRoot("");
 }

@@ -29,13 +29,10 @@ std::string envelope(int operation, const char* tail) {
          "\">" + tail + "</Data></Request>";
 }
 
-std::string narrow(const std::wstring& text) { return pb::wideToGbk(text); }
-std::wstring wideOf(const char* gbk) { return gbk ? pb::gbkToWide(gbk) : std::wstring(); }
-
 // "http://%s:%d/%s/%s/%s" with the configured server.
 std::string serverUrl(const std::wstring& a, const std::wstring& b, const std::wstring& c) {
-  return "http://" + narrow(GetServerIp()) + ":" + std::to_string(TheClientConfig().port.load()) +
-         "/" + narrow(a) + "/" + narrow(b) + "/" + narrow(c);
+  return "http://" + pb::wideToGbk(GetServerIp()) + ":" + std::to_string(TheClientConfig().port.load()) +
+         "/" + pb::wideToGbk(a) + "/" + pb::wideToGbk(b) + "/" + pb::wideToGbk(c);
 }
 
 int requestText(const std::string& document, const std::string& service, std::wstring& reply,
@@ -63,7 +60,7 @@ int RequestAppList(std::wstring& reply, std::stop_token running) {
 }
 
 int RequestViewerInfo(const std::wstring& service, std::wstring& reply, std::stop_token running) {
-  return requestText(MakeViewerInfoRequest(), narrow(service), reply, running);
+  return requestText(MakeViewerInfoRequest(), pb::wideToGbk(service), reply, running);
 }
 
 int DownloadToFile(const std::string& url, const std::string& filePath, std::stop_token running,
@@ -77,14 +74,14 @@ std::wstring ReadMainId(const TiXmlElement* root) {
   if (!root) return L"";
   const TiXmlNode* node = root->FirstChild("MainID");
   const TiXmlElement* element = node ? node->ToElement() : nullptr;
-  return element ? wideOf(element->GetText()) : L"";
+  return element ? pb::gbkToWide(element->GetText()) : L"";
 }
 
 int FetchAppInfoFile(AppEntry& entry, std::stop_token running) {
   const ClientFolders folders = GetClientFolders();
   const std::string url = serverUrl(entry.appId, L"xml", L"appInfo.xml");
   const std::wstring path = folders.appInfo + L"\\appinfo_" + entry.appId + L".xml";
-  DownloadToFile(url, narrow(path), running);  // an older copy is read when this fails
+  DownloadToFile(url, pb::wideToGbk(path), running);  // an older copy is read when this fails
   TiXmlDocument doc;
   if (!LoadXmlFile(doc, path)) return -1;
   entry.mainId = ReadMainId(doc.FirstChildElement());
@@ -94,20 +91,20 @@ int FetchAppInfoFile(AppEntry& entry, std::stop_token running) {
 int ReadViewerInfo(const std::wstring& reply, std::wstring& viewerVersion,
                    std::wstring& viewerName, std::wstring& viewerPath) {
   TiXmlDocument doc;
-  const std::string text = narrow(reply);
+  const std::string text = pb::wideToGbk(reply);
   if (pb::parseXml(doc, text, TIXML_ENCODING_LEGACY) != pb::XmlStatus::Ok) return -1;
   const TiXmlElement* root = doc.FirstChildElement();
   if (!root) return 0;
-  if (const char* v = root->Attribute("version")) viewerVersion = wideOf(v);
-  if (const char* v = root->Attribute("name")) viewerName = wideOf(v);
-  if (const char* v = root->Attribute("path")) viewerPath = wideOf(v);
+  if (const char* v = root->Attribute("version")) viewerVersion = pb::gbkToWide(v);
+  if (const char* v = root->Attribute("name")) viewerName = pb::gbkToWide(v);
+  if (const char* v = root->Attribute("path")) viewerPath = pb::gbkToWide(v);
   return 0;
 }
 
 int DownloadAppIcon(const AppEntry& entry, std::stop_token running) {
   const ClientFolders folders = GetClientFolders();
   const std::wstring file = entry.appId + L".ico";
-  return DownloadToFile(serverUrl(entry.appId, L"icon", file), narrow(folders.icon + file), running);
+  return DownloadToFile(serverUrl(entry.appId, L"icon", file), pb::wideToGbk(folders.icon + file), running);
 }
 
 namespace {
@@ -130,7 +127,7 @@ bool WithinAppCount(const TiXmlElement* root, const char* where) {
 int ParseAppList(const std::wstring& reply, AppTaskPool& pool, std::stop_token running) {
   (void)pool;
   TiXmlDocument doc;
-  const std::string text = narrow(reply);
+  const std::string text = pb::wideToGbk(reply);
   if (pb::parseXml(doc, text, TIXML_ENCODING_LEGACY) != pb::XmlStatus::Ok) return -1;
   if (!WithinAppCount(doc.RootElement(), "the application list")) return -1;
   const ClientFolders folders = GetClientFolders();
@@ -146,8 +143,8 @@ int ParseAppList(const std::wstring& reply, AppTaskPool& pool, std::stop_token r
     const char* appId = e->Attribute("appId");
     const char* name = e->Attribute("name");
     if (!appId || !name) continue;
-    entry->appId = wideOf(appId);
-    entry->name = wideOf(name);
+    entry->appId = pb::gbkToWide(appId);
+    entry->name = pb::gbkToWide(name);
     // The id names local files: only a single path component is accepted.
     if (!IsSinglePathComponent(entry->appId)) continue;
     entry->iconFile = entry->appId + L".ico";
@@ -162,8 +159,8 @@ int ParseAppList(const std::wstring& reply, AppTaskPool& pool, std::stop_token r
         continue;
       }
       DownloadAppIcon(*entry, running);
-      e->SetAttribute("eBinderName", narrow(entry->viewerName).c_str());
-      e->SetAttribute("eBinderVersion", narrow(entry->viewerVersion).c_str());
+      e->SetAttribute("eBinderName", pb::wideToGbk(entry->viewerName).c_str());
+      e->SetAttribute("eBinderVersion", pb::wideToGbk(entry->viewerVersion).c_str());
       PostAppEntry(std::move(entry));
     } else {
       e->SetAttribute("eBinderName", "");
@@ -191,12 +188,12 @@ int LoadCachedAppList() {
     if (appId && name && viewerName && viewerVersion) {
       // The id names the row's icon file: the file may have been written by
       // an older client or by hand, so it is checked as a fresh reply is.
-      if (!IsSinglePathComponent(wideOf(appId))) continue;
-      entry->appId = wideOf(appId);
-      entry->name = wideOf(name);
+      if (!IsSinglePathComponent(pb::gbkToWide(appId))) continue;
+      entry->appId = pb::gbkToWide(appId);
+      entry->name = pb::gbkToWide(name);
       entry->iconFile = entry->appId + L".ico";
-      entry->viewerName = wideOf(viewerName);
-      entry->viewerVersion = wideOf(viewerVersion);
+      entry->viewerName = pb::gbkToWide(viewerName);
+      entry->viewerVersion = pb::gbkToWide(viewerVersion);
     }
     PostAppEntry(std::move(entry));
   }
@@ -214,15 +211,15 @@ int LoadAssignedApps() {
   if (isShow && std::string(isShow) == "0") return 0;
   for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
     auto entry = std::make_unique<AppEntry>();
-    const std::wstring base = folder + wideOf(e->Attribute("Path"));
-    const std::wstring icon = wideOf(e->Attribute("Icon"));
+    const std::wstring base = folder + pb::gbkToWide(e->Attribute("Path"));
+    const std::wstring icon = pb::gbkToWide(e->Attribute("Icon"));
     const size_t first = icon.find(L'\\');
     const size_t last = icon.rfind(L'\\');
     const std::wstring copiedName = first == std::wstring::npos ? icon : icon.substr(first + 1);
     pb::copyFile(base + icon, folders.icon + copiedName, false);  // a failed copy is ignored
     entry->iconFile = last == std::wstring::npos ? icon : icon.substr(last + 1);
-    entry->name = wideOf(e->Attribute("name"));
-    entry->link = base + wideOf(e->Attribute("Link"));
+    entry->name = pb::gbkToWide(e->Attribute("name"));
+    entry->link = base + pb::gbkToWide(e->Attribute("Link"));
     if (IsMainWindowSet()) PostAppEntry(std::move(entry));
   }
   return 0;

@@ -23,9 +23,7 @@ ClientFolders GetClientFolders() {
     program = g_programFolder;
   }
   if (program.empty()) {
-    program = platform::base::programPath();
-    const size_t slash = program.find_last_of(L'\\');
-    program = slash == std::wstring::npos ? std::wstring() : program.substr(0, slash + 1);
+    program = platform::base::folderPrefixOf(platform::base::programPath());
   }
   ClientFolders f;
   f.program = program;

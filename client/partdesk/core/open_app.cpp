@@ -30,11 +30,9 @@ namespace pb = platform::base;
 
 namespace {
 
-std::string narrow(const std::wstring& text) { return pb::wideToGbk(text); }
-
 void addText(TiXmlElement* parent, const char* name, const std::wstring& value) {
   auto* element = new TiXmlElement(name);
-  if (!value.empty()) element->LinkEndChild(new TiXmlText(narrow(value).c_str()));
+  if (!value.empty()) element->LinkEndChild(new TiXmlText(pb::wideToGbk(value).c_str()));
   parent->LinkEndChild(element);
 }
 
@@ -60,7 +58,7 @@ bool WriteFirstHandOff(const AppEntry& entry, const std::wstring& path) {
       {"author", L""},
       {"userId", L""},
   };
-  for (const auto& [name, value] : attributes) app->SetAttribute(name, narrow(value).c_str());
+  for (const auto& [name, value] : attributes) app->SetAttribute(name, pb::wideToGbk(value).c_str());
   doc.LinkEndChild(app);
   return SaveXmlFile(doc, path);
 }
@@ -116,8 +114,8 @@ bool UnpackPackage(const std::wstring& packageFile, const std::wstring& packageF
   {
     Unzipper unzipper(Unzipper::FolderRule::DrivePath);
     unzipper.SetLimits(kMaxUnpackedLength, kMaxPackageEntries);
-    const std::string archive = narrow(packageFile);
-    const std::string target = narrow(staging);
+    const std::string archive = pb::wideToGbk(packageFile);
+    const std::string target = pb::wideToGbk(staging);
     unpacked = unzipper.Open(archive.c_str()) && unzipper.ExtractAll(target.c_str());
     unzipper.Close();
   }
@@ -128,7 +126,7 @@ bool UnpackPackage(const std::wstring& packageFile, const std::wstring& packageF
     unpacked = pb::moveFile(staging, packageFolder);
   }
   if (!unpacked) {
-    pb::tracef("partdesk: the viewer package %s could not be unpacked", narrow(packageFile).c_str());
+    pb::tracef("partdesk: the viewer package %s could not be unpacked", pb::wideToGbk(packageFile).c_str());
     RemoveTree(staging);
     pb::removeFolder(packageFolder);  // when empty
   }
@@ -230,9 +228,9 @@ int OpenApp(PackageDownloads& pool, const AppEntry& entry, std::stop_token runni
       // The other worker's download or unpacking failed: nothing to start.
       if (!pb::fileExists(viewer)) return 0;
     } else {
-      const std::string url = "http://" + narrow(GetServerIp()) + ":" +
+      const std::string url = "http://" + pb::wideToGbk(GetServerIp()) + ":" +
                               std::to_string(TheClientConfig().port.load()) +
-                              "/downloadclientprog/" + narrow(entry.viewerPath);
+                              "/downloadclientprog/" + pb::wideToGbk(entry.viewerPath);
       const std::wstring packageFile = packageFolder + L"\\" + entry.viewerPath;
       if (!pb::isFolder(packageFolder)) pb::createFolder(packageFolder);
       if (running.stop_requested()) {
@@ -244,7 +242,7 @@ int OpenApp(PackageDownloads& pool, const AppEntry& entry, std::stop_token runni
       // Up to three attempts in a row; a stop of the worker cancels the
       // running one and makes no further attempt.
       for (int attempt = 0; attempt < 3 && !downloaded && !running.stop_requested(); ++attempt)
-        downloaded = DownloadToFile(url, narrow(packageFile), running, kMaxPackageLength) == 0;
+        downloaded = DownloadToFile(url, pb::wideToGbk(packageFile), running, kMaxPackageLength) == 0;
       if (!downloaded && !running.stop_requested())
         ShowClientNotice(kNoticeInfo, IDS_VIEWER_DOWNLOAD_FAILED);
       PostToMainWindow(WM_CLIENT_DOWNLOADEND, 0, appIdParam);

@@ -26,8 +26,6 @@ using namespace pdtest;
 using kvxtest::HttpReply;
 namespace pb = platform::base;
 
-std::string gbk(const std::wstring& w) { return pb::wideToGbk(w); }
-
 // The request service and file server of a catalogue server, scripted by
 // each test: unlike the folder-based kvxtest::CatalogueService it fails the
 // list or the package on demand, drips replies, counts the requests and
@@ -179,7 +177,7 @@ const char* kViewerReply = "<Viewer version=\"1.0\" name=\"Viewer\" path=\"viewe
 
 TEST_F(AppRoadTest, ListLoadsThenTheViewerStartsWithBothHandOffFiles) {
   std::string list = kListReply;
-  list.replace(list.find("NAME1"), 5, gbk(L"齿轮库"));
+  list.replace(list.find("NAME1"), 5, pb::wideToGbk(L"齿轮库"));
   catalogue.listReply = list;
   catalogue.viewerReplies = {{"main_A1", kViewerReply}, {"main_A5", kViewerReply}};
   catalogue.package = viewerPackage();
@@ -227,7 +225,7 @@ TEST_F(AppRoadTest, ListLoadsThenTheViewerStartsWithBothHandOffFiles) {
   EXPECT_EQ(attr(apps[0], "eBinderName"), "Viewer");
   EXPECT_EQ(attr(apps[0], "eBinderVersion"), "1.0");
   EXPECT_EQ(attr(apps[0], "extra"), "keep");
-  EXPECT_EQ(attr(apps[0], "name"), gbk(L"齿轮库"));
+  EXPECT_EQ(attr(apps[0], "name"), pb::wideToGbk(L"齿轮库"));
   EXPECT_EQ(attr(apps[1], "eBinderName"), "<none>");  // repeated id
   EXPECT_EQ(attr(apps[2], "eBinderName"), "<none>");  // no name
   EXPECT_EQ(attr(apps[3], "eBinderName"), "");        // no viewer information
@@ -268,7 +266,7 @@ TEST_F(AppRoadTest, ListLoadsThenTheViewerStartsWithBothHandOffFiles) {
   std::vector<std::pair<std::string, std::string>> attributes;
   for (auto* a = app->FirstAttribute(); a; a = a->Next()) attributes.emplace_back(a->Name(), a->Value());
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"appId", "A1"}, {"appName", gbk(L"齿轮库")}, {"dataServerAddr", "127.0.0.1"},
+      {"appId", "A1"}, {"appName", pb::wideToGbk(L"齿轮库")}, {"dataServerAddr", "127.0.0.1"},
       {"port", std::to_string(server->port())}, {"dataPath", "main_A1"},
       {"programName", "Viewer"}, {"programVersion", "1.0"}, {"installTypeId", "0"},
       {"appType", "0"}, {"programPath", ""}, {"mainProg", ""}, {"publishTime", ""},
@@ -295,9 +293,9 @@ TEST_F(AppRoadTest, ListLoadsThenTheViewerStartsWithBothHandOffFiles) {
   EXPECT_EQ(children[0].second, "");
   EXPECT_STREQ(conf->FirstChildElement("AdvURLs")->Attribute("timeInterval"), "4");
   EXPECT_STREQ(conf->FirstChildElement("AdvURLs")->Attribute("advFlag"), "0");
-  EXPECT_EQ(children[2].second, gbk(win(dir.path()) + L"\\appIcon\\A1.ico"));
-  EXPECT_EQ(children[3].second, gbk(GetLocalIp()));
-  EXPECT_EQ(children[4].second, gbk(GetLocalMac()));
+  EXPECT_EQ(children[2].second, pb::wideToGbk(win(dir.path()) + L"\\appIcon\\A1.ico"));
+  EXPECT_EQ(children[3].second, pb::wideToGbk(GetLocalIp()));
+  EXPECT_EQ(children[4].second, pb::wideToGbk(GetLocalMac()));
   EXPECT_EQ(children[6].second, "127.0.0.1");
   EXPECT_EQ(children[7].second, std::to_string(server->port()));
   EXPECT_EQ(children[8].second, "A1");

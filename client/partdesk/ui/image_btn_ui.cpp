@@ -40,8 +40,7 @@ void* CImageBtnUI::GetInterface(const std::wstring& name) {
 }
 
 void CImageBtnUI::SetIconFile(const std::wstring& file) {
-  const size_t dot = file.find_last_of(L'.');
-  std::wstring extension = dot == std::wstring::npos ? std::wstring() : file.substr(dot);
+  std::wstring extension = platform::base::extensionOf(file);
   for (wchar_t& c : extension) c = static_cast<wchar_t>(std::towlower(c));
   if (extension == m_iconExtension) {
     m_icon = QImage();

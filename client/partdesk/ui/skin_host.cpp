@@ -19,6 +19,7 @@
 #include "client/partdesk/ui/image_btn_ui.h"
 #include "client/partdesk/ui/label_ex_ui.h"
 #include "client/partdesk/ui/partdesk_resources.h"
+#include "platform/base/files.h"
 #include "platform/base/module.h"
 #include "platform/ui/cursor_pos.h"
 #include "platform/ui/resources.h"
@@ -74,10 +75,7 @@ SkinHost::~SkinHost() {
 }
 
 std::wstring SkinHost::GetSkinFolder() const {
-  std::wstring folder = platform::base::programPath();
-  const size_t cut = folder.find_last_of(L'\\');
-  folder = cut == std::wstring::npos ? std::wstring() : folder.substr(0, cut + 1);
-  return folder + L"skin\\";
+  return platform::base::folderPrefixOf(platform::base::programPath()) + L"skin\\";
 }
 
 int SkinHost::OnCreate() {

@@ -11,6 +11,7 @@
 #include "modeler/swmodeler/KVXSWTolerance.h"
 #include "modeler/swmodeler/KVXSWVariants.h"
 #include "modeler/swmodeler/tests/part_features.h"
+#include "platform/base/files.h"
 #include "platform/base/module.h"
 #include "platform/cad/sldworks/sldworks.h"
 #include "platform/com/bstr.h"
@@ -26,8 +27,7 @@ namespace {
 const wchar_t* const kProgramPath = L"C:\\Program Files\\SolidWorks Corp\\SLDWORKS\\SLDWORKS.exe";
 
 std::wstring HostFolder() {
-  std::wstring path = platform::base::programPath();
-  return path.substr(0, path.find_last_of(L'\\'));
+  return platform::base::folderOf(platform::base::programPath());
 }
 
 // Installs and starts SolidWorks of that version, with further versions

@@ -199,6 +199,55 @@ TEST(PathMapping, FullPathAndPathText) {
   EXPECT_EQ(pb::joinPath(L"", L"b"), L"b");
 }
 
+// Every splitter on one row, over the edges where hand-written splitters
+// used to disagree: '/' beside '\', a trailing separator, no separator, a
+// drive root, dot files, double extensions, a dot in a folder, empty text.
+TEST(PathText, SplittersAgreeOnTheEdges) {
+  struct Case {
+    const wchar_t* path;
+    const wchar_t* parent;
+    const wchar_t* folder;
+    const wchar_t* prefix;
+    const wchar_t* name;
+    const wchar_t* extension;
+    const wchar_t* title;
+    const wchar_t* bare;  // withoutExtension
+  };
+  const Case cases[] = {
+      {L"C:\\a\\b.txt", L"C:\\a", L"C:\\a", L"C:\\a\\", L"b.txt", L".txt", L"b", L"C:\\a\\b"},
+      {L"C:/a/b.txt", L"C:/a", L"C:/a", L"C:/a/", L"b.txt", L".txt", L"b", L"C:/a/b"},
+      {L"C:\\a/b\\c.prt", L"C:\\a/b", L"C:\\a/b", L"C:\\a/b\\", L"c.prt", L".prt", L"c", L"C:\\a/b\\c"},
+      {L"C:\\a\\b\\", L"C:\\a", L"C:\\a\\b", L"C:\\a\\b\\", L"", L"", L"", L"C:\\a\\b\\"},
+      {L"C:\\a", L"C:\\", L"C:", L"C:\\", L"a", L"", L"a", L"C:\\a"},
+      {L"C:\\", L"", L"C:", L"C:\\", L"", L"", L"", L"C:\\"},
+      {L"C:", L"", L"", L"", L"", L"", L"", L"C:"},
+      {L"C:a.dwg", L"", L"", L"", L"a.dwg", L".dwg", L"a", L"C:a"},
+      {L"\\a.x", L"\\", L"", L"\\", L"a.x", L".x", L"a", L"\\a"},
+      {L"b.txt", L"", L"", L"", L"b.txt", L".txt", L"b", L"b"},
+      {L"b", L"", L"", L"", L"b", L"", L"b", L"b"},
+      {L"", L"", L"", L"", L"", L"", L"", L""},
+      {L"D:\\p\\part.tar.gz", L"D:\\p", L"D:\\p", L"D:\\p\\", L"part.tar.gz", L".gz", L"part.tar", L"D:\\p\\part.tar"},
+      {L"D:\\p.v2\\part", L"D:\\p.v2", L"D:\\p.v2", L"D:\\p.v2\\", L"part", L"", L"part", L"D:\\p.v2\\part"},
+      {L"D:\\p\\.profile", L"D:\\p", L"D:\\p", L"D:\\p\\", L".profile", L"", L".profile", L"D:\\p\\.profile"},
+      {L"D:\\p\\.cfg.xml", L"D:\\p", L"D:\\p", L"D:\\p\\", L".cfg.xml", L".xml", L".cfg", L"D:\\p\\.cfg"},
+      {L"D:\\p\\..", L"D:\\p", L"D:\\p", L"D:\\p\\", L"..", L".", L".", L"D:\\p\\."},
+      {L"D:\\p\\..stp", L"D:\\p", L"D:\\p", L"D:\\p\\", L"..stp", L".stp", L".", L"D:\\p\\."},
+      {L"D:\\p\\name.", L"D:\\p", L"D:\\p", L"D:\\p\\", L"name.", L".", L"name", L"D:\\p\\name"},
+      {L"D:\\零件\\标准件.SLDPRT", L"D:\\零件", L"D:\\零件", L"D:\\零件\\", L"标准件.SLDPRT", L".SLDPRT", L"标准件",
+       L"D:\\零件\\标准件"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(pb::wideToUtf8(c.path));
+    EXPECT_EQ(pb::parentFolder(c.path), c.parent);
+    EXPECT_EQ(pb::folderOf(c.path), c.folder);
+    EXPECT_EQ(pb::folderPrefixOf(c.path), c.prefix);
+    EXPECT_EQ(pb::fileNameOf(c.path), c.name);
+    EXPECT_EQ(pb::extensionOf(c.path), c.extension);
+    EXPECT_EQ(pb::fileTitleOf(c.path), c.title);
+    EXPECT_EQ(pb::withoutExtension(c.path), c.bare);
+  }
+}
+
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override { pb::setDriveRoot(L'T', root_.str()); }

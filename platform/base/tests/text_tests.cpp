@@ -89,6 +89,46 @@ TEST(Text, Utf16KeepsSurrogatePairs) {
   EXPECT_EQ(pb::utf16ToWide(utf16), wide);
 }
 
+// A C string from an export may be null: it reads as empty, and a real
+// one converts as its string_view would.
+TEST(Text, CStringFormsReadNullAsEmpty) {
+  EXPECT_EQ(pb::gbkToWide(static_cast<const char*>(nullptr)), L"");
+  EXPECT_EQ(pb::utf8ToWide(static_cast<const char*>(nullptr)), L"");
+  EXPECT_EQ(pb::gbkToUtf8(static_cast<const char*>(nullptr)), "");
+  for (const auto& c : kGbkCases) {
+    EXPECT_EQ(pb::gbkToWide(c.gbk), c.wide);
+    EXPECT_EQ(pb::gbkToUtf8(c.gbk), pb::wideToUtf8(c.wide));
+  }
+  const std::string utf8 = pb::wideToUtf8(L"零件名称");
+  EXPECT_EQ(pb::utf8ToWide(utf8.c_str()), L"零件名称");
+}
+
+// The new[] owner frees once, hands its buffer on intact, and a copy keeps
+// the whole text with its terminator (an embedded '\0' included).
+TEST(Text, NewTextOwnsAndHandsOnItsBuffer) {
+  pb::NewText<char> none;
+  EXPECT_FALSE(none);
+  EXPECT_EQ(none.view(), "");
+  EXPECT_EQ(pb::NewText<wchar_t>(nullptr).view(), L"");
+
+  pb::NewText<char> narrow = pb::newTextCopy(std::string_view("\xC1\xE3\xBC\xFE"));
+  ASSERT_TRUE(narrow);
+  EXPECT_EQ(narrow.view(), "\xC1\xE3\xBC\xFE");
+  EXPECT_EQ(narrow.get()[4], '\0');
+
+  const std::string withNul("a\0b", 3);
+  pb::NewText<char> nul = pb::newTextCopy(withNul);
+  EXPECT_EQ(std::string(nul.get(), 4), std::string("a\0b\0", 4));
+
+  pb::NewText<wchar_t> wide = pb::newTextCopy(std::wstring_view(L"方式1"));
+  EXPECT_EQ(wide.view(), L"方式1");
+  wchar_t* handed = wide.release();
+  EXPECT_FALSE(wide);
+  pb::NewText<wchar_t> adopted(handed);  // the receiver's side frees it
+  EXPECT_EQ(adopted.view(), L"方式1");
+  EXPECT_EQ(pb::newTextCopy(std::wstring_view()).view(), L"");
+}
+
 TEST(Text, LeadBytesAndCaseInsensitiveCompare) {
   for (int c = 0; c < 256; ++c) {
     EXPECT_EQ(pb::isGbkLeadByte(static_cast<unsigned char>(c)), c >= 0x81 && c <= 0xFE) << c;

@@ -35,8 +35,6 @@ namespace {
 // The class id under which the simulated program registers.
 constexpr pc::CLSID kCatiaClsid = guid("6F1D0A52-3B77-4C1E-9A55-0C4B7D2E8A61");
 
-std::string u8(std::wstring_view text) { return pb::wideToUtf8(text); }
-std::wstring wide(const std::string& text) { return pb::utf8ToWide(text); }
 
 // No late binding: the simulated program is driven through its vtables.
 #define KVX_SIM_NO_LATE_BINDING                                                                 \
@@ -119,7 +117,9 @@ class ParameterImpl : public pc::Object<Parameter> {
   KVX_SIM_NO_LATE_BINDING
   HRESULT ValuateFromString(BSTR* value) override {
     if (!value) return E_POINTER;
-    if (HRESULT hr = sim_->enter("Parameter.ValuateFromString", u8(name_) + "=" + u8(pc::stringView(*value))); hr)
+    if (HRESULT hr = sim_->enter("Parameter.ValuateFromString",
+                                 pb::wideToUtf8(name_) + "=" + pb::wideToUtf8(pc::stringView(*value)));
+        hr)
       return hr;
     value_ = pc::stringView(*value);
     return S_OK;
@@ -145,7 +145,7 @@ class ParametersImpl : public pc::Object<Parameters> {
   HRESULT GetItem(BSTR* name, IDispatch** item) override {
     if (!name || !item) return E_POINTER;
     *item = nullptr;
-    if (HRESULT hr = sim_->enter("Parameters.Item", u8(pc::stringView(*name))); hr) return hr;
+    if (HRESULT hr = sim_->enter("Parameters.Item", pb::wideToUtf8(pc::stringView(*name))); hr) return hr;
     for (const auto& p : items_) {
       if (p->name() == pc::stringView(*name)) {
         *item = static_cast<IDispatch*>(p.get());
@@ -159,7 +159,7 @@ class ParametersImpl : public pc::Object<Parameters> {
     if (!name || !value || !created) return E_POINTER;
     *created = nullptr;
     if (HRESULT hr = sim_->enter("Parameters.CreateString",
-                                 u8(pc::stringView(*name)) + "=" + u8(pc::stringView(*value)));
+                                 pb::wideToUtf8(pc::stringView(*name)) + "=" + pb::wideToUtf8(pc::stringView(*value)));
         hr)
       return hr;
     auto p = pc::make<ParameterImpl>(sim_, std::wstring(pc::stringView(*name)), std::wstring(pc::stringView(*value)));
@@ -227,12 +227,12 @@ class ProductImpl : public pc::Object<Product> {
   KVX_SIM_NO_LATE_BINDING
 
   HRESULT get_Name(BSTR* name) override {
-    if (HRESULT hr = sim_->enter("Product.Name", u8(displayName())); hr) return hr;
+    if (HRESULT hr = sim_->enter("Product.Name", pb::wideToUtf8(displayName())); hr) return hr;
     return handOutText(displayName(), name);
   }
   HRESULT get_Parent(IDispatch** parent) override {
     if (!parent) return E_POINTER;
-    if (HRESULT hr = sim_->enter("Product.Parent", u8(displayName())); hr) return hr;
+    if (HRESULT hr = sim_->enter("Product.Parent", pb::wideToUtf8(displayName())); hr) return hr;
     *parent = parent_;
     if (parent_) parent_->AddRef();
     return S_OK;
@@ -240,26 +240,26 @@ class ProductImpl : public pc::Object<Product> {
   HRESULT get_Products(Products** children) override;
   HRESULT get_ReferenceProduct(Product** reference) override {
     if (!reference) return E_POINTER;
-    if (HRESULT hr = sim_->enter("Product.ReferenceProduct", u8(displayName())); hr) return hr;
+    if (HRESULT hr = sim_->enter("Product.ReferenceProduct", pb::wideToUtf8(displayName())); hr) return hr;
     *reference = referenceOf();
     (*reference)->AddRef();
     return S_OK;
   }
   HRESULT get_UserRefProperties(Parameters** properties) override {
-    if (HRESULT hr = sim_->enter("Product.UserRefProperties", u8(displayName())); hr) return hr;
+    if (HRESULT hr = sim_->enter("Product.UserRefProperties", pb::wideToUtf8(displayName())); hr) return hr;
     return handOut<Parameters>(referenceOf()->properties_, properties);
   }
   HRESULT get_Position(Position** position) override {
-    if (HRESULT hr = sim_->enter("Product.Position", u8(displayName())); hr) return hr;
+    if (HRESULT hr = sim_->enter("Product.Position", pb::wideToUtf8(displayName())); hr) return hr;
     return handOut<Position>(position_, position);
   }
   HRESULT Update() override {
-    if (HRESULT hr = sim_->enter("Product.Update", u8(displayName())); hr) return hr;
+    if (HRESULT hr = sim_->enter("Product.Update", pb::wideToUtf8(displayName())); hr) return hr;
     ++updates_;
     return S_OK;
   }
   HRESULT put_PartNumber(BSTR partNumber) override {
-    if (HRESULT hr = sim_->enter("Product.PartNumber", u8(pc::stringView(partNumber))); hr) return hr;
+    if (HRESULT hr = sim_->enter("Product.PartNumber", pb::wideToUtf8(pc::stringView(partNumber))); hr) return hr;
     referenceOf()->partNumber_ = pc::stringView(partNumber);
     return S_OK;
   }
@@ -306,7 +306,7 @@ class ProductsImpl : public pc::Object<Products> {
   HRESULT GetItem(BSTR* name, IDispatch** item) override {
     if (!name || !item) return E_POINTER;
     *item = nullptr;
-    if (HRESULT hr = sim_->enter("Products.GetItem", u8(pc::stringView(*name))); hr) return hr;
+    if (HRESULT hr = sim_->enter("Products.GetItem", pb::wideToUtf8(pc::stringView(*name))); hr) return hr;
     for (const auto& p : items_) {
       if (p->displayName() == pc::stringView(*name)) {
         *item = static_cast<IDispatch*>(p.get());
@@ -320,7 +320,7 @@ class ProductsImpl : public pc::Object<Products> {
     if (!component) return E_POINTER;
     *component = nullptr;
     ComPtr<ProductImpl> ref(static_cast<ProductImpl*>(reference));
-    if (HRESULT hr = sim_->enter("Products.AddComponent", ref ? u8(ref->partNumber()) : ""); hr) return hr;
+    if (HRESULT hr = sim_->enter("Products.AddComponent", ref ? pb::wideToUtf8(ref->partNumber()) : ""); hr) return hr;
     if (!ref) return E_INVALIDARG;
     ComPtr<ProductImpl> added = addComponentOf(ComPtr<ProductImpl>(ref->referenceOf()));
     return handOut<Product>(added, component);
@@ -367,16 +367,17 @@ ProductImpl::ProductImpl(Sim sim, std::wstring instanceName, ComPtr<ProductImpl>
 }
 
 HRESULT ProductImpl::get_Products(Products** children) {
-  if (HRESULT hr = sim_->enter("Product.Products", u8(displayName())); hr) return hr;
+  if (HRESULT hr = sim_->enter("Product.Products", pb::wideToUtf8(displayName())); hr) return hr;
   return handOut<Products>(children_, children);
 }
 
 json ProductImpl::toJson() {
   json j;
-  j["name"] = u8(displayName());
-  j["partNumber"] = u8(partNumber());
+  j["name"] = pb::wideToUtf8(displayName());
+  j["partNumber"] = pb::wideToUtf8(partNumber());
   json props = json::array();
-  for (const auto& p : properties().items()) props.push_back({{"name", u8(p->name())}, {"value", u8(p->value())}});
+  for (const auto& p : properties().items())
+    props.push_back({{"name", pb::wideToUtf8(p->name())}, {"value", pb::wideToUtf8(p->value())}});
   j["properties"] = props;
   j["position"] = std::vector<double>(position_->values(), position_->values() + 12);
   json kids = json::array();
@@ -487,10 +488,12 @@ class SelectionImpl : public pc::Object<Selection> {
       for (int32_t i = 0; i <= upper; ++i) {
         pc::Variant v;
         pc::safeArrayGetElement(*filter, i, v.put());
-        filters += (i ? "," : "") + u8(v.toString());
+        filters += (i ? "," : "") + pb::wideToUtf8(v.toString());
       }
     }
-    if (HRESULT hr = sim_->enter("Selection.SelectElement", filters + " \"" + u8(pc::stringView(prompt)) + "\""); hr)
+    if (HRESULT hr =
+            sim_->enter("Selection.SelectElement", filters + " \"" + pb::wideToUtf8(pc::stringView(prompt)) + "\"");
+        hr)
       return hr;
     Pick pick;
     pick.picked = false;
@@ -531,7 +534,7 @@ class SelectionImpl : public pc::Object<Selection> {
     if (!named) return {};
     pc::Bstr name;
     named->get_Name(name.put());
-    return u8(name.view());
+    return pb::wideToUtf8(name.view());
   }
 
   Sim sim_;
@@ -557,32 +560,33 @@ class DocumentImpl : public pc::Object<ProductDocument, PartDocument> {
     return Object::QueryInterface(iid, object);
   }
   HRESULT get_FullName(BSTR* fullName) override {
-    if (HRESULT hr = sim_->enter("Document.FullName", u8(name_)); hr) return hr;
+    if (HRESULT hr = sim_->enter("Document.FullName", pb::wideToUtf8(name_)); hr) return hr;
     return handOutText(fullName_(), fullName);
   }
   HRESULT get_Path(BSTR* folder) override {
-    if (HRESULT hr = sim_->enter("Document.Path", u8(name_)); hr) return hr;
+    if (HRESULT hr = sim_->enter("Document.Path", pb::wideToUtf8(name_)); hr) return hr;
     return handOutText(folder_, folder);
   }
   HRESULT get_Selection(Selection** selection) override {
-    if (HRESULT hr = sim_->enter("Document.Selection", u8(name_)); hr) return hr;
+    if (HRESULT hr = sim_->enter("Document.Selection", pb::wideToUtf8(name_)); hr) return hr;
     return handOut<Selection>(selection_, selection);
   }
   HRESULT Activate() override {
-    if (HRESULT hr = sim_->enter("Document.Activate", u8(name_)); hr) return hr;
+    if (HRESULT hr = sim_->enter("Document.Activate", pb::wideToUtf8(name_)); hr) return hr;
     std::lock_guard guard(sim_->lock());
     sim_->active = ComPtr<DocumentImpl>(this);
     return S_OK;
   }
   HRESULT Save() override {
-    if (HRESULT hr = sim_->enter("Document.Save", u8(name_)); hr) return hr;
+    if (HRESULT hr = sim_->enter("Document.Save", pb::wideToUtf8(name_)); hr) return hr;
     if (folder_.empty()) return E_FAIL;  // never saved: there is no file to save to
     return write(fullName_());
   }
   HRESULT SaveAs(BSTR* path) override {
     if (!path) return E_POINTER;
     const std::wstring target(pc::stringView(*path));
-    if (HRESULT hr = sim_->enter("Document.SaveAs", u8(name_) + " -> " + u8(target)); hr) return hr;
+    if (HRESULT hr = sim_->enter("Document.SaveAs", pb::wideToUtf8(name_) + " -> " + pb::wideToUtf8(target)); hr)
+      return hr;
     const std::wstring folder = pb::parentFolder(target);
     if (folder.empty() || !pb::isFolder(folder)) return E_FAIL;
     // Another open document already has that file.
@@ -594,7 +598,7 @@ class DocumentImpl : public pc::Object<ProductDocument, PartDocument> {
     return S_OK;
   }
   HRESULT Close() override {
-    if (HRESULT hr = sim_->enter("Document.Close", u8(name_)); hr) return hr;
+    if (HRESULT hr = sim_->enter("Document.Close", pb::wideToUtf8(name_)); hr) return hr;
     std::lock_guard guard(sim_->lock());
     ComPtr<DocumentImpl> self(this);
     if (std::erase(sim_->documents, self)) sim_->closed.push_back(self);
@@ -603,7 +607,9 @@ class DocumentImpl : public pc::Object<ProductDocument, PartDocument> {
     return S_OK;
   }
   HRESULT get_Product(Product** product) override {
-    if (HRESULT hr = sim_->enter(isProduct_ ? "ProductDocument.Product" : "PartDocument.Product", u8(name_)); hr)
+    if (HRESULT hr =
+            sim_->enter(isProduct_ ? "ProductDocument.Product" : "PartDocument.Product", pb::wideToUtf8(name_));
+        hr)
       return hr;
     return handOut<Product>(root_, product);
   }
@@ -624,9 +630,9 @@ class DocumentImpl : public pc::Object<ProductDocument, PartDocument> {
 
   json toJson() {
     json j;
-    j["name"] = u8(name_);
-    j["fullName"] = u8(fullName_());
-    j["folder"] = u8(folder_);
+    j["name"] = pb::wideToUtf8(name_);
+    j["fullName"] = pb::wideToUtf8(fullName_());
+    j["folder"] = pb::wideToUtf8(folder_);
     j["kind"] = isProduct_ ? "product" : "part";
     j["root"] = root_->toJson();
     j["selection"] = selection_->names();
@@ -660,10 +666,10 @@ class DocumentImpl : public pc::Object<ProductDocument, PartDocument> {
 void loadTree(const Sim& sim, ProductImpl& product, const json& node, IDispatch* document) {
   if (node.contains("properties"))
     for (const auto& p : node["properties"])
-      product.properties().add(wide(p.value("name", "")), wide(p.value("value", "")));
+      product.properties().add(pb::utf8ToWide(p.value("name", "")), pb::utf8ToWide(p.value("value", "")));
   if (!node.contains("children")) return;
   for (const auto& child : node["children"]) {
-    auto reference = pc::make<ProductImpl>(sim, wide(child.value("partNumber", "")), document);
+    auto reference = pc::make<ProductImpl>(sim, pb::utf8ToWide(child.value("partNumber", "")), document);
     loadTree(sim, *reference, child, document);
     auto component = product.children().addComponentOf(reference);
     if (child.contains("position") && child["position"].size() == 12) {
@@ -685,7 +691,7 @@ std::vector<std::wstring> stepProducts(const std::string& text) {
     const size_t open = text.find('\'', pos);
     const size_t close = open == std::string::npos ? open : text.find('\'', open + 1);
     if (close == std::string::npos) break;
-    ids.push_back(wide(text.substr(open + 1, close - open - 1)));
+    ids.push_back(pb::utf8ToWide(text.substr(open + 1, close - open - 1)));
     pos = close;
   }
   return ids;
@@ -705,7 +711,7 @@ class DocumentsImpl : public pc::Object<Documents> {
   HRESULT GetItem(BSTR* name, IDispatch** item) override {
     if (!name || !item) return E_POINTER;
     *item = nullptr;
-    if (HRESULT hr = sim_->enter("Documents.GetItem", u8(pc::stringView(*name))); hr) return hr;
+    if (HRESULT hr = sim_->enter("Documents.GetItem", pb::wideToUtf8(pc::stringView(*name))); hr) return hr;
     std::lock_guard guard(sim_->lock());
     for (const auto& d : sim_->documents) {
       if (d->info().name == pc::stringView(*name)) {
@@ -732,7 +738,7 @@ class DocumentsImpl : public pc::Object<Documents> {
     if (!document) return E_POINTER;
     *document = nullptr;
     const std::wstring file(pc::stringView(path));
-    if (HRESULT hr = sim_->enter("Documents.Open", u8(file)); hr) return hr;
+    if (HRESULT hr = sim_->enter("Documents.Open", pb::wideToUtf8(file)); hr) return hr;
     ComPtr<DocumentImpl> opened = open(file);
     if (!opened) return E_FAIL;
     std::lock_guard guard(sim_->lock());
@@ -750,8 +756,8 @@ class DocumentsImpl : public pc::Object<Documents> {
     if (auto already = sim_->findOpen(file)) return already;
     std::string bytes;
     if (!pb::readFile(file, bytes)) return nullptr;
-    std::wstring name = pb::fileNameOf(file);
-    const std::wstring stem = name.substr(0, name.rfind(L'.'));
+    const std::wstring name = pb::fileNameOf(file);
+    const std::wstring stem = pb::fileTitleOf(file);
     ComPtr<DocumentImpl> doc;
     if (bytes.rfind("ISO-10303-21", 0) == 0) {
       // A STEP file becomes a new document that was never saved.
@@ -769,7 +775,8 @@ class DocumentsImpl : public pc::Object<Documents> {
       if (j.is_discarded() || !j.is_object() || j.value("format", "") != "kvx-catia-document") return nullptr;
       const bool isProduct = j.value("kind", "") == "product";
       const json root = j.value("root", json::object());
-      doc = pc::make<DocumentImpl>(sim_, isProduct, name, pb::parentFolder(file), wide(root.value("partNumber", "")));
+      doc = pc::make<DocumentImpl>(sim_, isProduct, name, pb::parentFolder(file),
+                                   pb::utf8ToWide(root.value("partNumber", "")));
       loadTree(sim_, doc->root(), root, doc->documentInterface());
     }
     std::lock_guard guard(sim_->lock());
@@ -1004,12 +1011,12 @@ json Model::Impl::modelState() const {
   json j;
   j["visible"] = visible;
   j["viewUpdates"] = viewUpdates;
-  j["activeDocument"] = active ? u8(active->info().name) : "";
+  j["activeDocument"] = active ? pb::wideToUtf8(active->info().name) : "";
   json docs = json::array();
   for (const auto& d : documents) docs.push_back(d->toJson());
   j["documents"] = docs;
   json files = json::array();
-  for (const auto& f : saved) files.push_back(u8(f));
+  for (const auto& f : saved) files.push_back(pb::wideToUtf8(f));
   j["savedFiles"] = files;
   return j;
 }

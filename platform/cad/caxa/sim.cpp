@@ -13,6 +13,7 @@
 
 namespace caxasim {
 
+namespace pb = platform::base;
 namespace pcom = platform::com;
 using nlohmann::json;
 using pcom::ComPtr;
@@ -24,8 +25,6 @@ using pcom::S_OK;
 
 namespace {
 
-std::string utf8(std::wstring_view text) { return platform::base::wideToUtf8(text); }
-std::wstring wide(const std::string& text) { return platform::base::utf8ToWide(text); }
 std::wstring textOf(BSTR b) { return std::wstring(pcom::stringView(b)); }
 HRESULT failure(const platform::cad::CallResult& r) {
   return r.error.is_number_integer() ? r.error.get<int32_t>() : E_FAIL;
@@ -170,7 +169,7 @@ class Command final : public pcom::Object<IUnknown> {
       // The references held on the picture besides the host's own.
       p->AddRef();
       const uint32_t references = p->Release();
-      pics.push_back({{"resource", id}, {"module", utf8(platform::base::fileNameOf(module))},
+      pics.push_back({{"resource", id}, {"module", pb::wideToUtf8(pb::fileNameOf(module))},
                       {"otherReferences", references - 1}});
     }
     s["pictures"] = pics;
@@ -240,7 +239,7 @@ class Element final : public pcom::Object<IZElement, IZElementExtension, IZCusto
 
   json state() const {
     json props = json::array(), edos = json::array();
-    for (auto& [n, v] : properties_) props.push_back({utf8(n), utf8(v)});
+    for (auto& [n, v] : properties_) props.push_back({pb::wideToUtf8(n), pb::wideToUtf8(v)});
     for (auto& [clsid, object] : extensions_) {
       std::string saved;
       ComPtr<pcom::IPersistStream> persist;
@@ -257,8 +256,8 @@ class Element final : public pcom::Object<IZElement, IZElementExtension, IZCusto
       }
       edos.push_back({{"clsid", pcom::formatGuidA(clsid)}, {"saved", saved}});
     }
-    return {{"name", utf8(name_)},
-            {"file", utf8(file_)},
+    return {{"name", pb::wideToUtf8(name_)},
+            {"file", pb::wideToUtf8(file_)},
             {"position", {position_[0], position_[1], position_[2]}},
             {"properties", props},
             {"extensionData", edos},
@@ -289,7 +288,7 @@ class Document final : public EventSource<IZDoc, IZSceneDoc> {
   json state(bool active) const {
     json elements = json::array();
     for (auto& e : elements_) elements.push_back(e->state());
-    return {{"path", utf8(path_)}, {"kind", kind_}, {"active", active}, {"elements", elements},
+    return {{"path", pb::wideToUtf8(path_)}, {"kind", kind_}, {"active", active}, {"elements", elements},
             {"sinks", sinkCount()}};
   }
   ComPtr<Element> element(size_t i) const { return i < elements_.size() ? elements_[i] : nullptr; }
@@ -353,7 +352,7 @@ class CaxaSimulation final : public platform::cad::Simulation {
   void seedModel(const json& model) override {
     if (!model.contains("documents")) return;
     for (const auto& d : model["documents"]) {
-      documents.push_back(pcom::make<Document>(wide(d.value("path", "")), d.value("kind", "scene")));
+      documents.push_back(pcom::make<Document>(pb::utf8ToWide(d.value("path", "")), d.value("kind", "scene")));
       if (d.value("active", false)) active = int(documents.size()) - 1;
     }
   }
@@ -365,7 +364,7 @@ CaxaSimulation& sim() {
 }
 
 HRESULT Element::put_Name(BSTR name) {
-  if (auto r = sim().call("Element.Name", {{"name", utf8(pcom::stringView(name))}}); !r) return failure(r);
+  if (auto r = sim().call("Element.Name", {{"name", pb::wideToUtf8(pcom::stringView(name))}}); !r) return failure(r);
   name_ = textOf(name);
   return S_OK;
 }
@@ -390,7 +389,8 @@ HRESULT Element::Update(VARIANT_BOOL regenerate) {
 HRESULT Element::AddExtensionDataObject(BSTR clsidText, int32_t flags, IUnknown** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  if (auto r = sim().call("Element.AddExtensionDataObject", {{"clsid", utf8(pcom::stringView(clsidText))}, {"flags", flags}});
+  if (auto r = sim().call("Element.AddExtensionDataObject",
+                          {{"clsid", pb::wideToUtf8(pcom::stringView(clsidText))}, {"flags", flags}});
       !r)
     return failure(r);
   auto clsid = pcom::parseGuid(pcom::stringView(clsidText));
@@ -407,7 +407,9 @@ HRESULT Element::AddExtensionDataObject(BSTR clsidText, int32_t flags, IUnknown*
 HRESULT Element::SetProperty(BSTR name, VARIANT value, int32_t flags) {
   if (value.vt != pcom::VT_BSTR) return pcom::DISP_E_TYPEMISMATCH;
   const std::wstring n = textOf(name), v = textOf(value.bstrVal);
-  if (auto r = sim().call("CustomPropMgr.SetProperty", {{"name", utf8(n)}, {"value", utf8(v)}, {"flags", flags}}); !r)
+  if (auto r = sim().call("CustomPropMgr.SetProperty",
+                          {{"name", pb::wideToUtf8(n)}, {"value", pb::wideToUtf8(v)}, {"flags", flags}});
+      !r)
     return failure(r);
   if (n.empty()) return E_INVALIDARG;
   for (auto& [pn, pv] : properties_)
@@ -432,8 +434,9 @@ HRESULT Document::InsertPartFile(BSTR path, int32_t flags, IZElement** element) 
   if (!element) return E_POINTER;
   *element = nullptr;
   const std::wstring file = textOf(path);
-  if (auto r = sim().call("SceneDoc.InsertPartFile", {{"path", utf8(file)}, {"flags", flags}}); !r) return failure(r);
-  if (!platform::base::fileExists(file)) return pcom::STG_E_FILENOTFOUND;
+  if (auto r = sim().call("SceneDoc.InsertPartFile", {{"path", pb::wideToUtf8(file)}, {"flags", flags}}); !r)
+    return failure(r);
+  if (!pb::fileExists(file)) return pcom::STG_E_FILENOTFOUND;
   auto e = pcom::make<Element>(file);
   elements_.push_back(e);
   *element = ComPtr<IZElement>(e.get()).detach();
@@ -455,8 +458,9 @@ HRESULT Application::OpenDocument(BSTR path, int32_t flags, IZDoc** document) {
   *document = nullptr;
   auto& s = sim();
   const std::wstring file = textOf(path);
-  if (auto r = s.call("BaseApp.OpenDocument", {{"path", utf8(file)}, {"flags", flags}}); !r) return failure(r);
-  if (!platform::base::fileExists(file)) return pcom::STG_E_FILENOTFOUND;
+  if (auto r = s.call("BaseApp.OpenDocument", {{"path", pb::wideToUtf8(file)}, {"flags", flags}}); !r)
+    return failure(r);
+  if (!pb::fileExists(file)) return pcom::STG_E_FILENOTFOUND;
   auto doc = pcom::make<Document>(file, "part");
   doc->addElement(pcom::make<Element>(file));
   s.addDocument(doc);
@@ -541,10 +545,10 @@ HRESULT Application::CreateCommand(BSTR uniqueName, BSTR displayName, BSTR statu
                                    IUnknown** command) {
   if (!command) return E_POINTER;
   *command = nullptr;
-  json texts = {{"uniqueName", utf8(pcom::stringView(uniqueName))},
-                {"displayName", utf8(pcom::stringView(displayName))},
-                {"statusText", utf8(pcom::stringView(statusText))},
-                {"tooltip", utf8(pcom::stringView(tooltip))}};
+  json texts = {{"uniqueName", pb::wideToUtf8(pcom::stringView(uniqueName))},
+                {"displayName", pb::wideToUtf8(pcom::stringView(displayName))},
+                {"statusText", pb::wideToUtf8(pcom::stringView(statusText))},
+                {"tooltip", pb::wideToUtf8(pcom::stringView(tooltip))}};
   if (auto r = sim().call("AddinSite.CreateCommand", texts); !r) return failure(r);
   auto c = pcom::make<Command>();
   c->texts = texts;
@@ -627,7 +631,7 @@ HRESULT Environment::GetRibbonBar(int32_t index, IUnknown** ribbonBar) {
 HRESULT Environment::CreateControlBar(IUnknown* site, BSTR title, IUnknown** controlBar) {
   if (!controlBar) return E_POINTER;
   *controlBar = nullptr;
-  const std::string text = utf8(pcom::stringView(title));
+  const std::string text = pb::wideToUtf8(pcom::stringView(title));
   if (auto r = sim().call("Environment.CreateControlBar", {{"environment", number_}, {"title", text}, {"site", site != nullptr}});
       !r)
     return failure(r);
@@ -655,7 +659,7 @@ HRESULT EnvironmentMgr::GetEnvironment(int32_t number, IZEnvironment** environme
 HRESULT TransferMgr::RegisterFormat(BSTR format, uint32_t* number) {
   if (!number) return E_POINTER;
   *number = 0;
-  const std::string name = utf8(pcom::stringView(format));
+  const std::string name = pb::wideToUtf8(pcom::stringView(format));
   if (auto r = sim().call("UniDataTransferMgr.RegisterFormat", {{"format", name}}); !r) return failure(r);
   auto& formats = sim().formats;
   size_t i = 0;
@@ -689,7 +693,7 @@ bool eventArguments(const json& request, std::vector<pcom::Variant>& out) {
   const json& args = request["arguments"];
   if (!args.is_array()) return false;
   for (const auto& a : args) {
-    if (a.is_string()) out.emplace_back(std::wstring_view(wide(a.get<std::string>())));
+    if (a.is_string()) out.emplace_back(std::wstring_view(pb::utf8ToWide(a.get<std::string>())));
     else if (a.is_boolean()) out.emplace_back(a.get<bool>());
     else if (a.is_number_integer()) out.emplace_back(a.get<int32_t>());
     else return false;
@@ -736,7 +740,7 @@ HRESULT raiseEvent(const json& request) {
   std::vector<pcom::Variant> args;
   if (kind == "drop") return raiseDrop(request);
   if (kind == "newDocument") {
-    auto doc = pcom::make<Document>(wide(request.value("path", "")), "scene");
+    auto doc = pcom::make<Document>(pb::utf8ToWide(request.value("path", "")), "scene");
     s.addDocument(doc);
     s.call("BaseApp.NewDocument", {{"path", request.value("path", "")}});
     return s.app->raise(5, {pcom::Variant(static_cast<IUnknown*>(static_cast<IZDoc*>(doc.get())))});

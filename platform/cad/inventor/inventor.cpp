@@ -94,14 +94,6 @@ enum : pc::DISPID {
   kSetAdd = 0x03001B03,
 };
 
-std::string u8(std::wstring_view text) { return pb::wideToUtf8(text); }
-std::wstring wide(const std::string& text) { return pb::utf8ToWide(text); }
-
-std::wstring stemOf(const std::wstring& fileName) {
-  const size_t dot = fileName.rfind(L'.');
-  return dot == std::wstring::npos || dot == 0 ? fileName : fileName.substr(0, dot);
-}
-
 std::wstring extensionFor(int32_t type) {
   return type == Model::kAssembly ? L".iam" : type == Model::kPart ? L".ipt" : L".idw";
 }
@@ -169,7 +161,7 @@ class SimObject : public pc::DispatchObject {
     for (size_t i = 0; i < args.size(); ++i) {
       const Variant& a = args.at(i);
       std::string part;
-      if (a.vt == VT_BSTR) part = u8(a.toString());
+      if (a.vt == VT_BSTR) part = pb::wideToUtf8(a.toString());
       else if (a.vt == VT_I4) part = std::to_string(a.toInt());
       else if (a.vt == VT_BOOL) part = a.toBool() ? "true" : "false";
       else if (a.vt == VT_DISPATCH) part = a.dispatch() ? "object" : "null";
@@ -219,14 +211,14 @@ class PropertySetObj : public SimObject {
                      return S_OK;
                    });
   }
-  std::string logName() const override { return u8(name_); }
+  std::string logName() const override { return pb::wideToUtf8(name_); }
   static std::wstring textOf(const Variant& v) {
     Variant text;
     if (pc::succeeded(pc::convertDispatchArgument(v, VT_BSTR, text))) return text.toString();
     Variant number;
     if (pc::succeeded(pc::convertDispatchArgument(v, pc::VT_R8, number))) {
       std::string s = json(number.toDouble()).dump();
-      return wide(s);
+      return pb::utf8ToWide(s);
     }
     return {};
   }
@@ -345,7 +337,7 @@ class DefinitionObj;
 class OccurrenceObj : public SimObject {
  public:
   OccurrenceObj(Sim sim, std::wstring name, ComPtr<DocumentObj> document);
-  std::string logName() const override { return u8(name_); }
+  std::string logName() const override { return pb::wideToUtf8(name_); }
   std::wstring name_;
   ComPtr<DocumentObj> document_;
 };
@@ -425,7 +417,7 @@ class DocumentObj : public SimObject {
                      });
     }
   }
-  std::string logName() const override { return u8(displayName_); }
+  std::string logName() const override { return pb::wideToUtf8(displayName_); }
 
   HRESULT saveAs(const std::wstring& path, bool copy) {
     const std::wstring folder = pb::parentFolder(path);
@@ -447,16 +439,16 @@ class DocumentObj : public SimObject {
     json j;
     j["format"] = "kvx-inventor-document";
     j["type"] = typeText(type_);
-    j["name"] = u8(stemOf(displayName_));
+    j["name"] = pb::wideToUtf8(pb::fileTitleOf(displayName_));
     json props = json::array();
     for (const auto& p : propertySets_->userDefined().infos())
-      props.push_back({{"name", u8(p.name)}, {"value", u8(p.value)}, {"id", p.id}});
+      props.push_back({{"name", pb::wideToUtf8(p.name)}, {"value", pb::wideToUtf8(p.value)}, {"id", p.id}});
     j["properties"] = props;
     if (type_ == Model::kAssembly) {
       json occs = json::array();
       for (const auto& o : definition_->occurrences_->items_) {
-        json occ{{"name", u8(o->name_)}};
-        if (o->document_->saved_) occ["file"] = u8(o->document_->fullFileName_);
+        json occ{{"name", pb::wideToUtf8(o->name_)}};
+        if (o->document_->saved_) occ["file"] = pb::wideToUtf8(o->document_->fullFileName_);
         else occ["document"] = o->document_->toFile();
         occs.push_back(occ);
       }
@@ -480,14 +472,20 @@ class DocumentObj : public SimObject {
   }
   json toJson() const {
     const DocumentInfo i = info();
-    json j{{"displayName", u8(i.displayName)}, {"fullFileName", u8(i.fullFileName)}, {"type", typeText(i.type)},
-           {"saved", i.saved}, {"dirty", i.dirty}, {"propertyFlushes", propertySets_->flushes_}};
+    json j{{"displayName", pb::wideToUtf8(i.displayName)},
+           {"fullFileName", pb::wideToUtf8(i.fullFileName)},
+           {"type", typeText(i.type)},
+           {"saved", i.saved},
+           {"dirty", i.dirty},
+           {"propertyFlushes", propertySets_->flushes_}};
     json props = json::array();
-    for (const auto& p : i.userProperties) props.push_back({{"name", u8(p.name)}, {"value", u8(p.value)}, {"id", p.id}});
+    for (const auto& p : i.userProperties)
+      props.push_back({{"name", pb::wideToUtf8(p.name)}, {"value", pb::wideToUtf8(p.value)}, {"id", p.id}});
     j["userProperties"] = props;
     if (i.type == Model::kAssembly) {
       json occs = json::array();
-      for (const auto& o : i.occurrences) occs.push_back({{"name", u8(o.name)}, {"document", u8(o.document)}});
+      for (const auto& o : i.occurrences)
+        occs.push_back({{"name", pb::wideToUtf8(o.name)}, {"document", pb::wideToUtf8(o.document)}});
       j["occurrences"] = occs;
     }
     return j;
@@ -535,7 +533,7 @@ OccurrencesObj::OccurrencesObj(Sim sim) : SimObject(std::move(sim)) {
 }
 
 ComPtr<OccurrenceObj> OccurrencesObj::add(const ComPtr<DocumentObj>& document) {
-  const std::wstring base = stemOf(document->displayName_);
+  const std::wstring base = pb::fileTitleOf(document->displayName_);
   int used = 0;
   for (const auto& o : items_)
     if (o->name_.rfind(base + L":", 0) == 0) ++used;
@@ -639,7 +637,7 @@ std::vector<std::wstring> stepProducts(const std::string& text) {
     const size_t open = text.find('\'', pos);
     const size_t close = open == std::string::npos ? open : text.find('\'', open + 1);
     if (close == std::string::npos) break;
-    ids.push_back(wide(text.substr(open + 1, close - open - 1)));
+    ids.push_back(pb::utf8ToWide(text.substr(open + 1, close - open - 1)));
     pos = close;
   }
   return ids;
@@ -651,19 +649,20 @@ ComPtr<DocumentObj> loadDocument(const Sim& sim, const json& j, const std::wstri
                                  std::map<std::wstring, ComPtr<DocumentObj>>& embedded) {
   const std::string kind = j.value("type", "part");
   const int32_t type = kind == "assembly" ? Model::kAssembly : kind == "drawing" ? Model::kDrawing : Model::kPart;
-  const std::wstring name = wide(j.value("name", "Part"));
+  const std::wstring name = pb::utf8ToWide(j.value("name", "Part"));
   auto doc = pc::make<DocumentObj>(sim, type, path.empty() ? name : pb::fileNameOf(path),
                                    path.empty() ? std::wstring() : path);
   doc->saved_ = !path.empty();
   for (const auto& p : j.value("properties", json::array()))
-    doc->propertySets_->userDefined().add({wide(p.value("name", "")), wide(p.value("value", "")), p.value("id", 0)});
+    doc->propertySets_->userDefined().add(
+        {pb::utf8ToWide(p.value("name", "")), pb::utf8ToWide(p.value("value", "")), p.value("id", 0)});
   if (type == Model::kAssembly) {
     for (const auto& o : j.value("occurrences", json::array())) {
       ComPtr<DocumentObj> used;
       if (o.contains("file")) {
-        used = sim->open(wide(o["file"].get<std::string>()));
+        used = sim->open(pb::utf8ToWide(o["file"].get<std::string>()));
       } else if (o.contains("document")) {
-        const std::wstring key = wide(o["document"].value("name", ""));
+        const std::wstring key = pb::utf8ToWide(o["document"].value("name", ""));
         auto& slot = embedded[key];
         if (!slot) {
           slot = loadDocument(sim, o["document"], L"", embedded);
@@ -671,7 +670,7 @@ ComPtr<DocumentObj> loadDocument(const Sim& sim, const json& j, const std::wstri
         }
         used = slot;
       }
-      if (used) doc->definition_->occurrences_->addNamed(wide(o.value("name", "")), used);
+      if (used) doc->definition_->occurrences_->addNamed(pb::utf8ToWide(o.value("name", "")), used);
     }
   }
   return doc;
@@ -683,7 +682,7 @@ ComPtr<DocumentObj> Model::Impl::open(const std::wstring& path) {
   if (auto already = findOpen(path)) return already;
   std::string bytes;
   if (!pb::readFile(path, bytes)) return nullptr;
-  const std::wstring stem = stemOf(pb::fileNameOf(path));
+  const std::wstring stem = pb::fileTitleOf(path);
   const std::wstring folder = pb::parentFolder(path);
   ComPtr<DocumentObj> doc;
   Sim self = selfRef.lock();
@@ -733,15 +732,15 @@ ComPtr<DocumentObj> Model::Impl::findByName(std::wstring_view displayName) {
 json Model::Impl::modelState() const {
   json j;
   j["visible"] = visible;
-  j["activeDocument"] = active ? u8(active->displayName_) : "";
+  j["activeDocument"] = active ? pb::wideToUtf8(active->displayName_) : "";
   json docs = json::array();
   for (const auto& d : documents) docs.push_back(d->toJson());
   j["documents"] = docs;
   json files = json::array();
-  for (const auto& f : saved) files.push_back(u8(f));
+  for (const auto& f : saved) files.push_back(pb::wideToUtf8(f));
   j["savedFiles"] = files;
   json titles = json::array();
-  for (const auto& t : dialogTitles) titles.push_back(u8(t));
+  for (const auto& t : dialogTitles) titles.push_back(pb::wideToUtf8(t));
   j["fileDialogs"] = titles;
   return j;
 }

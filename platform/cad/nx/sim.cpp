@@ -17,20 +17,7 @@ using nlohmann::json;
 
 namespace {
 
-std::string utf8(std::wstring_view text) { return pb::wideToUtf8(text); }
-std::wstring wide(const std::string& text) { return pb::utf8ToWide(text); }
-
-// The file name of a Windows path, without its folder.
-std::wstring leafOf(const std::wstring& path) {
-  const size_t slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
 bool sameText(const std::wstring& a, const std::wstring& b) { return pb::compareNoCase(a, b) == 0; }
-std::wstring extensionOf(const std::wstring& path) {
-  const std::wstring leaf = leafOf(path);
-  const size_t dot = leaf.rfind(L'.');
-  return dot == std::wstring::npos ? std::wstring() : leaf.substr(dot);
-}
 
 struct Component {
   tag_t tag = NULL_TAG;
@@ -51,16 +38,16 @@ struct Part {
 };
 
 json componentJson(const Component& c) {
-  return {{"instance", utf8(c.instance)},
-          {"file", utf8(c.file)},
+  return {{"instance", pb::wideToUtf8(c.instance)},
+          {"file", pb::wideToUtf8(c.file)},
           {"origin", {c.origin[0], c.origin[1], c.origin[2]}},
           {"orientation", json(std::vector<double>(c.orientation, c.orientation + 6))},
           {"layer", c.layer},
-          {"refset", c.refset ? json(utf8(*c.refset)) : json(nullptr)}};
+          {"refset", c.refset ? json(pb::wideToUtf8(*c.refset)) : json(nullptr)}};
 }
 json attributesJson(const Part& p) {
   json a = json::array();
-  for (auto& [t, v] : p.attributes) a.push_back({utf8(t), utf8(v)});
+  for (auto& [t, v] : p.attributes) a.push_back({pb::wideToUtf8(t), pb::wideToUtf8(v)});
   return a;
 }
 // The part's content as its file holds it.
@@ -71,17 +58,17 @@ json fileJson(const Part& p) {
 }
 void readContent(const json& j, Part& p) {
   for (const auto& a : j.value("attributes", json::array()))
-    p.attributes.emplace_back(wide(a.at(0).get<std::string>()), wide(a.at(1).get<std::string>()));
+    p.attributes.emplace_back(pb::utf8ToWide(a.at(0).get<std::string>()), pb::utf8ToWide(a.at(1).get<std::string>()));
   for (const auto& c : j.value("components", json::array())) {
     Component k;
-    k.instance = wide(c.value("instance", ""));
-    k.file = wide(c.value("file", ""));
+    k.instance = pb::utf8ToWide(c.value("instance", ""));
+    k.file = pb::utf8ToWide(c.value("file", ""));
     if (c.contains("origin"))
       for (int i = 0; i < 3; ++i) k.origin[i] = c["origin"].at(i).get<double>();
     if (c.contains("orientation"))
       for (int i = 0; i < 6; ++i) k.orientation[i] = c["orientation"].at(i).get<double>();
     k.layer = c.value("layer", 1);
-    if (c.contains("refset") && c["refset"].is_string()) k.refset = wide(c["refset"].get<std::string>());
+    if (c.contains("refset") && c["refset"].is_string()) k.refset = pb::utf8ToWide(c["refset"].get<std::string>());
     p.components.push_back(std::move(k));
   }
 }
@@ -134,7 +121,7 @@ class NxSimulation final : public platform::cad::Simulation {
     for (auto& p : parts_)
       if (sameText(p.file, name)) return &p;
     for (auto& p : parts_)
-      if (sameText(leafOf(p.file), leafOf(name))) return &p;
+      if (sameText(pb::fileNameOf(p.file), pb::fileNameOf(name))) return &p;
     return nullptr;
   }
   std::pair<Part*, Component*> component(tag_t tag) {
@@ -183,7 +170,7 @@ class NxSimulation final : public platform::cad::Simulation {
       json components = json::array();
       for (const auto& c : p.components) components.push_back(componentJson(c));
       parts.push_back({{"tag", p.tag},
-                       {"file", utf8(p.file)},
+                       {"file", pb::wideToUtf8(p.file)},
                        {"partial", p.partial},
                        {"saved", p.saved},
                        {"attributes", attributesJson(p)},
@@ -191,11 +178,11 @@ class NxSimulation final : public platform::cad::Simulation {
     }
     auto fileOf = [&](tag_t t) -> json {
       for (const auto& p : parts_)
-        if (p.tag == t) return utf8(p.file);
+        if (p.tag == t) return pb::wideToUtf8(p.file);
       return nullptr;
     };
     json savedFiles = json::array();
-    for (const auto& f : savedFiles_) savedFiles.push_back(utf8(f));
+    for (const auto& f : savedFiles_) savedFiles.push_back(pb::wideToUtf8(f));
     return {{"parts", parts},
             {"display", fileOf(display_)},
             {"work", fileOf(work_)},
@@ -211,7 +198,7 @@ class NxSimulation final : public platform::cad::Simulation {
 
   void seedModel(const json& model) override {
     for (const auto& s : model.value("parts", json::array())) {
-      Part& p = addPart(wide(s.at("file").get<std::string>()));
+      Part& p = addPart(pb::utf8ToWide(s.at("file").get<std::string>()));
       p.partial = s.value("partial", false);
       p.saved = true;
       readContent(s, p);
@@ -219,7 +206,7 @@ class NxSimulation final : public platform::cad::Simulation {
     }
     if (!parts_.empty()) display_ = work_ = parts_.front().tag;
     if (model.contains("display"))
-      if (Part* p = partNamed(wide(model["display"].get<std::string>()))) display_ = work_ = p->tag;
+      if (Part* p = partNamed(pb::utf8ToWide(model["display"].get<std::string>()))) display_ = work_ = p->tag;
     workLayer_ = model.value("workLayer", workLayer_);
     for (const auto& a : model.value("pointAnswers", json::array())) {
       PointAnswer answer;
@@ -255,13 +242,12 @@ void failedStatus(NxLoadStatus* status, const char* name, int code) {
   status->failed = 1;
   status->n_parts = 1;
   status->file_names = new char*[1];
-  status->file_names[0] = new char[std::strlen(name) + 1];
-  std::strcpy(status->file_names[0], name);
+  status->file_names[0] = pb::newTextCopy(std::string_view(name)).release();
   status->statuses = new int[1]{code};
 }
 
 bool isStep(const std::wstring& path) {
-  const std::wstring ext = extensionOf(path);
+  const std::wstring ext = pb::extensionOf(path);
   return sameText(ext, L".stp") || sameText(ext, L".step");
 }
 
@@ -295,8 +281,6 @@ namespace pb = platform::base;
 using nlohmann::json;
 
 namespace {
-std::string U8(const char* gbk) { return gbk ? pb::gbkToUtf8(gbk) : std::string(); }
-std::wstring W(const char* gbk) { return gbk ? pb::gbkToWide(gbk) : std::wstring(); }
 }  // namespace
 
 extern "C" {
@@ -369,16 +353,16 @@ int UF_PART_ask_part_name(tag_t part, char name[kNxMaxFileSpec + 1]) {
 
 tag_t UF_PART_ask_part_tag(const char* name) {
   auto guard = sim().lock();
-  if (sim().enter("UF_PART_ask_part_tag", {{"name", U8(name)}}) || !name) return NULL_TAG;
-  nxsim::Part* p = sim().partNamed(W(name));
+  if (sim().enter("UF_PART_ask_part_tag", {{"name", pb::gbkToUtf8(name)}}) || !name) return NULL_TAG;
+  nxsim::Part* p = sim().partNamed(pb::gbkToWide(name));
   return p ? p->tag : NULL_TAG;
 }
 
 int UF_PART_is_loaded(const char* name) {
   auto guard = sim().lock();
-  if (int rc = sim().enter("UF_PART_is_loaded", {{"name", U8(name)}})) return rc;
+  if (int rc = sim().enter("UF_PART_is_loaded", {{"name", pb::gbkToUtf8(name)}})) return rc;
   if (!name || !*name) return kNxErrBadArgument;
-  nxsim::Part* p = sim().partNamed(W(name));
+  nxsim::Part* p = sim().partNamed(pb::gbkToWide(name));
   if (!p) return kNxPartNotLoaded;
   return p->partial ? kNxPartPartiallyLoaded : kNxPartFullyLoaded;
 }
@@ -387,12 +371,12 @@ int UF_PART_open(const char* name, tag_t* part, NxLoadStatus* status) {
   auto guard = sim().lock();
   if (part) *part = NULL_TAG;
   if (status) *status = NxLoadStatus{};
-  if (int rc = sim().enter("UF_PART_open", {{"name", U8(name)}})) {
+  if (int rc = sim().enter("UF_PART_open", {{"name", pb::gbkToUtf8(name)}})) {
     failedStatus(status, name ? name : "", rc);
     return rc;
   }
   if (!name || !*name || !part) return kNxErrBadArgument;
-  const std::wstring path = W(name);
+  const std::wstring path = pb::gbkToWide(name);
   auto fail = [&](int code) {
     failedStatus(status, name, code);
     return code;
@@ -404,14 +388,13 @@ int UF_PART_open(const char* name, tag_t* part, NxLoadStatus* status) {
     if (!pb::readFile(path, bytes) || bytes.rfind("ISO-10303-21", 0) != 0) return fail(kNxErrBadFile);
     // The translator's log and intermediate part lie beside the STEP file.
     const std::wstring folder = pb::parentFolder(path);
-    std::wstring stem = nxsim::leafOf(path);
-    stem = stem.substr(0, stem.rfind(L'.'));
+    const std::wstring stem = pb::fileTitleOf(path);
     std::wstring intermediate = stem;
     for (auto& c : intermediate)
       if (c == L'-') c = L'_';
     intermediate = pb::joinPath(folder, intermediate + L"_stp.prt");
     if (sim().partNamed(intermediate)) return fail(kNxErrNameLoaded);
-    pb::writeFileAtomically(pb::joinPath(folder, stem + L".log"), "STEP import of " + U8(name) + "\n");
+    pb::writeFileAtomically(pb::joinPath(folder, stem + L".log"), "STEP import of " + pb::gbkToUtf8(name) + "\n");
     nxsim::Part& p = sim().addPart(intermediate);
     p.saved = sim().writePart(p, intermediate);
     opened = p.tag;
@@ -460,11 +443,11 @@ int UF_PART_save_work_only(void) {
 
 int UF_PART_save_as(const char* newName) {
   auto guard = sim().lock();
-  if (int rc = sim().enter("UF_PART_save_as", {{"name", U8(newName)}})) return rc;
+  if (int rc = sim().enter("UF_PART_save_as", {{"name", pb::gbkToUtf8(newName)}})) return rc;
   if (!newName || !*newName) return kNxErrBadArgument;
   nxsim::Part* p = sim().part(sim().work_);
   if (!p) return kNxErrBadTag;
-  const std::wstring path = W(newName);
+  const std::wstring path = pb::gbkToWide(newName);
   if (nxsim::Part* other = sim().partNamed(path); other && other != p) return kNxErrNameLoaded;
   if (!sim().writePart(*p, path)) return kNxErrCannotWrite;
   p->file = path;
@@ -523,17 +506,17 @@ int UF_ASSEM_add_part_to_assembly(tag_t parent, const char* partFile, const char
   if (instance) *instance = NULL_TAG;
   if (status) *status = NxLoadStatus{};
   json arguments = {{"parent", parent},
-                    {"part", U8(partFile)},
-                    {"refset", refset ? json(U8(refset)) : json(nullptr)},
-                    {"instance", U8(instanceName)},
+                    {"part", pb::gbkToUtf8(partFile)},
+                    {"refset", refset ? json(pb::gbkToUtf8(refset)) : json(nullptr)},
+                    {"instance", pb::gbkToUtf8(instanceName)},
                     {"layer", layer}};
   if (origin) arguments["origin"] = {origin[0], origin[1], origin[2]};
   if (int rc = sim().enter("UF_ASSEM_add_part_to_assembly", arguments)) return rc;
   if (!partFile || !*partFile || !origin || !orientation || !instance) return kNxErrBadArgument;
   if (!sim().part(parent)) return kNxErrBadTag;
-  const std::wstring name = W(instanceName);
+  const std::wstring name = pb::gbkToWide(instanceName);
   if (name.size() > static_cast<size_t>(kNxMaxInstanceName)) return kNxErrInstanceName;
-  const std::wstring path = W(partFile);
+  const std::wstring path = pb::gbkToWide(partFile);
   if (!sim().partNamed(path)) {
     tag_t loaded = NULL_TAG;
     if (int rc = sim().loadPartFile(path, &loaded)) {
@@ -548,7 +531,7 @@ int UF_ASSEM_add_part_to_assembly(tag_t parent, const char* partFile, const char
   std::copy(origin, origin + 3, c.origin);
   std::copy(orientation, orientation + 6, c.orientation);
   c.layer = layer;
-  if (refset) c.refset = W(refset);
+  if (refset) c.refset = pb::gbkToWide(refset);
   nxsim::Part* p = sim().part(parent);  // the load above may have moved it
   p->components.push_back(c);
   p->saved = false;
@@ -575,32 +558,35 @@ int UF_OBJ_ask_owning_part(tag_t object, tag_t* part) {
 int UF_ATTR_find_attribute(tag_t object, int type, const char* title, int* found) {
   auto guard = sim().lock();
   if (found) *found = 0;
-  if (int rc = sim().enter("UF_ATTR_find_attribute", {{"object", object}, {"type", type}, {"title", U8(title)}}))
+  if (int rc =
+          sim().enter("UF_ATTR_find_attribute", {{"object", object}, {"type", type}, {"title", pb::gbkToUtf8(title)}}))
     return rc;
   if (!title || !found) return kNxErrBadArgument;
   nxsim::Part* p = sim().part(object);
   if (!p) return kNxErrBadTag;
   if (type != kNxStringAttribute) return 0;
   for (auto& [t, v] : p->attributes)
-    if (t == W(title)) *found = type;
+    if (t == pb::gbkToWide(title)) *found = type;
   return 0;
 }
 
 int UF_ATTR_assign(tag_t object, const char* title, NxAttrValue value) {
   auto guard = sim().lock();
-  if (int rc = sim().enter("UF_ATTR_assign",
-                           {{"object", object}, {"title", U8(title)}, {"type", value.type}, {"value", U8(value.text)}}))
+  if (int rc = sim().enter("UF_ATTR_assign", {{"object", object},
+                                              {"title", pb::gbkToUtf8(title)},
+                                              {"type", value.type},
+                                              {"value", pb::gbkToUtf8(value.text)}}))
     return rc;
   if (!title || !*title || value.type != kNxStringAttribute || !value.text) return kNxErrBadArgument;
   nxsim::Part* p = sim().part(object);
   if (!p) return kNxErrBadTag;
   p->saved = false;
   for (auto& [t, v] : p->attributes)
-    if (t == W(title)) {
-      v = W(value.text);
+    if (t == pb::gbkToWide(title)) {
+      v = pb::gbkToWide(value.text);
       return 0;
     }
-  p->attributes.emplace_back(W(title), W(value.text));
+  p->attributes.emplace_back(pb::gbkToWide(title), pb::gbkToWide(value.text));
   return 0;
 }
 
@@ -614,8 +600,8 @@ int UF_LAYER_ask_work_layer(int* layer) {
 
 int uc1601(const char* text, int wait) {
   auto guard = sim().lock();
-  if (int rc = sim().enter("uc1601", {{"text", U8(text)}, {"wait", wait}})) return rc;
-  sim().messages_.push_back(U8(text));
+  if (int rc = sim().enter("uc1601", {{"text", pb::gbkToUtf8(text)}, {"wait", wait}})) return rc;
+  sim().messages_.push_back(pb::gbkToUtf8(text));
   return 0;
 }
 
@@ -639,10 +625,10 @@ int UF_UI_unlock_ug_access(int mode) {
 
 int UF_UI_point_construct(const char* cue, int* method, tag_t* point, double base[3], int* response) {
   auto guard = sim().lock();
-  if (int rc = sim().enter("UF_UI_point_construct", {{"cue", U8(cue)}})) return rc;
+  if (int rc = sim().enter("UF_UI_point_construct", {{"cue", pb::gbkToUtf8(cue)}})) return rc;
   if (!method || !point || !base || !response) return kNxErrBadArgument;
   if (sim().lockDepth_ == 0) sim().misuses_.push_back("UF_UI_point_construct without UF_UI_lock_ug_access");
-  sim().prompts_.push_back(U8(cue));
+  sim().prompts_.push_back(pb::gbkToUtf8(cue));
   *point = NULL_TAG;
   nxsim::PointAnswer answer;
   if (!sim().answers_.empty()) {

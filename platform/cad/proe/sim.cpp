@@ -41,8 +41,6 @@ struct ProModel {
 
 namespace {
 
-std::string U8(const std::wstring& text) { return pb::wideToUtf8(text); }
-std::wstring W(const std::string& text) { return pb::utf8ToWide(text); }
 const wchar_t* TypeText(int type) { return type == kProTypeAssembly ? L"asm" : L"prt"; }
 
 std::wstring UpperAscii(std::wstring text) {
@@ -111,16 +109,16 @@ class ProeSimulation : public platform::cad::Simulation {
   }
 
   json fileJson(const ProModel& m) const {
-    json j{{"format", "kvx-proe-model"}, {"name", U8(m.name)}, {"type", U8(TypeText(m.type))}};
+    json j{{"format", "kvx-proe-model"}, {"name", pb::wideToUtf8(m.name)}, {"type", pb::wideToUtf8(TypeText(m.type))}};
     j["outline"] = {{m.box[0][0], m.box[0][1], m.box[0][2]}, {m.box[1][0], m.box[1][1], m.box[1][2]}};
     j["parameters"] = json::array();
-    for (const auto& [n, v] : m.parameters) j["parameters"].push_back({U8(n), U8(v)});
+    for (const auto& [n, v] : m.parameters) j["parameters"].push_back({pb::wideToUtf8(n), pb::wideToUtf8(v)});
     j["components"] = json::array();
     for (const auto& c : m.components) {
       json matrix = json::array();
       for (const auto& row : c.matrix)
         for (double v : row) matrix.push_back(v);
-      j["components"].push_back({{"model", U8(c.model->name)}, {"matrix", matrix}});
+      j["components"].push_back({{"model", pb::wideToUtf8(c.model->name)}, {"matrix", matrix}});
     }
     return j;
   }
@@ -144,12 +142,12 @@ class ProeSimulation : public platform::cad::Simulation {
   }
 
   json modelState() const override {
-    json j{{"workingFolder", U8(workingFolder)}, {"currentWindow", currentWindow}};
+    json j{{"workingFolder", pb::wideToUtf8(workingFolder)}, {"currentWindow", currentWindow}};
     j["models"] = json::array();
     for (const auto& m : models) {
       json one = fileJson(*m);
       one.erase("format");
-      one["folder"] = U8(m->folder);
+      one["folder"] = pb::wideToUtf8(m->folder);
       one["version"] = m->version;
       one["regenerations"] = m->regenerations;
       double full[2][3];
@@ -160,22 +158,25 @@ class ProeSimulation : public platform::cad::Simulation {
     }
     j["windows"] = json::array();
     for (const auto& w : windows)
-      j["windows"].push_back({{"id", w.id}, {"name", U8(w.name)}, {"model", w.model ? U8(w.model->name) : ""}});
+      j["windows"].push_back(
+          {{"id", w.id}, {"name", pb::wideToUtf8(w.name)}, {"model", w.model ? pb::wideToUtf8(w.model->name) : ""}});
     j["savedFiles"] = json::array();
-    for (const auto& f : savedFiles) j["savedFiles"].push_back(U8(f));
+    for (const auto& f : savedFiles) j["savedFiles"].push_back(pb::wideToUtf8(f));
     j["messages"] = json::array();
-    for (const auto& [title, text] : messages) j["messages"].push_back({{"title", U8(title)}, {"text", U8(text)}});
+    for (const auto& [title, text] : messages)
+      j["messages"].push_back({{"title", pb::wideToUtf8(title)}, {"text", pb::wideToUtf8(text)}});
     return j;
   }
 
   void seedModel(const json& model) override {
-    if (model.contains("workingFolder")) workingFolder = WithTrailingSeparator(W(model["workingFolder"].get<std::string>()));
+    if (model.contains("workingFolder"))
+      workingFolder = WithTrailingSeparator(pb::utf8ToWide(model["workingFolder"].get<std::string>()));
     for (const auto& s : model.value("models", json::array())) {
       const int type = s.value("type", "prt") == "asm" ? kProTypeAssembly : kProTypePart;
-      ProModel* m = add(W(s.at("name").get<std::string>()), type);
+      ProModel* m = add(pb::utf8ToWide(s.at("name").get<std::string>()), type);
       if (s.contains("outline")) readBox(s["outline"], m->box);
       if (s.contains("folder")) {
-        m->folder = WithTrailingSeparator(W(s["folder"].get<std::string>()));
+        m->folder = WithTrailingSeparator(pb::utf8ToWide(s["folder"].get<std::string>()));
         if (s.value("saved", false)) save(*m, m->folder);
       }
       if (s.value("window", false) || s.value("current", false)) {
@@ -227,7 +228,7 @@ ProModel::Component* ComponentOf(const ProAsmcomp* item) {
   return nullptr;
 }
 
-std::string NameOf(ProMdl m) { return m ? U8(m->name) : std::string(); }
+std::string NameOf(ProMdl m) { return m ? pb::wideToUtf8(m->name) : std::string(); }
 
 // Copies text into a toolkit buffer; false when it does not fit.
 bool CopyText(const std::wstring& text, wchar_t* buffer, size_t size) {
@@ -243,9 +244,7 @@ std::wstring ModelNameOfFile(const std::wstring& path) {
   if (dot != std::wstring::npos && dot + 1 < name.size() &&
       std::all_of(name.begin() + static_cast<long>(dot) + 1, name.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
     name.resize(dot);  // the version
-  dot = name.rfind(L'.');
-  if (dot != std::wstring::npos) name.resize(dot);
-  return name;
+  return pb::fileTitleOf(name);
 }
 
 }  // namespace
@@ -301,7 +300,7 @@ ProError ProMdlNameGet(ProMdl model, wchar_t name[kProNameSize]) {
 }
 
 ProError ProMdlInit(const wchar_t* name, int type, ProMdl* model) {
-  PRO_CALL("ProMdlInit", {{"name", name ? U8(name) : ""}, {"type", type}});
+  PRO_CALL("ProMdlInit", {{"name", name ? pb::wideToUtf8(name) : ""}, {"type", type}});
   if (!name || !model) return kProBadInputs;
   ProModel* m = sim.find(name, type);
   if (!m) return kProNotFound;
@@ -324,7 +323,7 @@ ProError ProSessionMdlList(int type, ProMdl** models, int* count) {
 }
 
 ProError ProMdlLoad(const wchar_t* path, int type, bool askRepresentation, ProMdl* model) {
-  PRO_CALL("ProMdlLoad", {{"path", path ? U8(path) : ""}, {"type", type}, {"ask", askRepresentation}});
+  PRO_CALL("ProMdlLoad", {{"path", path ? pb::wideToUtf8(path) : ""}, {"type", type}, {"ask", askRepresentation}});
   if (!path || !model) return kProBadInputs;
   const std::wstring name = ModelNameOfFile(path);
   if (ProModel* m = sim.find(name, type)) {
@@ -335,12 +334,12 @@ ProError ProMdlLoad(const wchar_t* path, int type, bool askRepresentation, ProMd
   if (!pb::readFile(path, bytes)) return kProNotFound;
   const json j = json::parse(bytes, nullptr, false);
   if (!j.is_object() || j.value("format", "") != "kvx-proe-model" ||
-      j.value("type", "") != U8(TypeText(type)) || name.empty() || name.size() >= kProNameSize)
+      j.value("type", "") != pb::wideToUtf8(TypeText(type)) || name.empty() || name.size() >= kProNameSize)
     return kProGeneralError;
   ProModel* m = sim.add(name, type);
   ProeSimulation::readBox(j.value("outline", json()), m->box);
   for (const auto& p : j.value("parameters", json::array()))
-    m->parameters.emplace_back(W(p.at(0).get<std::string>()), W(p.at(1).get<std::string>()));
+    m->parameters.emplace_back(pb::utf8ToWide(p.at(0).get<std::string>()), pb::utf8ToWide(p.at(1).get<std::string>()));
   m->folder = WithTrailingSeparator(pb::parentFolder(path));
   *model = m;
   return kProOk;
@@ -348,10 +347,10 @@ ProError ProMdlLoad(const wchar_t* path, int type, bool askRepresentation, ProMd
 
 ProError ProIntfimportModelCreate(const wchar_t* path, int interfaceType, int createType, const wchar_t* newName,
                                   void* /*layerFilter*/, void* /*data*/, ProMdl* model) {
-  PRO_CALL("ProIntfimportModelCreate", {{"path", path ? U8(path) : ""},
+  PRO_CALL("ProIntfimportModelCreate", {{"path", path ? pb::wideToUtf8(path) : ""},
                                         {"interface", interfaceType},
                                         {"createType", createType},
-                                        {"name", newName ? U8(newName) : ""}});
+                                        {"name", newName ? pb::wideToUtf8(newName) : ""}});
   if (!path || !newName || !model || interfaceType != kProIntfStep || createType != kProTypePart) return kProBadInputs;
   const std::wstring name = newName;
   if (name.empty() || name.size() >= kProNameSize) return kProBadInputs;
@@ -371,7 +370,8 @@ ProError ProIntfimportModelCreate(const wchar_t* path, int interfaceType, int cr
     first = false;
   }
   const std::wstring folder = WithTrailingSeparator(pb::parentFolder(path));
-  pb::writeFileAtomically(folder + name + L".log", "Import of " + U8(pb::fileNameOf(path)) + " as " + U8(name) + "\n");
+  pb::writeFileAtomically(folder + name + L".log",
+                          "Import of " + pb::wideToUtf8(pb::fileNameOf(path)) + " as " + pb::wideToUtf8(name) + "\n");
   ProModel* m = sim.add(name, createType);
   std::memcpy(m->box, box, sizeof box);
   m->folder = folder;
@@ -380,7 +380,7 @@ ProError ProIntfimportModelCreate(const wchar_t* path, int interfaceType, int cr
 }
 
 ProError ProMdlSave(ProMdl model) {
-  PRO_CALL("ProMdlSave", {{"model", NameOf(model)}, {"folder", U8(sim.workingFolder)}});
+  PRO_CALL("ProMdlSave", {{"model", NameOf(model)}, {"folder", pb::wideToUtf8(sim.workingFolder)}});
   if (!sim.known(model)) return kProBadInputs;
   return sim.save(*model, sim.workingFolder) ? kProOk : kProGeneralError;
 }
@@ -504,7 +504,8 @@ ProError ProPntTrfEval(const ProPoint3d in, ProMatrix transform, ProPoint3d out)
 }
 
 ProError ProParameterCreate(ProModelitem* owner, const wchar_t* name, ProParamvalue* value, ProParameter* parameter) {
-  PRO_CALL("ProParameterCreate", {{"owner", owner ? NameOf(owner->owner) : ""}, {"name", name ? U8(name) : ""}});
+  PRO_CALL("ProParameterCreate",
+           {{"owner", owner ? NameOf(owner->owner) : ""}, {"name", name ? pb::wideToUtf8(name) : ""}});
   if (!owner || !sim.known(owner->owner) || !name || !value || !parameter) return kProBadInputs;
   const size_t nameLength = wcsnlen(name, kProNameSize);
   if (nameLength == 0 || nameLength >= kProNameSize || value->type != kProParamString ||
@@ -520,7 +521,8 @@ ProError ProParameterCreate(ProModelitem* owner, const wchar_t* name, ProParamva
 }
 
 ProError ProParameterInit(ProModelitem* owner, const wchar_t* name, ProParameter* parameter) {
-  PRO_CALL("ProParameterInit", {{"owner", owner ? NameOf(owner->owner) : ""}, {"name", name ? U8(name) : ""}});
+  PRO_CALL("ProParameterInit",
+           {{"owner", owner ? NameOf(owner->owner) : ""}, {"name", name ? pb::wideToUtf8(name) : ""}});
   if (!owner || !sim.known(owner->owner) || !name || !parameter) return kProBadInputs;
   const size_t nameLength = wcsnlen(name, kProNameSize);
   if (nameLength == 0 || nameLength >= kProNameSize) return kProBadInputs;
@@ -534,7 +536,9 @@ ProError ProParameterInit(ProModelitem* owner, const wchar_t* name, ProParameter
 }
 
 ProError ProParameterValueSet(ProParameter* parameter, ProParamvalue* value) {
-  PRO_CALL("ProParameterValueSet", {{"name", parameter ? U8(std::wstring(parameter->id, wcsnlen(parameter->id, kProNameSize))) : ""}});
+  PRO_CALL(
+      "ProParameterValueSet",
+      {{"name", parameter ? pb::wideToUtf8(std::wstring(parameter->id, wcsnlen(parameter->id, kProNameSize))) : ""}});
   if (!parameter || !sim.known(parameter->owner.owner) || !value || value->type != kProParamString ||
       wcsnlen(value->value.s_val, kProLineSize) >= kProLineSize || wcsnlen(parameter->id, kProNameSize) >= kProNameSize)
     return kProBadInputs;
@@ -553,7 +557,7 @@ ProError ProDirectoryCurrentGet(wchar_t path[kProPathSize]) {
 }
 
 ProError ProDirectoryChange(const wchar_t* folder) {
-  PRO_CALL("ProDirectoryChange", {{"folder", folder ? U8(folder) : ""}});
+  PRO_CALL("ProDirectoryChange", {{"folder", folder ? pb::wideToUtf8(folder) : ""}});
   if (!folder || !*folder) return kProBadInputs;
   std::wstring f = folder;
   if (f.size() == 2 && f[1] == L':') f += L'\\';  // "Z:" is the drive's root here
@@ -563,7 +567,7 @@ ProError ProDirectoryChange(const wchar_t* folder) {
 }
 
 ProError ProObjectwindowCreate(const wchar_t* objectName, int type, ProWindowId* window) {
-  PRO_CALL("ProObjectwindowCreate", {{"name", objectName ? U8(objectName) : ""}, {"type", type}});
+  PRO_CALL("ProObjectwindowCreate", {{"name", objectName ? pb::wideToUtf8(objectName) : ""}, {"type", type}});
   if (!objectName || !window) return kProBadInputs;
   sim.windows.push_back({sim.nextWindowId++, objectName, nullptr});
   *window = sim.windows.back().id;
@@ -620,8 +624,8 @@ ProError ProUIMessageDialogDisplay(int type, const wchar_t* title, const wchar_t
                                    int defaultButton, int* pressed) {
   {
     PRO_CALL("ProUIMessageDialogDisplay", {{"type", type},
-                                           {"title", title ? U8(title) : ""},
-                                           {"text", text ? U8(text) : ""},
+                                           {"title", title ? pb::wideToUtf8(title) : ""},
+                                           {"text", text ? pb::wideToUtf8(text) : ""},
                                            {"default", defaultButton}});
     if (!title || !text || !buttons) return kProBadInputs;
     sim.messages.emplace_back(title, text);

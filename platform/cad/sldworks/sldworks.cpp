@@ -40,13 +40,7 @@ std::wstring executableFolder();
 // The class id under which the simulated program registers.
 constexpr pc::CLSID kSldWorksClsid = guid("2C8E51A7-6B0D-4F93-8E1C-7A45D90B3E26");
 
-std::string u8(std::wstring_view text) { return pb::wideToUtf8(text); }
 const char* flag(VARIANT_BOOL value) { return value ? "true" : "false"; }
-
-std::wstring stemOf(const std::wstring& fileName) {
-  const size_t dot = fileName.rfind(L'.');
-  return dot == std::wstring::npos || dot == 0 ? fileName : fileName.substr(0, dot);
-}
 
 // The number of plain PRODUCT entities of a STEP file: more than one makes
 // an assembly.
@@ -98,7 +92,7 @@ class ApplicationImpl : public pc::Object<ISldWorks> {
 
   HRESULT CloseDoc(BSTR name) override {
     const std::wstring wanted(pc::stringView(name));
-    if (HRESULT hr = sim_->enter("SldWorks.CloseDoc", u8(wanted)); hr) return hr;
+    if (HRESULT hr = sim_->enter("SldWorks.CloseDoc", pb::wideToUtf8(wanted)); hr) return hr;
     std::lock_guard guard(sim_->lock());
     auto document = sim_->findByPath(wanted);
     if (!document) document = sim_->findByTitle(wanted);
@@ -127,12 +121,14 @@ class ApplicationImpl : public pc::Object<ISldWorks> {
     const std::wstring file(pc::stringView(path));
     if (errors) *errors = 0;
     if (loaded) *loaded = pc::VARIANT_FALSE;
-    if (HRESULT hr = sim_->enter("SldWorks.LoadFile", u8(file) + ", " + u8(pc::stringView(arguments))); hr) {
+    if (HRESULT hr =
+            sim_->enter("SldWorks.LoadFile", pb::wideToUtf8(file) + ", " + pb::wideToUtf8(pc::stringView(arguments)));
+        hr) {
       if (errors) *errors = 1;
       return S_OK;
     }
     std::string text;
-    const std::wstring extension = file.substr(std::min(file.size(), file.rfind(L'.')));
+    const std::wstring extension = pb::extensionOf(file);
     const bool step = pb::compareNoCase(extension, L".stp") == 0 || pb::compareNoCase(extension, L".step") == 0;
     if (!step || !pb::readFile(file, text) || text.find("ISO-10303-21") == std::string::npos) {
       if (errors) *errors = 1;
@@ -140,7 +136,7 @@ class ApplicationImpl : public pc::Object<ISldWorks> {
     }
     const int32_t type = stepProductCount(text) > 1 ? kDocAssembly : kDocPart;
     // A loaded file is a new document, not saved yet.
-    sim_->add(type, stemOf(pb::fileNameOf(file)), {});
+    sim_->add(type, pb::fileTitleOf(file), {});
     if (loaded) *loaded = pc::VARIANT_TRUE;
     return S_OK;
   }
@@ -158,7 +154,7 @@ class ApplicationImpl : public pc::Object<ISldWorks> {
     *document = nullptr;
     if (errors) *errors = 0;
     const std::wstring wanted(pc::stringView(title));
-    if (HRESULT hr = sim_->enter("SldWorks.ActivateDoc", u8(wanted) + ", " + flag(silent)); hr) {
+    if (HRESULT hr = sim_->enter("SldWorks.ActivateDoc", pb::wideToUtf8(wanted) + ", " + flag(silent)); hr) {
       if (errors) *errors = 1;
       return S_OK;
     }
@@ -189,9 +185,9 @@ class ApplicationImpl : public pc::Object<ISldWorks> {
     if (errors) *errors = 0;
     if (warnings) *warnings = 0;
     const std::wstring file(pc::stringView(path));
-    if (HRESULT hr = sim_->enter("SldWorks.OpenDoc", u8(file) + ", " + std::to_string(type) + ", " +
+    if (HRESULT hr = sim_->enter("SldWorks.OpenDoc", pb::wideToUtf8(file) + ", " + std::to_string(type) + ", " +
                                                          std::to_string(options) + ", " +
-                                                         u8(pc::stringView(configuration)));
+                                                         pb::wideToUtf8(pc::stringView(configuration)));
         hr) {
       if (errors) *errors = kOpenGenericError;
       return S_OK;
@@ -243,11 +239,10 @@ class ApplicationImpl : public pc::Object<ISldWorks> {
     const std::wstring path(pc::stringView(templatePath));
     char size[64];
     std::snprintf(size, sizeof size, ", %d, %g, %g", paperSize, width, height);
-    if (HRESULT hr = sim_->enter("SldWorks.NewDocument", u8(path) + size); hr) return hr;
+    if (HRESULT hr = sim_->enter("SldWorks.NewDocument", pb::wideToUtf8(path) + size); hr) return hr;
     // Only our own templates make documents: a part, an assembly or a
     // drawing by the template's extension.
-    const size_t dot = path.rfind(L'.');
-    const std::wstring extension = dot == std::wstring::npos ? L"" : path.substr(dot);
+    const std::wstring extension = pb::extensionOf(path);
     const int32_t type = pb::compareNoCase(extension, L".prtdot") == 0   ? kDocPart
                          : pb::compareNoCase(extension, L".asmdot") == 0 ? kDocAssembly
                          : pb::compareNoCase(extension, L".drwdot") == 0 ? kDocDrawing
@@ -286,10 +281,8 @@ class ApplicationImpl : public pc::Object<ISldWorks> {
 std::wstring installedProgramPath;
 
 std::wstring executableFolder() {
-  const std::wstring& path = installedProgramPath;
-  const size_t slash = path.find_last_of(L"\\/");
-  if (path.empty() || slash == std::wstring::npos) return kDefaultFolder;
-  return path.substr(0, slash);
+  const std::wstring folder = pb::folderOf(installedProgramPath);
+  return folder.empty() ? kDefaultFolder : folder;
 }
 
 std::wstring versionedProgId(const Installation& installation) {
@@ -397,9 +390,9 @@ json Model::Impl::modelState() const {
   std::lock_guard guard(lock());
   json docs = json::array(), saves = json::array(), perType = json::object();
   for (const auto& d : documents) docs.push_back(d->toJson());
-  for (const auto& s : saved) saves.push_back(u8(s));
+  for (const auto& s : saved) saves.push_back(pb::wideToUtf8(s));
   for (const auto& [type, visible] : documentVisible) perType[std::to_string(type)] = visible;
-  return {{"documents", docs},       {"active", active ? u8(active->title()) : ""}, {"settings", settings},
+  return {{"documents", docs},       {"active", active ? pb::wideToUtf8(active->title()) : ""}, {"settings", settings},
           {"documentVisible", perType}, {"saved", saves}};
 }
 

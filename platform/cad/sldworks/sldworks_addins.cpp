@@ -31,7 +31,6 @@ using pc::S_OK;
 
 namespace {
 
-std::string u8(std::wstring_view text) { return pb::wideToUtf8(text); }
 std::wstring text(BSTR value) { return std::wstring(pc::stringView(value)); }
 
 // Raises notification `id` with `arguments` on every sink of a connection
@@ -122,7 +121,7 @@ struct ProgramAddins {
     HRESULT AddMenu(int32_t docType, BSTR menu, int32_t position, int32_t* result) override {
       if (result) *result = 0;
       const std::wstring name = text(menu);
-      if (HRESULT hr = sim().enter("SldWorks.AddMenu", std::to_string(docType) + ", " + u8(name) + ", " +
+      if (HRESULT hr = sim().enter("SldWorks.AddMenu", std::to_string(docType) + ", " + pb::wideToUtf8(name) + ", " +
                                                            std::to_string(position));
           hr)
         return hr;
@@ -139,10 +138,11 @@ struct ProgramAddins {
                          BSTR hint, int32_t* result) override {
       if (result) *result = 0;
       MenuItemRecord record{docType, cookie, text(item), position, text(callback), text(enable), text(hint)};
-      if (HRESULT hr = sim().enter("SldWorks.AddMenuItem2",
-                                   std::to_string(docType) + ", " + std::to_string(cookie) + ", " + u8(record.item) +
-                                       ", " + std::to_string(position) + ", " + u8(record.callback) + ", " +
-                                       u8(record.enable) + ", " + u8(record.hint));
+      if (HRESULT hr =
+              sim().enter("SldWorks.AddMenuItem2",
+                          std::to_string(docType) + ", " + std::to_string(cookie) + ", " + pb::wideToUtf8(record.item) +
+                              ", " + std::to_string(position) + ", " + pb::wideToUtf8(record.callback) + ", " +
+                              pb::wideToUtf8(record.enable) + ", " + pb::wideToUtf8(record.hint));
           hr)
         return hr;
       std::lock_guard guard(sim().lock());
@@ -159,8 +159,8 @@ struct ProgramAddins {
     HRESULT RemoveMenu(int32_t docType, BSTR menu, BSTR callback, VARIANT_BOOL* removed) override {
       if (removed) *removed = pc::VARIANT_FALSE;
       const std::wstring name = text(menu);
-      if (HRESULT hr = sim().enter("SldWorks.RemoveMenu",
-                                   std::to_string(docType) + ", " + u8(name) + ", " + u8(text(callback)));
+      if (HRESULT hr = sim().enter("SldWorks.RemoveMenu", std::to_string(docType) + ", " + pb::wideToUtf8(name) + ", " +
+                                                              pb::wideToUtf8(text(callback)));
           hr)
         return hr;
       std::lock_guard guard(sim().lock());
@@ -178,7 +178,7 @@ struct ProgramAddins {
       if (!toolbarId) return E_POINTER;
       *toolbarId = 0;
       const std::wstring name = text(title);
-      if (HRESULT hr = sim().enter("SldWorks.AddToolbar4", std::to_string(cookie) + ", " + u8(name) + ", " +
+      if (HRESULT hr = sim().enter("SldWorks.AddToolbar4", std::to_string(cookie) + ", " + pb::wideToUtf8(name) + ", " +
                                                                std::to_string(smallBitmap) + ", " +
                                                                std::to_string(largeBitmap) + ", " +
                                                                std::to_string(menuPosition) + ", " +
@@ -202,10 +202,11 @@ struct ProgramAddins {
                                BSTR tip, BSTR hint, VARIANT_BOOL* added) override {
       if (added) *added = pc::VARIANT_FALSE;
       ToolbarRecord::Button button{index, text(callback), text(enable), text(tip), text(hint)};
-      if (HRESULT hr = sim().enter("SldWorks.AddToolbarCommand2",
-                                   std::to_string(cookie) + ", " + std::to_string(toolbarId) + ", " +
-                                       std::to_string(index) + ", " + u8(button.callback) + ", " +
-                                       u8(button.enable) + ", " + u8(button.tip) + ", " + u8(button.hint));
+      if (HRESULT hr =
+              sim().enter("SldWorks.AddToolbarCommand2",
+                          std::to_string(cookie) + ", " + std::to_string(toolbarId) + ", " + std::to_string(index) +
+                              ", " + pb::wideToUtf8(button.callback) + ", " + pb::wideToUtf8(button.enable) + ", " +
+                              pb::wideToUtf8(button.tip) + ", " + pb::wideToUtf8(button.hint));
           hr)
         return hr;
       std::lock_guard guard(sim().lock());
@@ -342,7 +343,7 @@ class ModelViewImpl final : public pc::Object<NoLateBinding<IModelView>, pc::ICo
     if (point_) point_->disconnectAll();
   }
   std::string label(DocumentAddins& document) const {
-    return u8(document.document.title()) + ":" + std::to_string(number_);
+    return pb::wideToUtf8(document.document.title()) + ":" + std::to_string(number_);
   }
 
  private:
@@ -379,7 +380,7 @@ class DimensionImpl final : public pc::Object<NoLateBinding<IDimension>> {
   HRESULT SetValue3(double value, int32_t scope, const VARIANT& configurations, int32_t* result) override {
     if (result) *result = kSetValueInvalidInput;
     Model::Impl& sim = *document_->simulation();
-    if (HRESULT hr = sim.enter("Dimension.SetValue3", u8(document_->title()) + ", " + name_ + ", " +
+    if (HRESULT hr = sim.enter("Dimension.SetValue3", pb::wideToUtf8(document_->title()) + ", " + name_ + ", " +
                                                                  std::to_string(value) + ", " +
                                                                  std::to_string(scope));
         hr)
@@ -397,7 +398,7 @@ class DimensionImpl final : public pc::Object<NoLateBinding<IDimension>> {
   HRESULT GetValue2(BSTR, double* value) override {
     if (!value) return E_POINTER;
     Model::Impl& sim = *document_->simulation();
-    if (HRESULT hr = sim.enter("Dimension.GetValue2", u8(document_->title()) + ", " + name_); hr) return hr;
+    if (HRESULT hr = sim.enter("Dimension.GetValue2", pb::wideToUtf8(document_->title()) + ", " + name_); hr) return hr;
     std::lock_guard guard(sim.lock());
     *value = dimensionValue(*document_, name_).value_or(0.0);
     return S_OK;
@@ -419,7 +420,8 @@ std::vector<ComPtr<ModelViewImpl>>& DocumentAddins::allViews() {
 HRESULT DocumentAddins::Face::GetFirstModelView(IDispatch** view) {
   if (!view) return E_POINTER;
   *view = nullptr;
-  if (HRESULT hr = owner_.sim().enter("ModelDoc.GetFirstModelView", u8(owner_.document.title())); hr) return hr;
+  if (HRESULT hr = owner_.sim().enter("ModelDoc.GetFirstModelView", pb::wideToUtf8(owner_.document.title())); hr)
+    return hr;
   std::lock_guard guard(owner_.sim().lock());
   auto& views = owner_.allViews();
   if (!views.empty()) {
@@ -432,8 +434,9 @@ HRESULT DocumentAddins::Face::GetFirstModelView(IDispatch** view) {
 HRESULT DocumentAddins::Face::Parameter(BSTR name, IDispatch** dimension) {
   if (!dimension) return E_POINTER;
   *dimension = nullptr;
-  const std::string wanted = u8(text(name));
-  if (HRESULT hr = owner_.sim().enter("ModelDoc.Parameter", u8(owner_.document.title()) + ", " + wanted); hr)
+  const std::string wanted = pb::wideToUtf8(text(name));
+  if (HRESULT hr = owner_.sim().enter("ModelDoc.Parameter", pb::wideToUtf8(owner_.document.title()) + ", " + wanted);
+      hr)
     return hr;
   std::lock_guard guard(owner_.sim().lock());
   if (wanted.empty() || !dimensionValue(owner_.document, wanted)) return S_OK;
@@ -446,7 +449,7 @@ HRESULT DocumentAddins::Face::EditRebuild3(VARIANT_BOOL* rebuilt) {
   if (!rebuilt) return E_POINTER;
   *rebuilt = pc::VARIANT_FALSE;
   // A scripted failure is a rebuild that fails, as the program answers it.
-  if (owner_.sim().enter("ModelDoc.EditRebuild3", u8(owner_.document.title()))) return S_OK;
+  if (owner_.sim().enter("ModelDoc.EditRebuild3", pb::wideToUtf8(owner_.document.title()))) return S_OK;
   std::lock_guard guard(owner_.sim().lock());
   const auto& part = owner_.document.part();
   *rebuilt = !part || part->rebuild() ? pc::VARIANT_TRUE : pc::VARIANT_FALSE;
@@ -566,7 +569,7 @@ HRESULT AddinHost::invokeCommand(const std::wstring& method, pc::Variant* result
     if (found == addins.callbacks.end() || !found->second) return E_INVALIDARG;
     callbacks = found->second;
   }
-  model_.impl().call("Command", {{"method", u8(method)}});
+  model_.impl().call("Command", {{"method", pb::wideToUtf8(method)}});
   // The command runs without the program's lock: it may show dialogs while
   // other threads look at the model.
   pc::DISPID id = 0;
@@ -638,7 +641,7 @@ bool AddinHost::setDimension(const std::wstring& title, const std::wstring& name
   std::lock_guard guard(model_.impl().lock());
   auto document = openDocument(model_, title);
   if (!document || name.empty()) return false;
-  setDimensionValue(*document, u8(name), value);
+  setDimensionValue(*document, pb::wideToUtf8(name), value);
   return true;
 }
 
@@ -646,7 +649,7 @@ bool AddinHost::dimension(const std::wstring& title, const std::wstring& name, d
   std::lock_guard guard(model_.impl().lock());
   auto document = openDocument(model_, title);
   if (!document) return false;
-  const auto found = dimensionValue(*document, u8(name));
+  const auto found = dimensionValue(*document, pb::wideToUtf8(name));
   if (!found) return false;
   value = *found;
   return true;

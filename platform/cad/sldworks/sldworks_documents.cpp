@@ -19,9 +19,6 @@ using pc::S_OK;
 
 namespace {
 
-std::string u8(std::wstring_view text) { return pb::wideToUtf8(text); }
-std::wstring wide(const std::string& text) { return pb::utf8ToWide(text); }
-
 std::wstring lower(std::wstring_view text) {
   std::wstring out(text);
   for (wchar_t& c : out) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
@@ -37,9 +34,7 @@ HRESULT handOutText(std::wstring_view text, BSTR* out) {
 }  // namespace
 
 int32_t typeOfPath(std::wstring_view path) {
-  const size_t dot = path.rfind(L'.');
-  if (dot == std::wstring_view::npos) return kDocNone;
-  const std::wstring extension = lower(path.substr(dot));
+  const std::wstring extension = lower(pb::extensionOf(path));
   if (extension == L".sldprt") return kDocPart;
   if (extension == L".sldasm") return kDocAssembly;
   if (extension == L".slddrw") return kDocDrawing;
@@ -78,18 +73,18 @@ void* DocumentImpl::queryExtra(const IID& iid) {
 }
 
 HRESULT DocumentImpl::GetTitle(BSTR* title) {
-  if (HRESULT hr = sim_->enter("ModelDoc.GetTitle", u8(title_)); hr) return hr;
+  if (HRESULT hr = sim_->enter("ModelDoc.GetTitle", pb::wideToUtf8(title_)); hr) return hr;
   return handOutText(title_, title);
 }
 
 HRESULT DocumentImpl::GetPathName(BSTR* path) {
-  if (HRESULT hr = sim_->enter("ModelDoc.GetPathName", u8(title_)); hr) return hr;
+  if (HRESULT hr = sim_->enter("ModelDoc.GetPathName", pb::wideToUtf8(title_)); hr) return hr;
   return handOutText(path_, path);
 }
 
 HRESULT DocumentImpl::GetType(int32_t* type) {
   if (!type) return E_POINTER;
-  if (HRESULT hr = sim_->enter("ModelDoc.GetType", u8(title_)); hr) return hr;
+  if (HRESULT hr = sim_->enter("ModelDoc.GetType", pb::wideToUtf8(title_)); hr) return hr;
   *type = type_;
   return S_OK;
 }
@@ -97,7 +92,7 @@ HRESULT DocumentImpl::GetType(int32_t* type) {
 HRESULT DocumentImpl::GetNext(IDispatch** document) {
   if (!document) return E_POINTER;
   *document = nullptr;
-  if (HRESULT hr = sim_->enter("ModelDoc.GetNext", u8(title_)); hr) return hr;
+  if (HRESULT hr = sim_->enter("ModelDoc.GetNext", pb::wideToUtf8(title_)); hr) return hr;
   std::lock_guard guard(sim_->lock());
   auto& docs = sim_->documents;
   for (size_t i = 0; i < docs.size(); ++i) {
@@ -114,7 +109,8 @@ HRESULT DocumentImpl::GetNext(IDispatch** document) {
 HRESULT DocumentImpl::AddCustomInfo(BSTR configuration, BSTR name, int32_t type, BSTR value, VARIANT_BOOL* added) {
   const std::wstring config(pc::stringView(configuration)), key(pc::stringView(name)), text(pc::stringView(value));
   if (added) *added = pc::VARIANT_FALSE;
-  if (HRESULT hr = sim_->enter("ModelDoc.AddCustomInfo", u8(title_ + L", " + key + L"=" + text)); hr) return hr;
+  if (HRESULT hr = sim_->enter("ModelDoc.AddCustomInfo", pb::wideToUtf8(title_ + L", " + key + L"=" + text)); hr)
+    return hr;
   std::lock_guard guard(sim_->lock());
   // A property of that name in the configuration is kept, as an add does.
   for (const auto& p : properties_)
@@ -140,8 +136,8 @@ HRESULT DocumentImpl::SaveAs(BSTR path, int32_t version, int32_t options, int32_
   if (errors) *errors = 0;
   if (warnings) *warnings = 0;
   if (saved) *saved = pc::VARIANT_FALSE;
-  if (HRESULT hr = sim_->enter("ModelDoc.SaveAs", u8(title_ + L" -> " + target) + ", " + std::to_string(version) +
-                                                      ", " + std::to_string(options));
+  if (HRESULT hr = sim_->enter("ModelDoc.SaveAs", pb::wideToUtf8(title_ + L" -> " + target) + ", " +
+                                                      std::to_string(version) + ", " + std::to_string(options));
       hr) {
     if (errors) *errors = 1;
     return S_OK;  // the failure is in the answer, as the program reports it
@@ -176,7 +172,7 @@ HRESULT DocumentImpl::Save(int32_t options, int32_t* errors, int32_t* warnings, 
   if (errors) *errors = 0;
   if (warnings) *warnings = 0;
   if (saved) *saved = pc::VARIANT_FALSE;
-  if (HRESULT hr = sim_->enter("ModelDoc.Save", u8(title_) + ", " + std::to_string(options)); hr) {
+  if (HRESULT hr = sim_->enter("ModelDoc.Save", pb::wideToUtf8(title_) + ", " + std::to_string(options)); hr) {
     if (errors) *errors = 1;
     return S_OK;
   }
@@ -197,7 +193,7 @@ HRESULT DocumentImpl::AddComponent(BSTR path, BSTR configuration, double x, doub
   const std::wstring part(pc::stringView(path)), config(pc::stringView(configuration));
   char at[96];
   std::snprintf(at, sizeof at, " at (%g, %g, %g)", x, y, z);
-  if (HRESULT hr = sim_->enter("AssemblyDoc.AddComponent", u8(title_ + L", " + part) + at); hr) return hr;
+  if (HRESULT hr = sim_->enter("AssemblyDoc.AddComponent", pb::wideToUtf8(title_ + L", " + part) + at); hr) return hr;
   std::lock_guard guard(sim_->lock());
   // The component's document must be open or readable.
   if (!sim_->findByPath(part) && !pb::fileExists(part)) return S_OK;
@@ -218,12 +214,15 @@ DocumentInfo DocumentImpl::info() const { return {title_, path_, type_, properti
 json DocumentImpl::toJson() const {
   json properties = json::array(), components = json::array();
   for (const auto& p : properties_)
-    properties.push_back(
-        {{"configuration", u8(p.configuration)}, {"name", u8(p.name)}, {"type", p.type}, {"value", u8(p.value)}});
+    properties.push_back({{"configuration", pb::wideToUtf8(p.configuration)},
+                          {"name", pb::wideToUtf8(p.name)},
+                          {"type", p.type},
+                          {"value", pb::wideToUtf8(p.value)}});
   for (const auto& c : components_)
-    components.push_back(
-        {{"path", u8(c.path)}, {"configuration", u8(c.configuration)}, {"position", {c.x, c.y, c.z}}});
-  json out{{"title", u8(title_)},        {"pathName", u8(path_)},         {"type", type_},
+    components.push_back({{"path", pb::wideToUtf8(c.path)},
+                          {"configuration", pb::wideToUtf8(c.configuration)},
+                          {"position", {c.x, c.y, c.z}}});
+  json out{{"title", pb::wideToUtf8(title_)},        {"pathName", pb::wideToUtf8(path_)},         {"type", type_},
            {"properties", properties}, {"components", components}, {"modelling", modelling_}};
   if (part_) out["part"] = partJson();
   return out;
@@ -233,10 +232,10 @@ void DocumentImpl::load(const json& file) {
   properties_.clear();
   components_.clear();
   for (const auto& p : file.value("properties", json::array()))
-    properties_.push_back({wide(p.value("configuration", "")), wide(p.value("name", "")), wide(p.value("value", "")),
-                           p.value("type", kCustomInfoText)});
+    properties_.push_back({pb::utf8ToWide(p.value("configuration", "")), pb::utf8ToWide(p.value("name", "")),
+                           pb::utf8ToWide(p.value("value", "")), p.value("type", kCustomInfoText)});
   for (const auto& c : file.value("components", json::array())) {
-    ComponentInfo info{wide(c.value("path", "")), wide(c.value("configuration", ""))};
+    ComponentInfo info{pb::utf8ToWide(c.value("path", "")), pb::utf8ToWide(c.value("configuration", ""))};
     const json position = c.value("position", json::array());
     if (position.size() == 3) {
       info.x = position[0].get<double>();

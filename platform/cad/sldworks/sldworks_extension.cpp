@@ -28,8 +28,6 @@ namespace {
 
 constexpr double kPickDistance = 1e-6;  // metres: how close a point picks an entity
 
-std::string u8(std::wstring_view text) { return pb::wideToUtf8(text); }
-
 // ---- the extension ----
 
 class ExtensionView : public SimObject<IModelDocExtension> {
@@ -42,7 +40,7 @@ class ExtensionView : public SimObject<IModelDocExtension> {
     auto part = part_.lock();
     if (!part) return E_FAIL;
     std::lock_guard guard(part->sim().lock());
-    const std::string wanted = u8(pc::stringView(name)), kind = u8(pc::stringView(type));
+    const std::string wanted = pb::wideToUtf8(pc::stringView(name)), kind = pb::wideToUtf8(pc::stringView(type));
     if (part->enter("Extension.SelectByID2", "\"" + wanted + "\", " + kind + ", " + xyz(x, y, z) + ", " +
                                                  flag(append) + ", " + std::to_string(mark) + ", " +
                                                  std::to_string(option)))

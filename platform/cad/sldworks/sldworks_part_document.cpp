@@ -25,12 +25,6 @@ using pc::E_NOTIMPL;
 using pc::E_POINTER;
 using pc::S_OK;
 
-namespace {
-
-std::string u8(std::wstring_view text) { return pb::wideToUtf8(text); }
-
-}  // namespace
-
 // ---- the document's modelling members ----
 
 #define KVX_PART_OR_FAIL()                       \
@@ -316,7 +310,7 @@ HRESULT DocumentImpl::FeatureByName(BSTR name, IDispatch** feature) {
   if (!feature) return E_POINTER;
   *feature = nullptr;
   KVX_PART_OR_FAIL();
-  const std::string wanted = u8(pc::stringView(name));
+  const std::string wanted = pb::wideToUtf8(pc::stringView(name));
   if (HRESULT hr = part->enter("PartDoc.FeatureByName", wanted); hr) return hr;
   if (auto found = part->byName(wanted)) *feature = part->featureObject(found).detach();
   return S_OK;
@@ -344,8 +338,7 @@ json DocumentImpl::partJson() const { return part_ ? part_->toJson() : json(); }
 bool DocumentImpl::exportPart(const std::wstring& path, bool* handled) const {
   *handled = false;
   if (!part_) return false;
-  const size_t dot = path.rfind(L'.');
-  const std::wstring extension = dot == std::wstring::npos ? L"" : path.substr(dot);
+  const std::wstring extension = pb::extensionOf(path);
   const std::string host = pb::toHostPath(path);
   if (pb::compareNoCase(extension, L".step") == 0 || pb::compareNoCase(extension, L".stp") == 0) {
     *handled = true;

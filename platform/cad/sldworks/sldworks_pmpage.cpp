@@ -27,8 +27,6 @@ using pc::S_OK;
 
 namespace {
 
-std::string u8(std::wstring_view text) { return pb::wideToUtf8(text); }
-
 template <class... Is>
 using Vtable = NoLateBinding<pc::Object<Is...>>;
 
@@ -369,8 +367,8 @@ class PageImpl final : public Vtable<IPropertyManagerPage2> {
     if (!control) return E_POINTER;
     *control = nullptr;
     if (HRESULT hr = sim_.enter("PropertyManagerPage.AddControl", std::to_string(id) + ", " + std::to_string(kind) +
-                                                                      ", \"" + u8(pc::stringView(caption)) + "\", " +
-                                                                      std::to_string(options));
+                                                                      ", \"" + pb::wideToUtf8(pc::stringView(caption)) +
+                                                                      "\", " + std::to_string(options));
         hr)
       return hr;
     std::lock_guard guard(sim_.lock());
@@ -400,7 +398,7 @@ class PageImpl final : public Vtable<IPropertyManagerPage2> {
   }
   HRESULT Show(int32_t* result) override {
     if (result) *result = 0;
-    if (HRESULT hr = sim_.enter("PropertyManagerPage.Show", u8(state_->title)); hr) return hr;
+    if (HRESULT hr = sim_.enter("PropertyManagerPage.Show", pb::wideToUtf8(state_->title)); hr) return hr;
     ComPtr<IPropertyManagerPage2Handler> handler;
     {
       std::lock_guard guard(sim_.lock());
@@ -471,7 +469,7 @@ HRESULT PagesFace::CreatePropertyManagerPage(BSTR title, int32_t options, pc::IU
   *page = nullptr;
   if (errors) *errors = kPageNoHandler;
   if (HRESULT hr = sim->enter("SldWorks.CreatePropertyManagerPage",
-                              "\"" + u8(pc::stringView(title)) + "\", " + std::to_string(options));
+                              "\"" + pb::wideToUtf8(pc::stringView(title)) + "\", " + std::to_string(options));
       hr)
     return hr;
   ComPtr<IPropertyManagerPage2Handler> events;

@@ -47,8 +47,6 @@ using pc::S_OK;
 
 namespace {
 
-std::string u8(std::wstring_view text) { return pb::wideToUtf8(text); }
-
 // Hands out `object` as T.
 template <class T>
 HRESULT handOut(const ComPtr<IDispatch>& object, T** out) {
@@ -123,7 +121,7 @@ HRESULT FeatureView::SetName(BSTR name) {
   auto part = part_.lock();
   if (!part) return E_FAIL;
   std::lock_guard guard(part->sim().lock());
-  const std::string wanted = u8(pc::stringView(name));
+  const std::string wanted = pb::wideToUtf8(pc::stringView(name));
   if (HRESULT hr = part->enter("Feature.SetName", data_->name + " -> " + wanted); hr) return hr;
   if (wanted.empty()) return E_INVALIDARG;
   auto other = part->byName(wanted);

@@ -10,10 +10,10 @@
 #include "platform/ui/skin/list.h"
 #include "platform/ui/skin/paint_manager.h"
 
+namespace pb = platform::base;
+
 namespace platform::ui::skin {
 namespace {
-
-std::wstring wide(const char* utf8) { return utf8 ? platform::base::utf8ToWide(utf8) : std::wstring(); }
 
 QSize parseSize(const std::wstring& value) {
   const RECT r = ParseRect(value);
@@ -42,9 +42,9 @@ bool CDialogBuilder::IsLoaded() const { return m_xml && m_xml->RootElement(); }
 
 bool CDialogBuilder::LoadText(const std::string& utf8) {
   auto doc = std::make_unique<TiXmlDocument>();
-  const auto status = platform::base::parseXml(*doc, utf8, TIXML_ENCODING_UTF8);
-  if (status != platform::base::XmlStatus::Ok || !doc->RootElement()) {
-    platform::base::tracef("skin: the skin file is not usable: %s", platform::base::xmlStatusText(status));
+  const auto status = pb::parseXml(*doc, utf8, TIXML_ENCODING_UTF8);
+  if (status != pb::XmlStatus::Ok || !doc->RootElement()) {
+    pb::tracef("skin: the skin file is not usable: %s", pb::xmlStatusText(status));
     return false;
   }
   m_xml = std::move(doc);
@@ -62,7 +62,7 @@ CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* callback, CPaintManag
   if (!IsLoaded()) return nullptr;
   m_pCallback = callback;
   TiXmlElement* root = m_xml->RootElement();
-  if (EqualNoCase(wide(root->Value()), L"Window")) {
+  if (EqualNoCase(pb::utf8ToWide(root->Value()), L"Window")) {
     if (manager) ApplyWindowElement(root, manager);
     return Parse(root, parent, manager);
   }
@@ -74,8 +74,8 @@ CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* callback, CPaintManag
 
 void CDialogBuilder::ApplyWindowElement(TiXmlElement* window, CPaintManagerUI* manager) {
   for (const TiXmlAttribute* a = window->FirstAttribute(); a; a = a->Next()) {
-    const std::wstring name = wide(a->Name());
-    const std::wstring value = wide(a->Value());
+    const std::wstring name = pb::utf8ToWide(a->Name());
+    const std::wstring value = pb::utf8ToWide(a->Value());
     if (name == L"size") {
       const QSize s = parseSize(value);
       manager->SetInitSize(s.width(), s.height());
@@ -92,16 +92,17 @@ void CDialogBuilder::ApplyWindowElement(TiXmlElement* window, CPaintManagerUI* m
     manager->SetWindowAttribute(name, value);
   }
   for (TiXmlElement* child = window->FirstChildElement(); child; child = child->NextSiblingElement()) {
-    const std::wstring tag = wide(child->Value());
+    const std::wstring tag = pb::utf8ToWide(child->Value());
     if (EqualNoCase(tag, L"Font")) {
-      const std::wstring face = wide(child->Attribute("name"));
-      const int size = ParseInt(wide(child->Attribute("size")));
-      manager->AddFont(face, size > 0 ? size : 12, ParseBool(wide(child->Attribute("bold"))),
-                       ParseBool(wide(child->Attribute("underline"))), ParseBool(wide(child->Attribute("italic"))));
+      const std::wstring face = pb::utf8ToWide(child->Attribute("name"));
+      const int size = ParseInt(pb::utf8ToWide(child->Attribute("size")));
+      manager->AddFont(face, size > 0 ? size : 12, ParseBool(pb::utf8ToWide(child->Attribute("bold"))),
+                       ParseBool(pb::utf8ToWide(child->Attribute("underline"))),
+                       ParseBool(pb::utf8ToWide(child->Attribute("italic"))));
     } else if (EqualNoCase(tag, L"Default")) {
       const char* name = child->Attribute("name");
       const char* value = child->Attribute("value");
-      if (name && value) manager->AddDefaultAttributeList(wide(name), wide(value));
+      if (name && value) manager->AddDefaultAttributeList(pb::utf8ToWide(name), pb::utf8ToWide(value));
     }
   }
 }
@@ -109,7 +110,7 @@ void CDialogBuilder::ApplyWindowElement(TiXmlElement* window, CPaintManagerUI* m
 CControlUI* CDialogBuilder::Parse(TiXmlElement* root, CControlUI* parent, CPaintManagerUI* manager) {
   CControlUI* first = nullptr;
   for (TiXmlElement* node = root->FirstChildElement(); node; node = node->NextSiblingElement()) {
-    const std::wstring tag = wide(node->Value());
+    const std::wstring tag = pb::utf8ToWide(node->Value());
     if (EqualNoCase(tag, L"Image") || EqualNoCase(tag, L"Font") || EqualNoCase(tag, L"Default") ||
         EqualNoCase(tag, L"Window")) {
       continue;
@@ -117,7 +118,7 @@ CControlUI* CDialogBuilder::Parse(TiXmlElement* root, CControlUI* parent, CPaint
     CControlUI* control = CreateKitControl(tag);
     if (!control && m_pCallback) control = m_pCallback->CreateControl(tag.c_str());
     if (!control) {
-      platform::base::trace(L"skin: no control for the element " + tag);
+      pb::trace(L"skin: no control for the element " + tag);
       continue;
     }
     if (manager) control->SetManager(manager, nullptr, false);
@@ -127,7 +128,7 @@ CControlUI* CDialogBuilder::Parse(TiXmlElement* root, CControlUI* parent, CPaint
       if (!defaults.empty()) control->ApplyAttributeList(defaults);
     }
     for (const TiXmlAttribute* a = node->FirstAttribute(); a; a = a->Next()) {
-      control->SetAttribute(wide(a->Name()), wide(a->Value()));
+      control->SetAttribute(pb::utf8ToWide(a->Name()), pb::utf8ToWide(a->Value()));
     }
     if (node->FirstChildElement()) {
       if (control->GetInterface(L"IContainer")) Parse(node, control, manager);

@@ -18,8 +18,6 @@ using namespace catiatest;
 
 namespace {
 
-std::string U8(const std::wstring& text) { return pb::wideToUtf8(text); }
-
 // Plays the user who reads the message hint and closes it: its text and
 // code, from the hint that is open on the GUI thread.
 class MessageHintReader {
@@ -111,7 +109,7 @@ TEST_F(CatiaRoad, InsertsIntoTheSelectedSubAssemblyOfTheChosenAssembly) {
   const fs::path saved = assemblies() / "P100_C8.CATPart";
   EXPECT_TRUE(fs::exists(saved));
   EXPECT_EQ(json::parse(std::ifstream(saved))["root"]["partNumber"], "P100_C8");
-  EXPECT_EQ(state["savedFiles"].back(), U8(Win(saved)));
+  EXPECT_EQ(state["savedFiles"].back(), pb::wideToUtf8(Win(saved)));
   EXPECT_FALSE(fs::exists(download));
   // The settings hold the download's path; no plain copy is left behind.
   EXPECT_EQ(UserSettings().DownPartPath, Win(download));

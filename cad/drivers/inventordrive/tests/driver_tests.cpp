@@ -21,6 +21,7 @@ TEST(InventorNames, FileNamesStayNamesInsideTheFolder) {
       {L"uninitialized", L"C:\\Down\\GB70.stp", L"GB70"},
       {L"M8 ", L"C:\\Down\\x.stp", L"M8"},  // Windows drops the blank
       {L"", L"C:\\Down\\GB70.stp", L"GB70"},                      // no name: the download's
+      {L"", L"C:/Down/GB70.stp", L"GB70"},                        // '/' separates folders too
       {L"..", L"C:\\Down\\GB70.stp", L"GB70"},
       {L"..\\..\\Windows\\evil", L"C:\\Down\\x.stp", L".._.._Windows_evil"},
       {L"C:/a|b*?\"<>", L"C:\\Down\\x.stp", L"C__a_b_____"},
