@@ -302,8 +302,9 @@ bool keyExists(RegistryRoot root, std::wstring_view key) {
 }
 
 bool deleteKey(RegistryRoot root, std::wstring_view key) {
-  auto [rootName, path] = resolve(root, key);
-  std::vector<std::wstring> parts = splitKey(path);
+  const auto resolved = resolve(root, key);
+  const auto& rootName = resolved.first;
+  std::vector<std::wstring> parts = splitKey(resolved.second);
   if (parts.empty()) return false;
   const std::wstring last = parts.back();
   parts.pop_back();

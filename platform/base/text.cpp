@@ -18,8 +18,6 @@ namespace {
 // wchar_t is UTF-32 in host byte order.
 constexpr const char* kWideCharset =
     std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE";
-constexpr const char* kUtf16Charset =
-    std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
 
 std::string charsetOf(unsigned codePage) {
   switch (codePage) {

@@ -15,6 +15,15 @@
 
 namespace kvxtest {
 
+// Assigns an object to itself through a second name, as code that copies one
+// element of a container onto another can, without the compiler's warning on
+// a written-out `x = x`.
+template <class T>
+void AssignToItself(T& object) {
+  T& same = object;
+  object = same;
+}
+
 class TempDir {
  public:
   TempDir() {

@@ -1,5 +1,6 @@
 #include <functional>
 
+#include "tests/support/testsupport.h"
 #include "modeler/featstore/tests/records_test_util.h"
 
 using namespace featstore_test;
@@ -66,7 +67,7 @@ TEST(KVXBaseData, ConstructorsCopiesAndSlots) {
   EXPECT_TRUE(copy.m_bFlag);
   EXPECT_TRUE(copy.m_bColor);
   expectSame(copy.m_color2, KVXColor(4, 5, 6));
-  copy = copy;
+  kvxtest::AssignToItself(copy);
   EXPECT_EQ(copy.m_strName, "N");
   EXPECT_EQ(KVXThickenData().GetDataType(), 1);
 }
@@ -417,7 +418,7 @@ TEST(KVXExtrudeData, CopiesOwnTheirHeldObjects) {
   KVXExtrudeData assigned;
   assigned.m_vecDirData = {ExtrudeDirData{KVXVector(), 0, 0, new double(1)}};  // released by the assignment
   assigned = *source;
-  assigned = assigned;
+  kvxtest::AssignToItself(assigned);
   std::string expected = writtenBy(*source);
   source.reset();
   for (KVXExtrudeData* r : {&copy, &assigned}) {
@@ -700,7 +701,7 @@ TEST(KVXMoveCopyData, OwnedParametersNeverLeakOrDoubleFree) {
   target = twice.record;
   EXPECT_EQ(target.m_pRotate, nullptr);
   ASSERT_NE(target.m_pTranslate, nullptr);
-  target = target;
+  kvxtest::AssignToItself(target);
   EXPECT_DOUBLE_EQ(target.m_pTranslate->m_dDistance, 8);
 
   // Destroying a copy leaves the source's object intact.

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "modeler/featstore/KVXResource.h"
+#include "tests/support/testsupport.h"
 #include "modeler/featstore/tests/featstore_test_util.h"
 #include "platform/base/text.h"
 
@@ -397,7 +398,7 @@ TEST(XMLParser, CopiesShareTheDocumentUntilTheLastGoes) {
   EXPECT_EQ(assigned.root(), copy.root());
   EXPECT_EQ(assigned.GetUnit(), KVXDataUnit_Meter);
   EXPECT_STREQ(assigned.m_szFormat, "%.4f");
-  assigned = assigned;  // self-assignment keeps everything
+  kvxtest::AssignToItself(assigned);  // self-assignment keeps everything
   EXPECT_EQ(assigned.root(), copy.root());
   EXPECT_TRUE(copy.clear());
   EXPECT_EQ(copy.root(), nullptr);

@@ -404,7 +404,7 @@ class DocumentObj : public SimObject {
       // The finishing calls after an insertion: they bring the assembly up
       // to date; the simulation only counts them.
       table().method(kDocFinishNt6, "Document.Finish(0x03000259)", {VT_BOOL},
-                     [this](const DispatchArguments&, Variant& r) {
+                     [](const DispatchArguments&, Variant& r) {
                        r = Variant(true);
                        return S_OK;
                      });

@@ -49,7 +49,15 @@
 #include <TopoDS_Wire.hxx>
 #include <gp_Pln.hxx>
 
+// Whether the leak checker runs in this build (each compiler says so its own way).
 #if defined(__SANITIZE_ADDRESS__)
+#define KVX_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KVX_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(KVX_LEAK_CHECKED)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -794,7 +802,7 @@ namespace {
 void quietExchange() {
   static const bool done = [] {
     for (auto& printer : Message::DefaultMessenger()->Printers()) printer->SetTraceLevel(Message_Fail);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KVX_LEAK_CHECKED)
     __lsan::ScopedDisabler disabler;
 #endif
     // A first transfer sets up the writer's lasting tables.
