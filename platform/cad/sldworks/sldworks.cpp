@@ -62,25 +62,10 @@ HRESULT handOut(const ComPtr<T>& object, IDispatch** out) {
   return S_OK;
 }
 
-class ApplicationImpl : public pc::Object<ISldWorks> {
+class ApplicationImpl : public NoLateBinding<pc::Object<ISldWorks>> {
  public:
   explicit ApplicationImpl(std::shared_ptr<Model::Impl> sim) : sim_(std::move(sim)) {}
 
-  HRESULT GetTypeInfoCount(uint32_t* count) override {
-    if (count) *count = 0;
-    return S_OK;
-  }
-  HRESULT GetTypeInfo(uint32_t, pc::LCID, void** info) override {
-    if (info) *info = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT GetIDsOfNames(const IID&, wchar_t**, uint32_t, pc::LCID, pc::DISPID*) override {
-    return pc::DISP_E_UNKNOWNNAME;
-  }
-  HRESULT Invoke(pc::DISPID, const IID&, pc::LCID, uint16_t, pc::DISPPARAMS*, pc::VARIANT*, pc::EXCEPINFO*,
-                 uint32_t*) override {
-    return pc::DISP_E_MEMBERNOTFOUND;
-  }
 
   HRESULT get_ActiveDoc(IDispatch** document) override {
     if (!document) return E_POINTER;

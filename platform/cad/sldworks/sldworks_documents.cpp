@@ -50,21 +50,6 @@ DocumentImpl::DocumentImpl(std::shared_ptr<Model::Impl> sim, int32_t type, std::
   makePart();
 }
 
-HRESULT DocumentImpl::GetTypeInfoCount(uint32_t* count) {
-  if (count) *count = 0;
-  return S_OK;
-}
-HRESULT DocumentImpl::GetTypeInfo(uint32_t, pc::LCID, void** info) {
-  if (info) *info = nullptr;
-  return E_NOTIMPL;
-}
-HRESULT DocumentImpl::GetIDsOfNames(const IID&, wchar_t**, uint32_t, pc::LCID, pc::DISPID*) {
-  return pc::DISP_E_UNKNOWNNAME;
-}
-HRESULT DocumentImpl::Invoke(pc::DISPID, const IID&, pc::LCID, uint16_t, pc::DISPPARAMS*, pc::VARIANT*,
-                             pc::EXCEPINFO*, uint32_t*) {
-  return pc::DISP_E_MEMBERNOTFOUND;
-}
 
 void* DocumentImpl::queryExtra(const IID& iid) {
   if (iid == IAssemblyDoc::iid && type_ == kDocAssembly) return static_cast<IAssemblyDoc*>(&assemblyFace_);

@@ -39,27 +39,9 @@
 
 namespace platform::cad::sldworks {
 
-// The four IDispatch members that no modelling object answers (callers go
-// through the vtables).
+// Modelling objects answer no late binding (callers go through the vtables).
 template <class... Is>
-class SimObject : public platform::com::Object<Is...> {
- public:
-  HRESULT GetTypeInfoCount(uint32_t* count) override {
-    if (count) *count = 0;
-    return platform::com::S_OK;
-  }
-  HRESULT GetTypeInfo(uint32_t, platform::com::LCID, void** info) override {
-    if (info) *info = nullptr;
-    return platform::com::E_NOTIMPL;
-  }
-  HRESULT GetIDsOfNames(const IID&, wchar_t**, uint32_t, platform::com::LCID, platform::com::DISPID*) override {
-    return platform::com::DISP_E_UNKNOWNNAME;
-  }
-  HRESULT Invoke(platform::com::DISPID, const IID&, platform::com::LCID, uint16_t, platform::com::DISPPARAMS*,
-                 platform::com::VARIANT*, platform::com::EXCEPINFO*, uint32_t*) override {
-    return platform::com::DISP_E_MEMBERNOTFOUND;
-  }
-};
+using SimObject = NoLateBinding<platform::com::Object<Is...>>;
 
 // ---- arrays in VARIANTs ----
 void putDoubles(VARIANT* out, const std::vector<double>& values);

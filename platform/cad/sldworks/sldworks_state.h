@@ -18,6 +18,7 @@
 #include "platform/cad/framework/simulation.h"
 #include "platform/cad/sldworks/sldworks.h"
 #include "platform/cad/sldworks/sldworks_interfaces.h"
+#include "platform/cad/sldworks/sldworks_no_late_binding.h"
 
 namespace platform::cad::sldworks {
 
@@ -70,16 +71,9 @@ struct Model::Impl : platform::cad::Simulation {
 int32_t typeOfPath(std::wstring_view path);
 std::wstring extensionOf(int32_t type);
 
-class DocumentImpl : public platform::com::Object<IModelDoc2> {
+class DocumentImpl : public NoLateBinding<platform::com::Object<IModelDoc2>> {
  public:
   DocumentImpl(std::shared_ptr<Model::Impl> sim, int32_t type, std::wstring title, std::wstring path);
-
-  // IDispatch: no late binding, the driver goes through the vtables.
-  HRESULT GetTypeInfoCount(uint32_t* count) override;
-  HRESULT GetTypeInfo(uint32_t, platform::com::LCID, void** info) override;
-  HRESULT GetIDsOfNames(const IID&, wchar_t**, uint32_t, platform::com::LCID, platform::com::DISPID*) override;
-  HRESULT Invoke(platform::com::DISPID, const IID&, platform::com::LCID, uint16_t, platform::com::DISPPARAMS*,
-                 platform::com::VARIANT*, platform::com::EXCEPINFO*, uint32_t*) override;
 
   // IModelDoc2
   HRESULT GetTitle(BSTR* title) override;
