@@ -1,10 +1,5 @@
-// The headers nearly every test file includes, compiled once per build into
-// the test programs' shared precompiled header (see kvx_add_gtest in the top
-// CMakeLists.txt). Parsing these took about half of a test file's compile
-// time. Test files still include what they use themselves: a build without
-// the precompiled header (GCC) compiles them the same.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+// The standard library and nlohmann/json, precompiled once per build for
+// every library and program that does not use Qt (cmake/kvx_precompiled.cmake).
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -15,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,5 +22,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
