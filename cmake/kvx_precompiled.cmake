@@ -7,6 +7,7 @@
 #   kvx_pch_tests  cmake/pch/tests.h  every test program (kvx_add_gtest)
 #   kvx_pch_qt     cmake/pch/qt.h     libraries and programs that use Qt Widgets
 #   kvx_pch_plain  cmake/pch/plain.h  the other libraries
+# (and the simulated SolidWorks's own, with the geometry kernel's headers).
 # clang loads a precompiled header only into a file compiled with the same
 # optimisation and position independence, and with every macro definition
 # of the header's own command line; more definitions are allowed. So each
@@ -23,27 +24,35 @@ else()
   set(KVX_PCH OFF)
 endif()
 
+# kvx_add_pch(<target> <header> [OPTIONS ...] [LIBS ...])
+# A shared precompiled header: <header> (a path below the source folder)
+# compiled with the build's flags, <OPTIONS> and what <LIBS> bring; other
+# targets take it with target_precompile_headers(... REUSE_FROM <target>).
+# The header is named as <header>, found through the source folder, so that
+# what CMake generates around it is the same in every checkout; its
+# compiler launcher (cmake/pch/launch.sh) writes the checksum that ccache
+# hashes in its place.
+function(kvx_add_pch name header)
+  cmake_parse_arguments(P "" "" "OPTIONS;LIBS" ${ARGN})
+  add_library(${name} OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch/anchor.cpp)
+  target_compile_options(${name} PRIVATE ${P_OPTIONS})
+  target_link_libraries(${name} PRIVATE ${P_LIBS})
+  target_precompile_headers(${name} PRIVATE "<${header}>")
+  set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER
+    "bash;${CMAKE_SOURCE_DIR}/cmake/pch/launch.sh;${CMAKE_SOURCE_DIR};${CMAKE_BINARY_DIR}")
+endfunction()
+
 if(KVX_PCH)
-  # A header compiled without the times of the files it holds: ccache can
-  # then cache the files that load it (with the sloppiness the top
-  # CMakeLists.txt gives it), and a touched header that did not change
-  # does not make clang refuse it.
+  # A header compiled without the times of the files it holds, which a
+  # touched but unchanged file would otherwise make clang refuse.
   add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
   list(APPEND KVX_TEST_COMPILE_OPTIONS -fPIC)
-  set(KVX_PCH_DIR ${CMAKE_SOURCE_DIR}/cmake/pch)
-  add_library(kvx_pch_tests OBJECT ${KVX_PCH_DIR}/anchor.cpp)
-  target_compile_options(kvx_pch_tests PRIVATE ${KVX_TEST_COMPILE_OPTIONS})
-  target_link_libraries(kvx_pch_tests PRIVATE GTest::gtest GTest::gmock)
-  target_precompile_headers(kvx_pch_tests PRIVATE ${KVX_PCH_DIR}/tests.h)
-
-  add_library(kvx_pch_plain OBJECT ${KVX_PCH_DIR}/anchor.cpp)
-  target_precompile_headers(kvx_pch_plain PRIVATE ${KVX_PCH_DIR}/plain.h)
-
+  kvx_add_pch(kvx_pch_tests cmake/pch/tests.h
+    OPTIONS ${KVX_TEST_COMPILE_OPTIONS} LIBS GTest::gtest GTest::gmock)
+  kvx_add_pch(kvx_pch_plain cmake/pch/plain.h)
   find_package(Qt6 QUIET COMPONENTS Widgets)
   if(Qt6Widgets_FOUND)
-    add_library(kvx_pch_qt OBJECT ${KVX_PCH_DIR}/anchor.cpp)
-    target_link_libraries(kvx_pch_qt PRIVATE Qt6::Widgets)
-    target_precompile_headers(kvx_pch_qt PRIVATE ${KVX_PCH_DIR}/qt.h)
+    kvx_add_pch(kvx_pch_qt cmake/pch/qt.h LIBS Qt6::Widgets)
   endif()
 endif()
 

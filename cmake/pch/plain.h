@@ -1,5 +1,6 @@
 // The standard library and nlohmann/json, precompiled once per build for
-// every library and program that does not use Qt (cmake/kvx_precompiled.cmake).
+// every library that does not use Qt widgets and, with GoogleTest, for the
+// test programs (cmake/kvx_precompiled.cmake).
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
