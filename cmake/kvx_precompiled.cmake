@@ -46,6 +46,11 @@ if(KVX_PCH)
   # A header compiled without the times of the files it holds, which a
   # touched but unchanged file would otherwise make clang refuse.
   add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+  # Files load a header by the driver's own option (CMake's default passes
+  # it, and the header's text besides, through -Xclang): ccache writes the
+  # path of an option it knows relative to the checkout, so the command it
+  # hashes is the same in every checkout.
+  set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -include-pch <PCH_FILE>)
   list(APPEND KVX_TEST_COMPILE_OPTIONS -fPIC)
   kvx_add_pch(kvx_pch_tests cmake/pch/tests.h
     OPTIONS ${KVX_TEST_COMPILE_OPTIONS} LIBS GTest::gtest GTest::gmock)

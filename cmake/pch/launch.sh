@@ -32,10 +32,9 @@ local_paths() { sed -e "s#$bld#<build>#g" -e "s#$src#<source>#g"; }
 {
   "$1" --version
   printf '%s\n' "${@:2}" | local_paths
-  # The dependency file: "<output>: <file> <file> \" lines.
-  sed -e 's/\\$//' "$dep" | tr ' ' '\n' | grep -v -e ':$' -e '^$' | sort -u |
-    while read -r file; do
-      printf '%s %s\n' "$(sha256sum < "$file" | cut -d' ' -f1)" "$(printf '%s' "$file" | local_paths)"
-    done
+  # The dependency file: "<output>: <file> <file> \" lines. Sorted by the
+  # paths as written here, the same in every checkout.
+  sed -e 's/\\$//' "$dep" | tr ' ' '\n' | grep -v -e ':$' -e '^$' | sort -u | tr '\n' '\0' |
+    xargs -0 sha256sum | local_paths | LC_ALL=C sort -k2
 } | sha256sum | cut -d' ' -f1 > "$out.sum.tmp"
 mv -f "$out.sum.tmp" "$out.sum"
