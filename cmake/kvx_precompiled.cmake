@@ -4,7 +4,8 @@
 # half of the compile time of a test file and a third of a library file's.
 # Each header below is compiled once per build and loaded by every file of
 # its kind:
-#   kvx_pch_tests  cmake/pch/tests.h  every test program (kvx_add_gtest)
+#   kvx_pch_tests  cmake/pch/tests.h  the test programs (kvx_add_gtest)
+#   kvx_pch_tests_qt cmake/pch/tests_qt.h  those of them that use Qt Widgets
 #   kvx_pch_qt     cmake/pch/qt.h     libraries and programs that use Qt Widgets
 #   kvx_pch_plain  cmake/pch/plain.h  the other libraries
 # (and the simulated SolidWorks's own, with the geometry kernel's headers).
@@ -58,6 +59,8 @@ if(KVX_PCH)
   find_package(Qt6 QUIET COMPONENTS Widgets)
   if(Qt6Widgets_FOUND)
     kvx_add_pch(kvx_pch_qt cmake/pch/qt.h LIBS Qt6::Widgets)
+    kvx_add_pch(kvx_pch_tests_qt cmake/pch/tests_qt.h
+      OPTIONS ${KVX_TEST_COMPILE_OPTIONS} LIBS GTest::gtest GTest::gmock Qt6::Widgets)
   endif()
 endif()
 
@@ -78,7 +81,8 @@ function(_kvx_qt_use target out)
   set(queue ${target})
   set(seen)
   set(use NONE)
-  while(queue)
+  # (A list whose last item ends in "-NOTFOUND" reads as false in while().)
+  while(NOT "${queue}" STREQUAL "")
     list(POP_FRONT queue t)
     if(t IN_LIST seen)
       continue()
@@ -100,6 +104,9 @@ function(_kvx_qt_use target out)
     endif()
     foreach(prop ${props})
       get_target_property(libs ${t} ${prop})
+      if(NOT libs)
+        continue()
+      endif()
       foreach(lib ${libs})
         string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
         list(APPEND queue ${lib})
@@ -109,8 +116,8 @@ function(_kvx_qt_use target out)
   set(${out} ${use} PARENT_SCOPE)
 endfunction()
 
-# Gives every library and Qt program of the project, that has no
-# precompiled header of its own, the shared one of its kind. Called once,
+# Gives every test program, library and Qt program of the project that has
+# no precompiled header of its own the shared one of its kind. Called once,
 # after every target is defined.
 function(kvx_precompile_targets)
   if(NOT KVX_PCH)
@@ -136,7 +143,14 @@ function(kvx_precompile_targets)
       continue()
     endif()
     _kvx_qt_use(${t} qt)
-    if(qt STREQUAL "WIDGETS" AND TARGET kvx_pch_qt)
+    get_target_property(gtest ${t} KVX_GTEST)
+    if(gtest)
+      if(qt STREQUAL "WIDGETS" AND TARGET kvx_pch_tests_qt)
+        target_precompile_headers(${t} REUSE_FROM kvx_pch_tests_qt)
+      else()
+        target_precompile_headers(${t} REUSE_FROM kvx_pch_tests)
+      endif()
+    elseif(qt STREQUAL "WIDGETS" AND TARGET kvx_pch_qt)
       target_precompile_headers(${t} REUSE_FROM kvx_pch_qt)
     elseif(qt STREQUAL "NONE" AND NOT type STREQUAL "EXECUTABLE")
       target_precompile_headers(${t} REUSE_FROM kvx_pch_plain)
