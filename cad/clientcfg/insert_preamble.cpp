@@ -39,7 +39,6 @@ InsertRoadProfile InsertRoadProfileOf(int cadType) {
   p.customBomFile = files.customBomFile;
   p.userSetFile = files.userSetFile;
   p.firstRunKey = CadTypeName(cadType).firstRunKey;
-  p.downPathElement = "DownPartPath";
   return p;
 }
 
@@ -94,8 +93,9 @@ int InsertPreamble::Run(const InsertRoadProfile& profile, const InsertPreambleSt
   // this part (never the one last confirmed in the settings dialog).
   {
     const std::unique_ptr<char[]> downPath(CStringToAnsi(job_.DownPath));
-    const char* element = profile.downPathElement ? profile.downPathElement : "DownPartPath";
-    ChangeEncryptedFile(userSet, [&](const char* plain) { return WriteDownPartPath(plain, element, downPath.get()); });
+    ChangeEncryptedFile(userSet, [&](const char* plain) {
+      return WriteDownPartPath(plain, profile.downPathElement, downPath.get());
+    });
     ChangeEncryptedFile(userSet, [&](const char* plain) {
       return WritePartFileName(plain, cadType, PartFieldsOf(job_));
     });

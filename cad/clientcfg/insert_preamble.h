@@ -32,7 +32,7 @@ struct InsertRoadProfile {
   const wchar_t* customBomFile = nullptr;   // attribute mapping in the settings folder
   const wchar_t* userSetFile = nullptr;     // user settings in the settings folder
   const char* firstRunKey = nullptr;        // key under Other/CADIsFirst
-  const char* downPathElement = nullptr;    // element under Other that takes the job's DownPath
+  const char* downPathElement = "DownPartPath";  // element under Other that takes the job's DownPath
   UserSetDefaults defaults = kSharedUserSetDefaults;       // texts of a new user-settings file
   FirstRunReading firstRunReading = FirstRunReading::Shared;  // the component's first-run reader
   int jobNotLoaded = 8;                     // the road's result when the job cannot be loaded

@@ -42,6 +42,8 @@ std::string Fixture(const char* name) {
 std::vector<std::pair<unsigned, std::string>> g_progress;
 void OnProgress(unsigned code, std::string text) { g_progress.emplace_back(code, std::move(text)); }
 
+gp_Vec Vec(const KVXVector& w) { return gp_Vec(w[0], w[1], w[2]); }
+
 // The length of a spring's centre line from its record (m): the helices
 // in closed form, the arcs by their angle about their normals, the lines,
 // and the B-spline pieces integrated by the kernel along the curve the
@@ -53,9 +55,8 @@ std::optional<double> CentreLineLength(const KVXSpringData& spring) {
   for (const KVXContour& contour : spring.m_pathContours) {
     for (const KVXLine& line : contour.m_lines) length += (line.m_ptEnd - line.m_ptStart).Length();
     for (const KVXArc& arc : contour.m_arcs) {
-      auto vec = [](const KVXVector& w) { return gp_Vec(w[0], w[1], w[2]); };
-      const gp_Vec u = vec(arc.m_ptStart - arc.m_ptCenter), v = vec(arc.m_ptEnd - arc.m_ptCenter);
-      const gp_Vec n = vec(arc.m_vecNormal).Normalized();
+      const gp_Vec u = Vec(arc.m_ptStart - arc.m_ptCenter), v = Vec(arc.m_ptEnd - arc.m_ptCenter);
+      const gp_Vec n = Vec(arc.m_vecNormal).Normalized();
       double angle = std::atan2(u.Crossed(v).Dot(n), u.Dot(v));
       if (arc.m_bFullCircle || angle <= 0) angle += 2 * M_PI;
       length += arc.m_dRadius * angle;
@@ -123,6 +124,16 @@ class SpringModel : public Part {
     if (!modeler->DoCreate()) return nullptr;
     return modeler;
   }
+
+  // The part written by the modeller as a STEP file (the modeller is then
+  // closed) and read back in this process's unit, metres.
+  static void ReadBackStep(std::unique_ptr<KVXModeler>& modeler, const char* name, kvxtest::StepSolid& solid) {
+    kvxtest::TempDir folder;
+    const std::string step = folder.str() + "/" + name;
+    ASSERT_TRUE(modeler->ExportStep(platform::base::wideToGbk(platform::base::fromHostPath(step)).c_str()));
+    modeler.reset();
+    ASSERT_TRUE(kvxtest::ReadStepSolid(step, solid, "M"));
+  }
 };
 
 TEST_F(SpringModel, EachSpringFormIsBuiltByItsSweepAsOneSolid) {
@@ -180,17 +191,11 @@ TEST_F(SpringModel, CompressionSpringHasItsDesignSizeAndTheStepFileItsVolume) {
   EXPECT_LT(volume, sweptVolume);
   EXPECT_GT(volume, 0.95 * sweptVolume);
 
-  kvxtest::TempDir folder;
-  const std::string step = folder.str() + "/spring.step";
-  ASSERT_TRUE(modeler->ExportStep(platform::base::wideToGbk(platform::base::fromHostPath(step)).c_str()));
-  modeler.reset();
-
-  // Read back in this process's unit, metres: one valid solid of the same
-  // volume; across the axis the coil's mean diameter and the wire, along it
-  // the free length between the flat ground ends at z = 0 and z = H0, to a
-  // micrometre.
+  // Read back: one valid solid of the same volume; across the axis the
+  // coil's mean diameter and the wire, along it the free length between the
+  // flat ground ends at z = 0 and z = H0, to a micrometre.
   kvxtest::StepSolid solid;
-  ASSERT_TRUE(kvxtest::ReadStepSolid(step, solid, "M"));
+  ASSERT_NO_FATAL_FAILURE(ReadBackStep(modeler, "spring.step", solid));
   EXPECT_EQ(solid.solids, 1);
   EXPECT_TRUE(solid.valid);
   EXPECT_NEAR(solid.volume, volume, 1e-3 * volume);
@@ -220,12 +225,8 @@ TEST_F(SpringModel, ExtensionSpringIsOneValidSolidOfItsProfileAlongItsPath) {
   ASSERT_GT(pathLength, 0);
   const double design = M_PI * radius * radius * pathLength;
 
-  kvxtest::TempDir folder;
-  const std::string step = folder.str() + "/extension.step";
-  ASSERT_TRUE(modeler->ExportStep(platform::base::wideToGbk(platform::base::fromHostPath(step)).c_str()));
-  modeler.reset();
   kvxtest::StepSolid solid;
-  ASSERT_TRUE(kvxtest::ReadStepSolid(step, solid, "M"));
+  ASSERT_NO_FATAL_FAILURE(ReadBackStep(modeler, "extension.step", solid));
   EXPECT_EQ(solid.solids, 1);
   EXPECT_TRUE(solid.valid);
   EXPECT_NEAR(solid.volume, design, 0.01 * design);
@@ -265,18 +266,13 @@ TEST_F(SpringModel, ExtensionSpringOfTheSecondFormIsFiveSweepsMadeIntoOneValidSo
   ASSERT_FALSE(spring->m_pathContours.empty());
   ASSERT_FALSE(spring->m_pathContours[0].m_arcs.empty());
   const KVXArc& hook = spring->m_pathContours[0].m_arcs[0];
-  auto vec = [](const KVXVector& w) { return gp_Vec(w[0], w[1], w[2]); };
-  const gp_Vec along = vec(hook.m_vecNormal).Crossed(vec(hook.m_ptStart - hook.m_ptCenter)).Normalized();
-  const double lean = std::abs(along.Dot(vec(section.m_vecNormal).Normalized()));
+  const gp_Vec along = Vec(hook.m_vecNormal).Crossed(Vec(hook.m_ptStart - hook.m_ptCenter)).Normalized();
+  const double lean = std::abs(along.Dot(Vec(section.m_vecNormal).Normalized()));
   EXPECT_GT(lean, 0.5);
   const double design = M_PI * section.m_dRadius * section.m_dRadius * lean * *length;
 
-  kvxtest::TempDir folder;
-  const std::string step = folder.str() + "/extension_b.step";
-  ASSERT_TRUE(modeler->ExportStep(platform::base::wideToGbk(platform::base::fromHostPath(step)).c_str()));
-  modeler.reset();
   kvxtest::StepSolid solid;
-  ASSERT_TRUE(kvxtest::ReadStepSolid(step, solid, "M"));
+  ASSERT_NO_FATAL_FAILURE(ReadBackStep(modeler, "extension_b.step", solid));
   EXPECT_EQ(solid.solids, 1);
   EXPECT_TRUE(solid.valid);
   EXPECT_NEAR(solid.volume, design, 0.01 * design);

@@ -113,6 +113,15 @@ class SweepLoft : public Part {
     document()->ClearSelection2(VARIANT_TRUE);
     return made;
   }
+  // A sweep of <profile> (a sketch) along <path> (a curve feature): the two
+  // selected with the marks the sweep reads them by, nothing else.
+  static ComPtr<sw::IFeature> SweepAlong(const ComPtr<sw::IFeature>& profile, const ComPtr<sw::IFeature>& path,
+                                         bool cut = false) {
+    document()->ClearSelection2(VARIANT_TRUE);
+    Select(profile, 1);
+    Select(path, 4);
+    return Sweep(cut);
+  }
   static ComPtr<sw::IFeature> Loft(bool cut, int matching = 6, VARIANT_BOOL thin = VARIANT_FALSE) {
     ComPtr<sw::IFeature> made;
     if (cut)
@@ -199,10 +208,7 @@ TEST_F(SweepLoft, ProfilesSweptAlongAStraightPathMakePrismsAndCylinders) {
       line.AddLine(KVXLine({0, 0, 0}, {0, 0, length}));
       return line;
     }()});
-    document()->ClearSelection2(VARIANT_TRUE);
-    Select(profile, 1);
-    Select(path, 4);
-    ASSERT_TRUE(Sweep(false));
+    ASSERT_TRUE(SweepAlong(profile, path));
     ASSERT_EQ(BodyVolumes().size(), 1u);
     EXPECT_NEAR(Volume(), c.volume, 1e-6 * c.volume);
   }
@@ -239,10 +245,7 @@ TEST_F(SweepLoft, AProfileMovesAlongALeaningLineAndCoversAPathItLiesPartWayAlong
     KVXContour line;
     line.AddLine(KVXLine(c.from, c.to));
     auto path = Sketch({line});
-    document()->ClearSelection2(VARIANT_TRUE);
-    Select(profile, 1);
-    Select(path, 4);
-    ASSERT_TRUE(Sweep(false));
+    ASSERT_TRUE(SweepAlong(profile, path));
     ASSERT_EQ(BodyVolumes().size(), 1u);
     EXPECT_NEAR(Volume(), c.volume, 1e-6 * c.volume);
     double low = 1, high = -1;
@@ -271,10 +274,7 @@ TEST_F(SweepLoft, ACircleHalfWayAlongAHelixSweepsTheWholeHelix) {
   const KVXPoint half(-start[0], -start[1], start[2] + rising * pitch / 2);
   const KVXVector halfTangent(-tangent[0], -tangent[1], tangent[2]);
   auto profile = Sketch({CircleAbout(half, r, halfTangent)});
-  document()->ClearSelection2(VARIANT_TRUE);
-  Select(profile, 1);
-  Select(helix, 4);
-  ASSERT_TRUE(Sweep(false));
+  ASSERT_TRUE(SweepAlong(profile, helix));
   ASSERT_EQ(BodyVolumes().size(), 1u);
   const double expected = kPi * r * r * HelixLength(radius, pitch, turns);
   EXPECT_NEAR(Volume(), expected, 1e-3 * expected);
@@ -298,10 +298,7 @@ TEST_F(SweepLoft, ATubeSweptAlongAHelixListsItsTwoEndCirclesAndNoSeam) {
   KVXVector tangent;
   HelixStart(LastFeatureName(), pitch, start, tangent);
   auto profile = Sketch({CircleAbout(start, r, tangent)});
-  document()->ClearSelection2(VARIANT_TRUE);
-  Select(profile, 1);
-  Select(helix, 4);
-  ASSERT_TRUE(Sweep(false));
+  ASSERT_TRUE(SweepAlong(profile, helix));
   Variant bodies;
   document().as<sw::IPartDoc>()->GetBodies(bodies.put());
   std::vector<ComPtr<sw::IBody2>> list;
@@ -346,10 +343,7 @@ TEST_F(SweepLoft, ACircleSweptAlongAHelixHasTheVolumeOfItsLengthAndDoesNotTwist)
   HelixStart(helixName, pitch, start, tangent);
   EXPECT_NEAR(std::hypot(start[0], start[1]), radius, 1e-7);
   auto profile = Sketch({CircleAbout(start, r, tangent)});
-  document()->ClearSelection2(VARIANT_TRUE);
-  Select(profile, 1);
-  Select(helix, 4);
-  ASSERT_TRUE(Sweep(false));
+  ASSERT_TRUE(SweepAlong(profile, helix));
   ASSERT_EQ(BodyVolumes().size(), 1u);
   // A circle kept normal to the helix sweeps a tube of pi r^2 x length.
   const double expected = kPi * r * r * HelixLength(radius, pitch, turns);
@@ -368,10 +362,7 @@ TEST_F(SweepLoft, ACircleSweptAlongAHelixHasTheVolumeOfItsLengthAndDoesNotTwist)
                      tangent[0] * radial[1] - tangent[1] * radial[0]);
   const KVXPoint corner = start + radial * (-a / 2) + across * (-a / 2);
   auto square = Sketch({Rectangle(corner, radial * a, across * a)});
-  document()->ClearSelection2(VARIANT_TRUE);
-  Select(square, 1);
-  Select(helix, 4);
-  ASSERT_TRUE(Sweep(false));
+  ASSERT_TRUE(SweepAlong(square, helix));
   Variant bodies;
   document().as<sw::IPartDoc>()->GetBodies(bodies.put());
   std::vector<ComPtr<sw::IBody2>> list;
@@ -406,10 +397,7 @@ TEST_F(SweepLoft, ASweptCutAlongAHelixCutsAThreadIntoARod) {
   KVXContour axis;
   axis.AddLine(KVXLine({0, 0, 0}, {0, 0, length}));
   auto axisPath = Sketch({axis});
-  document()->ClearSelection2(VARIANT_TRUE);
-  Select(section, 1);
-  Select(axisPath, 4);
-  ASSERT_TRUE(Sweep(false));
+  ASSERT_TRUE(SweepAlong(section, axisPath));
   const double rodVolume = kPi * rod * rod * length;
   ASSERT_NEAR(Volume(), rodVolume, 1e-6 * rodVolume);
 
@@ -423,10 +411,7 @@ TEST_F(SweepLoft, ASweptCutAlongAHelixCutsAThreadIntoARod) {
   KVXVector tangent;
   HelixStart(LastFeatureName(), 0.005, start, tangent);
   auto groove = Sketch({CircleAbout(start, 0.001, tangent)});
-  document()->ClearSelection2(VARIANT_TRUE);
-  Select(groove, 1);
-  Select(helix, 4);
-  ASSERT_TRUE(Sweep(true));
+  ASSERT_TRUE(SweepAlong(groove, helix, true));
   const double removed = rodVolume - Volume();
   const double tube = kPi * 1e-6 * HelixLength(rod, 0.005, 2);
   // About half the tube: the rod's surface curves away from the groove.
