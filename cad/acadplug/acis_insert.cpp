@@ -1,5 +1,8 @@
 // ACIS import: one ".sat" file or a part list of them, into model space (for
 // 2D views) or into a new anonymous block placed by the block jig (3D).
+#include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "cad/acadplug/acad_utils.h"
@@ -25,21 +28,74 @@ void cannotBeOpened(const std::wstring& path) { acutPrintf(L"\n The file %ls can
 // Larger than the ACIS file or part list of any real part.
 constexpr uint64_t kMaxFileBytes = uint64_t(256) << 20;
 
+// Why a body read from an ACIS file is no part (empty when it may be
+// imported): its box must be finite, inside the coordinate bound and larger
+// than the modeller's resolution, and a part list's placement must keep it
+// inside the bound. The turn of the source flag, about an axis through the
+// origin, keeps every coordinate's size.
+std::wstring refusalOf(const AcDbEntity* body, const PartPlacement* placement) {
+  AcDbExtents box;
+  if (body->getGeomExtents(box) != Acad::eOk) return L"a body without extents";
+  const auto inside = [](const AcGePoint3d& p) {
+    for (double v : {p.x, p.y, p.z})
+      if (!std::isfinite(v) || std::fabs(v) > kMaxAcisCoordinate) return false;
+    return true;
+  };
+  const AcGePoint3d& lo = box.minPoint();
+  const AcGePoint3d& hi = box.maxPoint();
+  if (!inside(lo) || !inside(hi)) return L"a body with a coordinate beyond \u00b11e7";
+  if (std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z}) < kMinAcisBodySize) return L"a body of no size";
+  if (placement) {
+    AcGeMatrix3d move;
+    move.setToTranslation(AcGeVector3d(placement->vector[0], placement->vector[1], placement->vector[2]));
+    for (int corner = 0; corner < 8; ++corner) {
+      AcGePoint3d p(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z);
+      if (placement->IsDoMoveFirst) p.transformBy(move).transformBy(placement->rotation);
+      else p.transformBy(placement->rotation).transformBy(move);
+      if (!inside(p)) return L"a body that the list's placement takes beyond \u00b11e7";
+    }
+  }
+  return {};
+}
+
 // Reads an ACIS file into new bodies: only a regular file (no link, FIFO or
-// device) within the bound is opened, and a file that yields no body is a
-// failure like one that cannot be read. Acad::eOk with at least one body.
-Acad::ErrorStatus readBodies(const std::wstring& path, AcDbVoidPtrArray& entities) {
+// device) within the bound is opened, and a file that yields no body, more
+// bodies than `room` or a body that is no part (refusalOf) is refused whole,
+// like one that cannot be read. Acad::eOk with at least one body.
+Acad::ErrorStatus readBodies(const std::wstring& path, AcDbVoidPtrArray& entities, int room,
+                             const PartPlacement* placement = nullptr) {
   if (!platform::base::isRegularFileWithin(path, kMaxFileBytes)) {
     platform::base::trace(L"\nCInsertViewBlock: not a regular file within the size bound: " + path);
     return Acad::eInvalidInput;
   }
   const Acad::ErrorStatus status = AcDbBody::acisIn(path.c_str(), entities);
   if (status != Acad::eOk) return status;
+  std::wstring refusal;
   if (entities.isEmpty()) {
-    platform::base::trace(L"\nCInsertViewBlock: the ACIS file holds no body: " + path);
-    return Acad::eInvalidInput;
+    refusal = L"it holds no body";
+  } else if (entities.length() > room) {
+    refusal = L"it holds " + std::to_wstring(entities.length()) + L" bodies, and the insertion has room for " +
+              std::to_wstring(room) + L" more (" + std::to_wstring(kMaxAcisBodies) + L" in all)";
+  } else {
+    for (void* e : entities) {
+      refusal = refusalOf(static_cast<const AcDbEntity*>(e), placement);
+      if (!refusal.empty()) {
+        refusal = L"it holds " + refusal;
+        break;
+      }
+    }
   }
-  return Acad::eOk;
+  if (refusal.empty()) return Acad::eOk;
+  platform::base::trace(L"\nCInsertViewBlock: the ACIS file " + path + L" is refused: " + refusal);
+  deleteBodies(entities);
+  return Acad::eInvalidInput;
+}
+
+// An anonymous block that received no body is erased again: nothing is
+// placed, and no empty block stays in the drawing.
+void eraseEmptyBlock(AcDbBlockTableRecord* block) {
+  block->erase();
+  block->close();
 }
 
 // Reads a part list; false (nothing to import) when it cannot be parsed.
@@ -72,11 +128,12 @@ int CInsertViewBlock::InsertSingleSAT(const std::wstring& path, AcDbObjectIdArra
     return 0;
   }
   AcDbVoidPtrArray entities;
-  if (readBodies(path, entities) != Acad::eOk) {
+  if (readBodies(path, entities, kMaxAcisBodies) != Acad::eOk) {
     platform::base::trace(L"\nCInsertViewBlock::InsertSingleSAT failed 1");
     cannotBeOpened(path);
     return 0;
   }
+  int appended = 0;
   for (void* e : entities) {
     auto* body = static_cast<AcDbEntity*>(e);
     AcDbObjectId id;
@@ -85,7 +142,12 @@ int CInsertViewBlock::InsertSingleSAT(const std::wstring& path, AcDbObjectIdArra
       continue;
     }
     bodies.append(id);
+    ++appended;
     if (sourceFlag) RotateEntityById(id, 0, 0, 0, 0, 1, 0, -90);
+  }
+  if (appended == 0) {
+    platform::base::trace(L"\nCInsertViewBlock::InsertSingleSAT no body reached the drawing");
+    return 0;
   }
   platform::base::deleteFile(path);
   return 1;
@@ -98,9 +160,10 @@ int CInsertViewBlock::InsertMultiSAT(const std::wstring& path, AcDbObjectIdArray
   }
   std::vector<PartPlacement> placements;
   if (!readPartList(path, placements)) return 0;
+  int appended = 0;
   for (const PartPlacement& entry : placements) {
     AcDbVoidPtrArray entities;
-    if (readBodies(entry.path, entities) != Acad::eOk) {
+    if (readBodies(entry.path, entities, kMaxAcisBodies - appended, &entry) != Acad::eOk) {
       platform::base::trace(L"\nCInsertViewBlock::InsertSAT failed 1");
       cannotBeOpened(entry.path);
       continue;
@@ -144,7 +207,12 @@ int CInsertViewBlock::InsertMultiSAT(const std::wstring& path, AcDbObjectIdArray
       if (sourceFlag) RotateEntityById(id, 0, 0, 0, 0, 1, 0, -90);
     }
     space->close();
-    platform::base::deleteFile(entry.path);
+    appended += added.length();
+    if (!added.isEmpty()) platform::base::deleteFile(entry.path);
+  }
+  if (appended == 0) {
+    platform::base::trace(L"\nCInsertViewBlock::InsertMultiSAT no body of the part list reached the drawing");
+    return 0;
   }
   platform::base::deleteFile(path);
   return 1;
@@ -157,7 +225,7 @@ int CInsertViewBlock::InsertSingleSAT3D(const std::wstring& path) {
     return 0;
   }
   AcDbVoidPtrArray entities;
-  if (readBodies(path, entities) != Acad::eOk) {
+  if (readBodies(path, entities, kMaxAcisBodies) != Acad::eOk) {
     platform::base::trace(L"\nCInsertViewBlock::InsertSingleSAT3D failed 1");
     cannotBeOpened(path);
     return 0;
@@ -168,14 +236,21 @@ int CInsertViewBlock::InsertSingleSAT3D(const std::wstring& path) {
     deleteBodies(entities);
     return 0;
   }
+  int appended = 0;
   for (void* e : entities) {
     auto* body = static_cast<AcDbEntity*>(e);
     if (block->appendAcDbEntity(body) != Acad::eOk) {
       delete body;
       continue;
     }
+    ++appended;
     PlaceBody(body, nullptr);
     body->close();
+  }
+  if (appended == 0) {
+    platform::base::trace(L"\nCInsertViewBlock::InsertSingleSAT3D no body reached the block");
+    eraseEmptyBlock(block);
+    return 0;
   }
   AcDbObjectId blockId = block->objectId();
   block->close();
@@ -196,13 +271,15 @@ int CInsertViewBlock::InsertMultiSAT3D(const std::wstring& path) {
     platform::base::trace(L"\nCInsertViewBlock::InsertMultiSAT3D failed 2");
     return 0;
   }
+  int appended = 0;
   for (const PartPlacement& entry : placements) {
     AcDbVoidPtrArray entities;
-    if (readBodies(entry.path, entities) != Acad::eOk) {
+    if (readBodies(entry.path, entities, kMaxAcisBodies - appended, &entry) != Acad::eOk) {
       platform::base::trace(L"\nCInsertViewBlock::InsertSAT failed 1");
       cannotBeOpened(entry.path);
       continue;
     }
+    int added = 0;
     for (void* e : entities) {
       auto* body = static_cast<AcDbEntity*>(e);
       PlaceBody(body, &entry);
@@ -210,9 +287,16 @@ int CInsertViewBlock::InsertMultiSAT3D(const std::wstring& path) {
         delete body;
         continue;
       }
+      ++added;
       body->close();
     }
-    platform::base::deleteFile(entry.path);
+    appended += added;
+    if (added > 0) platform::base::deleteFile(entry.path);
+  }
+  if (appended == 0) {
+    platform::base::trace(L"\nCInsertViewBlock::InsertMultiSAT3D no body of the part list reached the block");
+    eraseEmptyBlock(block);
+    return 0;
   }
   platform::base::deleteFile(path);
   AcDbObjectId blockId = block->objectId();

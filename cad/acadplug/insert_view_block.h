@@ -10,6 +10,24 @@
 
 struct PartPlacement;
 
+// What the ACIS files of one insertion may hold, far beyond any catalogue
+// part; a file past any bound is refused whole, before a body of it reaches
+// the drawing.
+// - Coordinates in drawing units (millimetres): the largest catalogue parts
+//   (rails, shafts, frames) reach some tens of metres, 1e5 at most; 1e7
+//   (10 km) leaves a factor of a hundred, and there a double still resolves
+//   1e-9, far finer than the modeller's resolution, so moves and turns stay
+//   exact. A body placed by a part list must stay inside the bound too.
+// - A body smaller than the modeller's resolution (1e-6) in every direction
+//   has no shape to draw.
+// - Bodies: a part is one body or a few; an assembly in a part list (a
+//   bearing with its balls, a chain with its links) some hundreds. 10,000
+//   across one insertion is far past that and keeps the drawing's share of
+//   an insertion to some megabytes.
+constexpr double kMaxAcisCoordinate = 1e7;
+constexpr double kMinAcisBodySize = 1e-6;
+constexpr int kMaxAcisBodies = 10000;
+
 class CInsertViewBlock {
  public:
   // partFileKind 1: one ACIS file; 2: a part list of ACIS files.
@@ -22,7 +40,8 @@ class CInsertViewBlock {
   int CreateView3D();
   int CreateView2D();
 
-  // ACIS import: 1 when the file was imported, 0 otherwise.
+  // ACIS import: 1 when the file was imported, 0 otherwise; an import that
+  // brings no body into the drawing is a failure, and its file stays.
   int InsertSingleSAT(const std::wstring& path, AcDbObjectIdArray& bodies);
   int InsertMultiSAT(const std::wstring& path, AcDbObjectIdArray& bodies);
   int InsertSingleSAT3D(const std::wstring& path);

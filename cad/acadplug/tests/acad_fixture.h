@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,10 @@ class AcadTest : public ::testing::Test {
     int n = 0;
     for (const auto& b : boxes) {
       text += "body b" + std::to_string(++n);
-      for (double v : b) text += " " + std::to_string(v);
+      std::ostringstream numbers;
+      numbers.precision(17);  // every value read back as written
+      for (double v : b) numbers << " " << v;
+      text += numbers.str();
       text += "\n";
     }
     return write(name, text);

@@ -28,6 +28,29 @@ class AcisInsert : public AcadTest {
   static void closeAll(std::vector<AcDbBlockReference*>& refs) {
     for (auto* r : refs) r->close();
   }
+  // Whether the drawing holds any anonymous block ("*U1" to "*U8").
+  static bool anyAnonymousBlock() {
+    AcDbBlockTable* table = nullptr;
+    db()->getBlockTable(table, AcDb::kForRead);
+    bool any = false;
+    for (int n = 1; n <= 8; ++n) any = any || table->has((L"*U" + std::to_wstring(n)).c_str());
+    table->close();
+    return any;
+  }
+  // The four roads of an ACIS import on one file: a ".sat" file alone in 2D
+  // and 3D, and named by a part list beside it in 2D and 3D. The result.
+  int importOnRoad(int road, const std::wstring& sat, const std::wstring& list) {
+    AcDbObjectIdArray bodies;
+    acadsim::queuePointAnswer(PointAnswer::pick({0, 0, 0}));
+    int result = -1;
+    switch (road) {
+      case 0: result = request.InsertSingleSAT(sat, bodies); break;
+      case 1: result = request.InsertSingleSAT3D(sat); break;
+      case 2: result = request.InsertMultiSAT(list, bodies); break;
+      case 3: result = request.InsertMultiSAT3D(list); break;
+    }
+    return result;
+  }
 };
 
 TEST_F(AcisInsert, SingleFileFor2DGoesToModelSpaceTurnedAndIsDeleted) {
@@ -106,9 +129,10 @@ TEST_F(AcisInsert, ListedFilesOutsideTheListsFolderAreNeitherReadNorDeleted) {
   std::wstring outside = writeSat(L"keep.sat", {{0, 0, 0, 1, 1, 1}});
   std::wstring list = write(L"dl\\list.xml", "<L><Part><PrtIdCfg>..\\keep.sat</PrtIdCfg></Part></L>");
   AcDbObjectIdArray bodies;
-  EXPECT_EQ(request.InsertMultiSAT(list, bodies), 1);
+  EXPECT_EQ(request.InsertMultiSAT(list, bodies), 0);  // nothing imported
   EXPECT_TRUE(bodies.isEmpty());
   EXPECT_TRUE(exists(outside));
+  EXPECT_TRUE(exists(list));
 }
 
 TEST_F(AcisInsert, ModelSpaceThatCannotBeOpenedStopsTheListAndLeaksNothing) {
@@ -273,8 +297,9 @@ TEST_F(AcisInsert, PartListEntriesWithoutFinitePlacementOrOutsideTheFolderAreRef
     writeSat(L"dl\\a.sat", {{0, 0, 0, 1, 1, 1}});
     const std::wstring list = write(L"dl\\list.xml", "<L><Part><PrtIdCfg>a.sat</PrtIdCfg>" + c.part + "</Part></L>");
     AcDbObjectIdArray bodies;
-    EXPECT_EQ(request.InsertMultiSAT(list, bodies), 1) << c.name;
+    EXPECT_EQ(request.InsertMultiSAT(list, bodies), 0) << c.name;
     EXPECT_TRUE(bodies.isEmpty()) << c.name;
+    EXPECT_TRUE(exists(list)) << c.name;
     EXPECT_TRUE(exists(L"D:\\dl\\a.sat")) << c.name;
   }
   EXPECT_TRUE(entitiesOf().empty());
@@ -285,7 +310,7 @@ TEST_F(AcisInsert, PartListEntriesWithoutFinitePlacementOrOutsideTheFolderAreRef
   fs::create_symlink(root / "outside", root / "dl" / "lnk");
   const std::wstring list = write(L"dl\\list.xml", "<L><Part><PrtIdCfg>lnk\\victim.sat</PrtIdCfg></Part></L>");
   AcDbObjectIdArray bodies;
-  EXPECT_EQ(request.InsertMultiSAT(list, bodies), 1);
+  EXPECT_EQ(request.InsertMultiSAT(list, bodies), 0);
   EXPECT_TRUE(bodies.isEmpty());
   EXPECT_TRUE(exists(victim));
   EXPECT_TRUE(traced("its folder lies outside the list's folder"));
@@ -299,6 +324,134 @@ TEST_F(AcisInsert, PartListEntriesWithoutFinitePlacementOrOutsideTheFolderAreRef
   testing::internal::GetCapturedStdout();
   EXPECT_TRUE(exists(big));
   EXPECT_TRUE(exists(L"D:\\dl\\a.sat"));
+}
+
+// An import that brings no body into the drawing is a failure on every road:
+// the part list stays, no body, view or empty block is left in the drawing,
+// and nothing is dragged.
+TEST_F(AcisInsert, APartListThatImportsNoBodyIsAFailureAndStays) {
+  struct Case {
+    const char* name;
+    std::string entries;
+  } cases[] = {
+      {"a part placed at NaN and a file without a body",
+       "<Part><PrtIdCfg>a.sat</PrtIdCfg><PrimaryVec><Vector><x>nan</x></Vector></PrimaryVec></Part>"
+       "<Part><PrtIdCfg>empty.sat</PrtIdCfg></Part>"},
+      {"no entry", ""},
+      {"only elements that are no part", "<Note/><Other/>"},
+      {"a file that is missing", "<Part><PrtIdCfg>gone.sat</PrtIdCfg></Part>"},
+      {"a file outside the list's folder", "<Part><PrtIdCfg>..\\keep.sat</PrtIdCfg></Part>"},
+      {"a part placed far away", "<Part><PrtIdCfg>a.sat</PrtIdCfg><PrimaryVec><Vector><z>1e300</z></Vector></PrimaryVec></Part>"},
+      {"a part turned to huge size", "<Part><PrtIdCfg>a.sat</PrtIdCfg><PrimaryRotate><M11>1e-300</M11></PrimaryRotate></Part>"},
+  };
+  for (const Case& c : cases) {
+    for (int road = 0; road < 4; ++road) {
+      SCOPED_TRACE(std::string(c.name) + ", road " + std::to_string(road));
+      acadsim::reset();
+      const std::wstring a = writeSat(L"dl\\a.sat", {{0, 0, 0, 1, 1, 1}});
+      const std::wstring empty = write(L"dl\\empty.sat", "KVXSAT 1\n");
+      const std::wstring keep = writeSat(L"keep.sat", {{0, 0, 0, 1, 1, 1}});
+      const std::wstring list = write(L"dl\\list.xml", "<L>" + c.entries + "</L>");
+      // Roads 0 and 1 import the list in 2D and 3D; roads 2 and 3 run the
+      // whole insertion, where 2D prints its failure and makes no view, and
+      // 3D drags nothing.
+      if (road < 2) {
+        EXPECT_EQ(importOnRoad(road + 2, L"", list), 0);
+      } else {
+        CInsertViewBlock whole(2, list);
+        acadsim::queuePointAnswer(PointAnswer::pick({0, 0, 0}));
+        EXPECT_EQ(road == 2 ? whole.CreateView2D() : whole.CreateView3D(), 0);
+        if (road == 2) EXPECT_NE(acadsim::printed().find(L"\n插入文件失败！"), std::wstring::npos);
+        EXPECT_FALSE(acadsim::called("acedDragGen"));
+        EXPECT_FALSE(acadsim::called("AcEdJig::drag"));
+      }
+      EXPECT_TRUE(exists(list));
+      EXPECT_TRUE(exists(a));
+      EXPECT_TRUE(exists(empty));
+      EXPECT_TRUE(exists(keep));
+      EXPECT_EQ(entitiesOf(), std::vector<AcDbObjectId>{});
+      EXPECT_FALSE(anyAnonymousBlock());
+    }
+  }
+}
+
+// ACIS files whose bodies no part has (coordinates far out, no size, more
+// bodies than any part) are refused whole on every road: nothing of them
+// reaches the drawing, the file stays, and the trace names the file and why.
+TEST_F(AcisInsert, BodiesNoPartHasAreRefusedWithTheirFile) {
+  std::vector<std::vector<double>> tooMany(kMaxAcisBodies + 1, std::vector<double>{0, 0, 0, 1, 1, 1});
+  struct Case {
+    const char* name;
+    std::vector<std::vector<double>> boxes;
+    const char* why;
+  } cases[] = {
+      {"x at +1e300", {{0, 0, 0, 1e300, 1, 1}}, "a body with a coordinate beyond"},
+      {"y at -1e300", {{0, -1e300, 0, 1, 1, 1}}, "a body with a coordinate beyond"},
+      {"just past the bound", {{0, 0, 0, 1, 1, kMaxAcisCoordinate * 1.01}}, "a body with a coordinate beyond"},
+      {"a good body, then one far out", {{0, 0, 0, 1, 1, 1}, {-1e300, 0, 0, 1, 1, 1}}, "a coordinate beyond"},
+      {"no size at the origin", {{0, 0, 0, 0, 0, 0}}, "a body of no size"},
+      {"no size elsewhere", {{5, 6, 7, 5, 6, 7}}, "a body of no size"},
+      {"smaller than the resolution", {{1, 1, 1, 1 + 1e-9, 1 + 1e-9, 1 + 1e-9}}, "a body of no size"},
+      {"more bodies than any part", tooMany, "holds 10001 bodies, and the insertion has room for 10000 more"},
+  };
+  for (const Case& c : cases) {
+    for (int road = 0; road < 4; ++road) {
+      SCOPED_TRACE(std::string(c.name) + ", road " + std::to_string(road));
+      acadsim::reset();
+      traces_.clear();
+      const std::wstring sat = writeSat(L"dl\\p.sat", c.boxes);
+      const std::wstring list = write(L"dl\\list.xml", "<L><Part><PrtIdCfg>p.sat</PrtIdCfg></Part></L>");
+      EXPECT_EQ(importOnRoad(road, sat, list), 0);
+      EXPECT_TRUE(exists(sat));
+      EXPECT_TRUE(exists(list));
+      EXPECT_EQ(entitiesOf(), std::vector<AcDbObjectId>{});
+      EXPECT_FALSE(anyAnonymousBlock());
+      EXPECT_TRUE(traced("the ACIS file D:\\dl\\p.sat is refused")) << c.why;
+      EXPECT_TRUE(traced(c.why));
+      EXPECT_NE(acadsim::printed().find(L"The file D:\\dl\\p.sat cannot be Opened"), std::wstring::npos);
+    }
+  }
+}
+
+// Large parts, flat bodies and as many bodies as an insertion has room for
+// are imported; a part list's later entry past that room is refused while
+// the earlier ones are imported.
+TEST_F(AcisInsert, BodiesWithinTheBoundsAreImported) {
+  std::vector<std::vector<double>> half(kMaxAcisBodies / 2, std::vector<double>{0, 0, 0, 1, 1, 1});
+  struct Case {
+    const char* name;
+    std::vector<std::vector<double>> boxes;
+  } cases[] = {
+      {"a 50 m rail far from the origin", {{-5e6, 0, 0, -4.995e6, 100, 100}}},
+      {"a flat sheet", {{0, 0, 0, 10, 10, 0}}},
+      {"a bearing of many balls", std::vector<std::vector<double>>(200, std::vector<double>{0, 0, 0, 1, 1, 1})},
+  };
+  for (const Case& c : cases) {
+    for (int road = 0; road < 4; ++road) {
+      SCOPED_TRACE(std::string(c.name) + ", road " + std::to_string(road));
+      acadsim::reset();
+      const std::wstring sat = writeSat(L"dl\\p.sat", c.boxes);
+      const std::wstring list = write(L"dl\\list.xml", "<L><Part><PrtIdCfg>p.sat</PrtIdCfg></Part></L>");
+      EXPECT_EQ(importOnRoad(road, sat, list), 1);
+      EXPECT_FALSE(exists(sat));
+      EXPECT_EQ(exists(list), road < 2);  // the list is deleted by the roads that read it
+    }
+  }
+
+  // Two files of half the room each fill it; a third file is refused and stays.
+  acadsim::reset();
+  writeSat(L"dl\\a.sat", half);
+  writeSat(L"dl\\b.sat", half);
+  const std::wstring c = writeSat(L"dl\\c.sat", {{0, 0, 0, 1, 1, 1}});
+  const std::wstring list = write(L"dl\\list.xml",
+                                  "<L><Part><PrtIdCfg>a.sat</PrtIdCfg></Part><Part><PrtIdCfg>b.sat</PrtIdCfg></Part>"
+                                  "<Part><PrtIdCfg>c.sat</PrtIdCfg></Part></L>");
+  AcDbObjectIdArray bodies;
+  EXPECT_EQ(request.InsertMultiSAT(list, bodies), 1);
+  EXPECT_EQ(bodies.length(), kMaxAcisBodies);
+  EXPECT_TRUE(exists(c));
+  EXPECT_FALSE(exists(L"D:\\dl\\a.sat"));
+  EXPECT_TRUE(traced("the ACIS file D:\\dl\\c.sat is refused: it holds 1 bodies, and the insertion has room for 0 more"));
 }
 
 }  // namespace

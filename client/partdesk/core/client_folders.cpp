@@ -33,6 +33,7 @@ ClientFolders GetClientFolders() {
   f.handOff = f.cache + L"eBinderXml";
   f.appInfo = f.cache + L"appInfo";
   f.assigned = program + L"KVXAssign";
+  f.unpack = f.cache + L"unpack";
   return f;
 }
 

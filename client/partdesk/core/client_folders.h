@@ -11,6 +11,10 @@ struct ClientFolders {
   std::wstring handOff;   // cache + "eBinderXml"
   std::wstring appInfo;   // cache + "appInfo"
   std::wstring assigned;  // program + "KVXAssign"
+  // cache + "unpack": where packages are unpacked before they take their
+  // package folder's place. It lies outside the viewer folder, so no package
+  // folder (a single name below the viewer folder) can be named like it.
+  std::wstring unpack;
 };
 
 // The folders derived from the program folder.

@@ -100,15 +100,16 @@ void RemoveTree(const std::wstring& folder) {
   std::filesystem::remove_all(host, ec);
 }
 
-// Unpacks the downloaded package into a folder of its own beside the package
+// Unpacks the downloaded package into a folder of its own in the unpacking
 // folder and puts it in the package folder's place only when every entry was
 // written: a package that fails anywhere (an entry that would leave the
 // folder, a broken CRC, more than the caps allow) leaves no file of it behind,
 // so no viewer is ever started from half a package. The package file is
-// deleted either way.
+// deleted either way. The unpacking folder lies outside the viewer folder, so
+// clearing what an interrupted unpack left never touches another package.
 bool UnpackPackage(const std::wstring& packageFile, const std::wstring& packageFolder) {
-  const std::wstring staging =
-      pb::parentFolder(packageFolder) + L"\\~" + pb::fileNameOf(packageFolder) + L".unpack";
+  const std::wstring unpackFolder = GetClientFolders().unpack;
+  const std::wstring staging = unpackFolder + L"\\" + pb::fileNameOf(packageFolder);
   RemoveTree(staging);
   bool unpacked = false;
   {

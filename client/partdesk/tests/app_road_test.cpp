@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "tests/support/zip_writer.h"
 #include "client/partdesk/core/app_list.h"
@@ -515,6 +516,56 @@ TEST_F(AppRoadTest, APackageThatDoesNotUnpackWholeStartsNothingAndLeavesNothing)
   EXPECT_EQ(left, std::vector<std::string>{"Viewer1.0"});
   EXPECT_EQ(readFile(viewerFolder / "Viewer1.0" / "doc" / "readme.txt"), std::string(64, 'r'));
   EXPECT_FALSE(fs::exists(viewerFolder / "Viewer1.0" / "viewer.zip"));
+}
+
+// Unpacking a package works in a folder that no package folder can be named
+// like: viewers installed under names that look like another package's side
+// folders stay whole whether that package unpacks or fails.
+TEST_F(AppRoadTest, UnpackingLeavesViewersInstalledUnderLookAlikeNamesAlone) {
+  const fs::path viewerFolder = dir.path() / "program";
+  const std::vector<std::string> installed = {"~Viewer1.0.unpack", "Viewer1.0.unpack", "~Viewer1.0",
+                                              ".Viewer1.0.unpack", "Viewer1.0~", "Viewer1.0.bak"};
+  for (const std::string& name : installed) {
+    writeFile(viewerFolder / name / "eBinder Viewer.exe", "installed " + name);
+    writeFile(viewerFolder / name / "data" / "part.dat", "data of " + name);
+  }
+  auto expectInstalledWhole = [&] {
+    for (const std::string& name : installed) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(readFile(viewerFolder / name / "eBinder Viewer.exe"), "installed " + name);
+      EXPECT_EQ(readFile(viewerFolder / name / "data" / "part.dat"), "data of " + name);
+    }
+    const fs::path unpacking = dir.path() / "Cache" / "unpack";
+    EXPECT_TRUE(!fs::exists(unpacking) || fs::is_empty(unpacking));
+  };
+  AppEntry entry;
+  entry.appId = L"A1";
+  entry.viewerName = L"Viewer";
+  entry.viewerPath = L"viewer.zip";
+  entry.viewerVersion = L"1.0";
+
+  catalogue.package = "this is no archive";
+  {
+    AppTaskPool pool;
+    EXPECT_EQ(OpenApp(pool, entry), 0);
+  }
+  ASSERT_EQ(noticesShown().size(), 1u);
+  expectInstalledWhole();
+  EXPECT_FALSE(fs::exists(viewerFolder / "Viewer1.0"));
+
+  catalogue.package = viewerPackage();
+  {
+    AppTaskPool pool;
+    EXPECT_EQ(OpenApp(pool, entry), 0);
+  }
+  ASSERT_TRUE(waitFor([&] { return viewerStarts().size() == 1; }));
+  expectInstalledWhole();
+  EXPECT_EQ(readFile(viewerFolder / "Viewer1.0" / "doc" / "readme.txt"), "viewer");
+  std::set<std::string> left;
+  for (const auto& e : fs::directory_iterator(viewerFolder)) left.insert(e.path().filename().string());
+  std::set<std::string> expected(installed.begin(), installed.end());
+  expected.insert("Viewer1.0");
+  EXPECT_EQ(left, expected);
 }
 
 // The cached list is read back as carefully as a fresh reply: an id that is
