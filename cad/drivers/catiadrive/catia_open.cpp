@@ -219,7 +219,7 @@ int CatiaDriver::InsertLibPart() {
   ComPtr<cat::PartDocument> partDoc;
   ComPtr<cat::ProductDocument> productDoc;
   ComPtr<cat::Product> product;
-  // The download goes only once the model is in the assembly.
+  // The download goes only once the model is in the assembly and saved.
   if (!LoadAndOpenStep(partDoc, productDoc, product, false)) return -1;
 
   bool added = false;
@@ -260,7 +260,9 @@ int CatiaDriver::InsertLibPart() {
     ShowMessage(L"在当前产品\"" + referenceName.str() + L"\"中插入标准件失败！");
     return 2;
   }
-  pb::deleteFile(m_downPartPath);
+  // The download goes once the part is saved: a part that could not be
+  // saved lives only in the session, and the download is its only file.
+  if (saved) pb::deleteFile(m_downPartPath);
 
   if (component) {
     pc::check(selection->Add(component.get()), cat::Selection::iid);

@@ -302,18 +302,21 @@ TEST_F(CatiaRoad, TwoDifferentPartsInOneSessionEachKeepTheirOwnFile) {
   }
 }
 
-// A part opened on its own that cannot be saved: the save folder's hint and
-// its code, -1, and the download kept, since the part lives only in an
-// unsaved document.
-TEST_F(CatiaRoad, PartThatCannotBeSavedOnItsOwnKeepsTheDownload) {
+// A part that cannot be saved, opened on its own or inserted into an
+// assembly: the save folder's hint and its code, -1, and the download kept,
+// since the part lives only in an unsaved document.
+TEST_F(CatiaRoad, PartThatCannotBeSavedKeepsTheDownload) {
   struct Case {
     const char* name;
     std::wstring saveType;
-    bool folderGiven;  // SaveAdd names a folder that does not exist
+    bool folderGiven;   // SaveAdd names a folder that does not exist
+    bool intoAssembly;  // inserted into a saved assembly (else opened on its own)
   } cases[] = {
-      {"custom folder missing", L"CustomLocal", true},
-      {"no custom folder", L"CustomLocal", false},
-      {"network folder missing", L"CustomNet", true},
+      {"custom folder missing", L"CustomLocal", true, false},
+      {"no custom folder", L"CustomLocal", false, false},
+      {"network folder missing", L"CustomNet", true, false},
+      {"custom folder missing, into an assembly", L"CustomLocal", true, true},
+      {"network folder missing, into an assembly", L"CustomNet", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -322,12 +325,23 @@ TEST_F(CatiaRoad, PartThatCannotBeSavedOnItsOwnKeepsTheDownload) {
     pu::ScriptedUser::activate();
     const fs::path download = Download(kBolt);
     WriteFiles(Job(download), c.saveType, c.folderGiven ? Win(root() / "no such folder") : L"");
-    Catia(true);
+    sim::Model* catia = Catia(true);
+    if (c.intoAssembly) {
+      catia->newProduct(L"Gearbox", Win(assemblies()));
+      ChooseTarget(1);
+    }
     MessageHintReader reader;
     EXPECT_EQ(InsertPartToCatia(), -1);
     EXPECT_EQ(reader.text(), L"保存类型或路径错误，请重置！");
     EXPECT_EQ(reader.code(), L"0518");
     EXPECT_TRUE(fs::exists(download));
-    EXPECT_TRUE(State()["savedFiles"].empty());
+    const json state = State();
+    if (c.intoAssembly) {
+      // The component is in the assembly; only the seeded assembly was saved.
+      EXPECT_EQ(state["documents"][0]["root"]["children"].size(), 1u);
+      EXPECT_EQ(state["savedFiles"].size(), 1u);
+    } else {
+      EXPECT_TRUE(state["savedFiles"].empty());
+    }
   }
 }
