@@ -93,15 +93,7 @@ TEST(VersionWarning, Table) {
 
 class ProeInsert : public ::testing::Test {
  protected:
-  // A process registers its windows once, in the runtime folder it has then,
-  // and keeps that folder for its life. Each test's road points the runtime
-  // folder at one of its own that goes with the test, so the first window is
-  // made here, before any road: the windows of every test are registered in
-  // the test program's own runtime folder, which lasts as long as the process.
-  static void SetUpTestSuite() {
-    platform::win::OwnedWindow first(platform::win::defaultWindowProc);
-    ASSERT_TRUE(first.get());
-  }
+  static void SetUpTestSuite() { kvxtest::CadRoad::RegisterWindowsOutsideRoads(); }
   void SetUp() override {
     proesim::reset();
     pu::ScriptedUser::reset();
