@@ -54,6 +54,19 @@ bool PlaceDownload(const std::wstring& download, const std::wstring& target) {
   return true;
 }
 
+// Whether PlaceDownload will put a file of ours at the target: not when the
+// target is the download itself or a file that is there already.
+bool PlacesACopy(const std::wstring& download, const std::wstring& target) {
+  return PathKey(download) != PathKey(target) && !pb::fileExists(target);
+}
+
+// A download NX could not read goes back where it was downloaded, so that
+// nothing of it is left in the save folder and it can be inserted again.
+void GiveBackDownload(const std::wstring& placed, const std::wstring& download) {
+  if (pb::fileExists(placed) && !pb::fileExists(download) && !pb::moveFile(placed, download))
+    Trace(L"the download could not be given back; it stays at " + placed);
+}
+
 // The user settings of UG NX, through a working copy deleted after the read.
 clientcfg::CadUserSettings ReadSettings(const char* userSetPath) {
   clientcfg::CadUserSettings settings;
@@ -258,6 +271,7 @@ int InsertLibPart(const char* customBomPath, const char* userSetPath) {
   }
   const std::wstring target = destination + pb::fileNameOf(download);
   Trace(target);
+  const bool placesCopy = PlacesACopy(download, target);
   if (!PlaceDownload(download, target)) {
     ShowMessage(L"无法找到保存路径，请检查！");
     return kSaveFolderMissing;
@@ -268,6 +282,7 @@ int InsertLibPart(const char* customBomPath, const char* userSetPath) {
     Trace(L"begin to convert step file");
     if (ConvertStepFileToPart(partPath, target) == 0) {
       Trace(L"convert step file failed!");
+      if (placesCopy) GiveBackDownload(target, download);
       return kConversionFailed;
     }
     Trace(L"convert step file successed!");
@@ -278,6 +293,8 @@ int InsertLibPart(const char* customBomPath, const char* userSetPath) {
 
   tag_t part = NULL_TAG;
   if (Insert_to_assem(workPart, partPath, &part) == 0) return kNothingPlaced;
+  // A part file NX could not read was not added (NX said why).
+  if (part == NULL_TAG && placesCopy && partPath == target) GiveBackDownload(target, download);
   const auto attributes = ReadAttributeList(customBomPath);
   if (part != NULL_TAG) AssignPartAttributes(part, attributes);
   return kInsertDone;
@@ -302,6 +319,7 @@ int OpenLibPart(const char* userSetPath, const char* customBomPath) {
     return kSaveFolderMissing;
   }
   const std::wstring target = folder + name + extension;
+  const bool placesCopy = PlacesACopy(download, target);
   if (!PlaceDownload(download, target)) {
     ShowMessage(L"无法找到保存路径，请检查！");
     return kSaveFolderMissing;
@@ -309,7 +327,7 @@ int OpenLibPart(const char* userSetPath, const char* customBomPath) {
 
   std::wstring partPath;
   if (pb::compareNoCase(extension, L".stp") == 0 || pb::compareNoCase(extension, L".step") == 0) {
-    ConvertStepFileToPart(partPath, target);
+    if (ConvertStepFileToPart(partPath, target) == 0 && placesCopy) GiveBackDownload(target, download);
   } else {
     partPath = target;
   }
@@ -326,7 +344,10 @@ int OpenLibPart(const char* userSetPath, const char* customBomPath) {
     UF_PART_free_load_status(&status);
     // Attributes go only onto a part that opened: with none, the save that
     // follows them would save the user's work part instead.
-    if (opened != 0 || part == NULL_TAG) return kNothingPlaced;
+    if (opened != 0 || part == NULL_TAG) {
+      if (placesCopy && partPath == target) GiveBackDownload(target, download);
+      return kNothingPlaced;
+    }
     AssignPartAttributes(part, ReadAttributeList(customBomPath));
     return kInsertDone;
   }

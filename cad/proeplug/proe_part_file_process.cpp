@@ -32,6 +32,19 @@ std::wstring LowerAscii(std::wstring text) {
 
 bool Imported(ProError error) { return error == kProOk || error == kProInSession; }
 
+// Loads a native part or imports a STEP file as a new model of that name.
+// A model of that name in session already is the same part inserted again:
+// the load hands it out (kProInSession), the import refuses a second model
+// of the name (kProExists), so the one in session is taken.
+ProError LoadOrImport(const std::wstring& path, bool step, int createType, const std::wstring& name, ProMdl* model) {
+  if (!step) return ProMdlLoad(path.c_str(), kProTypePart, false, model);
+  const ProError imported =
+      ProIntfimportModelCreate(path.c_str(), kProIntfStep, createType, name.c_str(), nullptr, nullptr, model);
+  if (imported != kProExists) return imported;
+  Trace(L"the model " + name + L" is in session already; it is used again");
+  return ProMdlInit(name.c_str(), createType, model) == kProOk ? kProInSession : imported;
+}
+
 void SetAttributes(ProMdl model, const AttributeList& attributes) {
   ProModelitem item;
   if (ProMdlToModelitem(model, &item) != kProOk) return;
@@ -96,10 +109,7 @@ int CProEPartFileProcess::ProcessInsertPartToAssem(ProMdl assembly, const client
 
   // 5. Load or import.
   ProMdl model = nullptr;
-  const ProError loaded =
-      name.step ? ProIntfimportModelCreate(savedCopy.c_str(), kProIntfStep, createType, name.stem.c_str(), nullptr,
-                                           nullptr, &model)
-                : ProMdlLoad(savedCopy.c_str(), kProTypePart, false, &model);
+  const ProError loaded = LoadOrImport(savedCopy, name.step, createType, name.stem, &model);
 
   // A model that could not be loaded or imported: the moved download goes
   // back where it was (or stays where the message says) for another try.
@@ -119,7 +129,7 @@ int CProEPartFileProcess::ProcessInsertPartToAssem(ProMdl assembly, const client
     log = log.substr(0, log.size() - name.extensionPart.size()) + L".log";
   pb::deleteFile(log);
 
-  // 7.-8. -22 (in session already) is as good as loaded.
+  // 7.-8. A model in session already is as good as loaded.
   ProAsmcomp component;
   ProMatrix identity = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
   if (ProAsmcompAssemble(assembly, model, identity, &component) != kProOk) return 0;
@@ -206,9 +216,7 @@ int CProEPartFileProcess::ProcessOpenPartInWindow(const clientcfg::CadUserSettin
     return 0;
   }
   ProMdl model = nullptr;
-  const ProError loaded = name.step ? ProIntfimportModelCreate(temporary.c_str(), kProIntfStep, createType,
-                                                               settings.FileName.c_str(), nullptr, nullptr, &model)
-                                    : ProMdlLoad(temporary.c_str(), kProTypePart, false, &model);
+  const ProError loaded = LoadOrImport(temporary, name.step, createType, settings.FileName, &model);
   if (!Imported(loaded) || !model) {
     // The download goes back where it was, or the message says where it is.
     const std::wstring kept = pb::moveFile(temporary, settings.DownPartPath) ? settings.DownPartPath : temporary;

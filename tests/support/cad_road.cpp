@@ -15,6 +15,7 @@
 #include "platform/base/settings.h"
 #include "platform/base/text.h"
 #include "platform/ui/scripted_user.h"
+#include "platform/win/window.h"
 #include "tests/support/child_process.h"
 
 namespace fs = std::filesystem;
@@ -105,6 +106,11 @@ std::vector<std::string> CadRoad::pictures() const {
 }
 
 std::string CadRoad::text(const std::string& name) const { return readTextFile((root_.path() / name).string()); }
+
+void CadRoad::RegisterWindowsOutsideRoads() {
+  platform::win::OwnedWindow first(platform::win::defaultWindowProc);
+  ASSERT_TRUE(first.get());
+}
 
 void CadRoad::writeContainer(const std::wstring& path, const std::string& plainBytes) {
   const std::wstring plain = path + L".plain";

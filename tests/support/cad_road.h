@@ -65,6 +65,14 @@ class CadRoad {
   // The bytes of a file in the road (e.g. "out.txt"); "" when it cannot be read.
   std::string text(const std::string& name) const;
 
+  // A process registers its windows once, in the runtime folder it has then,
+  // and keeps that folder for its life, while each road points the runtime
+  // folder at one of its own that goes with the road. A test program whose
+  // roads make windows calls this before its first road (in
+  // SetUpTestSuite): its windows are then registered in the program's own
+  // runtime folder, which lasts as long as the process.
+  static void RegisterWindowsOutsideRoads();
+
   // Encrypts plain bytes into a container at a Windows-form path, and back.
   static void writeContainer(const std::wstring& path, const std::string& plainBytes);
   static std::string readContainer(const std::wstring& path);

@@ -42,7 +42,7 @@ std::wstring SettingsFilePath(const std::wstring& fileName) {
 
 bool WriteUserSettings(const std::wstring& path, const UserSettings& settings) {
   return clientcfg::CreateEncryptedFile(path, [&](const char* plain) {
-    if (!clientcfg::WriteDefaultUserSet(plain, settings.cadType)) return false;
+    if (!clientcfg::WriteDefaultUserSet(plain, settings.cadType, settings.defaults)) return false;
     TiXmlDocument document;
     if (!clientcfg::LoadXmlFile(document, plain)) return false;
     TiXmlElement* root = document.RootElement();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cad/clientcfg/insert_job.h"
+#include "cad/clientcfg/user_settings.h"
 
 namespace catalogue {
 
@@ -19,6 +20,9 @@ struct UserSettings {
   std::wstring fileName;                     // empty: never confirmed ("uninitialized ")
   int chooseNumber = 2;
   bool firstRun = false;                     // the first-run key still says "Yes"
+  // The new file's defaults, under what the fields above set: the ones
+  // insertui and the drivers make, or an add-in's own.
+  clientcfg::UserSetDefaults defaults = clientcfg::kSharedUserSetDefaults;
 };
 
 struct Attribute {

@@ -9,8 +9,10 @@
 #include "cad/clientcfg/working_copy.h"
 #include "cad/insertui/insert_dlg.h"
 #include "cad/insertui/setting_dlg.h"
-#include "clientcfg_test_util.h"
+#include "platform/base/files.h"
+#include "platform/base/text.h"
 #include "platform/ui/scripted_user.h"
+#include "tests/support/cad_road.h"
 
 namespace {
 
@@ -47,32 +49,38 @@ TEST(AddinProfile, EachAddinsFilesKeysAndDefaults) {
   }
 }
 
-class AddinInsert : public clientcfg_test::ClientCfgTest {
+class AddinInsert : public ::testing::Test {
  protected:
   void SetUp() override {
-    ClientCfgTest::SetUp();
     pu::ScriptedUser::reset();
     pu::ScriptedUser::activate();
   }
-  void TearDown() override {
-    pu::ScriptedUser::reset();
-    ClientCfgTest::TearDown();
-  }
-  std::wstring UserSet() const { return CfgDir() + L"\\UGUserSet.xml"; }
-  void WriteJob(const std::string& downPath) {
-    WriteContainer(CfgDir() + L"\\IstCADInfo.xml",
-                   "<?xml version=\"1.0\" encoding=\"gb2312\" ?><IstCADInfo><DownPath>" + downPath +
-                       "</DownPath></IstCADInfo>");
+  void TearDown() override { pu::ScriptedUser::reset(); }
+  std::wstring UserSet() const { return road_.settingsFile(L"UGUserSet.xml"); }
+  // The insert job of a part downloaded to `downPath`.
+  void WriteJob(const std::wstring& downPath) {
+    clientcfg::CadInsertInfo job;
+    job.DownPath = downPath;
+    road_.writeInsertJob(job);
   }
   // A settings file as the given plain XML.
-  void WriteUserSet(const std::string& plain) { WriteContainer(UserSet(), plain); }
+  void WriteUserSet(const std::string& plain) { road_.writeSettingsFile(L"UGUserSet.xml", plain); }
+  static void WritePlain(const std::wstring& path, const std::string& bytes) {
+    ASSERT_TRUE(platform::base::writeFileAtomically(path, bytes));
+  }
+  static std::string ReadBytes(const std::wstring& path) {
+    std::string bytes;
+    platform::base::readFile(path, bytes);
+    return bytes;
+  }
   int copiesInCache() const {
     int n = 0;
-    for (auto& e : std::filesystem::recursive_directory_iterator(temp_.path()))
+    for (auto& e : std::filesystem::recursive_directory_iterator(road_.root().path()))
       if (e.path().filename().string().find("_UnEnc") != std::string::npos) ++n;
     return n;
   }
 
+  kvxtest::CadRoad road_;
   addincore::AddinProfile profile_ = AddinProfileOf(4);
   int runs_ = 0;
   bool lastChoiceNull_ = false;
@@ -81,13 +89,13 @@ class AddinInsert : public clientcfg_test::ClientCfgTest {
       [this](const addincore::InsertContext& context, const std::wstring* choice) {
         ++runs_;
         lastChoiceNull_ = choice == nullptr;
-        EXPECT_EQ(Ansi(UserSet()), context.userSetPath);
+        EXPECT_EQ(platform::base::wideToGbk(UserSet()), context.userSetPath);
         return 7;
       }};
 };
 
 TEST_F(AddinInsert, ANestedMessageIsNotRunOnTheSameFiles) {
-  WriteJob("D:\\a.prt");
+  WriteJob(L"D:\\a.prt");
   int inner = 0;
   addincore::InsertSteps steps = steps_;
   steps.runInsertion = [&](const addincore::InsertContext&, const std::wstring*) {
@@ -111,7 +119,7 @@ TEST_F(AddinInsert, ANestedMessageIsNotRunOnTheSameFiles) {
 }
 
 TEST_F(AddinInsert, UnreadableSettingsSkipTheFirstRun) {
-  WriteJob("D:\\a.prt");
+  WriteJob(L"D:\\a.prt");
   const std::string noKey =
       "<?xml version=\"1.0\" encoding=\"gb2312\" ?><Set><FileSaveOption/><FileNameForm/>"
       "<Other><DownPartPath>old</DownPartPath><CADIsFirst/></Other></Set>";
@@ -134,7 +142,7 @@ TEST_F(AddinInsert, UnreadableSettingsSkipTheFirstRun) {
     if (c.underAnotherPassword) {
       WritePlain(UserSet(), "not a container");
       // A copy an earlier run left behind, which would ask for the first run.
-      WritePlain(CacheDir() + L"\\UGUserSet_UnEnc",
+      WritePlain(road_.cacheFolder() + L"\\UGUserSet_UnEnc",
                  "<?xml version=\"1.0\" encoding=\"gb2312\" ?><Set><FileSaveOption/><FileNameForm/>"
                  "<Other><CADIsFirst><UGIsFirst>Yes</UGIsFirst></CADIsFirst></Other></Set>");
     } else {
@@ -145,7 +153,7 @@ TEST_F(AddinInsert, UnreadableSettingsSkipTheFirstRun) {
     EXPECT_TRUE(pu::ScriptedUser::dialogs().empty());
     EXPECT_EQ(1, runs_);
     if (c.downPath) {
-      EXPECT_NE(std::string::npos, ReadContainer(UserSet()).find(std::string("<DownPartPath>") + c.downPath));
+      EXPECT_NE(std::string::npos, road_.readSettingsFile(L"UGUserSet.xml").find(std::string("<DownPartPath>") + c.downPath));
     } else {
       EXPECT_EQ(before, ReadBytes(UserSet()));
       ASSERT_EQ(1u, pu::ScriptedUser::messageBoxes().size());

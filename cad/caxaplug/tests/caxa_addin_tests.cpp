@@ -20,7 +20,6 @@ namespace pu = platform::ui;
 namespace pw = platform::win;
 using caxaplug::CCaxaPlugAddin;
 using caxaplug_test::CaxaInsert;
-using clientcfg_test::G;
 using nlohmann::json;
 
 // The operations of the simulation's call log, in order, that start with
@@ -257,7 +256,7 @@ class CaxaDrop : public CaxaAddin {
     CaxaAddin::SetUp();
     WritePart();
     WriteUserSet(PartFile());
-    WriteBom({{{"a", "Maker", "V"}}, {{"b", "Grade", "8.8"}}});
+    WriteBom({{L"a", L"Maker", L"V"}, {L"b", L"Grade", L"8.8"}});
     ASSERT_EQ(pcom::S_OK, Start());
     caxasim::simulation().clearCalls();
   }

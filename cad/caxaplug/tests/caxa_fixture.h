@@ -1,10 +1,9 @@
 // The fixture of caxaplug's tests in one process: the simulated CAXA with
-// an active scene, the add-in's data object served in this process, the
-// client configuration in the test's folders and the scripted user.
+// an active scene, the add-in's data object served in this process, the CAD
+// road's folders and files, and the scripted user.
 #pragma once
 #include <gtest/gtest.h>
 
-#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,27 +12,31 @@
 
 #include "cad/caxaplug/caxa_plug_edo.h"
 #include "cad/caxaplug/download_part_process.h"
+#include "cad/clientcfg/cad_type.h"
+#include "cad/clientcfg/insert_job.h"
 #include "cad/clientcfg/user_settings.h"
 #include "cad/clientcfg/working_copy.h"
-#include "clientcfg_test_util.h"
 #include "platform/base/files.h"
+#include "platform/base/text.h"
 #include "platform/cad/caxa/caxasim.h"
 #include "platform/com/class_object.h"
 #include "platform/ui/scripted_user.h"
+#include "tests/support/cad_road.h"
+#include "tools/catalogue/catalogue_side.h"
 
 namespace caxaplug_test {
 
 namespace pcom = platform::com;
 namespace pu = platform::ui;
-using clientcfg_test::G;
 using nlohmann::json;
 
 // The simulated CAXA with an active scene, the add-in's data object served
-// in this process, and the client configuration in the test's folders.
-class CaxaInsert : public clientcfg_test::ClientCfgTest {
+// in this process, and the CAD road's folders with the job and the settings
+// files written as the catalogue side writes them.
+class CaxaInsert : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() { kvxtest::CadRoad::RegisterWindowsOutsideRoads(); }
   void SetUp() override {
-    ClientCfgTest::SetUp();
     caxasim::reset();
     caxasim::simulation().seed({{"model", {{"documents", {{{"path", "C:\\asm.ics"}, {"active", true}}}}}}});
     caxaplug::g_spiBaseApp = caxasim::application();
@@ -48,55 +51,62 @@ class CaxaInsert : public clientcfg_test::ClientCfgTest {
     caxaplug::g_spiBaseApp = nullptr;
     caxasim::reset();
     pu::ScriptedUser::reset();
-    ClientCfgTest::TearDown();
   }
 
+  std::wstring Root() const { return platform::base::fromHostPath(road_.root().str()); }
+  std::wstring CacheDir() const { return road_.cacheFolder(); }
   std::wstring DownloadDir() const { return Root() + L"\\Downloads"; }
   std::wstring PartFile() const { return DownloadDir() + L"\\bolt.ics"; }
-  std::wstring UserSet() const { return CfgDir() + L"\\CaxaUserSet.xml"; }
-  std::wstring Bom() const { return CfgDir() + L"\\CaxaCustomBom.xml"; }
+  std::wstring UserSet() const { return road_.settingsFile(L"CaxaUserSet.xml"); }
+  std::wstring Bom() const { return road_.settingsFile(L"CaxaCustomBom.xml"); }
+  static std::string Ansi(const std::wstring& path) { return platform::base::wideToGbk(path); }
 
-  // CAXA's user settings: the defaults of a new file, with the first-run key
-  // read, the download path and the file name given.
-  void WriteUserSet(const std::wstring& downPath, const char* fileName = "bolt M8", bool first = false) {
-    ASSERT_TRUE(clientcfg::CreateEncryptedFile(UserSet(), [&](const char* plain) {
-      return clientcfg::WriteDefaultUserSet(plain, 5, clientcfg::kCaxaUserSetDefaults) &&
-             (first || clientcfg::ClearFirstRunFlag(plain, "CAXAIsFirst")) &&
-             clientcfg::WriteDownPartPath(plain, "DownPartPath", Ansi(downPath).c_str());
-    }));
-    if (fileName) {
-      // The CAXA naming element's FileName.
-      std::string plain = ReadContainer(UserSet());
-      auto at = plain.find("<FileName>");
-      auto end = plain.find("</FileName>");
-      ASSERT_TRUE(at != std::string::npos && end != std::string::npos) << plain;
-      at += std::string("<FileName>").size();
-      plain.replace(at, end - at, fileName);
-      WriteContainer(UserSet(), plain);
-    }
+  // CAXA's user settings as the add-in makes them on its first run (CAXA's
+  // defaults), past that run unless `first`, with the download path, and the
+  // file name confirmed under the naming mode `chooseNumber` (0: none
+  // picked); no file name: never confirmed.
+  void WriteUserSet(const std::wstring& downPath, const wchar_t* fileName = L"bolt M8", bool first = false,
+                    int chooseNumber = 0) {
+    catalogue::UserSettings settings;
+    settings.cadType = clientcfg::kCadCAXA;
+    settings.defaults = clientcfg::kCaxaUserSetDefaults;
+    settings.saveType = platform::base::utf8ToWide(clientcfg::kUninitialized);
+    settings.saveFolder = settings.saveType;
+    settings.fileName = fileName ? fileName : L"";
+    settings.chooseNumber = chooseNumber;
+    settings.firstRun = first;
+    ASSERT_TRUE(catalogue::WriteUserSettings(UserSet(), settings));
+    const std::string down = Ansi(downPath);
+    ASSERT_TRUE(clientcfg::ChangeEncryptedFile(
+        UserSet(), [&](const char* plain) { return clientcfg::WriteDownPartPath(plain, "DownPartPath", down.c_str()); }));
   }
-  void WriteBom(const std::vector<std::array<std::string, 3>>& items) {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"gb2312\" ?><DefClientInfo><bomCfg><ProList>";
-    for (const auto& i : items)
-      xml += "<Item><DeName>" + i[0] + "</DeName><CusName>" + i[1] + "</CusName><Sys>0</Sys><Value>" +
-             i[2] + "</Value><Visible>1</Visible></Item>";
-    WriteContainer(Bom(), xml + "</ProList></bomCfg></DefClientInfo>");
+  void WriteBom(const std::vector<catalogue::Attribute>& items) {
+    ASSERT_TRUE(catalogue::WriteAttributeMapping(Bom(), items));
   }
-  void WriteJob(const std::wstring& downPath) {
-    WriteContainer(CfgDir() + L"\\IstCADInfo.xml",
-                   "<?xml version=\"1.0\" encoding=\"gb2312\" ?><IstCADInfo><DownPath>" + Ansi(downPath) +
-                       "</DownPath>" + G("<零件名称>螺栓</零件名称>") + "</IstCADInfo>");
+  // The insert job of the catalogue's bolt downloaded to `downPath`.
+  void WriteJob(const std::wstring& downPath, const wchar_t* partName = L"螺栓", const wchar_t* configName = L"") {
+    clientcfg::CadInsertInfo job;
+    job.DownPath = downPath;
+    job.PartName = partName;
+    job.ConfigName = configName;
+    road_.writeInsertJob(job);
   }
+  static void WritePlain(const std::wstring& path, const std::string& bytes) {
+    ASSERT_TRUE(platform::base::writeFileAtomically(path, bytes));
+  }
+  static std::string ReadContainer(const std::wstring& path) { return kvxtest::CadRoad::readContainer(path); }
   void WritePart() { WritePlain(PartFile(), "part"); }
   json model() const { return caxasim::simulation().state()["model"]; }
   int copiesInCache() const {
     int n = 0;
     std::error_code ec;
-    for (auto& e : std::filesystem::recursive_directory_iterator(temp_.path(), ec))
+    for (auto& e : std::filesystem::recursive_directory_iterator(road_.root().path(), ec))
       if (e.path().filename().string().find("_UnEnc") != std::string::npos) ++n;
     return n;
   }
   bool partExists() const { return platform::base::fileExists(PartFile()); }
+
+  kvxtest::CadRoad road_;
 };
 
 }  // namespace caxaplug_test

@@ -19,7 +19,6 @@
 #include "cad/insertui/insert_dlg.h"
 #include "cad/insertui/setting_dlg.h"
 #include "caxa_fixture.h"
-#include "clientcfg_test_util.h"
 #include "platform/base/files.h"
 #include "platform/cad/caxa/caxasim.h"
 #include "platform/com/class_object.h"
@@ -33,7 +32,6 @@ namespace pu = platform::ui;
 using caxaplug::CCaxaPlugEDO;
 using caxaplug::ICaxaPlugEDO;
 using caxaplug_test::CaxaInsert;
-using clientcfg_test::G;
 using nlohmann::json;
 
 std::vector<uint8_t> saved(ICaxaPlugEDO* edo) {
@@ -137,8 +135,8 @@ TEST(CaxaPlugEDO, AnswersEveryInterfaceAsOneObjectWithTheShellsTexts) {
 
 TEST_F(CaxaInsert, InsertNamesTheElementAttachesTheObjectAndWritesPropertiesInMappingOrder) {
   WritePart();
-  WriteUserSet(PartFile(), "bolt M8 ");
-  WriteBom({{{"a", "Zeta", "1"}}, {{"b", "Alpha", G("钢")}}, {{"c", "Mid", ""}}});
+  WriteUserSet(PartFile(), L"bolt M8 ");
+  WriteBom({{L"a", L"Zeta", L"1"}, {L"b", L"Alpha", L"钢"}, {L"c", L"Mid", L""}});
   caxaplug::CDownLoadPartProcess process;
   process.SetDownloadedFile(PartFile());
   ASSERT_EQ(0, process.InsertDownloadedPart(Ansi(Bom()).c_str(), Ansi(UserSet()).c_str()));
@@ -184,7 +182,7 @@ TEST_F(CaxaInsert, OnlyTheJobsDownloadIsEverDeleted) {
 TEST_F(CaxaInsert, OpenOnItsOwnMakesADocumentOfThePart) {
   WritePart();
   WriteUserSet(PartFile());
-  WriteBom({{{"a", "Maker", "V"}}});
+  WriteBom({{L"a", L"Maker", L"V"}});
   caxaplug::CDownLoadPartProcess process;
   process.SetDownloadedFile(PartFile());
   ASSERT_EQ(0, process.OpenDownloadedPart(Ansi(Bom()).c_str(), Ansi(UserSet()).c_str()));
@@ -254,7 +252,7 @@ TEST_F(CaxaInsert, MissingPartAndFailingCaxaCalls) {
 TEST_F(CaxaInsert, HandlingFirstRunCancelInsertAndOpenAlone) {
   WritePart();
   WriteJob(PartFile());
-  WriteBom({{{"a", "Maker", "V"}}});
+  WriteBom({{L"a", L"Maker", L"V"}});
   // No user settings yet: made with CAXA's defaults, the first-run dialog
   // shows once (closed here), then the insert dialog is cancelled.
   pu::ScriptedUser::answerDialog(
@@ -303,35 +301,24 @@ TEST_F(CaxaInsert, HandlingFirstRunCancelInsertAndOpenAlone) {
 // Two different parts through the message road, the settings not confirmed
 // in between: each element is named after its own part.
 TEST_F(CaxaInsert, TwoDifferentPartsAreEachNamedAfterTheirOwnPart) {
-  WriteBom({{{"a", "Maker", "V"}}});
+  WriteBom({{L"a", L"Maker", L"V"}});
   struct Case {
     const char* name;
-    const char* confirmed;  // the name confirmed with mode 1; null: never confirmed
+    const wchar_t* confirmed;  // the name confirmed with mode 1; null: never confirmed
     const char* first;
     const char* second;
   } cases[] = {
       {"never confirmed", nullptr, "bolt", "nut"},
-      {"confirmed for the first part", "螺栓M8", "螺栓M8", "螺母M10"},
+      {"confirmed for the first part", L"螺栓M8", "螺栓M8", "螺母M10"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteUserSet(PartFile(), c.confirmed ? G(c.confirmed).c_str() : nullptr);
-    if (c.confirmed) {
-      std::string plain = ReadContainer(UserSet());
-      const size_t at = plain.find("<ChooseNumber>");
-      const size_t end = plain.find("</ChooseNumber>");
-      ASSERT_TRUE(at != std::string::npos && end != std::string::npos) << plain;
-      plain.replace(at, end - at, "<ChooseNumber>1");
-      WriteContainer(UserSet(), plain);
-    }
-    const std::pair<std::wstring, const char*> parts[] = {
-        {DownloadDir() + L"\\bolt.ics", "<零件名称>螺栓</零件名称><配置名称>M8</配置名称>"},
-        {DownloadDir() + L"\\nut.ics", "<零件名称>螺母</零件名称><配置名称>M10</配置名称>"}};
+    WriteUserSet(PartFile(), c.confirmed, false, c.confirmed ? 1 : 0);
+    const std::pair<std::wstring, std::pair<const wchar_t*, const wchar_t*>> parts[] = {
+        {DownloadDir() + L"\\bolt.ics", {L"螺栓", L"M8"}}, {DownloadDir() + L"\\nut.ics", {L"螺母", L"M10"}}};
     for (const auto& [download, fields] : parts) {
       WritePlain(download, "part");
-      WriteContainer(CfgDir() + L"\\IstCADInfo.xml",
-                     "<?xml version=\"1.0\" encoding=\"gb2312\" ?><IstCADInfo><DownPath>" + Ansi(download) +
-                         "</DownPath>" + G(fields) + "</IstCADInfo>");
+      WriteJob(download, fields.first, fields.second);
       pu::ScriptedUser::answerDialog({insertui::IDD_INSERT_DLG, "",
                                       {pu::DialogAction::pickRadio(insertui::IDC_FIRST_TARGET_RADIO),
                                        pu::DialogAction::press(insertui::IDC_INSERT_CONFIRM)}});

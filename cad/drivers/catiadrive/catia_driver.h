@@ -87,6 +87,13 @@ class CatiaDriver {
  private:
   void ReadSettings();
   void LoadBomItems();
+  // The component an insertion leaves selected is recorded beside the user
+  // settings, so that the next insertion, in another driver object, does not
+  // take it for the user's choice of receiver.
+  static constexpr const wchar_t* kLeftSelectedRecord = L"CatiaLeftSelected.txt";
+  std::wstring LeftSelectedRecordPath() const;
+  void RecordLeftSelected(cat::Document* document, cat::Product* component) const;
+  bool WasLeftSelected(cat::Document* document, cat::Product* product) const;
 
   std::vector<clientcfg::BomItem> m_bomItems;
   std::wstring m_fileName;      // the settings' FileName when a model was opened

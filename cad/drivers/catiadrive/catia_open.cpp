@@ -5,6 +5,7 @@
 #include "cad/drivers/catiadrive/catia_driver.h"
 #include "cad/drivers/catiadrive/catia_messages.h"
 #include "platform/base/files.h"
+#include "platform/base/text.h"
 #include "platform/base/trace.h"
 #include "platform/com/safearray.h"
 
@@ -44,7 +45,40 @@ bool IsPartProduct(cat::Product* product) {
   return static_cast<bool>(parent.as<cat::PartDocument>());
 }
 
+// What names a component in the session: the full name of its assembly's
+// document and the component's instance name; empty when CATIA does not
+// answer.
+std::string ComponentKey(cat::Document* document, cat::Product* component) {
+  try {
+    pc::Bstr fullName, name;
+    pc::check(document->get_FullName(fullName.put()), cat::Document::iid);
+    pc::check(component->get_Name(name.put()), cat::BaseObject::iid);
+    if (fullName.empty() || name.empty()) return {};
+    return pb::wideToUtf8(fullName.str()) + "\n" + pb::wideToUtf8(name.str());
+  } catch (const pc::ComError&) {
+    return {};
+  }
+}
+
 }  // namespace
+
+std::wstring CatiaDriver::LeftSelectedRecordPath() const {
+  return m_userSetPath.empty() ? std::wstring() : pb::joinPath(pb::folderOf(m_userSetPath), kLeftSelectedRecord);
+}
+
+void CatiaDriver::RecordLeftSelected(cat::Document* document, cat::Product* component) const {
+  const std::wstring path = LeftSelectedRecordPath();
+  if (path.empty()) return;
+  const std::string key = ComponentKey(document, component);
+  if (key.empty() || !pb::writeFileAtomically(path, key)) pb::deleteFile(path);
+}
+
+bool CatiaDriver::WasLeftSelected(cat::Document* document, cat::Product* product) const {
+  const std::wstring path = LeftSelectedRecordPath();
+  std::string recorded;
+  if (path.empty() || !pb::readFile(path, recorded) || recorded.empty()) return false;
+  return ComponentKey(document, product) == recorded;
+}
 
 bool CatiaDriver::LoadAndOpenStep(ComPtr<cat::PartDocument>& partDoc, ComPtr<cat::ProductDocument>& productDoc,
                                   ComPtr<cat::Product>& product, bool deleteDownload) {
@@ -158,7 +192,11 @@ ComPtr<cat::Product> CatiaDriver::GetSingleSelectedProduct() {
     ComPtr<cat::Product> selected = value.as<cat::Product>();
     // A part holds no components: with a part selected (as the component
     // of the previous insertion stays), the assembly's root receives it.
-    if (!selected || !IsPartProduct(selected.get())) return selected;
+    // So it does when the selection is the product that the previous
+    // insertion added and left selected: that is not the user's choice. A
+    // product the user selected receives it.
+    if (!selected || (!IsPartProduct(selected.get()) && !WasLeftSelected(active.get(), selected.get())))
+      return selected;
   }
   ComPtr<cat::Product> root;
   pc::check(assembly->get_Product(root.put()), cat::ProductDocument::iid);
@@ -219,7 +257,7 @@ int CatiaDriver::InsertLibPart() {
   ComPtr<cat::PartDocument> partDoc;
   ComPtr<cat::ProductDocument> productDoc;
   ComPtr<cat::Product> product;
-  // The download goes only once the model is in the assembly.
+  // The download goes only once the model is in the assembly and saved.
   if (!LoadAndOpenStep(partDoc, productDoc, product, false)) return -1;
 
   bool added = false;
@@ -260,10 +298,13 @@ int CatiaDriver::InsertLibPart() {
     ShowMessage(L"在当前产品\"" + referenceName.str() + L"\"中插入标准件失败！");
     return 2;
   }
-  pb::deleteFile(m_downPartPath);
+  // The download goes once the part is saved: a part that could not be
+  // saved lives only in the session, and the download is its only file.
+  if (saved) pb::deleteFile(m_downPartPath);
 
   if (component) {
     pc::check(selection->Add(component.get()), cat::Selection::iid);
+    RecordLeftSelected(active.get(), component.get());
     // An empty assembly keeps the component where CATIA put it.
     if (childrenBefore > 0) SetProductPosition(selection.get(), component.get());
   }

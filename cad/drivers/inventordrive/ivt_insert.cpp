@@ -134,8 +134,16 @@ int IvtDriver::InsertIntoAssembly(const clientcfg::CadUserSettings& settings) {
       // The download stays for the user to save the part by hand.
       return 6;
     }
-    pb::deleteFile(download);
   }
+  // Until Inventor has taken the copy in, the download is the part's file:
+  // a copy that did not get in goes, also when an error ends the insertion,
+  // and the download stays for another try.
+  struct CopyUntilTaken {
+    std::wstring path;
+    ~CopyUntilTaken() {
+      if (!path.empty()) pb::deleteFile(path);
+    }
+  } copy{inPlace ? std::wstring() : copyPath};
 
   ComPtr<IDispatch> definition = GetObject(target.get(), dispid::kAsmDefinition);
   if (!definition) return 1;
@@ -145,7 +153,13 @@ int IvtDriver::InsertIntoAssembly(const clientcfg::CadUserSettings& settings) {
   if (!occurrences || !matrix) return 1;
   ComPtr<IDispatch> occurrence(
       Call(occurrences.get(), dispid::kOccsAdd, {Variant(copyPath), Variant(matrix.get())}).dispatch());
-  if (!occurrence) return 1;
+  if (!occurrence) {
+    // Inventor could not read the model.
+    ShowErrorHint(L"打开零部件失败！", "0386");
+    return 1;
+  }
+  copy.path.clear();
+  if (!inPlace) pb::deleteFile(download);
   ComPtr<IDispatch> occurrenceDefinition = GetObject(occurrence.get(), dispid::kOccDefinition);
   ComPtr<IDispatch> added = occurrenceDefinition ? GetObject(occurrenceDefinition.get(), dispid::kDefDocument) : nullptr;
   ComPtr<IDispatch> document = Query(added.get(), iid::kDocument);

@@ -57,6 +57,7 @@ struct NxCase {
   std::string failCall{};  // this NX function fails at its first call
   bool targetTaken = false;  // a folder of the download's name is in the parts folder
   std::string fileName = "M8x40";  // the file name the settings give (open on its own)
+  std::vector<std::string> assembliesFolder{};  // sorted; not looked at when empty
 };
 
 void PrintTo(const NxCase& c, std::ostream* os) { *os << c.name; }
@@ -233,6 +234,12 @@ TEST_P(NxRoad, TheLauncherSignalsTheAddinInTheHost) {
   for (const auto& entry : fs::directory_iterator(parts())) inParts.push_back(entry.path().filename());
   std::sort(inParts.begin(), inParts.end());
   EXPECT_EQ(inParts, c.partsFolder);
+  if (!c.assembliesFolder.empty()) {
+    std::vector<std::string> inAssemblies;
+    for (const auto& entry : fs::directory_iterator(assemblies())) inAssemblies.push_back(entry.path().filename());
+    std::sort(inAssemblies.begin(), inAssemblies.end());
+    EXPECT_EQ(inAssemblies, c.assembliesFolder);
+  }
   if (c.twin) {
     EXPECT_EQ(CallCount(state, "UF_PART_open"), 0u) << "the part file beside the STEP file is used";
   }
@@ -274,16 +281,24 @@ INSTANTIATE_TEST_SUITE_P(
         // in the save folder.
         NxCase{"PointDialogCancelled", "nut.prt", Download::Part, "CustomLocal", true, true, {}, false, false, "", "",
                {}, false, {"nut.prt"}},
-        // NX cannot open the STEP file: nothing is saved, the STEP file is kept.
+        // NX cannot read the STEP file: nothing is saved; the download is
+        // kept and no copy of it is left in the save folder.
         NxCase{"FailedStepOpenStops", "bad.stp", Download::BadStep, "CustomLocal", true, true, {}, false, true, "", "",
-               {"The file could not be read as a part (1003)"}, false, {"bad.stp"}},
+               {"The file could not be read as a part (1003)"}, true, {}},
+        // The same beside the assembly: nothing is left in its folder.
+        NxCase{"UnreadableStepLeavesNothingBesideTheAssembly", "broken_part.stp", Download::BadStep, "LocalAssembly",
+               false, true, {}, false, true, "", "", {"The file could not be read as a part (1003)"}, true, {}, false,
+               "", false, "M8x40", {"Gearbox.prt"}},
+        // A part file NX cannot read is not added; it goes back to the download.
+        NxCase{"UnreadablePartFileIsGivenBack", "broken.prt", Download::BadStep, "CustomLocal", true, true, {}, false,
+               true, "", "", {"The file could not be read as a part (1003)"}, true, {}},
         // The part cannot be saved under its new name: the STEP file stays.
         NxCase{"FailedSaveKeepsTheStepFile", "GB-T-5782.stp", Download::Step, "CustomLocal", true, true, {}, false,
                true, "", "", {"The operation failed (1009)"}, false, {"GB-T-5782.stp"}, false, "UF_PART_save_as"},
         // Opened on its own, a part NX cannot open gets no attributes, and
         // the user's work part is not saved in its place.
         NxCase{"FailedOpenWritesNoAttributes", "bad.prt", Download::BadStep, "CustomLocal", true, true, {}, false, true,
-               "", "", {"The file could not be read as a part (1003)"}, false, {"M8x40.prt"}, true},
+               "", "", {"The file could not be read as a part (1003)"}, true, {}, true},
         // The save folder is the download folder: the download is the target
         // and is not deleted from under the insertion.
         NxCase{"SaveFolderIsTheDownloadFolder", "nut.prt", Download::Part, "CustomLocal", false, true, {}, false, true,

@@ -93,15 +93,7 @@ TEST(VersionWarning, Table) {
 
 class ProeInsert : public ::testing::Test {
  protected:
-  // A process registers its windows once, in the runtime folder it has then,
-  // and keeps that folder for its life. Each test's road points the runtime
-  // folder at one of its own that goes with the test, so the first window is
-  // made here, before any road: the windows of every test are registered in
-  // the test program's own runtime folder, which lasts as long as the process.
-  static void SetUpTestSuite() {
-    platform::win::OwnedWindow first(platform::win::defaultWindowProc);
-    ASSERT_TRUE(first.get());
-  }
+  static void SetUpTestSuite() { kvxtest::CadRoad::RegisterWindowsOutsideRoads(); }
   void SetUp() override {
     proesim::reset();
     pu::ScriptedUser::reset();
@@ -261,6 +253,40 @@ TEST_F(ProeInsert, StepDownloadInCapitalsIsImportedAndItsLogDeleted) {
   for (const char* gone : {"GB_T5782_M8x40.STEP", "GB_T5782_M8x40.log"})
     EXPECT_FALSE(fs::exists(Host("parts") / gone)) << gone;
   EXPECT_FALSE(fs::exists(Host("downloads") / "bolt.STEP"));
+}
+
+// The same STEP part a second time in one session: the import refuses a
+// second model of the name, and the model in session is used again, as a
+// native part's load does.
+TEST_F(ProeInsert, TheSameStepPartAgainAddsAComponentOfTheModelInSession) {
+  SeedAssembly();
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    const std::wstring download = Download("tools/catalogue/samples/GB_T_5782_M8x40.stp", "GB_T_5782_M8x40.stp");
+    WriteSettings(L"CustomLocal", Win(Host("parts")), L"BOLT_M8", download);
+    ASSERT_EQ(0, Insert());
+    EXPECT_TRUE(ProMessages().empty());
+    EXPECT_FALSE(fs::exists(Host("downloads") / "GB_T_5782_M8x40.stp"));
+    for (const char* gone : {"BOLT_M8.stp", "BOLT_M8.log"}) EXPECT_FALSE(fs::exists(Host("parts") / gone)) << gone;
+  }
+  const json components = ModelNamed("GEARBOX")["components"];
+  ASSERT_EQ(2u, components.size());
+  EXPECT_EQ("BOLT_M8", components[0]["model"]);
+  EXPECT_EQ("BOLT_M8", components[1]["model"]);
+  size_t bolts = 0;
+  const json model = Model();
+  for (const auto& m : model["models"]) bolts += m["name"] == "BOLT_M8";
+  EXPECT_EQ(1u, bolts) << "one model in session for both components";
+  EXPECT_TRUE(fs::exists(Host("parts") / "BOLT_M8.prt.2")) << "saved again with the second component";
+  EXPECT_EQ(Pairs({{"名称", "六角螺母"}, {"标准", "GB_T 6170-2015"}}), ModelNamed("BOLT_M8")["parameters"]);
+
+  // Opened on its own once more, the model in session is shown.
+  const std::wstring download = Download("tools/catalogue/samples/GB_T_5782_M8x40.stp", "GB_T_5782_M8x40.stp");
+  WriteSettings(L"LocalAssembly", L"", L"BOLT_M8", download);
+  ASSERT_EQ(0, Open());
+  EXPECT_TRUE(ProMessages().empty());
+  EXPECT_EQ("BOLT_M8", Model()["windows"].back()["model"]);
+  EXPECT_FALSE(fs::exists(Host("downloads") / "GB_T_5782_M8x40.stp"));
 }
 
 TEST_F(ProeInsert, AFileInTheWayIsUsedAndGoesOnlyOnceThePartIsSaved) {

@@ -207,9 +207,9 @@ TEST_F(CatiaDriverTest, FailedSaveIsReportedAfterAnInsertion) {
   EXPECT_EQ(driver->InsertLibPart(), -1);
   const std::wstring path = Win(assemblies() / "P100_C8.CATPart");
   EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{L"保存文件\"" + path + L"\"失败，请用户自行保存。"});
-  // The part is in the assembly all the same.
+  // The part is in the assembly all the same; unsaved, it keeps its download.
   EXPECT_EQ(State()["documents"][0]["root"]["children"].size(), 1u);
-  EXPECT_FALSE(fs::exists(download));
+  EXPECT_TRUE(fs::exists(download));
 }
 
 TEST_F(CatiaDriverTest, UnusableFileNamesAreRefusedAndTheDownloadStays) {

@@ -302,18 +302,21 @@ TEST_F(CatiaRoad, TwoDifferentPartsInOneSessionEachKeepTheirOwnFile) {
   }
 }
 
-// A part opened on its own that cannot be saved: the save folder's hint and
-// its code, -1, and the download kept, since the part lives only in an
-// unsaved document.
-TEST_F(CatiaRoad, PartThatCannotBeSavedOnItsOwnKeepsTheDownload) {
+// A part that cannot be saved, opened on its own or inserted into an
+// assembly: the save folder's hint and its code, -1, and the download kept,
+// since the part lives only in an unsaved document.
+TEST_F(CatiaRoad, PartThatCannotBeSavedKeepsTheDownload) {
   struct Case {
     const char* name;
     std::wstring saveType;
-    bool folderGiven;  // SaveAdd names a folder that does not exist
+    bool folderGiven;   // SaveAdd names a folder that does not exist
+    bool intoAssembly;  // inserted into a saved assembly (else opened on its own)
   } cases[] = {
-      {"custom folder missing", L"CustomLocal", true},
-      {"no custom folder", L"CustomLocal", false},
-      {"network folder missing", L"CustomNet", true},
+      {"custom folder missing", L"CustomLocal", true, false},
+      {"no custom folder", L"CustomLocal", false, false},
+      {"network folder missing", L"CustomNet", true, false},
+      {"custom folder missing, into an assembly", L"CustomLocal", true, true},
+      {"network folder missing, into an assembly", L"CustomNet", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -322,12 +325,81 @@ TEST_F(CatiaRoad, PartThatCannotBeSavedOnItsOwnKeepsTheDownload) {
     pu::ScriptedUser::activate();
     const fs::path download = Download(kBolt);
     WriteFiles(Job(download), c.saveType, c.folderGiven ? Win(root() / "no such folder") : L"");
-    Catia(true);
+    sim::Model* catia = Catia(true);
+    if (c.intoAssembly) {
+      catia->newProduct(L"Gearbox", Win(assemblies()));
+      ChooseTarget(1);
+    }
     MessageHintReader reader;
     EXPECT_EQ(InsertPartToCatia(), -1);
     EXPECT_EQ(reader.text(), L"保存类型或路径错误，请重置！");
     EXPECT_EQ(reader.code(), L"0518");
     EXPECT_TRUE(fs::exists(download));
-    EXPECT_TRUE(State()["savedFiles"].empty());
+    const json state = State();
+    if (c.intoAssembly) {
+      // The component is in the assembly; only the seeded assembly was saved.
+      EXPECT_EQ(state["documents"][0]["root"]["children"].size(), 1u);
+      EXPECT_EQ(state["savedFiles"].size(), 1u);
+    } else {
+      EXPECT_TRUE(state["savedFiles"].empty());
+    }
+  }
+}
+
+// A bolt, a bearing (which opens as a product of three parts) and a washer
+// into one assembly in one session. Each insertion leaves its component
+// selected; that is not the user's choice of receiver, so the next part
+// goes to the assembly's root, also after the bearing, which could take
+// components. A product the user selects in between receives the next part.
+TEST_F(CatiaRoad, AComponentLeftSelectedByTheLastInsertionDoesNotReceiveTheNext) {
+  struct Case {
+    const char* name;
+    bool userSelectsDrive;  // the user selects the sub-assembly Drive before the washer
+  } cases[] = {
+      {"the bearing left selected", false},
+      {"the user selects a sub-assembly", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::uninstall();
+    fs::remove_all(assemblies());
+    fs::create_directories(assemblies());
+    pu::ScriptedUser::reset();
+    pu::ScriptedUser::activate();
+
+    sim::Model* catia = Catia(true);
+    catia->newProduct(L"Gearbox", Win(assemblies()));
+    catia->addComponent({}, L"Drive");
+    const std::pair<std::string, std::string> parts[] = {
+        {kBolt, "GB_T_5782_M8x40.stp"}, {kBearing, "GB_T_276_6205.stp"}, {kBolt, "GB_T_97_1_8.stp"}};
+    for (const auto& [sample, as] : parts) {
+      SCOPED_TRACE(as);
+      if (as == "GB_T_97_1_8.stp" && c.userSelectsDrive) {
+        ASSERT_TRUE(catia->select({L"Drive"}));
+      }
+      const fs::path download = Download(sample, as);
+      WriteFiles(Job(download), L"LocalAssembly", {}, L"");
+      catia->queuePick({false});
+      ChooseTarget(1);
+      ASSERT_EQ(InsertPartToCatia(), 0);
+      EXPECT_FALSE(fs::exists(download));
+    }
+
+    const json state = State();
+    ASSERT_EQ(state["documents"].size(), 1u);
+    const json& root = state["documents"][0]["root"];
+    const json* bearing = FindProduct(root, "GB_T_276_6205.1");
+    ASSERT_NE(bearing, nullptr);
+    EXPECT_EQ((*bearing)["children"].size(), 3u) << "the bearing's own parts only";
+    const json* drive = FindProduct(root, "Drive.1");
+    ASSERT_NE(drive, nullptr);
+    const json& washerParent = c.userSelectsDrive ? *drive : root;
+    ASSERT_FALSE(washerParent["children"].empty());
+    EXPECT_EQ(washerParent["children"].back()["partNumber"], "GB_T_97_1_8");
+    EXPECT_EQ(root["children"].size(), c.userSelectsDrive ? 3u : 4u);
+    // Saved beside the assembly, not in the bearing's sub-folder.
+    EXPECT_TRUE(fs::exists(assemblies() / "GB_T_97_1_8.CATPart"));
+    EXPECT_FALSE(fs::exists(assemblies() / "GB_T_276_6205" / "GB_T_97_1_8.CATPart"));
+    EXPECT_TRUE(fs::exists(assemblies() / "GB_T_276_6205" / "GB_T_276_6205.CATProduct"));
   }
 }

@@ -184,6 +184,37 @@ TEST_F(InventorRoad, FailedCopyKeepsTheDownload) {
   EXPECT_TRUE(Document(L"Frame.iam")->occurrences.empty());
 }
 
+// A download that Inventor cannot read: the copy made for the occurrence
+// goes, the download stays for another try, and the user is told.
+TEST_F(InventorRoad, UnreadableDownloadLeavesNoCopyAndKeepsTheDownload) {
+  for (const std::wstring saveType : {L"LocalAssembly", L"CustomLocal"}) {
+    SCOPED_TRACE(U8(saveType));
+    sim::uninstall();
+    sim::install({kProgId, kProgram, 3000});
+    inventor_ = &sim::start();
+    fs::remove_all(assemblies());
+    fs::create_directories(assemblies());
+    pu::ScriptedUser::reset();
+    pu::ScriptedUser::activate();
+    pu::ScriptedUser::answerDialog({0, "CWaitDlg", {pu::DialogAction::end(1)}});
+    inventor_->newDocument(kAssembly, L"Frame", Win(assemblies()));
+    const fs::path download = downloads() / "BROKEN-STD_B1.stp";
+    std::ofstream(download) << "not a model\n";
+    WriteFiles(download, saveType, Win(saveFolder()), L"GB70_M8x20");
+    ChooseTarget(1);
+    EXPECT_EQ(InsertPartToIvt(), 1);
+    EXPECT_TRUE(fs::exists(download));
+    EXPECT_FALSE(fs::exists(assemblies() / "GB70_M8x20.stp"));
+    EXPECT_FALSE(fs::exists(saveFolder() / "GB70_M8x20.stp"));
+    EXPECT_TRUE(Document(L"Frame.iam")->occurrences.empty());
+    bool told = false;
+    for (const auto& shown : pu::ScriptedUser::shownDialogs())
+      told = told || (shown.className == "CWaitDlg" && shown.texts.count(insertui::IDC_WAIT_TEXT) &&
+                      shown.texts.at(insertui::IDC_WAIT_TEXT) == L"打开零部件失败！");
+    EXPECT_TRUE(told);
+  }
+}
+
 TEST_F(InventorRoad, FailedSaveIsReportedAndKeepsTheFileTheOccurrenceUses) {
   inventor_->newDocument(kAssembly, L"Frame", Win(assemblies()));
   const fs::path download = DownloadBolt("x.stp");
@@ -338,6 +369,13 @@ TEST_F(InventorRoad, FailureHintsTable) {
       {"no documents when opening on its own",
        [this](const fs::path&) { inventor_->failCall("Application.Documents", 2, platform::com::E_FAIL); },
        L"无法获取当前文档！", L"0385", 1},
+      {"download Inventor cannot read, inserting",
+       [this](const fs::path& download) {
+         inventor_->newDocument(kAssembly, L"Frame", Win(assemblies()));
+         ChooseTarget(1);
+         std::ofstream(download, std::ios::trunc) << "not a model\n";
+       },
+       L"打开零部件失败！", L"0386", 1},
       {"model does not open on its own",
        [this](const fs::path&) { inventor_->failNext("Documents.Open", platform::com::E_FAIL); },
        L"打开零部件失败！", L"0386", 1},
