@@ -10,11 +10,13 @@
 namespace {
 
 // Why a feature that ran and answered `result` has failed; empty when it has
-// not. A feature that builds itself leaves its state at done, or where it
-// began when it builds nothing at all; a step of a special model reports
-// through the special model's state, which it may leave at building when its
-// feature came back (a step answering 0 then made nothing). A step the
-// special model does not build answers 0 and leaves the state alone.
+// not. A feature that builds itself ends at done when the CAD program
+// returned its feature, at no feature when it returned none, and still at
+// building when it stopped on the way; one that never sets its state counts
+// as done. A step of a special model reports through the special model's
+// state, which a step may leave at building when its feature came back (so
+// a step answering 0 there made nothing); a step the special model does not
+// build answers 0 and leaves the state alone.
 std::string FailureOf(const KVXBaseFeature& feature, const KVXBaseSpecialFeature* special, int result) {
   if (result < 0) return "it failed (-1)";
   const KVXModelerResult own = feature.GetModelerResult();
