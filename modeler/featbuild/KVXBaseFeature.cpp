@@ -24,6 +24,11 @@ bool KVXBaseFeature::SetFeatureResultType(eFeatureResultType type) {
   return true;
 }
 
+bool KVXBaseFeature::SetModelerResult(KVXModelerResult result) {
+  m_eModelerResult = result;
+  return true;
+}
+
 void KVXBaseFeature::ApplyMergeRule(bool merge) {
   ApplyDefaultResultType(merge ? eResultMerge : eResultAdd);
 }

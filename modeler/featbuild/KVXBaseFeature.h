@@ -47,6 +47,9 @@ class FEATBUILD_API KVXBaseFeature {
   eFeatureResultType GetFeatureResultType() const { return m_eResultType; }
   bool SetFeatureResultType(eFeatureResultType type);
   KVXModelerResult GetModelerResult() const { return m_eModelerResult; }
+  // The manager clears a special model's state before each of its steps, so
+  // that what a step leaves is the step's own.
+  bool SetModelerResult(KVXModelerResult result);
   KVXBaseFeatureManager* GetFeatureManager() const { return m_pManager; }
   KVXColor GetFeatureColor() const { return m_color; }
   std::vector<boost::any>& GetShapes() { return m_vecShapes; }

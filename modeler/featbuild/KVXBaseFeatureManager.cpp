@@ -5,6 +5,29 @@
 #include "modeler/featbuild/KVXBaseFeature.h"
 #include "modeler/featbuild/KVXBaseFeatureFactory.h"
 #include "modeler/featbuild/KVXBaseSpclFeature.h"
+#include "platform/base/trace.h"
+
+namespace {
+
+// Why a feature that ran and answered `result` has failed; empty when it has
+// not. A feature that builds itself ends at done when the CAD program
+// returned its feature, at no feature when it returned none, and still at
+// building when it stopped on the way; one that never sets its state counts
+// as done. A step of a special model reports through the special model's
+// state, which a step may leave at building when its feature came back (so
+// a step answering 0 there made nothing); a step the special model does not
+// build answers 0 and leaves the state alone.
+std::string FailureOf(const KVXBaseFeature& feature, const KVXBaseSpecialFeature* special, int result) {
+  if (result < 0) return "it failed (-1)";
+  const KVXModelerResult own = feature.GetModelerResult();
+  const KVXModelerResult step = special != nullptr ? special->GetModelerResult() : KVX_MODELER_DONE;
+  if (own == KVX_MODELER_NO_FEATURE || step == KVX_MODELER_NO_FEATURE) return "the CAD program made no feature";
+  if (own == KVX_MODELER_BUILDING || (result == 0 && step == KVX_MODELER_BUILDING))
+    return "it stopped before its feature was made";
+  return {};
+}
+
+}  // namespace
 
 KVXBaseFeatureManager::KVXBaseFeatureManager()
     : m_pSpecialModel(nullptr), m_pFactory(nullptr), m_bExportColor(false), m_pCallBack(nullptr),
@@ -65,16 +88,26 @@ bool KVXBaseFeatureManager::DoCreate() {
     KVXBaseFeature* feature = m_vecFeatures[i];
     const std::string name = feature->GetFeatureName();
     Report(KVX_PROGRESS_FEATURE_BEGIN, name);
+    // Each step of a special model starts from a clear state, so that a step
+    // that leaves it alone does not take over an earlier step's failure.
+    if (m_pSpecialModel != nullptr) m_pSpecialModel->SetModelerResult(KVX_MODELER_DONE);
     // 1 (done) and -1 (failed) both go on to the result handling; 0 made
     // nothing. A failure never stops the run: a feature that raises an error
     // of the CAD binding has failed like one that returns -1.
     int result = -1;
+    std::string failure;
     try {
       result = feature->DoFeature();
-    } catch (const std::exception&) {
+      failure = FailureOf(*feature, m_pSpecialModel, result);
+    } catch (const std::exception& error) {
       result = -1;
+      failure = std::string("an error was raised: ") + error.what();
     }
-    if (result < 0) ++m_nFailedFeatures;
+    if (!failure.empty()) {
+      ++m_nFailedFeatures;
+      platform::base::traceA("feature " + name + " failed: " + failure);
+      Report(KVX_PROGRESS_FEATURE_FAILED, name);
+    }
     if (result != 0) {
       if (m_pSpecialModel != nullptr && m_pSpecialModel->GetSubFeatures().size() > i)
         DealWithResult_Special(m_pSpecialModel->GetSubFeatures()[i]);

@@ -5,11 +5,15 @@
 // spring model also has one special-model feature, made from the special
 // record and driven by the sub-features. DoCreate runs the ordinary features
 // one after the other and never stops at a failing one, nor at one that
-// raises an error. Progress goes through the caller's KVXProgressCallback
-// variable:
+// raises an error. A feature fails when it answers -1, raises an error, or
+// makes nothing: its build state (for a step of a special model, the special
+// model's) says that the CAD program returned no feature, or that it stopped
+// while building. Each failure is counted, reported and traced with its
+// reason. Progress goes through the caller's KVXProgressCallback variable:
 //   0 record name   before a feature takes its record (also the special record)
 //   1 "InitilizeDone" at the end of a successful InitializeData
 //   2 feature name  before a feature runs
+//   3 feature name  when it failed
 //   4 feature name  after it ran
 //
 // The manager owns its features and its special-model feature and frees them
@@ -68,7 +72,8 @@ class FEATBUILD_API KVXBaseFeatureManager {
   KVXBaseFeature* GetFeatureByName(const std::string& name) const;
   int FeaturenCount() const { return static_cast<int>(m_vecFeatures.size()); }
   int BodyCount() const { return static_cast<int>(m_vecShapes.size()); }
-  // The features of the last DoCreate that failed (returned -1 or raised).
+  // The features of the last DoCreate that failed (returned -1, raised, or
+  // made nothing).
   int FailedFeatureCount() const { return m_nFailedFeatures; }
   // The special-model feature, or null; the ordinary features of a special
   // model hand their records to it.

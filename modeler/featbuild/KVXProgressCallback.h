@@ -9,6 +9,7 @@ enum KVXProgressCode : unsigned int {
   KVX_PROGRESS_RECORD = 0,        // a record's name, before its feature takes it
   KVX_PROGRESS_INIT_DONE = 1,     // "InitilizeDone", at the end of a good initialisation
   KVX_PROGRESS_FEATURE_BEGIN = 2, // a feature's name, before it runs
+  KVX_PROGRESS_FEATURE_FAILED = 3,// the same name, when it failed or made nothing
   KVX_PROGRESS_FEATURE_END = 4,   // the same name, after it ran
 };
 

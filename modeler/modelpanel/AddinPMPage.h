@@ -122,7 +122,9 @@ class CSwCombobox final : public CSwControlOf<sw::IPropertyManagerPageCombobox, 
   void SetEditText(const std::wstring& text);
 };
 
-class CAddinPMPage final
+// Not final: made as a part of an outer object, the class object derives
+// from it to hand its IUnknown to the outer object.
+class CAddinPMPage
     : public platform::com::Object<DispatchStub<IAddinPMPage>, DispatchStub<sw::IPropertyManagerPage2Handler>> {
  public:
   // Adds a control of the wrapper's kind to `page` and keeps its wrapper;

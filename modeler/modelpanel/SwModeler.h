@@ -54,7 +54,9 @@ long MajorRevisionOf(const std::string& revision);
 // when the name does not end with ".xml" (any case).
 std::string ModelDoneMarkerOf(const std::string& folder, const std::string& fileName);
 
-class CSwModeler final : public platform::com::Object<sw::ISwAddin, platform::com::DispatchNames<ISwModeler>> {
+// Not final: made as a part of an outer object, the class object derives
+// from it to hand its IUnknown to the outer object.
+class CSwModeler : public platform::com::Object<sw::ISwAddin, platform::com::DispatchNames<ISwModeler>> {
  public:
   // makeSWModel of the outside modelling library, or another builder of the
   // same contract (tests).

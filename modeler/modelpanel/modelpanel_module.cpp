@@ -9,6 +9,7 @@
 #include "platform/base/kvx_export.h"
 #include "platform/base/module.h"
 #include "platform/base/registry.h"
+#include "platform/com/aggregate.h"
 #include "platform/com/class_object.h"
 
 namespace modelpanel {
@@ -22,17 +23,13 @@ namespace {
 std::atomic<long> g_locks{0};
 
 // The class object of one of the module's classes; a locked class object
-// counts as a module lock. The module's objects keep no delegating
-// IUnknown, so an outer object is refused.
+// counts as a module lock. Each object can also be made as a part of an
+// outer object, which then asks for its non-delegating IUnknown.
 template <class T>
 class ModuleClassFactory final : public pc::Object<pc::IClassFactory> {
  public:
   pc::HRESULT CreateInstance(pc::IUnknown* outer, const pc::IID& iid, void** object) override {
-    if (!object) return pc::E_POINTER;
-    *object = nullptr;
-    if (outer) return pc::CLASS_E_NOAGGREGATION;
-    pc::ComPtr<T> instance = pc::make<T>();
-    return instance->QueryInterface(iid, object);
+    return pc::createInstance<T>(outer, iid, object);
   }
   pc::HRESULT LockServer(int32_t lock) override {
     if (lock)

@@ -4,6 +4,7 @@
 // factory that records what it is asked to do with the results.
 #pragma once
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -23,6 +24,12 @@ struct Script {
   bool accept = true;  // result of InitializeData
   int result = 1;      // result of DoFeature
   bool raise = false;  // DoFeature raises an error in place of a result
+  // The build state DoFeature (or DoSpecialModel) leaves; unset leaves the
+  // state as it was.
+  std::optional<KVXModelerResult> state;
+  // DoFeature hands the record to the special model and answers what the
+  // special model answers, as a step of a special model does.
+  bool handOff = false;
 };
 
 // The shared log of steps and the scripts of the fakes.
@@ -56,8 +63,15 @@ class FakeFeature : public KVXBaseFeature {
   }
   int DoFeature() override {
     recorder_->events.push_back("do:" + m_strName);
-    if (recorder_->ScriptFor(m_strName).raise) throw std::runtime_error("CAD error in " + m_strName);
-    return recorder_->ScriptFor(m_strName).result;
+    const Script script = recorder_->ScriptFor(m_strName);
+    if (script.raise) throw std::runtime_error("CAD error in " + m_strName);
+    if (script.handOff && m_pManager->GetSpecialModel() != nullptr) {
+      KVXBaseData record;
+      record.m_strName = m_strName;
+      return m_pManager->GetSpecialModel()->DoSpecialModel(&record);
+    }
+    if (script.state) m_eModelerResult = *script.state;
+    return script.result;
   }
 
  private:
@@ -79,6 +93,14 @@ class FakeSpecialFeature : public KVXBaseSpecialFeature {
     recorder_->events.push_back("do:" + m_strName);
     if (recorder_->ScriptFor(m_strName).raise) throw std::runtime_error("CAD error in " + m_strName);
     return recorder_->ScriptFor(m_strName).result;
+  }
+  // A step handed over by a sub-feature answers and leaves the state of the
+  // step's script (by the sub-feature's name).
+  int DoSpecialModel(KVXBaseData* data) override {
+    recorder_->events.push_back("step:" + data->m_strName);
+    const Script script = recorder_->ScriptFor(data->m_strName);
+    if (script.state) m_eModelerResult = *script.state;
+    return script.result;
   }
   void SetName(const std::string& name) { m_strName = name; }
 

@@ -2,10 +2,12 @@
 // what becomes a feature, the progress codes, the run order, the handling of
 // results, colours, the special model and ownership.
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
 #include "modeler/featbuild/tests/featbuild_fakes.h"
+#include "platform/base/trace.h"
 
 using namespace fbtest;
 
@@ -98,40 +100,111 @@ TEST_F(ManagerTest, RejectedFeatureIsDeletedAfterItsRecordCode) {
                                       "make:2", "init:Cut"}));
 }
 
-TEST_F(ManagerTest, RunsFeaturesInOrderAndHandsEveryNonZeroResultOn) {
-  // A feature that raises an error has failed like one that returns -1: the
-  // run goes on with the next feature.
+TEST_F(ManagerTest, RunsFeaturesInOrderHandsEveryNonZeroResultOnAndReportsEachFailure) {
+  // A feature fails when it answers -1, raises an error, or made nothing: the
+  // CAD program returned no feature, or it stopped while building. Each
+  // failure is counted, reported with code 3 between the feature's codes 2
+  // and 4, and traced with its reason; the run goes on with the next feature.
   struct Case {
     std::string name;
     int result;
     bool raise;
+    std::optional<KVXModelerResult> state;
     bool dealt;
+    const char* failure;  // the traced reason; null when the feature did not fail
   };
-  const std::vector<Case> cases = {{"Done", 1, false, true},   {"Failed", -1, false, true},
-                                   {"Raises", 1, true, true},  {"Nothing", 0, false, false},
-                                   {"Other", 7, false, true}};
+  const std::vector<Case> cases = {
+      {"Done", 1, false, KVX_MODELER_DONE, true, nullptr},
+      {"Failed", -1, false, std::nullopt, true, "it failed (-1)"},
+      {"Raises", 1, true, std::nullopt, true, "an error was raised: CAD error in Raises"},
+      {"Nothing", 0, false, std::nullopt, false, nullptr},
+      {"Other", 7, false, std::nullopt, true, nullptr},
+      {"NoFeature", 1, false, KVX_MODELER_NO_FEATURE, true, "the CAD program made no feature"},
+      {"NoFeatureZero", 0, false, KVX_MODELER_NO_FEATURE, false, "the CAD program made no feature"},
+      {"Stopped", 0, false, KVX_MODELER_BUILDING, false, "it stopped before its feature was made"},
+      {"StepsIgnored", 1, false, KVX_MODELER_BUILDING, true, "it stopped before its feature was made"},
+  };
   for (const Case& c : cases) {
     records.Add(c.name, 1);
     recorder.scripts[c.name].result = c.result;
     recorder.scripts[c.name].raise = c.raise;
+    recorder.scripts[c.name].state = c.state;
   }
   ASSERT_TRUE(Init());
   g_progress.clear();
   recorder.events.clear();
+  std::vector<std::string> traced;
+  platform::base::setTraceSink([&traced](const std::string& line) { traced.push_back(line); });
 
   EXPECT_TRUE(manager->DoCreate());
+  platform::base::setTraceSink({});
 
-  std::vector<std::string> expectedEvents;
+  std::vector<std::string> expectedEvents, expectedTrace;
   Progress expectedProgress;
+  int failed = 0;
   for (const Case& c : cases) {
     expectedEvents.push_back("do:" + c.name);
     if (c.dealt) expectedEvents.push_back("deal:" + c.name);
     expectedProgress.emplace_back(2, c.name);
+    if (c.failure != nullptr) {
+      ++failed;
+      expectedProgress.emplace_back(3, c.name);
+      expectedTrace.push_back("feature " + c.name + " failed: " + c.failure);
+    }
     expectedProgress.emplace_back(4, c.name);
   }
   EXPECT_EQ(recorder.events, expectedEvents);
   EXPECT_EQ(g_progress, expectedProgress);
-  EXPECT_EQ(manager->FailedFeatureCount(), 2);  // "Failed" and "Raises"
+  EXPECT_EQ(traced, expectedTrace);
+  EXPECT_EQ(manager->FailedFeatureCount(), failed);
+
+  // The next build counts afresh.
+  for (const Case& c : cases) recorder.scripts[c.name] = Script{};
+  ASSERT_TRUE(Init());
+  EXPECT_TRUE(manager->DoCreate());
+  EXPECT_EQ(manager->FailedFeatureCount(), 0);
+}
+
+TEST_F(ManagerTest, AStepOfASpecialModelFailsByTheSpecialModelsState) {
+  // The steps hand their records to the special model, which keeps one
+  // build state for all of them: a step fails when no feature came back, or
+  // when it answered 0 while building; a step that built nothing of its own
+  // kind (0, state untouched) has not failed, even after a failed step.
+  struct Case {
+    std::string name;
+    int result;
+    std::optional<KVXModelerResult> state;
+    bool failed;
+  };
+  const std::vector<Case> cases = {
+      {"Blank", 1, KVX_MODELER_BUILDING, false},  {"Cone", 1, KVX_MODELER_DONE, false},
+      {"Pattern", 0, KVX_MODELER_NO_FEATURE, true}, {"Skipped", 0, std::nullopt, false},
+      {"Sweep", 0, KVX_MODELER_BUILDING, true},   {"Refused", -1, std::nullopt, true},
+      {"EndCut", 0, KVX_MODELER_DONE, false},
+  };
+  for (const Case& c : cases) {
+    records.Add(c.name, 1);
+    recorder.scripts[c.name] = Script{true, c.result, false, c.state, true};
+  }
+  KVXBaseData* spline = records.Add("Spline", 36);
+  records.list.pop_back();
+  ASSERT_TRUE(Init(spline));
+  g_progress.clear();
+
+  EXPECT_TRUE(manager->DoCreate());
+  Progress expectedProgress;
+  int failed = 0;
+  for (const Case& c : cases) {
+    EXPECT_EQ(recorder.With("step:" + c.name).size(), 1u) << c.name;
+    expectedProgress.emplace_back(2, c.name);
+    if (c.failed) {
+      ++failed;
+      expectedProgress.emplace_back(3, c.name);
+    }
+    expectedProgress.emplace_back(4, c.name);
+  }
+  EXPECT_EQ(g_progress, expectedProgress);
+  EXPECT_EQ(manager->FailedFeatureCount(), failed);
 }
 
 TEST_F(ManagerTest, ColoursFacesAndFaceColoursAreCopiedOnlyWhenTheFlagIsSet) {

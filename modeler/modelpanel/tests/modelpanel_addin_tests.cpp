@@ -111,6 +111,73 @@ TEST_F(AddinFixture, ServesTheAddinAndThePageClassOnly) {
   EXPECT_EQ(module.call("DllCanUnloadNow"), pc::S_OK);
 }
 
+namespace {
+
+struct IController : pc::IUnknown {
+  static constexpr pc::IID iid = pc::guid("5C0F7A10-2D41-4B8E-9F0A-7D6C1E2B3A40");
+  virtual int Answer() = 0;
+};
+
+// An outer object holding one of the module's objects by its
+// non-delegating IUnknown and answering its interfaces as its own.
+class Controller final : public pc::Object<IController> {
+ public:
+  int Answer() override { return 5; }
+  pc::HRESULT QueryInterface(const pc::IID& iid, void** object) override {
+    const pc::HRESULT hr = pc::Object<IController>::QueryInterface(iid, object);
+    if (hr != pc::E_NOINTERFACE || !inner) return hr;
+    return inner->QueryInterface(iid, object);
+  }
+  pc::IUnknown* Self() { return static_cast<IController*>(this); }
+  pc::ComPtr<pc::IUnknown> inner;
+};
+
+}  // namespace
+
+TEST_F(AddinFixture, EveryClassItServesCanBeCreatedAggregated) {
+  ModuleLibrary module;
+  const struct {
+    pc::CLSID clsid;
+    pc::IID iid;
+  } cases[] = {{CLSID_SwModeler, sw::ISwAddin::iid}, {CLSID_AddinPMPage, sw::IPropertyManagerPage2Handler::iid}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(pc::formatGuidA(c.clsid));
+    pc::ComPtr<pc::IClassFactory> factory;
+    ASSERT_EQ(module.getClassObject()(c.clsid, pc::IClassFactory::iid, factory.putVoid()), pc::S_OK);
+    auto outer = pc::make<Controller>();
+    // The outer object asks for the non-delegating IUnknown, nothing else.
+    pc::ComPtr<pc::IUnknown> refused;
+    EXPECT_EQ(factory->CreateInstance(outer->Self(), c.iid, refused.putVoid()), pc::CLASS_E_NOAGGREGATION);
+    EXPECT_FALSE(refused);
+    ASSERT_EQ(factory->CreateInstance(outer->Self(), pc::IID_IUnknown, outer->inner.putVoid()), pc::S_OK);
+    ASSERT_TRUE(outer->inner);
+    EXPECT_NE(outer->inner.get(), outer->Self());
+
+    // Its interface, through the outer object, answers as the outer object.
+    pc::ComPtr<pc::IUnknown> part;
+    ASSERT_EQ(outer->QueryInterface(c.iid, part.putVoid()), pc::S_OK);
+    EXPECT_EQ(part.as<pc::IUnknown>().get(), outer->Self());
+    ASSERT_TRUE(part.as<IController>());
+    EXPECT_EQ(part.as<IController>()->Answer(), 5);
+    EXPECT_EQ(module.call("DllCanUnloadNow"), pc::S_FALSE);
+    part.reset();
+    outer.reset();
+    // The object went with its outer object.
+    EXPECT_EQ(module.call("DllCanUnloadNow"), pc::S_OK);
+  }
+
+  // The aggregated add-in runs its commands.
+  pc::ComPtr<pc::IClassFactory> factory;
+  module.getClassObject()(CLSID_SwModeler, pc::IClassFactory::iid, factory.putVoid());
+  auto outer = pc::make<Controller>();
+  ASSERT_EQ(factory->CreateInstance(outer->Self(), pc::IID_IUnknown, outer->inner.putVoid()), pc::S_OK);
+  pc::ComPtr<ISwModeler> commands;
+  ASSERT_EQ(outer->QueryInterface(ISwModeler::iid, commands.putVoid()), pc::S_OK);
+  int32_t status = 0;
+  EXPECT_EQ(commands->ToolbarUpdate(&status), pc::S_OK);
+  EXPECT_EQ(status, 1);
+}
+
 TEST_F(AddinFixture, ProgramLoadsTheAddinThroughItsClassObjectAndRunsItsCommandsByName) {
   ModuleLibrary module;
   ASSERT_EQ(module.call("DllRegisterServer"), pc::S_OK);

@@ -266,7 +266,8 @@ TEST_F(Modeler, ExportsWithoutAnActiveDocumentReportFalse) {
 
 TEST_F(Modeler, AFeatureWhoseSolidWorksCallFailsFailsAloneAndTheBuildGoesOn) {
   // The failing feature between two blocks: the progress codes of all three
-  // are sent, the second block is still built and the part is written.
+  // are sent, the failing one's with its failure (code 3), the second block
+  // is still built and the part is written.
   kvxtest::TempDir folder;
   BlockModeler modeler;
   std::vector<KVXBaseData> records = {Record("Block1", KVX_EXTRUDE_BOSS), Record("Raise", KVX_REVOLVE_CUT),
@@ -276,7 +277,7 @@ TEST_F(Modeler, AFeatureWhoseSolidWorksCallFailsFailsAloneAndTheBuildGoesOn) {
   EXPECT_TRUE(built);
   const std::vector<std::pair<unsigned, std::string>> expected = {
       {0, "Block1"}, {0, "Raise"}, {0, "Block2"}, {1, "InitilizeDone"}, {2, "Block1"}, {4, "Block1"},
-      {2, "Raise"},  {4, "Raise"}, {2, "Block2"}, {4, "Block2"}};
+      {2, "Raise"},  {3, "Raise"}, {4, "Raise"}, {2, "Block2"}, {4, "Block2"}};
   EXPECT_EQ(g_progress, expected);
   EXPECT_EQ(PartState()["bodies"].size(), 2u);
   const std::wstring step = Win(folder, "partial.step");

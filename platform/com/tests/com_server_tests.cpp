@@ -1,5 +1,5 @@
-// Class objects, CoCreateInstance, server registration in the registry
-// stand-in, connection points and 64-bit VARIANTs.
+// Class objects, CoCreateInstance, aggregation, server registration in the
+// registry stand-in, connection points and 64-bit VARIANTs.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +9,7 @@
 
 #include "platform/base/registry.h"
 #include "platform/com/activation.h"
+#include "platform/com/aggregate.h"
 #include "platform/com/class_object.h"
 #include "platform/com/connection_point.h"
 #include "platform/com/persist.h"
@@ -72,6 +73,89 @@ TEST_F(RegistryFile, CreateInstanceThroughARegisteredClassObject) {
   EXPECT_EQ(pc::E_INVALIDARG, pc::revokeClassObject(cookie));
   EXPECT_EQ(pc::REGDB_E_CLASSNOTREG,
             pc::coCreateInstance(kThingClass, nullptr, pc::CLSCTX_ALL, IThing::iid, none.putVoid()));
+}
+
+// An object that can be aggregated, counting the instances alive.
+class Part : public pc::Object<IThing> {
+ public:
+  Part() { ++alive; }
+  ~Part() override { --alive; }
+  int value() override { return 7; }
+  static inline int alive = 0;
+};
+
+struct IOuter : pc::IUnknown {
+  static constexpr pc::IID iid = pc::guid("11111111-2222-3333-4444-666666666666");
+  virtual int outerValue() = 0;
+};
+
+// An outer object that aggregates a Part: it holds the part's
+// non-delegating IUnknown and answers the part's interfaces as its own.
+class Whole final : public pc::Object<IOuter> {
+ public:
+  Whole() { created = pc::createInstance<Part>(static_cast<IOuter*>(this), pc::IID_IUnknown, inner.putVoid()); }
+  int outerValue() override { return 1; }
+  pc::HRESULT QueryInterface(const pc::IID& iid, void** object) override {
+    const pc::HRESULT hr = pc::Object<IOuter>::QueryInterface(iid, object);
+    if (hr != pc::E_NOINTERFACE || !inner) return hr;
+    return inner->QueryInterface(iid, object);
+  }
+  pc::HRESULT created = pc::E_FAIL;
+  pc::ComPtr<pc::IUnknown> inner;  // the part's non-delegating IUnknown
+};
+
+TEST(Aggregation, AnAggregatedObjectIsPartOfItsOuterObject) {
+  {
+    auto whole = pc::make<Whole>();
+    ASSERT_EQ(whole->created, pc::S_OK);
+    ASSERT_TRUE(whole->inner);
+    EXPECT_EQ(Part::alive, 1);
+    const uint32_t wholeRefs = whole->referenceCount();
+
+    // The part's interface, reached through the outer object, is the part's
+    // own; asked for IUnknown or the outer object's interfaces it answers as
+    // the outer object, and its references are the outer object's.
+    pc::ComPtr<IThing> thing = whole.as<IThing>();
+    ASSERT_TRUE(thing);
+    EXPECT_EQ(thing->value(), 7);
+    EXPECT_EQ(whole->referenceCount(), wholeRefs + 1);
+    EXPECT_EQ(thing.as<pc::IUnknown>().get(), static_cast<pc::IUnknown*>(static_cast<IOuter*>(whole.get())));
+    pc::ComPtr<IOuter> outer = thing.as<IOuter>();
+    ASSERT_TRUE(outer);
+    EXPECT_EQ(outer->outerValue(), 1);
+
+    // The non-delegating IUnknown answers for the part alone: IUnknown is
+    // itself, and the part's interfaces hold the outer object.
+    pc::ComPtr<pc::IUnknown> self;
+    ASSERT_EQ(whole->inner->QueryInterface(pc::IID_IUnknown, self.putVoid()), pc::S_OK);
+    EXPECT_EQ(self.get(), whole->inner.get());
+    pc::ComPtr<IOuter> none;
+    EXPECT_EQ(whole->inner->QueryInterface(IOuter::iid, none.putVoid()), pc::E_NOINTERFACE);
+    EXPECT_FALSE(none);
+    self.reset();
+    thing.reset();
+    outer.reset();
+    EXPECT_EQ(whole->referenceCount(), wholeRefs);
+  }
+  // The part goes with the outer object that held it.
+  EXPECT_EQ(Part::alive, 0);
+}
+
+TEST(Aggregation, CreationAsksForTheNonDelegatingUnknownOnly) {
+  auto whole = pc::make<Whole>();
+  pc::ComPtr<IThing> thing;
+  EXPECT_EQ(pc::createInstance<Part>(whole.get(), IThing::iid, thing.putVoid()), pc::CLASS_E_NOAGGREGATION);
+  EXPECT_FALSE(thing);
+  EXPECT_EQ(Part::alive, 1);  // the whole's own part only
+  EXPECT_EQ(pc::createInstance<Part>(whole.get(), pc::IID_IUnknown, nullptr), pc::E_POINTER);
+  // Without an outer object it is an object of its own.
+  ASSERT_EQ(pc::createInstance<Part>(nullptr, IThing::iid, thing.putVoid()), pc::S_OK);
+  EXPECT_EQ(thing->value(), 7);
+  EXPECT_FALSE(thing.as<IOuter>());
+  EXPECT_EQ(pc::createInstance<Part>(nullptr, IOuter::iid, thing.putVoid()), pc::E_NOINTERFACE);
+  EXPECT_FALSE(thing);
+  whole.reset();
+  EXPECT_EQ(Part::alive, 0);
 }
 
 TEST_F(RegistryFile, ServerRegistrationWritesAndRemovesItsKeys) {

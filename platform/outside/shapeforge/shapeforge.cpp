@@ -1,10 +1,14 @@
 #include "platform/outside/shapeforge/shapeforge.h"
 
+#include <tinyxml.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "modeler/featbuild/KVXModeler.h"
+#include "modeler/featbuild/KVXProgressCallback.h"
 #include "modeler/featstore/KVXModelCheck.h"
 #include "modeler/featstore/KVXXMLOperation.h"
 #include "platform/base/files.h"
@@ -31,46 +35,95 @@ bool endsWithNoCase(std::string_view text, std::string_view suffix) {
 }
 
 // The caller's callback variable during a build (makeSWModel runs to its
-// end on the caller's thread). The modeller reports through a variable of
-// its own callback type, which forwards to whatever the caller's variable
-// holds at that moment.
-thread_local ShapeforgeProgress* t_caller = nullptr;
+// end on the caller's thread), and the features the build reported as
+// failed. The modeller reports through a variable of its own callback type,
+// which forwards to whatever the caller's variable holds at that moment.
+struct Build {
+  ShapeforgeProgress* caller = nullptr;
+  std::vector<std::string> failed;
+};
+thread_local Build* t_build = nullptr;
 
 void forwardProgress(unsigned code, std::string text) {
-  if (t_caller && *t_caller) (*t_caller)(code, text.c_str());
+  if (!t_build) return;
+  if (code == KVX_PROGRESS_FEATURE_FAILED) t_build->failed.push_back(text);
+  if (t_build->caller && *t_build->caller) (*t_build->caller)(code, text.c_str());
 }
 
-class CallerScope {
+class BuildScope {
  public:
-  explicit CallerScope(ShapeforgeProgress* caller) : previous_(t_caller) { t_caller = caller; }
-  ~CallerScope() { t_caller = previous_; }
-  CallerScope(const CallerScope&) = delete;
-  CallerScope& operator=(const CallerScope&) = delete;
+  explicit BuildScope(Build* build) : previous_(t_build) { t_build = build; }
+  ~BuildScope() { t_build = previous_; }
+  BuildScope(const BuildScope&) = delete;
+  BuildScope& operator=(const BuildScope&) = delete;
 
  private:
-  ShapeforgeProgress* previous_;
+  Build* previous_;
 };
+
+// Why featstore did not take the file as a model: the file, its XML, its
+// root, or the three header texts that name a part model of SolidWorks 2008.
+std::string NotAModel(const KVXXMLOperation& document, const std::string& path) {
+  if (!pb::fileExists(pb::gbkToWide(path))) return "no such file";
+  const TiXmlNode* root = document.m_parser.root();
+  if (root == nullptr || root->ToElement() == nullptr) {
+    const TiXmlDocument* xml = document.m_parser.document();
+    return std::string("not an XML document") + (xml && xml->Error() ? std::string(": ") + xml->ErrorDesc() : "");
+  }
+  if (std::strcmp(root->Value(), "ModelInfo") != 0)
+    return std::string("its root element is ") + root->Value() + ", not ModelInfo";
+  static const char* const kHeader[][2] = {{"Source", "SolidWorks"}, {"Version", "2008"}, {"Type", "SLDPRT"}};
+  for (const auto& [name, expected] : kHeader) {
+    const TiXmlElement* element = root->FirstChildElement(name);
+    if (element == nullptr) return std::string("its header has no ") + name + ": a SolidWorks 2008 part model is expected";
+    const char* text = element->GetText();
+    if (text == nullptr || std::strcmp(text, expected) != 0)
+      return std::string("its ") + name + " is \"" + (text ? text : "") + "\", not " + expected;
+  }
+  return "featstore cannot read it";
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
 
 using GetModelerFn = KVXModeler* (*)();
 
 // swmodeler's GetModeler, from shapeforge's own folder (the modelling
 // package brings both); the library stays loaded for the life of the process
-// (the modellers it makes hold SolidWorks' objects).
-GetModelerFn modelerEntry() {
+// (the modellers it makes hold SolidWorks' objects). Without it, `error`
+// says why.
+GetModelerFn modelerEntry(std::string& error) {
+  static std::string loadError;
   static GetModelerFn entry = [] {
     const std::wstring own = pb::parentFolder(pb::modulePathOf(reinterpret_cast<const void*>(&makeSWModel)));
     void* library = pb::loadLibrary(pb::joinPath(own, L"swmodeler.dll"));
-    return library ? reinterpret_cast<GetModelerFn>(pb::getProcAddress(library, "GetModeler")) : nullptr;
+    if (!library) {
+      loadError = "swmodeler.dll cannot be loaded: " + pb::lastLibraryError();
+      return GetModelerFn{};
+    }
+    auto found = reinterpret_cast<GetModelerFn>(pb::getProcAddress(library, "GetModeler"));
+    if (!found) loadError = "swmodeler.dll has no GetModeler";
+    return found;
   }();
+  error = loadError;
   return entry;
 }
 
 }  // namespace
 
 extern "C" void makeSWModel(const char* modelPath, const char* partPath, ShapeforgeProgress* callback) {
-  if (!modelPath || !partPath || failing()) return;
+  const std::string model = modelPath ? modelPath : "";
+  // Whatever makes a build write nothing is traced with its reason.
+  const auto notBuilt = [&model](const std::string& reason) {
+    pb::traceA("model file not built (" + reason + "): " + model);
+  };
+  if (!modelPath || !partPath) return notBuilt(modelPath ? "no part path" : "no model path");
+  if (failing()) return notBuilt("KVX_SHAPEFORGE_FAIL is set");
   KVXXMLOperation document;
-  if (!document.ReadXML(modelPath)) return;
+  if (!document.ReadXML(modelPath)) return notBuilt(NotAModel(document, model));
   // The file comes from the catalogue server: a model that cannot be built,
   // or whose build has no bound, never reaches the CAD program.
   const std::string refusal = KVXCheckModel(document);
@@ -78,26 +131,36 @@ extern "C" void makeSWModel(const char* modelPath, const char* partPath, Shapefo
     pb::traceA("model file refused (" + refusal + "): " + modelPath);
     return;
   }
-  GetModelerFn getModeler = modelerEntry();
-  if (!getModeler) return;
+  std::string loadError;
+  GetModelerFn getModeler = modelerEntry(loadError);
+  if (!getModeler) return notBuilt("no model builder: " + loadError);
   KVXModeler* modeler = getModeler();
-  if (!modeler) return;
+  if (!modeler) return notBuilt("no model builder: GetModeler gave no modeller");
 
-  CallerScope scope(callback);
+  Build build{callback, {}};
+  BuildScope scope(&build);
   static KVXProgressCallback forward = &forwardProgress;
   modeler->SetCallBack(&forward);
   bool exportColor = document.m_bColor;
-  if (modeler->InitializeData(document.m_records, document.m_featureTable, document.m_groupColors, exportColor,
-                              document.m_faces, document.m_faceColors, document.m_pSpecialModel) &&
-      modeler->DoCreate()) {
-    const std::string part(partPath);
-    if (part.empty()) {
-      // No export: the built part stays the program's active document.
-    } else if (endsWithNoCase(part, ".Yes")) {
-      modeler->ExportSat(partPath, 0, 0);
-    } else {
-      modeler->ExportStep(partPath);
+  const std::string part(partPath);
+  if (!modeler->InitializeData(document.m_records, document.m_featureTable, document.m_groupColors, exportColor,
+                               document.m_faces, document.m_faceColors, document.m_pSpecialModel)) {
+    notBuilt("its special model has no feature that builds it");
+  } else if (!modeler->DoCreate()) {
+    notBuilt("SolidWorks made no part for it: not running, or the new part failed or was lost");
+  } else if (part.empty()) {
+    // No export: the built part stays the program's active document.
+  } else if (endsWithNoCase(part, ".Yes")) {
+    // A build with a failed feature is not done: the batch builds it again.
+    if (!modeler->ExportSat(partPath, 0, 0)) {
+      const std::string why = build.failed.empty()
+                                  ? "the active document is no part, or the marker cannot be written"
+                                  : (build.failed.size() == 1 ? "feature " : "features ") + Joined(build.failed) +
+                                        " failed";
+      pb::traceA("model not marked done (" + why + "): " + model);
     }
+  } else if (!modeler->ExportStep(partPath)) {
+    notBuilt("the part cannot be saved as " + part);
   }
   delete modeler;
 }

@@ -17,9 +17,13 @@
 //   closes it.
 // A model whose values cannot be built (KVXCheckModel) is refused with a
 // trace line naming the value, before the modeller is loaded.
-// Nothing is returned; a failed build leaves no file at the part path. The
-// progress reports are the modeller's (record names, "InitilizeDone",
-// feature names before and after each feature runs).
+// Nothing is returned; a failed build leaves no file at the part path, and
+// whatever makes a build write nothing is traced with its reason ("model
+// file not built (reason): path"). A batch build with a failed feature leaves
+// no marker ("model not marked done ..."); a part is written with what was
+// built. The progress reports are the modeller's (record names,
+// "InitilizeDone", feature names before and after each feature runs, and of
+// each feature that failed).
 //
 // A test switch: when the environment variable KVX_SHAPEFORGE_FAIL is set
 // (and not "0") it returns at once without building, as a failed build

@@ -5,7 +5,11 @@
 // feature calls SolidWorks saw; each part is written as a STEP file into the
 // output folder and read back with the geometry kernel (validity, solids,
 // volume and tight size), and a shaded picture of it is saved beside the
-// STEP file as a PNG of the same name.
+// STEP file as a PNG of the same name. A model counts as failed when a
+// feature of it failed (made nothing, or reported a failure: progress code 3,
+// listed after the model) or when no valid solid was written; the trace
+// lines of the build (why a model was not built, why a feature failed) are
+// printed with it. The exit code is 3 when any model failed.
 //   shapeforge_demo --out <folder> <model.xml>...
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
@@ -24,6 +28,7 @@
 #include "platform/base/files.h"
 #include "platform/base/module.h"
 #include "platform/base/text.h"
+#include "platform/base/trace.h"
 #include "platform/cad/sldworks/sldworks.h"
 #include "platform/outside/shapeforge/shape_measure.h"
 #include "platform/outside/shapeforge/shape_picture.h"
@@ -35,7 +40,13 @@ namespace sw = platform::cad::sldworks;
 
 namespace {
 
-void PrintProgress(unsigned code, const char* text) { std::printf("    progress %u %s\n", code, text); }
+// The features the current model's build reported as failed.
+std::vector<std::string> g_failedFeatures;
+
+void PrintProgress(unsigned code, const char* text) {
+  std::printf("    progress %u %s\n", code, text);
+  if (code == 3) g_failedFeatures.emplace_back(text);
+}
 
 // The calls that make features or reference geometry, and the names given.
 bool IsFeatureCall(const std::string& call) {
@@ -107,6 +118,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // The trace of the builds is part of what the demo shows.
+  pb::setTraceSink([](const std::string& line) { std::cout << "    trace: " << line << "\n"; });
   int failed = 0;
   for (const fs::path& model : models) {
     const fs::path step = fs::absolute(out / (model.stem().string() + ".step"));
@@ -116,20 +129,26 @@ int main(int argc, char** argv) {
     const std::string stepPath = pb::wideToGbk(pb::fromHostPath(step.string()));
     const size_t before = program.calls().size();
     ShapeforgeProgress progress = &PrintProgress;
+    g_failedFeatures.clear();
     makeSWModel(modelPath.c_str(), stepPath.c_str(), &progress);
     const std::vector<std::string> calls = program.calls();
     std::cout << "  feature calls:\n";
     for (size_t i = before; i < calls.size(); ++i)
       if (IsFeatureCall(calls[i])) std::cout << "    " << calls[i] << "\n";
+    bool good = g_failedFeatures.empty();
+    for (const std::string& feature : g_failedFeatures) std::cout << "  FAILED feature " << feature << "\n";
     std::cout << "  STEP " << step.string() << "\n";
     if (!fs::exists(step)) {
       std::cout << "    not written\n";
-      ++failed;
+      good = false;
     } else if (!ReadBack(step)) {
       std::cout << "    no valid solid\n";
-      ++failed;
+      good = false;
     }
+    if (!good) ++failed;
   }
+  pb::setTraceSink({});
   sw::uninstall();
+  if (failed > 0) std::cout << "\n" << failed << " of " << models.size() << " models failed\n";
   return failed == 0 ? 0 : 3;
 }

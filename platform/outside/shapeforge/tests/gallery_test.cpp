@@ -6,17 +6,24 @@
 // builder: one valid solid, its volume (exact solids for the ordinary
 // features; the design's area times width or length for the special models)
 // and its bounding box (the design's lengths and radii).
+//
+// A build counts as done (the batch's marker) only when every feature made
+// its feature; one that made nothing is reported with its name and traced.
+// A build that writes nothing says why in the trace.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/base/files.h"
 #include "platform/base/module.h"
 #include "platform/base/text.h"
+#include "platform/base/trace.h"
 #include "platform/cad/sldworks/sldworks.h"
 #include "platform/outside/shapeforge/shapeforge.h"
 #include "tests/support/step_solid.h"
@@ -169,9 +176,12 @@ const GalleryCase kGallery[] = {
      0.01, {-5.425, -5.425, -10.925, 5.425, 5.425, 41.925}, 0.06},
 };
 
-class Gallery : public ::testing::TestWithParam<GalleryCase> {
+// The Windows form of a host path, as callers of makeSWModel pass it.
+std::string WinPath(const fs::path& path) { return pb::wideToGbk(pb::fromHostPath(path.string())); }
+
+// One simulated SolidWorks and one loaded shapeforge for each suite.
+class Shapeforge : public ::testing::Test {
  protected:
-  // One simulated SolidWorks and one loaded shapeforge for the whole suite.
   static void SetUpTestSuite() {
     sw::Installation installation;
     installation.version = 20;
@@ -193,17 +203,17 @@ class Gallery : public ::testing::TestWithParam<GalleryCase> {
   static kvxtest::TempDir* s_folder;
 };
 
-MakeModel Gallery::s_make = nullptr;
-kvxtest::TempDir* Gallery::s_folder = nullptr;
+MakeModel Shapeforge::s_make = nullptr;
+kvxtest::TempDir* Shapeforge::s_folder = nullptr;
+
+class Gallery : public Shapeforge, public ::testing::WithParamInterface<GalleryCase> {};
 
 TEST_P(Gallery, BuildsFromItsFileIntoOneValidSolidOfItsDesign) {
   const GalleryCase& c = GetParam();
   ASSERT_NE(s_make, nullptr) << pb::lastLibraryError();
   const std::string model = kvxtest::sourcePath(std::string("modeler/swmodeler/tests/data/") + c.file);
   const fs::path step = s_folder->path() / (fs::path(c.file).stem().string() + ".step");
-  const std::string modelPath = pb::wideToGbk(pb::fromHostPath(model));
-  const std::string stepPath = pb::wideToGbk(pb::fromHostPath(step.string()));
-  s_make(modelPath.c_str(), stepPath.c_str(), nullptr);
+  s_make(WinPath(model).c_str(), WinPath(step).c_str(), nullptr);
   ASSERT_TRUE(fs::exists(step));
 
   kvxtest::StepSolid solid;
@@ -229,5 +239,159 @@ INSTANTIATE_TEST_SUITE_P(Models, Gallery, ::testing::ValuesIn(kGallery),
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return name;
                          });
+
+// What one build reported: the features it named as failed (code 3) and
+// the trace lines it wrote.
+struct Reports {
+  std::vector<std::string> failed;
+  std::vector<std::string> traced;
+};
+Reports* g_reports = nullptr;
+void CollectFailures(unsigned code, const char* text) {
+  if (code == 3 && g_reports != nullptr) g_reports->failed.emplace_back(text);
+}
+
+// makeSWModel with its reports collected.
+Reports Build(MakeModel make, const fs::path& model, const fs::path& part) {
+  Reports reports;
+  g_reports = &reports;
+  pb::setTraceSink([&reports](const std::string& line) { reports.traced.push_back(line); });
+  ShapeforgeProgress progress = &CollectFailures;
+  make(WinPath(model).c_str(), WinPath(part).c_str(), &progress);
+  pb::setTraceSink({});
+  g_reports = nullptr;
+  return reports;
+}
+
+bool Traced(const Reports& reports, const std::string& text) {
+  for (const std::string& line : reports.traced)
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
+struct DoneCase {
+  const char* label;
+  const char* file;           // from the source tree
+  const char* pressureAngle;  // replaces the file's <PressureAngle>; null keeps it
+  const char* failed;         // the feature that makes nothing; null when none does
+};
+
+std::ostream& operator<<(std::ostream& out, const DoneCase& c) { return out << c.label; }
+
+// The conical hub spline's circular pattern of its tooth space gives no
+// feature at 30 and 37.5 degrees (the kernel cannot cut the copies), and the
+// bracket's slot cuts where the plate is not; at 45 degrees every feature is
+// made.
+const DoneCase kDone[] = {
+    {"hub_45", "modeler/swmodeler/tests/data/gallery/spline_conical_internal.xml", nullptr, nullptr},
+    {"hub_30", "modeler/swmodeler/tests/data/gallery/spline_conical_internal.xml", "30.00000000000", "Pattern1"},
+    {"hub_37_5", "modeler/swmodeler/tests/data/gallery/spline_conical_internal.xml", "37.50000000000", "Pattern1"},
+    {"bracket_slot", "modeler/featbuild/tests/data/bracket.xml", nullptr, "Slot"},
+};
+
+class Done : public Shapeforge, public ::testing::WithParamInterface<DoneCase> {};
+
+TEST_P(Done, OnlyABuildWhoseEveryFeatureWasMadeIsMarkedDone) {
+  const DoneCase& c = GetParam();
+  ASSERT_NE(s_make, nullptr) << pb::lastLibraryError();
+  std::ifstream in(kvxtest::sourcePath(c.file));
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string xml = text.str();
+  if (c.pressureAngle != nullptr) {
+    const std::string open = "<PressureAngle>";
+    const size_t at = xml.find(open);
+    ASSERT_NE(at, std::string::npos);
+    const size_t end = xml.find("</PressureAngle>", at);
+    xml.replace(at + open.size(), end - at - open.size(), c.pressureAngle);
+  }
+  const fs::path model = s_folder->path() / (std::string(c.label) + ".xml");
+  std::ofstream(model, std::ios::binary) << xml;
+  const std::vector<std::string> failed = c.failed ? std::vector<std::string>{c.failed} : std::vector<std::string>{};
+
+  // The batch's build: the marker only when the build is done.
+  const fs::path marker = s_folder->path() / (std::string(c.label) + ".Yes");
+  const Reports batch = Build(s_make, model, marker);
+  EXPECT_EQ(fs::exists(marker), c.failed == nullptr);
+  EXPECT_EQ(batch.failed, failed);
+  if (c.failed != nullptr) {
+    EXPECT_TRUE(Traced(batch, std::string("feature ") + c.failed + " failed: the CAD program made no feature"));
+    EXPECT_TRUE(Traced(batch, std::string("not marked done (feature ") + c.failed + " failed)"));
+  }
+
+  // Written as a part, it keeps every feature that was made.
+  const fs::path step = s_folder->path() / (std::string(c.label) + ".step");
+  const Reports written = Build(s_make, model, step);
+  EXPECT_EQ(written.failed, failed);
+  kvxtest::StepSolid solid;
+  ASSERT_TRUE(kvxtest::ReadStepSolid(step.string(), solid, "MM"));
+  EXPECT_TRUE(solid.valid);
+  EXPECT_GT(solid.volume, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, Done, ::testing::ValuesIn(kDone),
+                         [](const ::testing::TestParamInfo<DoneCase>& info) { return std::string(info.param.label); });
+
+// featstore's fixtures of single records have no model header; the other
+// rows are a file that is not there, one that is no XML, and a model whose
+// header names another program.
+struct UnbuiltCase {
+  const char* label;
+  const char* file;      // from the source tree; null for the text below
+  const char* contents;  // written as the model file when there is no file
+  const char* reason;    // in the trace line
+};
+
+std::ostream& operator<<(std::ostream& out, const UnbuiltCase& c) { return out << c.label; }
+
+const UnbuiltCase kUnbuilt[] = {
+    {"dress", "modeler/featstore/tests/data/dress.xml", nullptr, "(its header has no Source: a SolidWorks 2008 part model"},
+    {"extrude", "modeler/featstore/tests/data/extrude.xml", nullptr, "(its header has no Source"},
+    {"movecopy", "modeler/featstore/tests/data/movecopy.xml", nullptr, "(its header has no Source"},
+    {"pattern", "modeler/featstore/tests/data/pattern.xml", nullptr, "(its header has no Source"},
+    {"revolve", "modeler/featstore/tests/data/revolve.xml", nullptr, "(its header has no Source"},
+    {"sweeploft", "modeler/featstore/tests/data/sweeploft.xml", nullptr, "(its header has no Source"},
+    {"wraprib", "modeler/featstore/tests/data/wraprib.xml", nullptr, "(its header has no Source"},
+    {"missing", nullptr, nullptr, "(no such file)"},
+    {"not_xml", nullptr, "solid block 20 x 20 x 20\n", "(not an XML document"},
+    {"other_root", nullptr, "<Part><Source>SolidWorks</Source></Part>", "(its root element is Part, not ModelInfo)"},
+    {"other_program", nullptr,
+     "<ModelInfo><Source>Other</Source><Version>2008</Version><Type>SLDPRT</Type></ModelInfo>",
+     "(its Source is \"Other\", not SolidWorks)"},
+};
+
+class Unbuilt : public Shapeforge, public ::testing::WithParamInterface<UnbuiltCase> {};
+
+TEST_P(Unbuilt, ABuildThatWritesNothingTracesWhy) {
+  const UnbuiltCase& c = GetParam();
+  ASSERT_NE(s_make, nullptr) << pb::lastLibraryError();
+  fs::path model = s_folder->path() / (std::string(c.label) + ".xml");
+  if (c.file != nullptr)
+    model = kvxtest::sourcePath(c.file);
+  else if (c.contents != nullptr)
+    std::ofstream(model, std::ios::binary) << c.contents;
+  const fs::path step = s_folder->path() / (std::string(c.label) + ".step");
+
+  const Reports reports = Build(s_make, model, step);
+  EXPECT_FALSE(fs::exists(step));
+  ASSERT_EQ(reports.traced.size(), 1u);
+  EXPECT_EQ(reports.traced[0].rfind("model file not built (", 0), 0u) << reports.traced[0];
+  EXPECT_NE(reports.traced[0].find(c.reason), std::string::npos) << reports.traced[0];
+  EXPECT_NE(reports.traced[0].find(WinPath(model)), std::string::npos) << reports.traced[0];
+}
+
+TEST_F(Shapeforge, ABuildToldToFailTracesWhy) {
+  ASSERT_NE(s_make, nullptr) << pb::lastLibraryError();
+  kvxtest::ScopedEnv fail("KVX_SHAPEFORGE_FAIL", "1");
+  const fs::path step = s_folder->path() / "told.step";
+  const Reports reports =
+      Build(s_make, kvxtest::sourcePath("modeler/swmodeler/tests/data/gallery/extrude_cut.xml"), step);
+  EXPECT_FALSE(fs::exists(step));
+  ASSERT_EQ(reports.traced.size(), 1u);
+  EXPECT_NE(reports.traced[0].find("model file not built (KVX_SHAPEFORGE_FAIL is set)"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Unbuilt, ::testing::ValuesIn(kUnbuilt),
+                         [](const ::testing::TestParamInfo<UnbuiltCase>& info) { return std::string(info.param.label); });
 
 }  // namespace
