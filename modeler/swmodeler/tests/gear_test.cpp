@@ -656,6 +656,11 @@ TEST_P(GearModel, BuildsEndToEndIntoASolidOfItsDesign) {
   // file a little differently: the same volume within 0.05%, well below a
   // tooth space.
   EXPECT_NEAR(solid.volume, partVolume, 5e-4 * partVolume);
+  // Its vertices and edges lie where their faces meet, within 2 um (read
+  // in metres, as the box below): far below the helical gear's root fillet
+  // of 0.5 mm, so that a point near a root is not taken for one on its face
+  // and the flanks are not drawn as facets.
+  EXPECT_LT(kvxtest::MeasureShape(shape).tolerance, 2e-6);
 
   // The face width along the axis; across it the tip circle of an external
   // gear (a tooth tip may miss the box's sides by less than half a pitch),
