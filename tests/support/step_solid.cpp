@@ -1,12 +1,16 @@
 #include "tests/support/step_solid.h"
 
+#include <algorithm>
+
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
+#include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <IFSelect_ReturnStatus.hxx>
 #include <Interface_Static.hxx>
 #include <STEPControl_Reader.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <TopoDS_Shape.hxx>
 
 namespace kvxtest {
@@ -19,6 +23,12 @@ StepSolid MeasureShape(const TopoDS_Shape& shape) {
   BRepGProp::VolumeProperties(shape, props);
   solid.volume = props.Mass();
   TightBox(shape, solid.box);
+  for (TopExp_Explorer e(shape, TopAbs_VERTEX); e.More(); e.Next())
+    solid.tolerance = std::max(solid.tolerance, BRep_Tool::Tolerance(TopoDS::Vertex(e.Current())));
+  for (TopExp_Explorer e(shape, TopAbs_EDGE); e.More(); e.Next())
+    solid.tolerance = std::max(solid.tolerance, BRep_Tool::Tolerance(TopoDS::Edge(e.Current())));
+  for (TopExp_Explorer e(shape, TopAbs_FACE); e.More(); e.Next())
+    solid.tolerance = std::max(solid.tolerance, BRep_Tool::Tolerance(TopoDS::Face(e.Current())));
   return solid;
 }
 

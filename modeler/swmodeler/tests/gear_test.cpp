@@ -9,6 +9,7 @@
 #include <GProp_GProps.hxx>
 #include <STEPControl_Reader.hxx>
 #include <TopoDS_Shape.hxx>
+#include <gp_Vec2d.hxx>
 
 #include <cmath>
 #include <memory>
@@ -656,6 +657,11 @@ TEST_P(GearModel, BuildsEndToEndIntoASolidOfItsDesign) {
   // file a little differently: the same volume within 0.05%, well below a
   // tooth space.
   EXPECT_NEAR(solid.volume, partVolume, 5e-4 * partVolume);
+  // Its vertices and edges lie where their faces meet, within 2 um (read
+  // in metres, as the box below): far below the helical gear's root fillet
+  // of 0.5 mm, so that a point near a root is not taken for one on its face
+  // and the flanks are not drawn as facets.
+  EXPECT_LT(kvxtest::MeasureShape(shape).tolerance, 2e-6);
 
   // The face width along the axis; across it the tip circle of an external
   // gear (a tooth tip may miss the box's sides by less than half a pitch),
@@ -746,6 +752,58 @@ TEST_F(GearModel, AHelicalFilletBeforeThePatternIsMadeOnceTheTeethAre) {
             (std::vector<std::string>{"FeatureManager.FeatureCircularPattern", "FeatureManager.FeatureFillet"}));
   EXPECT_FALSE(Part::FeatureState("Round1").empty());
   EXPECT_EQ(Part::PartState()["bodies"].size(), 1u);
+}
+
+// The unit tangent at `at`, an end of the arc, pointing into the arc.
+gp_Vec2d IntoArc(const KVXArc& arc, const KVXPoint& at) {
+  const KVXPoint& other = std::hypot(arc.m_ptStart.m_x - at.m_x, arc.m_ptStart.m_y - at.m_y) < 1e-9 ? arc.m_ptEnd
+                                                                                                     : arc.m_ptStart;
+  gp_Vec2d tangent(-(at.m_y - arc.m_ptCenter.m_y), at.m_x - arc.m_ptCenter.m_x);
+  if (tangent.Dot(gp_Vec2d(other.m_x - at.m_x, other.m_y - at.m_y)) < 0) tangent.Reverse();
+  return tangent.Normalized();
+}
+
+TEST_F(GearModel, TheHelicalRootFilletsFillTheirCorners) {
+  // The gear built without its fillet record, then with it: the fillet adds
+  // in each of the 28 root corners of the tooth spaces, over the face
+  // width, what a fillet of its radius fills in a plane corner of the
+  // angle between the root arc and the flank, r^2 (cot(a / 2) - (pi - a) / 2)
+  // in the transverse section. The rolling ball meets the helical flanks a
+  // little obliquely: within 15%.
+  double volume[2] = {0, 0};
+  ModelRun plain;
+  plain.order = {"Blank1", "ToothSweep1", "Pattern1"};
+  ASSERT_TRUE(plain.Build("helical_gear.xml"));
+  volume[0] = Part::PartState().value("volume", 0.0);
+  ModelRun rounded;
+  ASSERT_TRUE(rounded.Build("helical_gear.xml"));
+  volume[1] = Part::PartState().value("volume", 0.0);
+
+  const auto* gear = dynamic_cast<const KVXGearData*>(rounded.document->m_pSpecialModel);
+  ASSERT_NE(gear, nullptr);
+  const KVXFilletData* fillet = nullptr;
+  for (const KVXBaseData* record : rounded.document->m_records)
+    if (record->m_strName == "Round1") fillet = dynamic_cast<const KVXFilletData*>(record);
+  ASSERT_NE(fillet, nullptr);
+  const double r = fillet->m_dRadius;
+  ASSERT_FALSE(gear->m_arcContours.empty());
+  ASSERT_FALSE(gear->m_arcContours[0].m_arcs.empty());
+  const KVXArc& root = gear->m_arcContours[0].m_arcs[0];
+  double fill = 0;  // of one tooth space's two corners
+  for (const KVXPoint& corner : {root.m_ptStart, root.m_ptEnd}) {
+    // The flank is the other arc of the outline that ends at the corner.
+    const KVXArc* flank = nullptr;
+    for (const KVXContour& contour : gear->m_toothContours)
+      for (const KVXArc& arc : contour.m_arcs)
+        if (std::abs(arc.m_dRadius - root.m_dRadius) > 1e-9)
+          for (const KVXPoint& end : {arc.m_ptStart, arc.m_ptEnd})
+            if (std::hypot(end.m_x - corner.m_x, end.m_y - corner.m_y) < 1e-9) flank = &arc;
+    ASSERT_NE(flank, nullptr);
+    const double a = IntoArc(root, corner).Angle(IntoArc(*flank, corner));
+    fill += r * r * (1 / std::tan(std::abs(a) / 2) - (kPi - std::abs(a)) / 2);
+  }
+  const double expected = 14 * fill * 0.010;
+  EXPECT_NEAR(volume[1] - volume[0], expected, 0.15 * expected);
 }
 
 TEST_F(GearModel, RackBuildsEndToEndIntoASolidOfItsDesign) {

@@ -10,12 +10,14 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "modeler/featstore/KVXRibData.h"
 #include "modeler/featstore/KVXShellData.h"
 #include "modeler/featstore/KVXWrapData.h"
+#include "modeler/featstore/KVXXMLOperation.h"
 #include "modeler/swmodeler/KVXSWFeatureFactory.h"
 #include "modeler/swmodeler/KVXSWFeatureManager.h"
 #include "modeler/swmodeler/KVXSWRecordBodies.h"
@@ -27,6 +29,8 @@
 #include "modeler/swmodeler/tests/test_modeler.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"
+#include "platform/cad/sldworks/sldworks_addins.h"
+#include "tests/support/step_solid.h"
 #include "tests/support/testsupport.h"
 
 using namespace swtest;
@@ -809,6 +813,104 @@ TEST_F(ShellWrapModels, ALabelledBoxIsBuiltAndWritten) {
   label.m_dLength = 0.001;
   const double volume = BuildAndReadBack({&box, &label});
   EXPECT_NEAR(volume, a * b * c + 0.01 * 0.005 * 0.001, 1e-12);
+}
+
+// The gallery's shelled box: a 20 mm cube hollowed to walls of t mm, its
+// top face open, 20^3 - (20 - 2t)^2 (20 - t) mm3; built by the modeller
+// that GetModeler gives from the file with its thickness set, and driven to
+// other thicknesses through the shell's dimension and a rebuild.
+class ShelledBoxFile {
+ public:
+  // Builds the file with walls of `t` mm; false when the build fails.
+  bool Build(double t) {
+    if (!document_.ReadXML(platform::base::fromHostPathA(
+            kvxtest::sourcePath("modeler/swmodeler/tests/data/gallery/shell_box.xml"))))
+      return false;
+    bool set = false;
+    for (KVXBaseData* record : document_.m_records)
+      if (auto* shell = dynamic_cast<KVXShellData*>(record)) {
+        shell->m_dThickness = t / 1000;
+        set = true;
+      }
+    if (!set) return false;
+    if (!modeler_->InitializeData(document_.m_records, document_.m_featureTable, document_.m_groupColors,
+                                  document_.m_bColor, document_.m_faces, document_.m_faceColors,
+                                  document_.m_pSpecialModel))
+      return false;
+    return modeler_->DoCreate();
+  }
+  // The part the build left open (the modeller lets go of it).
+  static ComPtr<sw::IModelDoc2> Active() {
+    ComPtr<sw::IModelDoc2> part;
+    Part::connection().GetApplication()->get_IActiveDoc2(part.put());
+    return part;
+  }
+  // Drives the shell's thickness to `t` mm and rebuilds the part; the
+  // rebuild's answer.
+  static bool Drive(double t) {
+    auto addins = Active().as<sw::IModelDocAddins>();
+    if (!addins) return false;
+    ComPtr<IDispatch> found;
+    addins->Parameter(Bstr(L"D1@Hollow").get(), found.put());
+    auto dimension = found.as<sw::IDimension>();
+    if (!dimension) return false;
+    int32_t answer = -1;
+    Variant configurations;
+    dimension->SetValue3(t, sw::kThisConfiguration, configurations, &answer);
+    if (answer != sw::kSetValueSuccessful) return false;
+    VARIANT_BOOL rebuilt = VARIANT_FALSE;
+    addins->EditRebuild3(&rebuilt);
+    return rebuilt != VARIANT_FALSE;
+  }
+  // The part saved as STEP (it stays open) and read back in millimetres.
+  static kvxtest::StepSolid ReadBack() {
+    kvxtest::StepSolid solid;
+    kvxtest::TempDir folder;
+    const std::string host = folder.str() + "/box.step";
+    int32_t errors = 0, warnings = 0;
+    VARIANT_BOOL saved = VARIANT_FALSE;
+    Active()->SaveAs(Bstr(platform::base::fromHostPath(host)).get(), 0, 0, &errors, &warnings, &saved);
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(kvxtest::ReadStepSolid(host, solid, "MM"));
+    return solid;
+  }
+
+ private:
+  KVXXMLOperation document_;
+  std::unique_ptr<KVXModeler> modeler_{GetModeler()};
+};
+
+double OpenBox(double t) { return 8000 - (20 - 2 * t) * (20 - 2 * t) * (20 - t); }
+
+// The part's volume (mm3), its read-back and the read-back's tolerances
+// agree with walls of `t` mm.
+void ExpectWallsOf(double t) {
+  SCOPED_TRACE("walls of " + std::to_string(t) + " mm");
+  const kvxtest::StepSolid solid = ShelledBoxFile::ReadBack();
+  EXPECT_NEAR(Part::PartState().value("volume", 0.0) * 1e9, OpenBox(t), 1e-6 * OpenBox(t));
+  EXPECT_EQ(solid.solids, 1);
+  EXPECT_TRUE(solid.valid);
+  EXPECT_NEAR(solid.volume, OpenBox(t), 1e-6 * OpenBox(t));
+  // Far below the wall: a tolerance near it lets the kernel see the
+  // wall's two sides as one.
+  EXPECT_LT(solid.tolerance, 0.01 * t);
+}
+
+TEST_F(ShellWrapModels, AThinShellIsExactFromItsFileAndAfterARebuildToIt) {
+  for (double t : {0.2, 0.5, 1.0, 2.0}) {
+    SCOPED_TRACE("built from the file at " + std::to_string(t) + " mm");
+    {
+      ShelledBoxFile file;
+      ASSERT_TRUE(file.Build(t));
+      ExpectWallsOf(t);
+      // Driven to 2 mm and back: the rebuild makes what the file made.
+      EXPECT_TRUE(ShelledBoxFile::Drive(2));
+      ExpectWallsOf(2);
+      EXPECT_TRUE(ShelledBoxFile::Drive(t));
+      ExpectWallsOf(t);
+    }
+    connection().Reset();
+  }
 }
 
 }  // namespace

@@ -144,6 +144,18 @@ std::optional<TopoDS_Shape> roundEdges(const TopoDS_Shape& shape, const std::vec
   return current;
 }
 
+// The shape (metres) with the edges rounded, the kernel working on a copy
+// in millimetres (InMillimetres says why).
+std::optional<TopoDS_Shape> roundInMillimetres(const TopoDS_Shape& shape, const std::vector<TopoDS_Edge>& edges,
+                                               double radius) {
+  const InMillimetres copy(shape);
+  std::vector<TopoDS_Edge> scaled;
+  for (const auto& e : edges) scaled.push_back(TopoDS::Edge(copy(e)));
+  const auto rounded = roundEdges(copy.shape(), scaled, radius * 1000);
+  if (!rounded) return std::nullopt;
+  return InMillimetres::toMetres(*rounded);
+}
+
 }  // namespace
 
 std::shared_ptr<FeatureData> FeatureFillet(PartModel& part, int32_t options, double radius, int32_t filletType,
@@ -157,7 +169,7 @@ std::shared_ptr<FeatureData> FeatureFillet(PartModel& part, int32_t options, dou
                            if (!(radius > 0) || !std::isfinite(radius)) return std::nullopt;
                            return changeEdges(part, [&](Body& body, const std::vector<TopoDS_Edge>& edges)
                                                   -> std::optional<TopoDS_Shape> {
-                             return roundEdges(body.shape, edges, radius);
+                             return roundInMillimetres(body.shape, edges, radius);
                            });
                          });
 }

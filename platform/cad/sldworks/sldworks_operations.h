@@ -15,6 +15,8 @@
 
 #include "platform/cad/sldworks/sldworks_part.h"
 
+class BRepBuilderAPI_Transform;
+
 namespace platform::cad::sldworks {
 
 // Kernel and selection helpers the operations share (sldworks_part.cpp,
@@ -23,6 +25,27 @@ const char* flag(VARIANT_BOOL value);            // "true" / "false" for the cal
 std::string xyz(double x, double y, double z);  // "x, y, z" for the call log
 std::vector<TopoDS_Shape> solidsOf(const TopoDS_Shape& shape);
 TopoDS_Shape compoundOf(const std::vector<TopoDS_Shape>& shapes);
+// A copy of a shape in millimetres. The kernel's offset and fillet builders
+// hold some of their tolerances as fixed lengths (the offset's vertices and
+// edges 1e-3, the fillet's approximation 1e-4) meant for a model in
+// millimetres: on the part's metres they are a millimetre and a tenth of one,
+// the size of a thin wall or a small fillet, and leave the result with
+// tolerances as large. The offset also widens the tolerances of the shape
+// it is given, in place: the body a rebuild replays. Those operations work
+// on this copy, and their result is brought back to metres.
+class InMillimetres {
+ public:
+  explicit InMillimetres(const TopoDS_Shape& metres);
+  const TopoDS_Shape& shape() const { return copy_; }
+  // A sub-shape of the shape in metres as the copy holds it.
+  TopoDS_Shape operator()(const TopoDS_Shape& part) const;
+  // A shape made in millimetres, in metres.
+  static TopoDS_Shape toMetres(const TopoDS_Shape& millimetres);
+
+ private:
+  std::shared_ptr<BRepBuilderAPI_Transform> scale_;
+  TopoDS_Shape copy_;
+};
 // The profile of a feature: the selected sketch with mark 0 (or any mark
 // when none has 0), else null.
 std::shared_ptr<FeatureData> profileSketch(PartModel& part);

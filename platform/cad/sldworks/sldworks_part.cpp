@@ -21,6 +21,7 @@
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepClass_FaceClassifier.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -361,6 +362,25 @@ TopoDS_Shape compoundOf(const std::vector<TopoDS_Shape>& shapes) {
   builder.MakeCompound(compound);
   for (const auto& s : shapes) builder.Add(compound, s);
   return compound;
+}
+
+namespace {
+
+gp_Trsf scaling(double factor) {
+  gp_Trsf trsf;
+  trsf.SetScale(gp_Pnt(0, 0, 0), factor);
+  return trsf;
+}
+
+}  // namespace
+
+InMillimetres::InMillimetres(const TopoDS_Shape& metres)
+    : scale_(std::make_shared<BRepBuilderAPI_Transform>(metres, scaling(1000), true)), copy_(scale_->Shape()) {}
+
+TopoDS_Shape InMillimetres::operator()(const TopoDS_Shape& part) const { return scale_->ModifiedShape(part); }
+
+TopoDS_Shape InMillimetres::toMetres(const TopoDS_Shape& millimetres) {
+  return BRepBuilderAPI_Transform(millimetres, scaling(1e-3), true).Shape();
 }
 
 namespace {

@@ -101,15 +101,18 @@ std::optional<FeatureResult> shell(PartModel& part, double thickness, bool outwa
     return std::nullopt;  // no face says which body to hollow
   }
   history = {body->features, body->material};
-  const double offset = outward ? thickness : -thickness;
+  // The kernel offsets in millimetres (InMillimetres says why).
+  const InMillimetres copy(body->shape);
+  const double offset = (outward ? thickness : -thickness) * 1000;
+  constexpr double kToleranceMm = kTolerance * 1000;
   TopoDS_Shape made;
   if (!faces.empty()) {
     // The faces of the first face's body are removed; others are ignored.
     TopTools_ListOfShape closing;
     for (const auto& f : faces)
-      if (f.body == body) closing.Append(f.face);
+      if (f.body == body) closing.Append(copy(f.face));
     BRepOffsetAPI_MakeThickSolid maker;
-    maker.MakeThickSolidByJoin(body->shape, closing, offset, kTolerance, BRepOffset_Skin, false, false,
+    maker.MakeThickSolidByJoin(copy.shape(), closing, offset, kToleranceMm, BRepOffset_Skin, false, false,
                                GeomAbs_Intersection);
     if (!maker.IsDone()) return std::nullopt;
     made = maker.Shape();
@@ -117,7 +120,7 @@ std::optional<FeatureResult> shell(PartModel& part, double thickness, bool outwa
     // Closed: the body less its offset inside (inward), or the offset
     // outside less the body (outward).
     BRepOffsetAPI_MakeOffsetShape maker;
-    maker.PerformByJoin(body->shape, offset, kTolerance, BRepOffset_Skin, false, false, GeomAbs_Intersection);
+    maker.PerformByJoin(copy.shape(), offset, kToleranceMm, BRepOffset_Skin, false, false, GeomAbs_Intersection);
     if (!maker.IsDone()) return std::nullopt;
     TopoDS_Shape other = maker.Shape();
     if (solidsOf(other).empty()) {
@@ -126,12 +129,13 @@ std::optional<FeatureResult> shell(PartModel& part, double thickness, bool outwa
       if (!solid.IsDone()) return std::nullopt;
       other = solid.Solid();
     }
-    const TopoDS_Shape& from = outward ? other : body->shape;
-    const TopoDS_Shape& less = outward ? body->shape : other;
+    const TopoDS_Shape& from = outward ? other : copy.shape();
+    const TopoDS_Shape& less = outward ? copy.shape() : other;
     BRepAlgoAPI_Cut cut(from, less);
     if (!cut.IsDone()) return std::nullopt;
     made = cut.Shape();
   }
+  made = InMillimetres::toMetres(made);
   const auto solids = solidsOf(made);
   if (solids.empty()) return std::nullopt;
   // A shell that kept no material, or did not hollow, is refused.
