@@ -684,8 +684,9 @@ int removeLeftPartials(std::wstring_view path) {
   int removed = 0;
   while (struct dirent* e = ::readdir(dir)) {
     const std::string_view name(e->d_name);
+    const auto letterOrDigit = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
     if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 ||
-        !std::all_of(name.begin() + prefix.size(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+        !std::all_of(name.begin() + prefix.size(), name.end(), letterOrDigit))
       continue;
     struct stat st;
     if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||

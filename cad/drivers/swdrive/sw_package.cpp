@@ -2,7 +2,7 @@
 // job with local model making, the modelling package installed beside
 // swdrive and unpacked there.
 #include <cerrno>
-#include <csignal>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <random>
@@ -10,6 +10,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -128,8 +129,8 @@ bool CheckPackageEntries(const std::wstring& package) {
 
 // Holds swdrive's folder for one install: an flock of the folder itself,
 // which the kernel drops when the process ends, however it ends. Installs
-// into that folder by other processes take turns, and what a partial copy
-// there was left by is surely no install at work.
+// into that folder by other processes take turns, so a partial copy found
+// there while it is held was left by an install that was killed.
 class InstallLock {
  public:
   explicit InstallLock(const std::wstring& folder) {
