@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "platform/base/text.h"
+#include "platform/base/trace.h"
 
 namespace platform::base {
 namespace {
@@ -668,10 +670,41 @@ bool readFile(std::wstring_view path, std::string& bytes) {
   return ok;
 }
 
+// What the temporary file of a write beside its target is named after the
+// target's name, before mkstemp's six characters.
+constexpr std::string_view kPartialMark = ".partial-";
+
+int removeLeftPartials(std::wstring_view path) {
+  const std::string host = toHostPath(path);
+  const size_t slash = host.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : host.substr(0, slash == 0 ? 1 : slash);
+  const std::string prefix = host.substr(slash == std::string::npos ? 0 : slash + 1) + std::string(kPartialMark);
+  DIR* dir = host.empty() ? nullptr : ::opendir(folder.c_str());
+  if (!dir) return 0;
+  int removed = 0;
+  while (struct dirent* e = ::readdir(dir)) {
+    const std::string_view name(e->d_name);
+    const auto letterOrDigit = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 ||
+        !std::all_of(name.begin() + prefix.size(), name.end(), letterOrDigit))
+      continue;
+    struct stat st;
+    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid())
+      continue;
+    if (::unlinkat(::dirfd(dir), e->d_name, 0) == 0) {
+      tracef("removed %s/%s, left by a write that was killed", folder.c_str(), e->d_name);
+      ++removed;
+    }
+  }
+  ::closedir(dir);
+  return removed;
+}
+
 bool writeFileAtomically(std::wstring_view path, std::string_view bytes) {
   std::string host = toHostPath(path);
   if (host.empty()) return false;
-  std::string temp = host + ".XXXXXX";
+  std::string temp = host + std::string(kPartialMark) + "XXXXXX";
   int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
@@ -693,7 +726,7 @@ bool replaceWithCopy(std::wstring_view from, std::wstring_view to, uint64_t maxB
     ::close(in);
     return false;
   }
-  std::string temp = dst + ".XXXXXX";
+  std::string temp = dst + std::string(kPartialMark) + "XXXXXX";
   int out = ::mkostemp(temp.data(), O_CLOEXEC);
   if (out < 0) {
     ::close(in);

@@ -103,9 +103,16 @@ PLATFORMBASE_API std::vector<FindEntry> findFiles(std::wstring_view folder, std:
 // fopen on the mapped path.
 PLATFORMBASE_API FILE* openFile(std::wstring_view path, const char* mode);
 PLATFORMBASE_API bool readFile(std::wstring_view path, std::string& bytes);
-// Writes to a temporary file beside the target and renames it over the target,
-// so an interrupted write never leaves a half file.
+// Writes to a temporary file beside the target, "<name>.partial-XXXXXX", and
+// renames it over the target, so an interrupted write never leaves a half
+// file (replaceWithCopy names its copy the same way).
 PLATFORMBASE_API bool writeFileAtomically(std::wstring_view path, std::string_view bytes);
+// Removes what such writes of `path` left beside it when their process was
+// killed before the rename: this user's regular files named "<name>.partial-"
+// and six letters or digits. Only for a caller that knows that no writer of
+// `path` is at work (it holds a lock that every writer holds). Each removal
+// is traced; the number removed.
+PLATFORMBASE_API int removeLeftPartials(std::wstring_view path);
 
 // ---- times: FILETIME = 100 ns units since 1601-01-01 ----
 PLATFORMBASE_API bool getLastWriteTime(std::wstring_view path, uint64_t& fileTimeUtc);

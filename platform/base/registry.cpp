@@ -12,8 +12,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <thread>
 
@@ -139,28 +141,36 @@ bool nestingWithin(const std::string& text, int limit) {
   return true;
 }
 
-enum class FileState { Absent, Read, Damaged };
+enum class FileState { Absent, Read, Damaged, Unreadable };
 
-// Reads the document: Absent when there is no file, Damaged (traced, with
-// the reason) when there is one that cannot be taken as a registry: not a
-// regular file (a link, a folder, a FIFO, a device), unreadable, larger or
-// deeper than the bounds, not JSON, or not an object at the top.
-FileState readDocument(const std::string& host, json& document) {
+// Reads the document: Absent when there is no file; Damaged when there is
+// one that cannot be taken as a registry: not a regular file (a link, a
+// folder, a FIFO, a device), larger or deeper than the bounds, not JSON, or
+// not an object at the top; Unreadable when it could not be read now (no
+// right to, no descriptor left, a failed read), which says nothing of the
+// file. Both are traced with the reason, which `why` receives.
+FileState readDocument(const std::string& host, json& document, std::string* why = nullptr) {
   document = json::object();
   int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0 && errno == ENOENT) return FileState::Absent;
-  const auto damaged = [&](const char* why) {
-    tracef("registry: %s cannot be read (%s); it is kept and not written", host.c_str(), why);
-    return FileState::Damaged;
+  const auto fail = [&](FileState state, const char* reason) {
+    tracef("registry: %s cannot be read (%s)", host.c_str(), reason);
+    if (why) *why = reason;
+    return state;
   };
-  if (fd < 0) return damaged(errno == ELOOP ? "a link" : std::strerror(errno));
+  if (fd < 0 && errno == ELOOP) return fail(FileState::Damaged, "a link");
+  if (fd < 0 && errno == ENXIO) return fail(FileState::Damaged, "not a regular file");
+  if (fd < 0) return fail(FileState::Unreadable, std::strerror(errno));
   struct stat st;
   std::string text;
-  const char* why = nullptr;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    why = "not a regular file";
+  const char* damaged = nullptr;
+  bool readFailed = false;
+  if (::fstat(fd, &st) != 0) {
+    readFailed = true;
+  } else if (!S_ISREG(st.st_mode)) {
+    damaged = "not a regular file";
   } else if (st.st_size > kMaxFileBytes) {
-    why = "too large";
+    damaged = "too large";
   } else {
     text.resize(static_cast<size_t>(st.st_size));
     size_t done = 0;
@@ -170,16 +180,53 @@ FileState readDocument(const std::string& host, json& document) {
       if (n <= 0) break;
       done += static_cast<size_t>(n);
     }
-    if (done != text.size()) why = "read failed";
+    readFailed = done != text.size();
   }
   ::close(fd);
-  if (why) return damaged(why);
-  if (!nestingWithin(text, kMaxDepth)) return damaged("nested too deep");
+  if (readFailed) return fail(FileState::Unreadable, "read failed");
+  if (damaged) return fail(FileState::Damaged, damaged);
+  if (!nestingWithin(text, kMaxDepth)) return fail(FileState::Damaged, "nested too deep");
   json parsed = json::parse(text, nullptr, false);
-  if (parsed.is_discarded()) return damaged("not JSON");
-  if (!parsed.is_object()) return damaged("not an object");
+  if (parsed.is_discarded()) return fail(FileState::Damaged, "not JSON");
+  if (!parsed.is_object()) return fail(FileState::Damaged, "not an object");
   document = std::move(parsed);
   return FileState::Read;
+}
+
+// Moves a damaged registry file, as it is (a link or a folder too, never
+// followed), to "<file>.damaged-<local time>", with "-2", "-3"... when an
+// earlier damaged file has that name, and tells the user where it went: on
+// stderr and in the trace. False, with the file where it was, when it
+// cannot be moved.
+bool keepAside(const std::string& host, const std::string& why) {
+  char stamp[32] = "";
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (!localtime_r(&now, &local) || std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local) == 0)
+    std::snprintf(stamp, sizeof stamp, "%lld", static_cast<long long>(now));
+  for (int n = 1; n <= 1000; ++n) {
+    const std::string aside = host + ".damaged-" + stamp + (n > 1 ? "-" + std::to_string(n) : std::string());
+    int moved = ::renameat2(AT_FDCWD, host.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
+    if (moved != 0 && errno == EINVAL) {
+      // A file system that cannot refuse to replace: the lock that every
+      // writer holds keeps the name free between the look and the move.
+      struct stat st;
+      if (::lstat(aside.c_str(), &st) == 0) errno = EEXIST;
+      else moved = ::rename(host.c_str(), aside.c_str());
+    }
+    if (moved == 0) {
+      const std::string told = "registry: " + host + " was damaged (" + why + "); it is kept as " + aside +
+                               " and a new registry is started in its place: register again what it held";
+      tracef("%s", told.c_str());
+      const char* trace = std::getenv("KVX_TRACE");
+      if (!trace || std::strcmp(trace, "stderr") != 0) std::fprintf(stderr, "%s\n", told.c_str());
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  tracef("registry: %s was damaged (%s) and cannot be kept aside (%s); nothing is written", host.c_str(), why.c_str(),
+         std::strerror(errno));
+  return false;
 }
 
 // Holds "<file>.lock" exclusively (shared for reading) while it lives. The
@@ -229,15 +276,24 @@ class FileLock {
 
 // Reads the document; runs `change`, and writes the document back when it
 // returns true. The result of `change`, and false when the write failed.
-// Without the lock, or over a file that cannot be read, nothing is written.
+// Without the lock, or when the file could not be read now, nothing is
+// written.
 bool update(const std::function<bool(json&)>& change) {
   const std::string host = registry::registryFileHost();
   FileLock lock(host, true);
   if (!lock.held()) return false;
   try {
     json document;
-    if (readDocument(host, document) == FileState::Damaged) return false;
+    std::string why;
+    const FileState state = readDocument(host, document, &why);
+    if (state == FileState::Unreadable) return false;
+    // A damaged file is never written over: it is kept aside, and the change
+    // goes to a new registry.
+    if (state == FileState::Damaged && !keepAside(host, why)) return false;
     if (!change(document)) return false;
+    // Holding the lock, no other writer is at work: a new file beside the
+    // registry is one that a killed writer left.
+    removeLeftPartials(fromHostPath(host));
     return writeFileAtomically(fromHostPath(host), document.dump(1) + "\n");
   } catch (const json::exception&) {
     return false;  // a file whose entries have the wrong types, or text that is not UTF-8

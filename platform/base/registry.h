@@ -14,11 +14,16 @@
 //
 // The file is read only when it is a regular file (a link is not followed,
 // nothing waits on a FIFO), at most 64 MiB, nested at most 256 deep, JSON
-// with an object at the top. Any other file reads as empty and is never
-// written over: every change fails (false) until it is mended, so no value
-// in it is lost. A writer that cannot open the lock file (a regular file of
-// its own) or does not get the lock within 10 s of platform time (clock
-// scale) writes nothing and returns false.
+// with an object at the top. Any other file is damaged: it reads as empty
+// and is never written over. The next change moves it, as it is, to
+// "<file>.damaged-<local time>" (a name of its own for every damaged file),
+// says so on stderr and in the trace, and starts a new registry with that
+// change. A file that cannot be read now (no right to read it, a failed
+// read) is neither moved nor written: the change fails (false). Each change
+// also removes the new files that writers killed before their rename left
+// beside the registry. A writer that cannot open the lock file (a regular
+// file of its own) or does not get the lock within 10 s of platform time
+// (clock scale) writes nothing and returns false.
 //
 // Key paths use '\' and are case-insensitive, as are value names; a key keeps
 // the case it was created with. The value name "" is the key's default value.

@@ -80,6 +80,10 @@ int ApplyModelParams(const std::wstring& featstorePath, const std::wstring& mode
 // ---- the modelling package ----
 // The folder of swdrive's own module, without a trailing "\".
 std::wstring OwnFolder();
+// The common loader; then, for the process's first job with local making,
+// the package installed in swdrive's folder as "ModellingPackage.zip" (the
+// job's name for it is not used) and unpacked there, after what killed
+// installs left is cleared. A package that cannot be unpacked is removed.
 int LoadInsertJob(clientcfg::CadInsertInfo& job, clientcfg::InsertJobPaths& paths);
 int UpdateModelFile(const std::wstring& source, const std::wstring& destination);
 // "[%Y%m%d%H%M%S]" of a file time (UTC, 100 ns since 1601) in local time;
@@ -87,7 +91,8 @@ int UpdateModelFile(const std::wstring& source, const std::wstring& destination)
 std::wstring FormatFileTime(uint64_t fileTimeUtc);
 // Unpacks the package into the folder: only plain file names, only the
 // modelling libraries, never over a library loaded in this process. False
-// when the package cannot be read or holds an entry with a folder or "..".
+// when the package cannot be read, or holds an entry with a folder or ".."
+// or one name twice.
 bool UnpackModellingPackage(const std::wstring& package, const std::wstring& folder);
 // True after an unpack failed in this process: local model making stops.
 bool PackageUnpackFailed();

@@ -1,10 +1,18 @@
 // swdrive's job loader: the common one, then, once per process for the first
 // job with local model making, the modelling package installed beside
 // swdrive and unpacked there.
+#include <cerrno>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <random>
+#include <set>
+#include <thread>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unzip.h>
 
@@ -13,6 +21,7 @@
 #include "cad/drivers/swdrive/sw_driver.h"
 #include "cad/drivers/swdrive/sw_messages.h"
 #include "unzipper/unzipper.h"
+#include "platform/base/clock.h"
 #include "platform/base/file_guard.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
@@ -29,6 +38,17 @@ namespace {
 // Set when the library loads; cleared by the first job with local making.
 bool g_checkPackage = true;
 bool g_unpackFailed = false;
+
+// The installed package's file name in swdrive's folder: one of its own,
+// never the name that the job's package path has, which could be that of a
+// library the loader looks for there.
+constexpr const wchar_t* kInstalledPackageName = L"ModellingPackage.zip";
+// The staging folders in the temp folder: this, a random number, "-" and
+// the process's id.
+constexpr const char* kStagingPrefix = "swdrive-package-";
+// How long an install waits for another one in the same folder (platform
+// time).
+constexpr uint32_t kInstallWaitMs = 60000;
 
 // Bounds no real modelling package reaches: the package file, the sum of
 // its entries' sizes, and the number of its entries.
@@ -60,12 +80,17 @@ bool IsModellingLibrary(const std::wstring& name) {
 
 // Reads the package's table of entries without writing anything: false, with
 // the reason traced, for a package that is no archive, has no entry or too
-// many, an entry with a folder in its name, or more data than the bound.
+// many, an entry with a folder in its name, one name twice (which of the two
+// would be installed depends on their order), or more data than the bound.
 bool CheckPackageEntries(const std::wstring& package) {
   const std::string host = pb::toHostPath(package);
   unzFile archive = host.empty() ? nullptr : unzOpen64(host.c_str());
-  if (!archive) return false;
+  if (!archive) {
+    pb::trace(L"swdrive: modelling package refused: " + package + L" is not a zip archive");
+    return false;
+  }
   bool ok = true;
+  std::set<std::string> names;
   unz_global_info64 global{};
   if (unzGetGlobalInfo64(archive, &global) != UNZ_OK || global.number_entry == 0 ||
       global.number_entry > kMaxPackageEntries) {
@@ -87,6 +112,9 @@ bool CheckPackageEntries(const std::wstring& package) {
     if (text.empty() || text == "." || text == ".." || text.find_first_of("/\\") != std::string::npos) {
       pb::tracef("swdrive: modelling package refused: entry \"%s\" is not a plain file name", name);
       ok = false;
+    } else if (!names.insert(text).second) {
+      pb::tracef("swdrive: modelling package refused: it holds \"%s\" twice", name);
+      ok = false;
     } else if (info.uncompressed_size > kMaxUnpackedBytes - total) {
       pb::tracef("swdrive: modelling package refused: its entries hold more than %llu bytes",
                  static_cast<unsigned long long>(kMaxUnpackedBytes));
@@ -99,18 +127,66 @@ bool CheckPackageEntries(const std::wstring& package) {
   return ok;
 }
 
-// The installed package's file name: the job's package path after its last
-// folder separator, either '\' or '/'. Empty when that name cannot be taken:
-// "." or "..", a name of the package's libraries, or a library loaded in this
-// process (the driver's own file among them).
-std::wstring InstalledPackageName(const std::wstring& dllPath, const std::wstring& own) {
-  const std::wstring name = pb::fileNameOf(dllPath);
-  if (name.empty() || name == L"." || name == L".." || IsModellingLibrary(name) ||
-      pb::isLoadedLibraryFile(pb::joinPath(own, name))) {
-    pb::trace(L"swdrive: modelling package name refused: \"" + name + L"\"");
-    return {};
+// Holds swdrive's folder for one install: an flock of the folder itself,
+// which the kernel drops when the process ends, however it ends. Installs
+// into that folder by other processes take turns, so a partial copy found
+// there while it is held was left by an install that was killed.
+class InstallLock {
+ public:
+  explicit InstallLock(const std::wstring& folder) {
+    const std::string host = pb::toHostPath(folder);
+    fd_ = host.empty() ? -1 : ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const uint32_t start = pb::tickCount();
+    while (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if ((errno != EWOULDBLOCK && errno != EINTR) || pb::tickCount() - start >= kInstallWaitMs) {
+        ::close(fd_);
+        fd_ = -1;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
   }
-  return name;
+  ~InstallLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  InstallLock(const InstallLock&) = delete;
+  InstallLock& operator=(const InstallLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// The id of the process whose staging folder has this name; 0 for a name
+// that is not a staging folder's.
+pid_t StagingOwner(const std::string& name) {
+  const std::string prefix = kStagingPrefix;
+  const size_t dash = name.rfind('-');
+  if (name.compare(0, prefix.size(), prefix) != 0 || dash <= prefix.size() || dash + 1 >= name.size() ||
+      name.find_first_not_of("0123456789", prefix.size()) != dash ||
+      name.find_first_not_of("0123456789", dash + 1) != std::string::npos || name.size() - dash > 10)
+    return 0;
+  return static_cast<pid_t>(std::stol(name.substr(dash + 1)));
+}
+
+// Clears what installs killed before their end left: partial copies beside
+// the installed package and the libraries in swdrive's folder (the caller
+// holds the folder, so no install is at work there), and this user's
+// staging folders in the temp folder whose process is gone.
+void ClearInterruptedInstalls(const std::wstring& own) {
+  pb::removeLeftPartials(pb::joinPath(own, kInstalledPackageName));
+  for (const std::wstring& library : ModellingLibraries()) pb::removeLeftPartials(pb::joinPath(own, library));
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(pb::toHostPath(pb::tempFolder()), error)) {
+    const pid_t owner = StagingOwner(entry.path().filename().string());
+    struct stat st;
+    if (owner <= 0 || ::lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+        ::kill(owner, 0) == 0 || errno != ESRCH)
+      continue;
+    std::error_code ignored;
+    std::filesystem::remove_all(entry.path(), ignored);
+    pb::tracef("swdrive: removed %s, left by an install that was killed", entry.path().c_str());
+  }
 }
 
 }  // namespace
@@ -148,8 +224,8 @@ bool UnpackModellingPackage(const std::wstring& package, const std::wstring& fol
   // package's plain files ever reaches swdrive's folder.
   std::random_device random;
   const std::wstring staging = pb::joinPath(
-      pb::tempFolder(), L"swdrive-package-" + std::to_wstring(random()) + std::to_wstring(random()) + L"-" +
-                            std::to_wstring(::getpid()));
+      pb::tempFolder(), pb::utf8ToWide(kStagingPrefix) + std::to_wstring(random()) + std::to_wstring(random()) +
+                            L"-" + std::to_wstring(::getpid()));
   if (!pb::createFolder(staging)) return false;
   const std::string stagingHost = pb::toHostPath(staging);
   bool ok = Unzipper::UnzipToFolder(pb::wideToGbk(package).c_str(), pb::wideToGbk(staging).c_str());
@@ -192,13 +268,15 @@ int LoadInsertJob(clientcfg::CadInsertInfo& job, clientcfg::InsertJobPaths& path
     return 8;
   }
   const std::wstring own = OwnFolder();
-  const std::wstring name = InstalledPackageName(job.DllPath, own);
-  if (name.empty()) {
+  InstallLock lock(own);
+  if (!lock.held()) {
+    pb::trace(L"swdrive: another install holds " + own);
     ShowFailure(L"更新造型文件失败。", "0380");
     Trace(L"***更新造型DLL失败");
     return 8;
   }
-  const std::wstring installed = own + L"\\" + name;
+  ClearInterruptedInstalls(own);
+  const std::wstring installed = pb::joinPath(own, kInstalledPackageName);
   if (UpdateModelFile(job.DllPath, installed) == 0) {
     Trace(L"***更新造型DLL失败");
     return 8;
@@ -206,6 +284,8 @@ int LoadInsertJob(clientcfg::CadInsertInfo& job, clientcfg::InsertJobPaths& path
   if (!UnpackModellingPackage(installed, own)) {
     Trace(L"***解压造型DLL失败");
     g_unpackFailed = true;
+    // No copy of a package that cannot be unpacked stays beside swdrive.
+    ::unlink(pb::toHostPath(installed).c_str());
   }
   return 0;
 }

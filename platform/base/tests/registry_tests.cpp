@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -111,10 +112,12 @@ TEST_F(RegistryTest, EntriesOfTheWrongTypesReadAsAbsentAndAreNotWrittenOverBlind
   EXPECT_EQ(files, 1u);
 }
 
-// A registry of 100 values, then damaged: nothing reads from it, no write
-// replaces it (the earlier values stay in the file for whoever mends it),
-// and no reader or writer crashes or hangs.
-TEST_F(RegistryTest, FileThatCannotBeReadIsKeptAndNeverReplacedWithLess) {
+// A registry of 100 values, then damaged: readers read nothing from it and
+// leave it alone, and no reader or writer crashes or hangs. The next change
+// keeps the damaged file aside, as it was, under a name that says so (one of
+// its own for every damage: none replaces an earlier one), tells the user on
+// stderr, and starts a new registry.
+TEST_F(RegistryTest, DamagedFileIsKeptAsideAndRegistrationWorksAgain) {
   namespace fs = std::filesystem;
   const fs::path file = file_;
   const auto fill = [&] {
@@ -128,6 +131,13 @@ TEST_F(RegistryTest, FileThatCannotBeReadIsKeptAndNeverReplacedWithLess) {
   const auto replaceWith = [&](const std::string& text) {
     fs::remove(file);
     std::ofstream(file, std::ios::binary) << text;
+  };
+  const auto keptAside = [&] {
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(file.parent_path()))
+      if (entry.path().filename().string().rfind("registry.json.damaged-", 0) == 0) aside.push_back(entry.path());
+    std::sort(aside.begin(), aside.end());
+    return aside;
   };
   struct Case {
     const char* name;
@@ -152,6 +162,7 @@ TEST_F(RegistryTest, FileThatCannotBeReadIsKeptAndNeverReplacedWithLess) {
        [&] {
          fs::remove(file);
          fs::create_directory(file);
+         std::ofstream(file / "inside") << "kept";
        }},
       {"a FIFO",
        [&] {
@@ -172,6 +183,7 @@ TEST_F(RegistryTest, FileThatCannotBeReadIsKeptAndNeverReplacedWithLess) {
          fs::resize_file(file, uintmax_t(65) << 20);
        }},
   };
+  size_t damaged = 0;
   for (const Case& c : cases) {
     std::error_code ignored;
     fs::remove_all(file, ignored);
@@ -181,18 +193,68 @@ TEST_F(RegistryTest, FileThatCannotBeReadIsKeptAndNeverReplacedWithLess) {
     const uintmax_t size = fs::is_regular_file(before) ? fs::file_size(file) : 0;
     EXPECT_FALSE(reg::getDword(RegistryRoot::CurrentUser, L"Software\\Kept", L"v1")) << c.name;
     EXPECT_TRUE(reg::valueNames(RegistryRoot::CurrentUser, L"Software\\Kept").empty()) << c.name;
-    EXPECT_FALSE(reg::setString(RegistryRoot::CurrentUser, L"Software\\New", L"n", L"v")) << c.name;
-    EXPECT_FALSE(reg::createKey(RegistryRoot::CurrentUser, L"Software\\Other")) << c.name;
-    EXPECT_FALSE(reg::deleteKey(RegistryRoot::CurrentUser, L"Software\\Kept")) << c.name;
-    // The damaged file is where it was, as it was.
-    EXPECT_EQ(fs::symlink_status(file).type(), before.type()) << c.name;
-    if (fs::is_regular_file(before)) {
-      EXPECT_EQ(fs::file_size(file), size) << c.name;
-    }
+    EXPECT_EQ(fs::symlink_status(file).type(), before.type()) << c.name << ": readers leave it where it is";
+
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(reg::setString(RegistryRoot::CurrentUser, L"Software\\New", L"n", L"v")) << c.name;
+    const std::string told = testing::internal::GetCapturedStderr();
+
+    // The damaged file is aside, as it was; the user was told where.
+    const std::vector<fs::path> aside = keptAside();
+    ASSERT_EQ(aside.size(), ++damaged) << c.name;
+    const auto mine = std::find_if(aside.begin(), aside.end(), [&](const fs::path& p) {
+      return fs::symlink_status(p).type() == before.type() && (!fs::is_regular_file(before) || fs::file_size(p) == size);
+    });
+    ASSERT_NE(mine, aside.end()) << c.name;
+    EXPECT_NE(told.find(mine->string()), std::string::npos) << c.name << ": " << told;
+    EXPECT_NE(told.find("damaged"), std::string::npos) << c.name << ": " << told;
+    // A new registry in its place, with the new value and none of the old.
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << c.name;
+    EXPECT_EQ(reg::getString(RegistryRoot::CurrentUser, L"Software\\New", L"n"), L"v") << c.name;
+    EXPECT_FALSE(reg::keyExists(RegistryRoot::CurrentUser, L"Software\\Kept")) << c.name;
+    EXPECT_TRUE(reg::createKey(RegistryRoot::CurrentUser, L"Software\\Other")) << c.name;
   }
-  // Once mended (here: removed), the registry works again.
-  fs::remove_all(file);
-  EXPECT_TRUE(reg::setString(RegistryRoot::CurrentUser, L"Software\\New", L"n", L"v"));
+  // The link was kept aside as a link, not followed.
+  const std::vector<fs::path> aside = keptAside();
+  const auto link = std::find_if(aside.begin(), aside.end(), [](const fs::path& p) { return fs::is_symlink(p); });
+  ASSERT_NE(link, aside.end());
+  EXPECT_EQ(fs::read_symlink(*link), "/dev/zero");
+}
+
+// A writer killed before it renamed its new file into place leaves that
+// file beside the registry; the next writer (which holds the lock that every
+// writer holds, so none is at work) removes it. Files that are not such
+// leftovers stay.
+TEST_F(RegistryTest, WriterClearsWhatKilledWritersLeft) {
+  namespace fs = std::filesystem;
+  ASSERT_TRUE(reg::setDword(RegistryRoot::CurrentUser, L"Software\\Kept", L"v", 1));
+  const fs::path folder = fs::path(file_).parent_path();
+  // What a writer killed before its rename leaves (how far it got makes no
+  // difference), and others of similar names.
+  const char* const left[] = {"registry.json.partial-a1B2c3", "registry.json.partial-ZZZZZZ"};
+  for (const char* name : left) std::ofstream(folder / name) << "{\n \"HKEY_CUR";
+  std::ofstream(folder / "registry.json.partial-a1B2c3") << "";
+  struct Kept {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+  };
+  const auto file = [](const fs::path& p) { std::ofstream(p) << "mine"; };
+  const Kept kept[] = {
+      {"registry.json.backup", file},
+      {"registry.json.partial-a1B2c", file},
+      {"registry.json.partial-a1B2c3d", file},
+      {"registry.json.partial-a1B-c3", file},
+      {"other.json.partial-a1B2c3", file},
+      {"registry.json.partial-Folder", [](const fs::path& p) { fs::create_directory(p); }},
+      {"registry.json.partial-LinkTo", [&](const fs::path& p) { fs::create_symlink(folder / "registry.json.backup", p); }},
+  };
+  for (const Kept& k : kept) k.make(folder / k.name);
+
+  ASSERT_TRUE(reg::setDword(RegistryRoot::CurrentUser, L"Software\\Kept", L"v", 2));
+
+  for (const char* name : left) EXPECT_FALSE(fs::exists(fs::symlink_status(folder / name))) << name;
+  for (const Kept& k : kept) EXPECT_TRUE(fs::exists(fs::symlink_status(folder / k.name))) << k.name;
+  EXPECT_EQ(reg::getDword(RegistryRoot::CurrentUser, L"Software\\Kept", L"v"), 2u);
 }
 
 TEST_F(RegistryTest, NoLockNoWrite) {

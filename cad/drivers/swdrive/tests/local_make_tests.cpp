@@ -6,14 +6,22 @@
 // SolidWorks.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "tests/support/zip_writer.h"
 #include "platform/base/file_guard.h"
 #include "platform/base/module.h"
+#include "platform/base/trace.h"
 #include "sw_road_fixture.h"
 
 using namespace swtest;
@@ -61,6 +69,9 @@ std::string SpringModelXml() {
          "<FeatureList><FeatureItem><Name>Sweep1</Name><FeatureType>SweepBoss</FeatureType></FeatureItem>"
          "</FeatureList></ModelInfo>\n";
 }
+
+// The installed package's name beside swdrive.
+const char* const kInstalled = "ModellingPackage.zip";
 
 const uint32_t kPackageTime = kvxtest::dosDateTime(2024, 5, 6, 7, 8, 10);
 
@@ -116,6 +127,20 @@ class LocalMaking : public SolidWorksRoad {
     WriteFiles(model, saveType, saveFolder, L"GB70", job);
     return model;
   }
+  static fs::path TempFolder() { return pb::toHostPath(pb::tempFolder()); }
+  // The package's staging folders in the temp folder.
+  static std::vector<fs::path> StagingFolders() {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(TempFolder()))
+      if (entry.path().filename().string().rfind("swdrive-package-", 0) == 0) found.push_back(entry.path());
+    return found;
+  }
+  // The names of the files in swdrive's folder.
+  std::set<std::string> OwnFiles() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(own_)) names.insert(entry.path().filename().string());
+    return names;
+  }
   fs::path own_;
 };
 
@@ -139,7 +164,7 @@ TEST_F(LocalMaking, MakesThePartFromTheModelXmlWithTheJobsValuesAndInsertsIt) {
   // The package was installed beside swdrive and every library of it
   // unpacked there; the libraries that the making loaded are those, not the
   // build's (nothing preloaded them).
-  EXPECT_EQ(Bytes(own_ / "Modeller.zip"), Bytes(package));
+  EXPECT_EQ(Bytes(own_ / kInstalled), Bytes(package));
   for (const wchar_t* name : kModellingLibraries) {
     EXPECT_EQ(Bytes(own_ / HostLibrary(name)), Bytes(BuildBin() / HostLibrary(name))) << pb::wideToUtf8(name);
     EXPECT_FALSE(pb::isLoadedLibraryFile(Win(BuildBin() / HostLibrary(name)))) << pb::wideToUtf8(name);
@@ -183,6 +208,8 @@ TEST_F(LocalMaking, FailuresShowTheInsertionHintAndConsumeTheModelAsTheyShould) 
     std::vector<std::string> modelParameters;
     bool shapeforgeFails;
     bool modelKept;
+    bool unpacks = true;         // false: refused, and no copy of it stays
+    std::string refusal = {};   // what the trace names, when refused
   } cases[] = {
       {"counts differ", {}, {"A", "B", "C", "D", "E"}, false, false},
       {"model without parameters", {}, {}, false, false},
@@ -206,13 +233,17 @@ TEST_F(LocalMaking, FailuresShowTheInsertionHintAndConsumeTheModelAsTheyShould) 
         {HostLibrary(L"shapeforge.dll"), Bytes(BuildBin() / HostLibrary(L"shapeforge.dll")), kPackageTime}},
        {"A", "B", "C", "D"},
        false,
-       false},
+       false,
+       false,
+       "lib/" + HostLibrary(L"featstore.dll")},
       {"package entry leaving the folder",
        {{"../" + HostLibrary(L"featstore.dll"), "x", kPackageTime}},
        {"A", "B", "C", "D"},
        false,
-       false},
-      {"package entry named ..", {{"..", "x", kPackageTime}}, {"A", "B", "C", "D"}, false, false},
+       false,
+       false,
+       "../" + HostLibrary(L"featstore.dll")},
+      {"package entry named ..", {{"..", "x", kPackageTime}}, {"A", "B", "C", "D"}, false, false, false, "\"..\""},
       {"more entries than any package has",
        [] {
          auto items = Libraries(kModellingLibraries);
@@ -221,7 +252,22 @@ TEST_F(LocalMaking, FailuresShowTheInsertionHintAndConsumeTheModelAsTheyShould) 
        }(),
        {"A", "B", "C", "D"},
        false,
-       false},
+       false,
+       false,
+       "307 entries"},
+      // Which of the two would be installed depends on the order of the
+      // entries: neither is.
+      {"a library twice",
+       [] {
+         auto items = Libraries(kModellingLibraries);
+         items.push_back({HostLibrary(L"featstore.dll"), "another featstore", kPackageTime});
+         return items;
+       }(),
+       {"A", "B", "C", "D"},
+       false,
+       false,
+       false,
+       HostLibrary(L"featstore.dll") + "\" twice"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -237,8 +283,24 @@ TEST_F(LocalMaking, FailuresShowTheInsertionHintAndConsumeTheModelAsTheyShould) 
     kvxtest::ScopedEnv fail("KVX_SHAPEFORGE_FAIL", c.shapeforgeFails ? "1" : "0");
     ChooseTarget(1);
     MarkRecords();
+    std::vector<std::string> traced;
+    pb::setTraceSink([&traced](const std::string& line) { traced.push_back(line); });
     EXPECT_EQ(insert(), 1) << c.name;
+    pb::setTraceSink({});
     EXPECT_EQ(HintCodes(), std::vector<std::wstring>{L"0362"}) << c.name;
+    // A package that cannot be unpacked leaves nothing of it beside swdrive
+    // or in the temp folder, and the trace names what was refused.
+    EXPECT_EQ(fs::exists(own_ / kInstalled), c.unpacks) << c.name;
+    EXPECT_EQ(StagingFolders(), std::vector<fs::path>{}) << c.name;
+    if (!c.unpacks) {
+      EXPECT_FALSE(fs::exists(own_ / HostLibrary(L"shapeforge.dll"))) << c.name;
+      EXPECT_TRUE(std::any_of(traced.begin(), traced.end(),
+                              [&](const std::string& line) {
+                                return line.find("refused") != std::string::npos &&
+                                       line.find(c.refusal) != std::string::npos;
+                              }))
+          << c.name;
+    }
     EXPECT_EQ(fs::exists(model), c.modelKept) << c.name;
     EXPECT_TRUE(Document(L"Frame" + std::to_wstring(n) + L".sldasm")->components.empty()) << c.name;
     // Nothing of the package outside swdrive's folder or in a folder of it.
@@ -291,7 +353,7 @@ TEST_F(LocalMaking, PackageIsCheckedOncePerProcessByTheFirstJobThatMakesLocally)
   WriteFiles(DownloadPart("x.sldprt"), L"LocalAssembly", L"", L"Plain");
   ChooseTarget(1);
   EXPECT_EQ(insert(), 0);
-  EXPECT_FALSE(fs::exists(own_ / "Modeller.zip"));
+  EXPECT_FALSE(fs::exists(own_ / kInstalled));
 
   // The first that makes locally names a missing package: 8, and the check
   // is over for the process.
@@ -303,7 +365,7 @@ TEST_F(LocalMaking, PackageIsCheckedOncePerProcessByTheFirstJobThatMakesLocally)
   MarkRecords();
   EXPECT_EQ(insert(), 1);  // the libraries were never unpacked
   EXPECT_EQ(HintCodes(), std::vector<std::wstring>{L"0362"});
-  EXPECT_FALSE(fs::exists(own_ / "Modeller.zip"));
+  EXPECT_FALSE(fs::exists(own_ / kInstalled));
 }
 
 TEST_F(LocalMaking, InstalledPackageIsReplacedWhenItsTimeDiffersAndUnpackedEveryTime) {
@@ -320,7 +382,7 @@ TEST_F(LocalMaking, InstalledPackageIsReplacedWhenItsTimeDiffersAndUnpackedEvery
     sw_ = &sim::start();
     sw_->newDocument(sim::kDocAssembly, L"Frame" + std::to_wstring(n), Win(assemblies()));
     // Installed before: a package that also holds a note.
-    const fs::path installed = own_ / "Modeller.zip";
+    const fs::path installed = own_ / kInstalled;
     std::vector<kvxtest::ZipItem> earlier = Libraries(kModellingLibraries);
     earlier.push_back({"note.txt", "an earlier package", kPackageTime});
     kvxtest::writeZip(installed.string(), earlier);
@@ -348,8 +410,8 @@ TEST_F(LocalMaking, PackageThatCannotBeInstalledShowsItsCodeAndRefusesTheJob) {
   ASSERT_EQ(insert(), 0);
   // A folder of the package's name is in the way of the copy (older than the
   // package, so that the copy is tried).
-  fs::create_directories(own_ / "Modeller.zip");
-  fs::last_write_time(own_ / "Modeller.zip", fs::file_time_type::clock::now() - std::chrono::hours(2));
+  fs::create_directories(own_ / kInstalled);
+  fs::last_write_time(own_ / kInstalled, fs::file_time_type::clock::now() - std::chrono::hours(2));
   const fs::path model = LocalJob(Package(), {"A"}, {{L"A", L"1"}}, L"LocalAssembly", L"");
   MarkRecords();
   EXPECT_EQ(insert(), 8);
@@ -358,35 +420,57 @@ TEST_F(LocalMaking, PackageThatCannotBeInstalledShowsItsCodeAndRefusesTheJob) {
   EXPECT_EQ(Document(L"Frame.sldasm")->components.size(), 1u);  // only the earlier part
 }
 
-// The installed package's name is the job's package path after its last
-// folder separator, '\' or '/'. A name that would put the package over
-// code (a library of the package, or the driver's own file) is refused like
-// a copy that failed: "0380", result 8, nothing written.
-TEST_F(LocalMaking, PackageNamesThatWouldReplaceCodeAreRefused) {
+// The package is installed beside swdrive under a name of its own, whatever
+// the job's package path is called: a name that the loader looks for there
+// (swdrive's own, a library of the package, another program's, or one that
+// swdrive and its libraries load from the system, which swdrive's folder
+// comes before) never gets the package's bytes. Nothing but the installed
+// package and the package's libraries is written there.
+TEST_F(LocalMaking, PackageIsInstalledUnderItsOwnNameWhateverTheJobCallsIt) {
+  const std::string other = HostLibrary(L"acadplug.dll");
   struct Case {
     const char* name;
     std::string packageName;
   } cases[] = {
       {"the driver's own file", HostLibrary(L"swdrive.dll")},
       {"a library of the package", HostLibrary(L"featstore.dll")},
+      {"another program's library beside swdrive", other},
+      {"the zip reader swdrive loads", "libminizip.so.1"},
+      {"the C++ library", "libstdc++.so.6"},
+      {"Qt", "libQt6Core.so.6"},
+      {"the XML reader", "libtinyxml2.so.9"},
+      {"the installed package's own name", kInstalled},
+      {"a name without extension", "Modeller"},
   };
+  std::set<std::string> expected = {HostLibrary(L"swdrive.dll"), other, kInstalled};
+  for (const wchar_t* name : kModellingLibraries) expected.insert(HostLibrary(name));
   int n = 0;
   for (const Case& c : cases) {
     InsertFn insert = CopiedDriver("bin" + std::to_string(++n));
     ASSERT_NE(insert, nullptr);
+    sim::stop();
+    sw_ = &sim::start();
+    sw_->newDocument(sim::kDocAssembly, L"Frame" + std::to_wstring(n), Win(assemblies()));
+    std::ofstream(own_ / other) << "another program's";
     const std::string driver = Bytes(own_ / HostLibrary(L"swdrive.dll"));
     const fs::path package = Package({}, downloads() / c.packageName);
-    const fs::path model = LocalJob(package, {"A"}, {{L"A", L"1"}}, L"LocalAssembly", L"");
+    LocalJob(package, {"A"}, {{L"A", L"1"}}, L"LocalAssembly", L"");
+    ChooseTarget(1);
     MarkRecords();
-    EXPECT_EQ(insert(), 8) << c.name;
-    EXPECT_EQ(HintCodes(), std::vector<std::wstring>{L"0380"}) << c.name;
+
+    EXPECT_EQ(insert(), 0) << c.name;
+
+    EXPECT_EQ(HintCodes(), std::vector<std::wstring>{}) << c.name;
+    EXPECT_EQ(Bytes(own_ / kInstalled), Bytes(package)) << c.name;
     EXPECT_EQ(Bytes(own_ / HostLibrary(L"swdrive.dll")), driver) << c.name;
-    EXPECT_EQ(fs::exists(own_ / HostLibrary(L"featstore.dll")), false) << c.name;
-    EXPECT_TRUE(fs::exists(model)) << c.name;
+    EXPECT_EQ(Bytes(own_ / other), "another program's") << c.name;
+    EXPECT_EQ(Bytes(own_ / HostLibrary(L"featstore.dll")), Bytes(BuildBin() / HostLibrary(L"featstore.dll")))
+        << c.name;
+    EXPECT_EQ(OwnFiles(), expected) << c.name;
   }
 
-  // "/" separates folders too: the name is "Up.zip", installed beside the
-  // driver, not the folder-climbing text after the last '\'.
+  // "/" separates folders too: only the file that the path names is read,
+  // and nothing lands above or below swdrive's folder.
   InsertFn insert = CopiedDriver("slash");
   ASSERT_NE(insert, nullptr);
   sw_->newDocument(sim::kDocAssembly, L"Frame", Win(assemblies()));
@@ -402,9 +486,82 @@ TEST_F(LocalMaking, PackageNamesThatWouldReplaceCodeAreRefused) {
   WriteFiles(downloads() / "model.xml", L"LocalAssembly", L"", L"GB70", job);
   ChooseTarget(1);
   EXPECT_EQ(insert(), 0);
-  EXPECT_EQ(Bytes(own_ / "Up.zip"), Bytes(up));
+  EXPECT_EQ(Bytes(own_ / kInstalled), Bytes(up));
+  EXPECT_FALSE(fs::exists(own_ / "Up.zip"));
   EXPECT_FALSE(fs::exists(own_ / "sub"));
   EXPECT_FALSE(fs::exists(own_.parent_path() / "Up.zip"));
+}
+
+// An install killed before its end (at any point) leaves partial copies
+// beside their targets in swdrive's folder and its staging folder in the
+// temp folder. The next install clears them before its own work, but only
+// those that are surely left over: its own kind of file, in swdrive's folder
+// while no other install is at work there, or of a process that is gone.
+TEST_F(LocalMaking, InstallClearsWhatAnInterruptedInstallLeft) {
+  const pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string featstore = HostLibrary(L"featstore.dll");
+  const auto leave = [](const fs::path& path) {
+    std::ofstream(path) << "partial";
+    return path;
+  };
+  const auto staging = [](const std::string& name) {
+    fs::create_directories(TempFolder() / name / "unpacked");
+    std::ofstream(TempFolder() / name / "unpacked" / "file") << "partial";
+    return TempFolder() / name;
+  };
+
+  // Another process installing into the same folder holds it (as every
+  // install does, for as long as it runs): this install waits for it only
+  // so long, fails like a copy that failed, and clears nothing of its work.
+  InsertFn busy = CopiedDriver("busy");
+  ASSERT_NE(busy, nullptr);
+  const fs::path inProgress = leave(own_ / (std::string(kInstalled) + ".partial-Ab12Cd"));
+  const int holder = ::open(own_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  LocalJob(Package(), {"A"}, {{L"A", L"1"}}, L"LocalAssembly", L"");
+  MarkRecords();
+  const double scale = pb::clockScale();
+  pb::setClockScale(0.001);
+  EXPECT_EQ(busy(), 8);
+  pb::setClockScale(scale);
+  ::close(holder);
+  EXPECT_EQ(HintCodes(), std::vector<std::wstring>{L"0380"});
+  EXPECT_TRUE(fs::exists(inProgress));
+  EXPECT_FALSE(fs::exists(own_ / kInstalled));
+
+  InsertFn insert = CopiedDriver("bin");
+  ASSERT_NE(insert, nullptr);
+  sw_->newDocument(sim::kDocAssembly, L"Frame", Win(assemblies()));
+  const std::vector<fs::path> left = {
+      leave(own_ / (std::string(kInstalled) + ".partial-Ab12Cd")),
+      leave(own_ / (featstore + ".partial-x9Y8z7")),
+      staging("swdrive-package-12345678-" + std::to_string(gone)),
+  };
+  const std::vector<fs::path> kept = {
+      leave(own_ / "notes.txt.partial-Ab12Cd"),                 // not a file of the install
+      leave(own_ / (std::string(kInstalled) + ".partial-Ab1")),  // not a partial copy's name
+      leave(own_ / (featstore + ".backup")),
+      staging("swdrive-package-12345678-" + std::to_string(::getpid())),  // a process at work
+      staging("swdrive-package-12345678-" + std::to_string(gone) + "x"),
+      staging("other-12345678-" + std::to_string(gone)),
+  };
+  LocalJob(Package(), {"A"}, {{L"A", L"1"}}, L"LocalAssembly", L"");
+  ChooseTarget(1);
+
+  EXPECT_EQ(insert(), 0);
+
+  for (const fs::path& path : left) EXPECT_FALSE(fs::exists(path)) << path;
+  for (const fs::path& path : kept) EXPECT_TRUE(fs::exists(path)) << path;
+  // The install itself left nothing behind.
+  for (const std::string& name : OwnFiles())
+    EXPECT_TRUE(name.find(".partial-") == std::string::npos ||
+                std::find(kept.begin(), kept.end(), own_ / name) != kept.end())
+        << name;
+  EXPECT_EQ(StagingFolders().size(), 2u);
 }
 
 // Every file is put in place by writing it beside its target and renaming
@@ -420,7 +577,7 @@ TEST_F(LocalMaking, InstallRenamesOverTargetsAndLeavesLoadedLibrariesAlone) {
   std::ofstream(root() / "victim.zip") << "victim";
   fs::last_write_time(root() / "victim.zip", fs::file_time_type::clock::now() - std::chrono::hours(2));
   fs::create_symlink(root() / "victim.so", own_ / HostLibrary(L"toothgen.dll"));
-  fs::create_symlink(root() / "victim.zip", own_ / "Modeller.zip");
+  fs::create_symlink(root() / "victim.zip", own_ / kInstalled);
   // An earlier library that someone holds open.
   fs::copy_file(BuildBin() / HostLibrary(L"CoilCurve.dll"), own_ / HostLibrary(L"CoilCurve.dll"));
   std::ifstream held(own_ / HostLibrary(L"CoilCurve.dll"), std::ios::binary);
@@ -443,8 +600,8 @@ TEST_F(LocalMaking, InstallRenamesOverTargetsAndLeavesLoadedLibrariesAlone) {
   EXPECT_EQ(Bytes(root() / "victim.zip"), "victim");
   EXPECT_FALSE(fs::is_symlink(own_ / HostLibrary(L"toothgen.dll")));
   EXPECT_EQ(Bytes(own_ / HostLibrary(L"toothgen.dll")), Bytes(BuildBin() / HostLibrary(L"toothgen.dll")));
-  EXPECT_FALSE(fs::is_symlink(own_ / "Modeller.zip"));
-  EXPECT_EQ(Bytes(own_ / "Modeller.zip"), Bytes(package));
+  EXPECT_FALSE(fs::is_symlink(own_ / kInstalled));
+  EXPECT_EQ(Bytes(own_ / kInstalled), Bytes(package));
   const std::string stillHeld((std::istreambuf_iterator<char>(held)), std::istreambuf_iterator<char>());
   EXPECT_EQ(stillHeld, earlier);
   EXPECT_EQ(Bytes(own_ / HostLibrary(L"CoilCurve.dll")).size(), earlier.size() + 16);
