@@ -3,6 +3,7 @@
 // libraries are loaded at run time from swdrive's own folder and never freed.
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "cad/clientcfg/ansi_text.h"
 #include "cad/drivers/swdrive/sw_driver.h"
@@ -21,6 +22,18 @@ using GetXMLParamCountFn = int (*)(const char*);
 using SetParamsFn = bool (*)(const char*, char**, const double*, int);
 using ProgressFn = void (*)(unsigned, const char*);
 using MakeSWModelFn = void (*)(const char*, const char*, ProgressFn*);
+
+// The code of the modeller's progress report that names a feature which
+// failed or made nothing.
+constexpr unsigned kProgressFeatureFailed = 3;
+
+// The features the build running on this thread reported as failed: the
+// callback is a plain function, so what it hears is kept here.
+thread_local std::vector<std::string>* t_failedFeatures = nullptr;
+
+void HearProgress(unsigned code, const char* text) {
+  if (code == kProgressFeatureFailed && t_failedFeatures) t_failedFeatures->push_back(text ? text : "");
+}
 
 // The functions as last looked up in this process.
 GetXMLParamCountFn g_getXmlParamCount = nullptr;
@@ -95,13 +108,26 @@ int MakeModelLocally(SwDriver& driver, const std::wstring& modelXmlPath, const s
   }
   // A part of that name from an earlier build must not pass for this one.
   if (pb::fileExists(part)) pb::deleteFile(part);
+  // The modelling library writes a part with whatever it built even when a
+  // feature failed or made nothing; such a part is not the one the job asks
+  // for, so the build's reports are listened to and that part is refused.
+  std::vector<std::string> failed;
   {
     const AnsiText model = Ansi(modelXmlPath), target = Ansi(part);
-    ProgressFn callback = nullptr;
+    ProgressFn callback = HearProgress;
+    t_failedFeatures = &failed;
     g_makeSwModel(model.get(), target.get(), &callback);
+    t_failedFeatures = nullptr;
   }
   driver.ApplyApplicationSettings();
   pb::deleteFile(modelXmlPath);
+  if (!failed.empty()) {
+    std::wstring names;
+    for (const std::string& name : failed) names += (names.empty() ? L"" : L", ") + pb::gbkToWide(name);
+    Trace(L"***Local MakeModel is Failed!!!!! feature " + names + L" failed");
+    if (pb::fileExists(part)) pb::deleteFile(part);
+    return 10;
+  }
   if (pb::fileExists(part)) {
     partPath = part;
     return kMadeLocally;

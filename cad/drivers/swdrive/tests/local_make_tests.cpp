@@ -16,7 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "tests/support/zip_writer.h"
 #include "platform/base/file_guard.h"
@@ -343,6 +345,43 @@ TEST_F(LocalMaking, MakesThePartOpenedOnItsOwn) {
   EXPECT_EQ(HintCodes(), std::vector<std::wstring>{L"0365"});
   EXPECT_FALSE(fs::exists(part));
   EXPECT_EQ(Document(L"GB70.sldprt"), nullptr);
+}
+
+// A model one of whose features makes nothing (the bracket's slot cuts
+// where the plate is not): the library still writes a part of what it
+// built, but that is not the part the job asks for. Nothing is inserted,
+// the hint is shown and the trace names the feature.
+TEST_F(LocalMaking, APartWhoseFeatureMadeNothingIsNotInserted) {
+  InsertFn insert = CopiedDriver("failed");
+  ASSERT_NE(insert, nullptr);
+  sw_->newDocument(sim::kDocAssembly, L"Frame", Win(assemblies()));
+  const fs::path model = LocalJob(Package(), {"A", "B", "C", "D"},
+                                  {{L"A", L"1"}, {L"B", L"2"}, {L"C", L"3"}, {L"D", L"4"}}, L"LocalAssembly", L"");
+  // The bracket with the four parameters of the job, which drive nothing.
+  std::ifstream in(kvxtest::sourcePath("modeler/featbuild/tests/data/bracket.xml"));
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string xml = text.str();
+  const std::string parameters = ModelXml({"A", "B", "C", "D"});
+  const size_t from = parameters.find("<Parameters>"), to = parameters.find("</Parameters>");
+  const size_t at = xml.find("<UseColor>");
+  ASSERT_NE(at, std::string::npos);
+  xml.insert(at, parameters.substr(from, to + std::string("</Parameters>").size() - from));
+  std::ofstream(model, std::ios::binary) << xml;
+  ChooseTarget(1);
+  MarkRecords();
+  std::vector<std::string> traced;
+  pb::setTraceSink([&traced](const std::string& line) { traced.push_back(line); });
+
+  EXPECT_EQ(insert(), 1);
+
+  pb::setTraceSink({});
+  EXPECT_EQ(HintCodes(), std::vector<std::wstring>{L"0362"});
+  EXPECT_FALSE(fs::exists(assemblies() / "GB70.sldprt"));
+  EXPECT_TRUE(Document(L"Frame.sldasm")->components.empty());
+  EXPECT_TRUE(std::any_of(traced.begin(), traced.end(), [](const std::string& line) {
+    return line.find("feature Slot failed") != std::string::npos;
+  }));
 }
 
 TEST_F(LocalMaking, PackageIsCheckedOncePerProcessByTheFirstJobThatMakesLocally) {
