@@ -15,14 +15,14 @@ InsertRoadProfile InsertRoadProfileOf(int cadType) {
   InsertRoadProfile p;
   switch (cadType) {
     // The drivers: the shared defaults and first-run reader.
-    case kCadSolidWorks:
-    case kCadInventor:
-    case kCadCATIA: break;
+    case kCadSolidWorks: break;
+    case kCadInventor: p.partName.mendsBadNames = true; break;
+    case kCadCATIA: p.partName.singleByteOnly = true; break;
     // The add-ins: their own defaults and first-run reader. CAXA's new file
     // has no separator in the naming modes, and its sender learns only that
     // nothing was inserted when the job cannot be loaded.
+    case kCadProE: p.partName.refusesUnconfirmed = true; [[fallthrough]];
     case kCadAutoCAD:
-    case kCadProE:
     case kCadUG:
       p.defaults = kAddInUserSetDefaults;
       p.firstRunReading = FirstRunReading::AddIn;
@@ -31,6 +31,7 @@ InsertRoadProfile InsertRoadProfileOf(int cadType) {
       p.defaults = kCaxaUserSetDefaults;
       p.firstRunReading = FirstRunReading::AddIn;
       p.jobNotLoaded = -2;
+      p.partName.namesAFile = false;
       break;
     default: return p;
   }

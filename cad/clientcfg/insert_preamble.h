@@ -27,6 +27,20 @@ namespace clientcfg {
 // belongs to one road: the drivers (SolidWorks, Inventor, CATIA), the
 // AutoCAD add-in, or the add-ins woken by a message (Pro/ENGINEER, UG NX,
 // CAXA).
+// How a road holds the name its part is saved under (PartFileNameOf in
+// naming_form.h).
+struct PartNameRule {
+  // The name names a file: a name that could not (a folder separator, a
+  // wildcard, "..") is refused. CAXA names an element of its scene instead.
+  bool namesAFile = true;
+  // CATIA takes only names whose ANSI form has no double-byte character.
+  bool singleByteOnly = false;
+  // Inventor mends a name that cannot name a file instead of refusing it.
+  bool mendsBadNames = false;
+  // Pro/ENGINEER refuses a name never confirmed in the settings dialog.
+  bool refusesUnconfirmed = false;
+};
+
 struct InsertRoadProfile {
   int cadType = 0;                          // CadType of every shared service
   const wchar_t* customBomFile = nullptr;   // attribute mapping in the settings folder
@@ -36,6 +50,7 @@ struct InsertRoadProfile {
   UserSetDefaults defaults = kSharedUserSetDefaults;       // texts of a new user-settings file
   FirstRunReading firstRunReading = FirstRunReading::Shared;  // the component's first-run reader
   int jobNotLoaded = 8;                     // the road's result when the job cannot be loaded
+  PartNameRule partName;                    // how the part's file name is held
 };
 
 // The profile of a CAD type (1 to 7); any other number gives a profile with

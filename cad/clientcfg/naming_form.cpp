@@ -5,7 +5,9 @@
 
 #include <tinyxml.h>
 
+#include "cad/clientcfg/ansi_text.h"
 #include "cad/clientcfg/cad_type.h"
+#include "cad/clientcfg/insert_preamble.h"
 #include "cad/clientcfg/xml_text.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"
@@ -79,6 +81,57 @@ bool IsUsableFileName(const std::wstring& name) {
   for (wchar_t c : name)
     if (c < 0x20 || std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos) return false;
   return true;
+}
+
+namespace {
+
+// Every character of the name has an ANSI form of one byte.
+bool SingleByteName(const std::wstring& name) {
+  std::string ansi;
+  if (!AnsiPathOf(name, ansi)) return false;
+  for (unsigned char c : ansi)
+    if (pb::isGbkLeadByte(c)) return false;
+  return true;
+}
+
+// A name that cannot name a file of the save folder made into one: the
+// characters a file name cannot hold become "_", the trailing blanks and
+// dots that Windows drops go; nothing left gives `fallback` made the same
+// way, or "_".
+std::wstring MendedName(const std::wstring& name, const std::wstring& fallback) {
+  auto clean = [](std::wstring text) {
+    for (wchar_t& c : text)
+      if (c < 0x20 || std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos) c = L'_';
+    while (!text.empty() && (text.back() == L' ' || text.back() == L'.')) text.pop_back();
+    return text;
+  };
+  std::wstring mended = clean(name);
+  if (mended.empty()) mended = clean(fallback);
+  return mended.empty() ? L"_" : mended;
+}
+
+}  // namespace
+
+PartFileNameChoice PartFileNameOf(const CadUserSettings& settings, int cadType) {
+  const PartNameRule rule = InsertRoadProfileOf(cadType).partName;
+  PartFileNameChoice choice;
+  if (rule.refusesUnconfirmed) {
+    choice.name = settings.FileName;
+    choice.usable = Confirmed(settings.FileName) && IsUsableFileName(settings.FileName);
+    return choice;
+  }
+  choice.name = SavedPartName(settings.FileName, settings.DownPartPath);
+  if (rule.mendsBadNames) {
+    choice.name = MendedName(choice.name, pb::fileTitleOf(settings.DownPartPath));
+    choice.usable = true;
+    return choice;
+  }
+  choice.usable = !rule.namesAFile || (IsUsableFileName(choice.name) && (!rule.singleByteOnly || SingleByteName(choice.name)));
+  return choice;
+}
+
+std::wstring UnusableFileNameText(const std::wstring& name) {
+  return L"文件名 \"" + name + L"\" 含有特殊字符，无法导入！";
 }
 
 bool WritePartFileName(const char* plainPath, int cadType, const PartFields& part) {

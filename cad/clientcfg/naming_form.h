@@ -51,6 +51,19 @@ CLIENTCFG_API std::wstring SavedPartName(const std::wstring& fileName, const std
 // angle bracket, a bar or a control character.
 CLIENTCFG_API bool IsUsableFileName(const std::wstring& name);
 
+// The name a road saves the part of this insertion under, and whether it may:
+// one rule for every road, with what a road holds differently in its
+// profile's PartNameRule (insert_preamble.h). A name that is not usable is
+// refused: the road shows UnusableFileNameText and keeps the download.
+struct PartFileNameChoice {
+  std::wstring name;
+  bool usable = false;
+};
+CLIENTCFG_API PartFileNameChoice PartFileNameOf(const CadUserSettings& settings, int cadType);
+
+// The message of a refused name: "文件名 "name" 含有特殊字符，无法导入！".
+CLIENTCFG_API std::wstring UnusableFileNameText(const std::wstring& name);
+
 inline PartFields PartFieldsOf(const CadInsertInfo& job) {
   return {job.PartName, job.ConfigName, job.StandardCode, job.Mark};
 }

@@ -296,9 +296,10 @@ int OpenLibPart(const char* userSetPath, const char* customBomPath) {
   const std::wstring extension = pb::extensionOf(download);
   // The name becomes a file of the save folder: a name that could name a
   // path elsewhere is refused and the download stays.
-  const std::wstring name = clientcfg::SavedPartName(settings.FileName, download);
-  if (!clientcfg::IsUsableFileName(name)) {
-    ShowMessage(L"文件名 \"" + name + L"\" 含有特殊字符，无法导入！");
+  const clientcfg::PartFileNameChoice choice = clientcfg::PartFileNameOf(settings, clientcfg::kCadUG);
+  const std::wstring& name = choice.name;
+  if (!choice.usable) {
+    ShowMessage(clientcfg::UnusableFileNameText(name));
     return kSaveFolderMissing;
   }
   const std::wstring target = folder + name + extension;

@@ -4,6 +4,7 @@
 
 #include "cad/clientcfg/cad_type.h"
 #include "cad/clientcfg/custom_bom.h"
+#include "cad/clientcfg/naming_form.h"
 #include "cad/clientcfg/working_copy.h"
 #include "cad/proeplug/hidden_proe_dialog.h"
 #include "cad/proeplug/proe_part_file_process.h"
@@ -24,15 +25,10 @@ std::wstring Format(const wchar_t* format, const std::wstring& value) {
   return out;
 }
 
-// A file name the settings dialog has confirmed, and one that names a file
-// in the save folder, not a path elsewhere.
-bool UsableFileName(const std::wstring& name) {
-  std::wstring trimmed = name;
-  while (!trimmed.empty() && trimmed.back() == L' ') trimmed.pop_back();
-  if (trimmed.empty() || trimmed == L"uninitialized" || trimmed == L"." || trimmed == L"..") return false;
-  for (wchar_t c : name)
-    if (c < 0x20 || std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos) return false;
-  return true;
+// The part's file name names a file in the save folder, not a path
+// elsewhere.
+bool UsableFileName(const clientcfg::CadUserSettings& settings) {
+  return clientcfg::PartFileNameOf(settings, clientcfg::kCadProE).usable;
 }
 
 void MissingDownload(const std::wstring& path) {
@@ -73,7 +69,7 @@ int CHiddenProEDialog::InsertLibPart(const char* customBomPath, const char* user
   }
   // Settings never confirmed would save the part as "uninitialized" in a
   // folder of that name.
-  if (m_userSettings.SaveType == clientcfg::kSaveUnknown || !UsableFileName(m_userSettings.FileName)) {
+  if (m_userSettings.SaveType == clientcfg::kSaveUnknown || !UsableFileName(m_userSettings)) {
     ShowProMessage(kConfirmSettingsText);
     return 2;
   }
@@ -106,7 +102,7 @@ int CHiddenProEDialog::OpenLibPart(const char* customBomPath, const char* userSe
     MissingDownload(m_userSettings.DownPartPath);
     return 2;
   }
-  if (!UsableFileName(m_userSettings.FileName)) {
+  if (!UsableFileName(m_userSettings)) {
     ShowProMessage(kConfirmSettingsText);
     return 2;
   }

@@ -3,6 +3,7 @@
 // sub-assembly of a new assembly, into the save folder.
 #include <cerrno>
 
+#include "cad/clientcfg/cad_type.h"
 #include "cad/drivers/driverflow/file_names.h"
 #include "cad/drivers/inventordrive/ivt_dispatch.h"
 #include "cad/drivers/inventordrive/ivt_driver.h"
@@ -22,11 +23,8 @@ std::wstring IvtDriver::SaveFolder(const clientcfg::CadUserSettings& settings) {
   return folder + L"\\";
 }
 
-std::wstring IvtDriver::PartFileName(const clientcfg::CadUserSettings& settings) {
-  // A name never confirmed in the settings dialog would give every part the
-  // same file: the part keeps the name of its download instead.
-  return driverflow::SafeFileName(driverflow::ConfirmedFileName(settings.FileName),
-                                  pb::fileTitleOf(settings.DownPartPath));
+clientcfg::PartFileNameChoice IvtDriver::PartFileName(const clientcfg::CadUserSettings& settings) {
+  return clientcfg::PartFileNameOf(settings, clientcfg::kCadInventor);
 }
 
 bool IvtDriver::SaveDocumentAs(IDispatch* document, const std::wstring& path) {
@@ -61,7 +59,7 @@ int IvtDriver::OpenLibPart() {
   bool saved = true;
   switch (GetInt(opened.get(), dispid::kDocType)) {
     case kAssemblyDocument: saved = SaveInsertedAssembly(opened.get(), folder); break;
-    case kPartDocument: saved = SaveDocumentAs(opened.get(), folder + PartFileName(settings) + L".ipt"); break;
+    case kPartDocument: saved = SaveDocumentAs(opened.get(), folder + PartFileName(settings).name + L".ipt"); break;
     default: break;  // other documents are not saved
   }
   WriteBomInfo(opened.get());
@@ -123,7 +121,7 @@ int IvtDriver::InsertIntoAssembly(const clientcfg::CadUserSettings& settings) {
   const std::wstring folder = settings.SaveType == clientcfg::kSaveLocalAssembly
                                   ? pb::folderPrefixOf(GetTextOrThrow(target.get(), dispid::kDocFullFileName))
                                   : SaveFolder(settings);
-  const std::wstring fileName = PartFileName(settings);
+  const std::wstring fileName = PartFileName(settings).name;
   const std::wstring copyPath = folder + fileName + pb::extensionOf(download);
   // A download that already lies where the copy would go is used in place.
   const bool inPlace = pb::compareNoCase(copyPath, download) == 0;

@@ -32,7 +32,7 @@ TEST(InventorNames, FileNamesStayNamesInsideTheFolder) {
     clientcfg::CadUserSettings settings;
     settings.FileName = c.fileName;
     settings.DownPartPath = c.download;
-    EXPECT_EQ(inventordrive::IvtDriver::PartFileName(settings), c.expected) << platform::base::wideToUtf8(c.fileName);
+    EXPECT_EQ(inventordrive::IvtDriver::PartFileName(settings).name, c.expected) << platform::base::wideToUtf8(c.fileName);
   }
 }
 
