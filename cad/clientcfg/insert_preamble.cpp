@@ -15,14 +15,14 @@ InsertRoadProfile InsertRoadProfileOf(int cadType) {
   InsertRoadProfile p;
   switch (cadType) {
     // The drivers: the shared defaults and first-run reader.
-    case kCadSolidWorks: break;
-    case kCadInventor: p.partName.mendsBadNames = true; break;
+    case kCadSolidWorks:
+    case kCadInventor: break;
     case kCadCATIA: p.partName.singleByteOnly = true; break;
     // The add-ins: their own defaults and first-run reader. CAXA's new file
     // has no separator in the naming modes, and its sender learns only that
     // nothing was inserted when the job cannot be loaded.
-    case kCadProE: p.partName.refusesUnconfirmed = true; [[fallthrough]];
     case kCadAutoCAD:
+    case kCadProE:
     case kCadUG:
       p.defaults = kAddInUserSetDefaults;
       p.firstRunReading = FirstRunReading::AddIn;

@@ -35,10 +35,6 @@ struct PartNameRule {
   bool namesAFile = true;
   // CATIA takes only names whose ANSI form has no double-byte character.
   bool singleByteOnly = false;
-  // Inventor mends a name that cannot name a file instead of refusing it.
-  bool mendsBadNames = false;
-  // Pro/ENGINEER refuses a name never confirmed in the settings dialog.
-  bool refusesUnconfirmed = false;
 };
 
 struct InsertRoadProfile {

@@ -94,39 +94,14 @@ bool SingleByteName(const std::wstring& name) {
   return true;
 }
 
-// A name that cannot name a file of the save folder made into one: the
-// characters a file name cannot hold become "_", the trailing blanks and
-// dots that Windows drops go; nothing left gives `fallback` made the same
-// way, or "_".
-std::wstring MendedName(const std::wstring& name, const std::wstring& fallback) {
-  auto clean = [](std::wstring text) {
-    for (wchar_t& c : text)
-      if (c < 0x20 || std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos) c = L'_';
-    while (!text.empty() && (text.back() == L' ' || text.back() == L'.')) text.pop_back();
-    return text;
-  };
-  std::wstring mended = clean(name);
-  if (mended.empty()) mended = clean(fallback);
-  return mended.empty() ? L"_" : mended;
-}
-
 }  // namespace
 
 PartFileNameChoice PartFileNameOf(const CadUserSettings& settings, int cadType) {
   const PartNameRule rule = InsertRoadProfileOf(cadType).partName;
   PartFileNameChoice choice;
-  if (rule.refusesUnconfirmed) {
-    choice.name = settings.FileName;
-    choice.usable = Confirmed(settings.FileName) && IsUsableFileName(settings.FileName);
-    return choice;
-  }
   choice.name = SavedPartName(settings.FileName, settings.DownPartPath);
-  if (rule.mendsBadNames) {
-    choice.name = MendedName(choice.name, pb::fileTitleOf(settings.DownPartPath));
-    choice.usable = true;
-    return choice;
-  }
-  choice.usable = !rule.namesAFile || (IsUsableFileName(choice.name) && (!rule.singleByteOnly || SingleByteName(choice.name)));
+  choice.usable =
+      !rule.namesAFile || (IsUsableFileName(choice.name) && (!rule.singleByteOnly || SingleByteName(choice.name)));
   return choice;
 }
 

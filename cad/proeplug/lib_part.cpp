@@ -26,9 +26,11 @@ std::wstring Format(const wchar_t* format, const std::wstring& value) {
 }
 
 // The part's file name names a file in the save folder, not a path
-// elsewhere.
+// elsewhere; otherwise the user is told.
 bool UsableFileName(const clientcfg::CadUserSettings& settings) {
-  return clientcfg::PartFileNameOf(settings, clientcfg::kCadProE).usable;
+  const clientcfg::PartFileNameChoice name = clientcfg::PartFileNameOf(settings, clientcfg::kCadProE);
+  if (!name.usable) ShowProMessage(clientcfg::UnusableFileNameText(name.name));
+  return name.usable;
 }
 
 void MissingDownload(const std::wstring& path) {
@@ -67,12 +69,12 @@ int CHiddenProEDialog::InsertLibPart(const char* customBomPath, const char* user
     MissingDownload(m_userSettings.DownPartPath);
     return 2;
   }
-  // Settings never confirmed would save the part as "uninitialized" in a
-  // folder of that name.
-  if (m_userSettings.SaveType == clientcfg::kSaveUnknown || !UsableFileName(m_userSettings)) {
+  // A save type never confirmed names no folder.
+  if (m_userSettings.SaveType == clientcfg::kSaveUnknown) {
     ShowProMessage(kConfirmSettingsText);
     return 2;
   }
+  if (!UsableFileName(m_userSettings)) return 2;
   std::wstring saveFolder = m_userSettings.SaveFolder;
   if (m_userSettings.SaveType == clientcfg::kSaveLocalAssembly) {
     const std::wstring assemblyFile = GetModelFullName(assembly, true);
@@ -102,10 +104,7 @@ int CHiddenProEDialog::OpenLibPart(const char* customBomPath, const char* userSe
     MissingDownload(m_userSettings.DownPartPath);
     return 2;
   }
-  if (!UsableFileName(m_userSettings)) {
-    ShowProMessage(kConfirmSettingsText);
-    return 2;
-  }
+  if (!UsableFileName(m_userSettings)) return 2;
   CProEPartFileProcess process;
   return process.ProcessOpenPartInWindow(m_userSettings, attributes, kProTypePart) == 1 ? 0 : 1;
 }

@@ -71,6 +71,8 @@ class IvtDriver {
   // The name the part is saved under and whether it may be (clientcfg's one
   // rule for the part's file name).
   static clientcfg::PartFileNameChoice PartFileName(const clientcfg::CadUserSettings& settings);
+  // True for a usable name; otherwise the user is told and nothing is done.
+  static bool AcceptsName(const clientcfg::PartFileNameChoice& name);
 
   // ---- attributes ----
   void WriteBomInfo(IDispatch* document);

@@ -225,6 +225,19 @@ TEST_F(ProeInsert, NativePartIsSavedBesideTheAssemblyUnderTheConfirmedName) {
   EXPECT_DOUBLE_EQ(115.0, again[1]["matrix"][12].get<double>()) << "beside the assembly with the first nut";
 }
 
+// A name never confirmed in the settings dialog: the part keeps its
+// download's own name, as on every road.
+TEST_F(ProeInsert, NameNeverConfirmedIsTheDownloadsOwn) {
+  SeedAssembly();
+  WriteSettings(L"LocalAssembly", L"", L"uninitialized ", Download("platform/cad/proe/samples/hexnut.prt", "abc.prt"));
+  ASSERT_EQ(0, Insert());
+  const json components = ModelNamed("GEARBOX")["components"];
+  ASSERT_EQ(1u, components.size());
+  EXPECT_EQ("abc", components[0]["model"]);
+  EXPECT_TRUE(fs::exists(Host("assemblies") / "abc.prt.1"));
+  EXPECT_TRUE(ProMessages().empty());
+}
+
 TEST_F(ProeInsert, PlacementPutsThePartBesideTheAssemblyFromEitherSide) {
   struct Case {
     const char* name;
@@ -305,9 +318,8 @@ TEST_F(ProeInsert, RefusedBeforeAnythingMovesTable) {
     const wchar_t* messageBox;  // or null
   } cases[] = {
       {"save type never confirmed", L"uninitialized ", L"NUT", true, true, proeplug::kConfirmSettingsText, nullptr},
-      {"file name never confirmed", L"LocalAssembly", L"uninitialized ", true, true, proeplug::kConfirmSettingsText,
-       nullptr},
-      {"file name is a path", L"LocalAssembly", L"..\\..\\NUT", true, true, proeplug::kConfirmSettingsText, nullptr},
+      {"file name is a path", L"LocalAssembly", L"..\\..\\NUT", true, true,
+       L"文件名 \"..\\..\\NUT\" 含有特殊字符，无法导入！", nullptr},
       {"assembly never saved", L"LocalAssembly", L"NUT", false, true, proeplug::kSaveAssemblyFirstText, nullptr},
       {"download missing", L"LocalAssembly", L"NUT", true, false, nullptr, L"指定路径无零件，请检查。"},
   };

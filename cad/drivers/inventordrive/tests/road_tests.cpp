@@ -208,7 +208,7 @@ TEST_F(InventorRoad, FailedSaveOfAPartOpenedOnItsOwnIsNoSuccess) {
 }
 
 TEST_F(InventorRoad, NamesFromOutsideStayInsideTheSaveFolder) {
-  // A naming rule and occurrence names that would lead out of the folder.
+  // Occurrence names that would lead out of the folder.
   const json evil = {{"type", "part"}, {"name", "Evil"}};
   const json plain = {{"type", "part"}, {"name", "Plain"}};
   const fs::path download =
@@ -216,13 +216,33 @@ TEST_F(InventorRoad, NamesFromOutsideStayInsideTheSaveFolder) {
                                 {"name", "Kit"},
                                 {"occurrences", {{{"name", "..\\..\\Evil:1"}, {"document", evil}},
                                                  {{"name", "..:1"}, {"document", plain}}}}});
-  WriteFiles(download, L"CustomLocal", Win(saveFolder()), L"..\\x");
+  WriteFiles(download, L"CustomLocal", Win(saveFolder()), L"Kit");
   EXPECT_EQ(InsertPartToIvt(), 0);
   const std::wstring folder = Win(saveFolder()) + L"\\";
   EXPECT_EQ(inventor_->savedFiles(), (std::vector<std::wstring>{folder + L"Plain.ipt", folder + L".._.._Evil.ipt",
                                                                 folder + L"Kit.iam"}));
   for (const auto& entry : fs::directory_iterator(root()))
     EXPECT_TRUE(entry.is_directory()) << entry.path() << " was written outside the save folder";
+}
+
+// A file name that could name a path elsewhere is refused before anything is
+// copied or opened, on both ways in; the download stays.
+TEST_F(InventorRoad, FileNameThatIsAPathIsRefused) {
+  inventor_->newDocument(kAssembly, L"Frame", Win(assemblies()));
+  for (const bool intoAssembly : {true, false}) {
+    SCOPED_TRACE(intoAssembly ? "inserted" : "opened on its own");
+    pu::ScriptedUser::reset();
+    pu::ScriptedUser::activate();
+    const fs::path download = DownloadBolt("x.stp");
+    WriteFiles(download, L"CustomLocal", Win(saveFolder()), L"..\\..\\GB70");
+    ChooseTarget(intoAssembly ? 1 : 0);
+    EXPECT_EQ(InsertPartToIvt(), 1);
+    EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{L"文件名 \"..\\..\\GB70\" 含有特殊字符，无法导入！"});
+    EXPECT_TRUE(fs::exists(download));
+    EXPECT_TRUE(Document(L"Frame.iam")->occurrences.empty());
+    EXPECT_TRUE(CallsOf("Documents.Open").empty());
+    EXPECT_TRUE(CallsOf("Document.SaveAs").empty());
+  }
 }
 
 TEST_F(InventorRoad, DownloadedStepAssemblyInsertedIsSavedPartByPartAndTheCopyRemoved) {
