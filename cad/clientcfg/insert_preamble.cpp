@@ -21,9 +21,9 @@ InsertRoadProfile InsertRoadProfileOf(int cadType) {
     // The add-ins: their own defaults and first-run reader. CAXA's new file
     // has no separator in the naming modes, and its sender learns only that
     // nothing was inserted when the job cannot be loaded.
+    case kCadUG: p.partName.insertionNamedAfterDownload = true; [[fallthrough]];
     case kCadAutoCAD:
     case kCadProE:
-    case kCadUG:
       p.defaults = kAddInUserSetDefaults;
       p.firstRunReading = FirstRunReading::AddIn;
       break;
@@ -97,12 +97,17 @@ int InsertPreamble::Run(const InsertRoadProfile& profile, const InsertPreambleSt
     ChangeEncryptedFile(userSet, [&](const char* plain) {
       return WriteDownPartPath(plain, profile.downPathElement, downPath.get());
     });
-    ChangeEncryptedFile(userSet, [&](const char* plain) {
-      return WritePartFileName(plain, cadType, PartFieldsOf(job_));
-    });
   }
+  NamePart(profile);
   if (steps.afterDownPath) steps.afterDownPath(*this);
   return 0;
+}
+
+void InsertPreamble::NamePart(const InsertRoadProfile& profile) const {
+  if (!userSetPath_) return;
+  ChangeEncryptedFile(pb::gbkToWide(userSetPath_.get()), [&](const char* plain) {
+    return WritePartFileName(plain, profile.cadType, job_);
+  });
 }
 
 }  // namespace clientcfg

@@ -35,6 +35,9 @@ struct PartNameRule {
   bool namesAFile = true;
   // CATIA takes only names whose ANSI form has no double-byte character.
   bool singleByteOnly = false;
+  // UG NX names a part it inserts into an assembly after its download, and
+  // only a part it opens on its own by the naming mode.
+  bool insertionNamedAfterDownload = false;
 };
 
 struct InsertRoadProfile {
@@ -95,6 +98,11 @@ class CLIENTCFG_API InsertPreamble {
   const char* mark() const { return mark_.get(); }
   // Whether this run found the first run due (and so cleared the key).
   bool firstRun() const { return firstRun_; }
+
+  // Names the job's part in the user settings (WritePartFileName) by the
+  // naming mode they now hold. Run does it; a caller whose dialog may have
+  // changed the naming mode since does it again.
+  void NamePart(const InsertRoadProfile& profile) const;
 
  private:
   CadInsertInfo job_;

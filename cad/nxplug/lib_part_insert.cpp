@@ -256,7 +256,9 @@ int InsertLibPart(const char* customBomPath, const char* userSetPath) {
     ShowMessage(L"无法找到保存路径，请检查！");
     return kSaveFolderMissing;
   }
-  const std::wstring target = destination + pb::fileNameOf(download);
+  // Named after the download; a different part whose download has the same
+  // name was given another name, so its part file is never taken for this one.
+  const std::wstring target = destination + clientcfg::DownloadFileNameOf(settings) + pb::extensionOf(download);
   Trace(target);
   if (!PlaceDownload(download, target)) {
     ShowMessage(L"无法找到保存路径，请检查！");

@@ -96,6 +96,7 @@ class NxRoad : public ::testing::TestWithParam<NxCase> {
     settings.saveType = pb::utf8ToWide(c.saveType);
     settings.saveFolder = c.saveFolder ? pb::fromHostPath(parts().string()) : L"";
     settings.fileName = pb::utf8ToWide(c.fileName);
+    settings.chooseNumber = 0;  // no mode picked: the stored name names the part
     ASSERT_TRUE(catalogue::WriteUserSettings(catalogue::SettingsFilePath(files.userSetFile), settings));
   }
 
