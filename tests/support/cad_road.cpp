@@ -7,6 +7,9 @@
 
 #include "cad/clientcfg/cad_folders.h"
 #include "cad/clientcfg/insert_job.h"
+#include "cad/clientcfg/naming_form.h"
+#include "cad/clientcfg/user_settings.h"
+#include "cad/clientcfg/working_copy.h"
 #include "cad/insertui/insert_dlg.h"
 #include "crypto/cipherold/myaes.h"
 #include "platform/base/clock.h"
@@ -174,9 +177,23 @@ clientcfg::CadInsertInfo RoadFixture::Job(const CataloguePart& part, const wchar
   return base;
 }
 
-std::vector<RoadFixture::TwoPartCase> RoadFixture::TwoPartCases() {
-  return {{"never confirmed", L"", L"GB70_M8x20", L"GB6170_M8"},
-          {"confirmed for the first part", L"GB70_M8x20", L"GB70_M8x20", L"GB6170_M8"}};
+std::vector<RoadFixture::NamingCase> RoadFixture::NamingCases() {
+  return {{"never confirmed", 2, L"", kHexNut, "GB6170_M8", L"GB70_M8x20", L"GB6170_M8"},
+          {"confirmed for the first part", 2, L"GB70_M8x20", kHexNut, "GB6170_M8", L"GB70_M8x20", L"GB6170_M8"},
+          {"a part without the mode's texts", 2, L"GB70_M8x20", kBarePart, "pin", L"GB70_M8x20", L"pin"},
+          {"a mode of fixed texts", 4, L"A-XYZ", kHexNut, "GB6170_M8", L"A-XYZ", L"GB6170_M8"},
+          {"a stored name and no mode", 0, L"Mine", kHexNut, "GB6170_M8", L"Mine", L"GB6170_M8"}};
+}
+
+void RoadFixture::StoreNaming(const std::wstring& userSetPath, int cadType, const NamingCase& c) {
+  if (c.fileName.empty()) return;
+  const bool stored = clientcfg::ChangeEncryptedFile(userSetPath, [&](const char* plain) {
+    clientcfg::CadUserSettings settings;
+    clientcfg::ReadUserSettings(plain, settings, cadType);
+    if (c.chooseNumber == 4) settings.NamingModes.push_back({4, L"A", L"-", L"X", L"", L"Y", L"", L"Z"});
+    return clientcfg::WriteNamingModes(plain, cadType, settings.NamingModes, c.chooseNumber, c.fileName);
+  });
+  if (!stored) throw std::runtime_error("cannot store the naming");
 }
 
 std::vector<std::string> RoadFixture::StartingWith(const std::vector<std::string>& calls, const std::string& prefix) {

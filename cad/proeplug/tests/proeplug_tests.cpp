@@ -168,6 +168,15 @@ class ProeInsert : public ::testing::Test {
     CHiddenProEDialog dialog;
     return dialog.RunInsertion(Ansi(Bom()).c_str(), Ansi(UserSet()).c_str(), &target);
   }
+  // The insert message, the part inserted into the first listed assembly.
+  static int InsertThroughTheMessage() {
+    pu::ScriptedUser::answerDialog({insertui::IDD_INSERT_DLG,
+                                    "CInsertDlg",
+                                    {pu::DialogAction::pickRadio(insertui::IDC_FIRST_TARGET_RADIO),
+                                     pu::DialogAction::press(insertui::IDC_INSERT_CONFIRM)}});
+    CHiddenProEDialog dialog;
+    return dialog.OnInsertPartMessage(0, 0);
+  }
   int Open() {
     CHiddenProEDialog dialog;
     return dialog.RunInsertion(Ansi(Bom()).c_str(), Ansi(UserSet()).c_str(), nullptr);
@@ -588,13 +597,7 @@ TEST_F(ProeInsert, TwoDifferentPartsEachKeepTheirOwnFile) {
     job.PartName = partName;
     job.ConfigName = configName;
     ASSERT_TRUE(clientcfg::WriteInsertJob(job));
-    pu::ScriptedUser::answerDialog(
-        {insertui::IDD_INSERT_DLG,
-         "CInsertDlg",
-         {pu::DialogAction::pickRadio(insertui::IDC_FIRST_TARGET_RADIO),
-          pu::DialogAction::press(insertui::IDC_INSERT_CONFIRM)}});
-    CHiddenProEDialog dialog;
-    EXPECT_EQ(0, dialog.OnInsertPartMessage(0, 0));
+    EXPECT_EQ(0, InsertThroughTheMessage());
   }
   const json components = ModelNamed("GEARBOX")["components"];
   ASSERT_EQ(2u, components.size());
@@ -603,6 +606,41 @@ TEST_F(ProeInsert, TwoDifferentPartsEachKeepTheirOwnFile) {
   EXPECT_TRUE(fs::exists(Host("assemblies") / "NUT_M10.prt.1"));
   EXPECT_TRUE(fs::exists(Host("assemblies") / "THIN_M12.prt.1"));
   EXPECT_FALSE(fs::exists(Host("downloads") / "abc.prt"));
+}
+
+// A part the naming gives no name of its own, or one it cannot tell from the
+// part before, through the insert message: each component is its own part in
+// its own file, and the first part inserted again is the first part.
+TEST_F(ProeInsert, NoPartIsSavedOverAnother) {
+  using Road = kvxtest::RoadFixture;
+  for (const Road::NamingCase& c : Road::NamingCases()) {
+    SCOPED_TRACE(c.name);
+    proesim::reset();
+    fs::remove_all(Host("assemblies"));
+    fs::create_directories(Host("assemblies"));
+    SeedAssembly();
+    catalogue::UserSettings settings;
+    settings.cadType = clientcfg::kCadProE;
+    ASSERT_TRUE(catalogue::WriteUserSettings(UserSet(), settings));
+    Road::StoreNaming(UserSet(), clientcfg::kCadProE, c);
+    const std::pair<Road::CataloguePart, std::string> parts[] = {
+        {Road::kCapScrew, "GB70_M8x20"}, {c.second, c.secondDownload}, {Road::kCapScrew, "GB70_M8x20"}};
+    for (const auto& [part, download] : parts) {
+      ASSERT_TRUE(clientcfg::WriteInsertJob(Road::Job(
+          part, L"Pro/ENGINEER", Host("downloads") / (download + ".prt"), L"", L"")));
+      Download("platform/cad/proe/samples/hexnut.prt", download + ".prt");
+      EXPECT_EQ(0, InsertThroughTheMessage());
+    }
+    const json components = ModelNamed("GEARBOX")["components"];
+    const std::string first = pb::wideToUtf8(c.first), second = pb::wideToUtf8(c.secondName);
+    ASSERT_EQ(3u, components.size());
+    EXPECT_EQ(first, components[0]["model"]);
+    EXPECT_EQ(second, components[1]["model"]);
+    EXPECT_EQ(first, components[2]["model"]);
+    EXPECT_TRUE(fs::exists(Host("assemblies") / (first + ".prt.1")));
+    EXPECT_TRUE(fs::exists(Host("assemblies") / (second + ".prt.1")));
+    EXPECT_TRUE(ProMessages().empty());
+  }
 }
 
 }  // namespace

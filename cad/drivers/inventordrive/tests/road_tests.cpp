@@ -285,10 +285,10 @@ TEST_F(InventorRoad, RefusedReadOfTheAssemblysFileNameEndsTheExportWithMinusOne)
   EXPECT_TRUE(fs::exists(download));
 }
 
-// Two different parts inserted into one assembly, the settings not confirmed
-// in between: each occurrence keeps its own part file.
-TEST_F(InventorRoad, TwoDifferentPartsEachKeepTheirOwnFile) {
-  for (const TwoPartCase& c : TwoPartCases()) {
+// Different parts one after another into one assembly: each occurrence keeps
+// its own part file, the first part inserted again its own.
+TEST_F(InventorRoad, NoPartIsSavedOverAnother) {
+  for (const NamingCase& c : NamingCases()) {
     SCOPED_TRACE(c.name);
     sim::uninstall();
     sim::install({kProgId, kProgram, 3000});
@@ -297,26 +297,28 @@ TEST_F(InventorRoad, TwoDifferentPartsEachKeepTheirOwnFile) {
     fs::create_directories(assemblies());
     inventor_->newDocument(kAssembly, L"Frame", Win(assemblies()));
 
-    chooseNumber_ = 2;
     WriteFiles(DownloadBolt("GB70_M8x20.stp"), L"LocalAssembly", L"", c.fileName);
+    StoreNaming(UserSetPath(), 3, c);
     ChooseTarget(1);
     ASSERT_EQ(InsertPartToIvt(), 0);
-
-    // The catalogue writes the next job only.
-    ASSERT_TRUE(clientcfg::WriteInsertJob(Job(kHexNut, DownloadBolt("GB6170_M8.stp"))));
+    ASSERT_TRUE(clientcfg::WriteInsertJob(Job(c.second, DownloadBolt(c.secondDownload + ".stp"))));
+    ChooseTarget(1);
+    ASSERT_EQ(InsertPartToIvt(), 0);
+    ASSERT_TRUE(clientcfg::WriteInsertJob(Job(kCapScrew, DownloadBolt("GB70_M8x20.stp"))));
     ChooseTarget(1);
     ASSERT_EQ(InsertPartToIvt(), 0);
 
     const sim::DocumentInfo* frame = Document(L"Frame.iam");
     ASSERT_NE(frame, nullptr);
-    ASSERT_EQ(frame->occurrences.size(), 2u);
+    ASSERT_EQ(frame->occurrences.size(), 3u);
     EXPECT_EQ(frame->occurrences[0].document, c.first + L".ipt");
-    EXPECT_EQ(frame->occurrences[1].document, c.second + L".ipt");
-    for (const std::wstring& name : {c.first, c.second}) {
+    EXPECT_EQ(frame->occurrences[1].document, c.secondName + L".ipt");
+    EXPECT_EQ(frame->occurrences[2].document, c.first + L".ipt");
+    for (const std::wstring& name : {c.first, c.secondName}) {
       const sim::DocumentInfo* part = Document(name + L".ipt");
       ASSERT_NE(part, nullptr) << U8(name);
       EXPECT_EQ(part->fullFileName, Win(assemblies() / (name + L".ipt")));
-      EXPECT_TRUE(fs::exists(assemblies() / (name + L".ipt")));
+      EXPECT_TRUE(fs::exists(assemblies() / (name + L".ipt"))) << U8(name);
     }
   }
 }
