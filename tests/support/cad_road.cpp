@@ -11,6 +11,7 @@
 #include "cad/clientcfg/user_settings.h"
 #include "cad/clientcfg/working_copy.h"
 #include "cad/insertui/insert_dlg.h"
+#include "cad/insertui/setting_dlg.h"
 #include "crypto/cipherold/myaes.h"
 #include "platform/base/clock.h"
 #include "platform/base/files.h"
@@ -160,6 +161,23 @@ void RoadFixture::ChooseTarget(int position) {
        {pu::DialogAction::pickRadio(position == 0 ? insertui::IDC_INSERT_OPEN_ALONE
                                                   : insertui::IDC_FIRST_TARGET_RADIO + position - 1),
         pu::DialogAction::press(insertui::IDC_INSERT_CONFIRM)}});
+}
+
+void RoadFixture::ChooseTargetAfterPickingMode(int position, int modeIndex) {
+  pu::ScriptedUser::answerDialog({insertui::IDD_INSERT_DLG,
+                                  "CInsertDlg",
+                                  {pu::DialogAction::press(insertui::IDC_INSERT_SETTING_BTN),
+                                   pu::DialogAction::pickRadio(position == 0 ? insertui::IDC_INSERT_OPEN_ALONE
+                                                                             : insertui::IDC_FIRST_TARGET_RADIO +
+                                                                                   position - 1),
+                                   pu::DialogAction::press(insertui::IDC_INSERT_CONFIRM)}});
+  // The naming page is the second item of the page strip, whose items are
+  // 30 pixels high.
+  pu::ScriptedUser::answerDialog({insertui::IDD_SETTING_DLG,
+                                  "CSettingDlg",
+                                  {pu::DialogAction::clickAt(insertui::IDC_PAGE_STRIP, 58, 45),
+                                   pu::DialogAction::dropDown(insertui::IDC_MODE_COMBO, modeIndex),
+                                   pu::DialogAction::press(insertui::IDC_SETTING_OK)}});
 }
 
 clientcfg::CadInsertInfo RoadFixture::Job(const CataloguePart& part, const wchar_t* cadName, const fs::path& download,

@@ -137,6 +137,10 @@ class RoadFixture : public ::testing::Test {
     std::wstring first, secondName;  // the names the two parts are saved under
   };
   static std::vector<NamingCase> NamingCases();
+  // The scripted user answers the insert-option dialog as ChooseTarget does,
+  // after opening the settings from it, picking the naming mode at
+  // `modeIndex` (from 0) on the naming page and confirming.
+  static void ChooseTargetAfterPickingMode(int position, int modeIndex);
   // Stores the case's naming in a user-settings file as the settings dialog
   // stores it, mode 4 added to the list first; a case never confirmed leaves
   // the file as it is.

@@ -643,4 +643,24 @@ TEST_F(ProeInsert, NoPartIsSavedOverAnother) {
   }
 }
 
+// The user opens the settings from the insert-option dialog and picks
+// another naming mode: the part is named by that mode.
+TEST_F(ProeInsert, ModeChosenInTheInsertOptionDialogNamesThePart) {
+  using Road = kvxtest::RoadFixture;
+  SeedAssembly();
+  catalogue::UserSettings settings;
+  settings.cadType = clientcfg::kCadProE;
+  ASSERT_TRUE(catalogue::WriteUserSettings(UserSet(), settings));
+  Road::StoreNaming(UserSet(), clientcfg::kCadProE, {"", 2, L"GB6170_M10", {}, "", L"", L""});
+  ASSERT_TRUE(clientcfg::WriteInsertJob(Road::Job({L"1", L"NUT", L"M10", L"GB6170", L"M10"}, L"Pro/ENGINEER",
+                                                  Host("downloads") / "abc.prt", L"", L"")));
+  Download("platform/cad/proe/samples/hexnut.prt", "abc.prt");
+  Road::ChooseTargetAfterPickingMode(1, 0);
+  CHiddenProEDialog dialog;
+  EXPECT_EQ(0, dialog.OnInsertPartMessage(0, 0));
+  const json components = ModelNamed("GEARBOX")["components"];
+  ASSERT_EQ(1u, components.size());
+  EXPECT_EQ("NUT_M10", components[0]["model"]);
+}
+
 }  // namespace

@@ -336,6 +336,22 @@ TEST_F(CatiaRoad, NoPartIsSavedOverAnother) {
   }
 }
 
+// The user opens the settings from the insert-option dialog and picks
+// another naming mode: the part is named by that mode.
+TEST_F(CatiaRoad, ModeChosenInTheInsertOptionDialogNamesThePart) {
+  const fs::path bolt = Download(kBolt);
+  WriteFiles(Job(bolt), L"LocalAssembly", {}, L"S200_C8");
+  StoreNaming(UserSetPath(), 6, {"", 2, L"S200_C8", {}, "", L"", L""});
+  sim::Model* catia = Catia(true);
+  catia->newProduct(L"Gearbox", Win(assemblies()));
+  ChooseTargetAfterPickingMode(1, 0);
+  ASSERT_EQ(InsertPartToCatia(), 0);
+  const json children = State()["documents"][0]["root"]["children"];
+  ASSERT_EQ(children.size(), 1u);
+  EXPECT_EQ(children[0]["partNumber"], "P100_C8");
+  EXPECT_TRUE(fs::exists(assemblies() / "P100_C8.CATPart"));
+}
+
 // A part opened on its own that cannot be saved: the save folder's hint and
 // its code, -1, and the download kept, since the part lives only in an
 // unsaved document.
