@@ -23,10 +23,6 @@
 
 namespace clientcfg {
 
-// What one CAD's insertion does differently in these steps. Every CAD type
-// belongs to one road: the drivers (SolidWorks, Inventor, CATIA), the
-// AutoCAD add-in, or the add-ins woken by a message (Pro/ENGINEER, UG NX,
-// CAXA).
 // How a road holds the name its part is saved under (PartFileNameOf in
 // naming_form.h).
 struct PartNameRule {
@@ -40,6 +36,10 @@ struct PartNameRule {
   bool insertionNamedAfterDownload = false;
 };
 
+// What one CAD's insertion does differently in these steps. Every CAD type
+// belongs to one road: the drivers (SolidWorks, Inventor, CATIA), the
+// AutoCAD add-in, or the add-ins woken by a message (Pro/ENGINEER, UG NX,
+// CAXA).
 struct InsertRoadProfile {
   int cadType = 0;                          // CadType of every shared service
   const wchar_t* customBomFile = nullptr;   // attribute mapping in the settings folder

@@ -32,6 +32,15 @@ std::wstring FileNamePart(const std::wstring& text) {
   return part;
 }
 
+// Every character of the name has an ANSI form of one byte.
+bool SingleByteName(const std::wstring& name) {
+  std::string ansi;
+  if (!AnsiPathOf(name, ansi)) return false;
+  for (unsigned char c : ansi)
+    if (pb::isGbkLeadByte(c)) return false;
+  return true;
+}
+
 bool Confirmed(std::wstring name) {
   while (!name.empty() && name.back() == L' ') name.pop_back();
   return !name.empty() && name != L"uninitialized";
@@ -83,19 +92,6 @@ bool IsUsableFileName(const std::wstring& name) {
     if (c < 0x20 || std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos) return false;
   return true;
 }
-
-namespace {
-
-// Every character of the name has an ANSI form of one byte.
-bool SingleByteName(const std::wstring& name) {
-  std::string ansi;
-  if (!AnsiPathOf(name, ansi)) return false;
-  for (unsigned char c : ansi)
-    if (pb::isGbkLeadByte(c)) return false;
-  return true;
-}
-
-}  // namespace
 
 PartFileNameChoice PartFileNameOf(const CadUserSettings& settings, int cadType) {
   const PartNameRule rule = InsertRoadProfileOf(cadType).partName;
@@ -166,17 +162,16 @@ class PartFiles {
 
   // The first of `base`, the download's own name, and that name with "_2",
   // "_3", ... that no other part was given; given to this part from now on.
+  // The loop ends: each name it passes over is held by another entry.
   std::wstring Claim(const std::wstring& base, const std::wstring& own, const std::string& part) {
-    std::vector<std::wstring> candidates{base};
-    if (pb::compareNoCase(base, own) != 0) candidates.push_back(own);
-    for (int n = 2; n < 1000; ++n) candidates.push_back(own + L"_" + std::to_wstring(n));
-    for (const std::wstring& name : candidates) {
+    for (int n = 0;; ++n) {
+      if (n == 1 && pb::compareNoCase(base, own) == 0) continue;
+      const std::wstring name = n == 0 ? base : n == 1 ? own : own + L"_" + std::to_wstring(n);
       const Entry* holder = Holder(name);
       if (holder && holder->part != part) continue;
       if (!holder) Record(name, part);
       return name;
     }
-    return candidates.back();
   }
 
  private:
