@@ -74,6 +74,9 @@ int HandleInsertPartMessage(const AddinProfile& profile, const InsertSteps& step
   if (CommonInsertSetting(&count, table.data(), userSetPath, customBomPath, profile.cadType, preamble.partName(),
                           preamble.configName(), preamble.standardCode(), preamble.mark(), &choice) != 0)
     return kNothingInserted;
+  // The settings dialog of the insert-option dialog may have changed the
+  // naming mode.
+  preamble.NamePart(profile);
   if (!choice) return steps.runInsertion(context, nullptr);
   std::wstring chosen(choice);
   return steps.runInsertion(context, &chosen);

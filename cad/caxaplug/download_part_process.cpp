@@ -50,7 +50,8 @@ void CDownLoadPartProcess::LoadSettings(const char* customBomPath, const char* u
     return clientcfg::ReadUserSettings(plain, m_userSettings, clientcfg::kCadCAXA);
   });
   m_strPartFile = m_userSettings.DownPartPath;
-  m_strPartName = clientcfg::SavedPartName(m_userSettings.FileName, m_strPartFile);
+  // The name names an element of the scene, which any text can.
+  m_strPartName = clientcfg::PartFileNameOf(m_userSettings, clientcfg::kCadCAXA).name;
 }
 
 void CDownLoadPartProcess::DeletePartFile() const {

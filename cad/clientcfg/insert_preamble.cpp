@@ -16,14 +16,14 @@ InsertRoadProfile InsertRoadProfileOf(int cadType) {
   switch (cadType) {
     // The drivers: the shared defaults and first-run reader.
     case kCadSolidWorks:
-    case kCadInventor:
-    case kCadCATIA: break;
+    case kCadInventor: break;
+    case kCadCATIA: p.partName.singleByteOnly = true; break;
     // The add-ins: their own defaults and first-run reader. CAXA's new file
     // has no separator in the naming modes, and its sender learns only that
     // nothing was inserted when the job cannot be loaded.
+    case kCadUG: p.partName.insertionNamedAfterDownload = true; [[fallthrough]];
     case kCadAutoCAD:
     case kCadProE:
-    case kCadUG:
       p.defaults = kAddInUserSetDefaults;
       p.firstRunReading = FirstRunReading::AddIn;
       break;
@@ -31,6 +31,7 @@ InsertRoadProfile InsertRoadProfileOf(int cadType) {
       p.defaults = kCaxaUserSetDefaults;
       p.firstRunReading = FirstRunReading::AddIn;
       p.jobNotLoaded = -2;
+      p.partName.namesAFile = false;
       break;
     default: return p;
   }
@@ -96,12 +97,17 @@ int InsertPreamble::Run(const InsertRoadProfile& profile, const InsertPreambleSt
     ChangeEncryptedFile(userSet, [&](const char* plain) {
       return WriteDownPartPath(plain, profile.downPathElement, downPath.get());
     });
-    ChangeEncryptedFile(userSet, [&](const char* plain) {
-      return WritePartFileName(plain, cadType, PartFieldsOf(job_));
-    });
   }
+  NamePart(profile);
   if (steps.afterDownPath) steps.afterDownPath(*this);
   return 0;
+}
+
+void InsertPreamble::NamePart(const InsertRoadProfile& profile) const {
+  if (!userSetPath_) return;
+  ChangeEncryptedFile(pb::gbkToWide(userSetPath_.get()), [&](const char* plain) {
+    return WritePartFileName(plain, profile.cadType, job_);
+  });
 }
 
 }  // namespace clientcfg

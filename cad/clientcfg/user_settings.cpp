@@ -105,6 +105,8 @@ bool ReadUserSettings(const char* path, CadUserSettings& settings, int cadType) 
   ReadTextElement(other, "IsLocalMakeModel", localMake);
   settings.IsLocalMakeModel = (localMake == L"Yes");
   ReadTextElement(other, "DownPartPath", settings.DownPartPath);
+  ReadTextElement(other, "PartFileName", settings.PartFileName);
+  ReadTextElement(other, "DownPartName", settings.DownPartName);
   return true;
 }
 

@@ -46,6 +46,11 @@ struct CadUserSettings {
   std::vector<NamingMode> NamingModes;
   int ChooseNumber = 0;             // position of the chosen mode, from 1
   std::wstring FileName;            // the composed file name
+  // The names the part of the last insertion is saved under ("Other" /
+  // "PartFileName" and "DownPartName", naming_form.h); empty when the
+  // insertion did not name its part.
+  std::wstring PartFileName;        // by the chosen naming mode
+  std::wstring DownPartName;        // by the download's own name
 };
 
 // The texts of a new file that differ between the components' builds

@@ -269,7 +269,9 @@ int InsertLibPart(const char* customBomPath, const char* userSetPath) {
     ShowMessage(L"无法找到保存路径，请检查！");
     return kSaveFolderMissing;
   }
-  const std::wstring target = destination + pb::fileNameOf(download);
+  // Named after the download; a different part whose download has the same
+  // name was given another name, so its part file is never taken for this one.
+  const std::wstring target = destination + clientcfg::DownloadFileNameOf(settings) + pb::extensionOf(download);
   Trace(target);
   const bool placesCopy = PlacesACopy(download, target);
   if (!PlaceDownload(download, target)) {
@@ -313,9 +315,10 @@ int OpenLibPart(const char* userSetPath, const char* customBomPath) {
   const std::wstring extension = pb::extensionOf(download);
   // The name becomes a file of the save folder: a name that could name a
   // path elsewhere is refused and the download stays.
-  const std::wstring name = clientcfg::SavedPartName(settings.FileName, download);
-  if (!clientcfg::IsUsableFileName(name)) {
-    ShowMessage(L"文件名 \"" + name + L"\" 含有特殊字符，无法导入！");
+  const clientcfg::PartFileNameChoice choice = clientcfg::PartFileNameOf(settings, clientcfg::kCadUG);
+  const std::wstring& name = choice.name;
+  if (!choice.usable) {
+    ShowMessage(clientcfg::UnusableFileNameText(name));
     return kSaveFolderMissing;
   }
   const std::wstring target = folder + name + extension;

@@ -4,6 +4,7 @@
 
 #include "cad/clientcfg/cad_type.h"
 #include "cad/clientcfg/custom_bom.h"
+#include "cad/clientcfg/naming_form.h"
 #include "cad/clientcfg/working_copy.h"
 #include "cad/proeplug/hidden_proe_dialog.h"
 #include "cad/proeplug/proe_part_file_process.h"
@@ -24,15 +25,12 @@ std::wstring Format(const wchar_t* format, const std::wstring& value) {
   return out;
 }
 
-// A file name the settings dialog has confirmed, and one that names a file
-// in the save folder, not a path elsewhere.
-bool UsableFileName(const std::wstring& name) {
-  std::wstring trimmed = name;
-  while (!trimmed.empty() && trimmed.back() == L' ') trimmed.pop_back();
-  if (trimmed.empty() || trimmed == L"uninitialized" || trimmed == L"." || trimmed == L"..") return false;
-  for (wchar_t c : name)
-    if (c < 0x20 || std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos) return false;
-  return true;
+// The part's file name names a file in the save folder, not a path
+// elsewhere; otherwise the user is told.
+bool UsableFileName(const clientcfg::CadUserSettings& settings) {
+  const clientcfg::PartFileNameChoice name = clientcfg::PartFileNameOf(settings, clientcfg::kCadProE);
+  if (!name.usable) ShowProMessage(clientcfg::UnusableFileNameText(name.name));
+  return name.usable;
 }
 
 void MissingDownload(const std::wstring& path) {
@@ -71,12 +69,12 @@ int CHiddenProEDialog::InsertLibPart(const char* customBomPath, const char* user
     MissingDownload(m_userSettings.DownPartPath);
     return 2;
   }
-  // Settings never confirmed would save the part as "uninitialized" in a
-  // folder of that name.
-  if (m_userSettings.SaveType == clientcfg::kSaveUnknown || !UsableFileName(m_userSettings.FileName)) {
+  // A save type never confirmed names no folder.
+  if (m_userSettings.SaveType == clientcfg::kSaveUnknown) {
     ShowProMessage(kConfirmSettingsText);
     return 2;
   }
+  if (!UsableFileName(m_userSettings)) return 2;
   std::wstring saveFolder = m_userSettings.SaveFolder;
   if (m_userSettings.SaveType == clientcfg::kSaveLocalAssembly) {
     const std::wstring assemblyFile = GetModelFullName(assembly, true);
@@ -106,10 +104,7 @@ int CHiddenProEDialog::OpenLibPart(const char* customBomPath, const char* userSe
     MissingDownload(m_userSettings.DownPartPath);
     return 2;
   }
-  if (!UsableFileName(m_userSettings.FileName)) {
-    ShowProMessage(kConfirmSettingsText);
-    return 2;
-  }
+  if (!UsableFileName(m_userSettings)) return 2;
   CProEPartFileProcess process;
   return process.ProcessOpenPartInWindow(m_userSettings, attributes, kProTypePart) == 1 ? 0 : 1;
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cwchar>
 
+#include "cad/clientcfg/cad_type.h"
+#include "cad/clientcfg/naming_form.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
 #include "platform/base/text.h"
@@ -75,7 +77,8 @@ SavedCopyName WorkOutSavedCopyName(const std::wstring& downloadPath, const std::
 int CProEPartFileProcess::ProcessInsertPartToAssem(ProMdl assembly, const clientcfg::CadUserSettings& settings,
                                                    AttributeList attributes, int createType) {
   // 1. Where the download goes.
-  const SavedCopyName name = WorkOutSavedCopyName(settings.DownPartPath, settings.FileName);
+  const SavedCopyName name =
+      WorkOutSavedCopyName(settings.DownPartPath, clientcfg::PartFileNameOf(settings, clientcfg::kCadProE).name);
   const std::wstring savedCopy = m_strSavePath + L"\\" + name.stem + name.extensionPart;
   Trace(L"[Insert] Save Path is: " + savedCopy);
 
@@ -207,16 +210,17 @@ bool CProEPartFileProcess::SaveMdlToNetPath(ProMdl model, std::wstring networkFo
 
 int CProEPartFileProcess::ProcessOpenPartInWindow(const clientcfg::CadUserSettings& settings,
                                                   AttributeList attributes, int createType) {
-  const SavedCopyName name = WorkOutSavedCopyName(settings.DownPartPath, settings.FileName);
+  const std::wstring fileName = clientcfg::PartFileNameOf(settings, clientcfg::kCadProE).name;
+  const SavedCopyName name = WorkOutSavedCopyName(settings.DownPartPath, fileName);
   // The temporary copy; the download stays where it is when it cannot be moved.
-  const std::wstring temporary = pb::joinPath(pb::tempFolder(), settings.FileName + name.downloadExtension);
+  const std::wstring temporary = pb::joinPath(pb::tempFolder(), fileName + name.downloadExtension);
   if (!pb::moveFile(settings.DownPartPath, temporary)) {
     Trace(L"ProcessOpenPartInWindow() the download cannot be moved");
     ShowProMessage(Format(kMoveFailedText, settings.DownPartPath));
     return 0;
   }
   ProMdl model = nullptr;
-  const ProError loaded = LoadOrImport(temporary, name.step, createType, settings.FileName, &model);
+  const ProError loaded = LoadOrImport(temporary, name.step, createType, fileName, &model);
   if (!Imported(loaded) || !model) {
     // The download goes back where it was, or the message says where it is.
     const std::wstring kept = pb::moveFile(temporary, settings.DownPartPath) ? settings.DownPartPath : temporary;
@@ -226,10 +230,10 @@ int CProEPartFileProcess::ProcessOpenPartInWindow(const clientcfg::CadUserSettin
   }
   SetAttributes(model, attributes);
   ProWindowId window = 0;
-  ProObjectwindowCreate(settings.FileName.c_str(), kProTypePart, &window);
+  ProObjectwindowCreate(fileName.c_str(), kProTypePart, &window);
   ProWindowCurrentSet(window);
   if (ProMdlDisplay(model) != kProOk) return 0;
-  pb::deleteFile(GetModelFullName(model, false) + settings.FileName + L".log");
+  pb::deleteFile(GetModelFullName(model, false) + fileName + L".log");
   pb::deleteFile(temporary);
   ProWindowActivate(window);
   ProWindowRefit(window);

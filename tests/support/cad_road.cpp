@@ -7,7 +7,11 @@
 
 #include "cad/clientcfg/cad_folders.h"
 #include "cad/clientcfg/insert_job.h"
+#include "cad/clientcfg/naming_form.h"
+#include "cad/clientcfg/user_settings.h"
+#include "cad/clientcfg/working_copy.h"
 #include "cad/insertui/insert_dlg.h"
+#include "cad/insertui/setting_dlg.h"
 #include "crypto/cipherold/myaes.h"
 #include "platform/base/clock.h"
 #include "platform/base/files.h"
@@ -165,6 +169,23 @@ void RoadFixture::ChooseTarget(int position) {
         pu::DialogAction::press(insertui::IDC_INSERT_CONFIRM)}});
 }
 
+void RoadFixture::ChooseTargetAfterPickingMode(int position, int modeIndex) {
+  pu::ScriptedUser::answerDialog({insertui::IDD_INSERT_DLG,
+                                  "CInsertDlg",
+                                  {pu::DialogAction::press(insertui::IDC_INSERT_SETTING_BTN),
+                                   pu::DialogAction::pickRadio(position == 0 ? insertui::IDC_INSERT_OPEN_ALONE
+                                                                             : insertui::IDC_FIRST_TARGET_RADIO +
+                                                                                   position - 1),
+                                   pu::DialogAction::press(insertui::IDC_INSERT_CONFIRM)}});
+  // The naming page is the second item of the page strip, whose items are
+  // 30 pixels high.
+  pu::ScriptedUser::answerDialog({insertui::IDD_SETTING_DLG,
+                                  "CSettingDlg",
+                                  {pu::DialogAction::clickAt(insertui::IDC_PAGE_STRIP, 58, 45),
+                                   pu::DialogAction::dropDown(insertui::IDC_MODE_COMBO, modeIndex),
+                                   pu::DialogAction::press(insertui::IDC_SETTING_OK)}});
+}
+
 clientcfg::CadInsertInfo RoadFixture::Job(const CataloguePart& part, const wchar_t* cadName, const fs::path& download,
                                           const wchar_t* program, const wchar_t* progId,
                                           clientcfg::CadInsertInfo base) {
@@ -180,9 +201,23 @@ clientcfg::CadInsertInfo RoadFixture::Job(const CataloguePart& part, const wchar
   return base;
 }
 
-std::vector<RoadFixture::TwoPartCase> RoadFixture::TwoPartCases() {
-  return {{"never confirmed", L"", L"GB70_M8x20", L"GB6170_M8"},
-          {"confirmed for the first part", L"GB70_M8x20", L"GB70_M8x20", L"GB6170_M8"}};
+std::vector<RoadFixture::NamingCase> RoadFixture::NamingCases() {
+  return {{"never confirmed", 2, L"", kHexNut, "GB6170_M8", L"GB70_M8x20", L"GB6170_M8"},
+          {"confirmed for the first part", 2, L"GB70_M8x20", kHexNut, "GB6170_M8", L"GB70_M8x20", L"GB6170_M8"},
+          {"a part without the mode's texts", 2, L"GB70_M8x20", kBarePart, "pin", L"GB70_M8x20", L"pin"},
+          {"a mode of fixed texts", 4, L"A-XYZ", kHexNut, "GB6170_M8", L"A-XYZ", L"GB6170_M8"},
+          {"a stored name and no mode", 0, L"Mine", kHexNut, "GB6170_M8", L"Mine", L"GB6170_M8"}};
+}
+
+void RoadFixture::StoreNaming(const std::wstring& userSetPath, int cadType, const NamingCase& c) {
+  if (c.fileName.empty()) return;
+  const bool stored = clientcfg::ChangeEncryptedFile(userSetPath, [&](const char* plain) {
+    clientcfg::CadUserSettings settings;
+    clientcfg::ReadUserSettings(plain, settings, cadType);
+    if (c.chooseNumber == 4) settings.NamingModes.push_back({4, L"A", L"-", L"X", L"", L"Y", L"", L"Z"});
+    return clientcfg::WriteNamingModes(plain, cadType, settings.NamingModes, c.chooseNumber, c.fileName);
+  });
+  if (!stored) throw std::runtime_error("cannot store the naming");
 }
 
 std::vector<std::string> RoadFixture::StartingWith(const std::vector<std::string>& calls, const std::string& prefix) {

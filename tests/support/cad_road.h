@@ -110,6 +110,7 @@ class RoadFixture : public ::testing::Test {
   // its own, n > 0 inserts it into the n-th listed assembly.
   static void ChooseTarget(int position);
 
+ public:
   // The catalogue fields of a part the roads insert.
   struct CataloguePart {
     const wchar_t* partId;
@@ -127,16 +128,33 @@ class RoadFixture : public ::testing::Test {
                                       const std::filesystem::path& download, const wchar_t* program,
                                       const wchar_t* progId, clientcfg::CadInsertInfo base = {});
 
-  // The two-part road: two different parts inserted into one assembly, the
-  // settings not confirmed in between or confirmed for the first part only;
-  // each keeps its own file, named in the naming mode 2 by its fields.
-  struct TwoPartCase {
+  // The naming road: a first part, a second, different part, then the first
+  // part again, into one assembly, the settings not confirmed in between:
+  // never confirmed, confirmed for the first part, or under a naming that
+  // gives the second part no name (its job lacks the chosen mode's texts) or
+  // cannot tell it from the first (a mode of fixed texts, a stored name and
+  // no mode picked). Each part keeps a file of its own, the first part the
+  // name the user chose; the first part inserted again reuses its file.
+  static constexpr CataloguePart kBarePart{L"100490", L"", L"", L"", L""};
+  struct NamingCase {
     const char* name;
-    std::wstring fileName;       // "" never confirmed
-    std::wstring first, second;  // the names the two parts are saved under
+    int chooseNumber;              // the chosen mode; 4 is a mode of fixed texts giving "A-XYZ"
+    std::wstring fileName;         // the name stored at the last confirmation ("" never confirmed)
+    CataloguePart second;          // the first part is kCapScrew, downloaded as "GB70_M8x20"
+    std::string secondDownload;    // the second part's download, without extension
+    std::wstring first, secondName;  // the names the two parts are saved under
   };
-  static std::vector<TwoPartCase> TwoPartCases();
+  static std::vector<NamingCase> NamingCases();
+  // The scripted user answers the insert-option dialog as ChooseTarget does,
+  // after opening the settings from it, picking the naming mode at
+  // `modeIndex` (from 0) on the naming page and confirming.
+  static void ChooseTargetAfterPickingMode(int position, int modeIndex);
+  // Stores the case's naming in a user-settings file as the settings dialog
+  // stores it, mode 4 added to the list first; a case never confirmed leaves
+  // the file as it is.
+  static void StoreNaming(const std::wstring& userSetPath, int cadType, const NamingCase& c);
 
+ protected:
   // The entries of a simulated program's call log that start with `prefix`.
   static std::vector<std::string> StartingWith(const std::vector<std::string>& calls, const std::string& prefix);
 

@@ -18,12 +18,15 @@
 #include "cad/clientcfg/working_copy.h"
 #include "cad/insertui/insert_dlg.h"
 #include "cad/insertui/setting_dlg.h"
+#include "cad/clientcfg/insert_job.h"
 #include "caxa_fixture.h"
 #include "platform/base/files.h"
 #include "platform/cad/caxa/caxasim.h"
 #include "platform/com/class_object.h"
 #include "platform/com/stream.h"
+#include "platform/base/text.h"
 #include "platform/ui/scripted_user.h"
+#include "tests/support/cad_road.h"
 
 namespace {
 
@@ -340,6 +343,44 @@ TEST_F(CaxaInsert, MessageWindowCarriesItsPropertyAndAnswersZero) {
   pu::ScriptedUser::answerDialog({insertui::IDD_SETTING_DLG, "", {pu::DialogAction::press(insertui::IDC_SETTING_CANCEL)}});
   pu::ScriptedUser::answerDialog({insertui::IDD_INSERT_DLG, "", {pu::DialogAction::press(insertui::IDC_INSERT_CLOSE)}});
   EXPECT_EQ(0, platform::win::sendMessage(dlg.GetSafeHwnd(), caxaplug::InsertPartMessage));
+}
+
+// A part the naming gives no name of its own, or one it cannot tell from the
+// part before: each element is named after its own part, and the first part
+// inserted again by the name it had.
+TEST_F(CaxaInsert, NoPartTakesTheNameOfAnother) {
+  using Road = kvxtest::RoadFixture;
+  for (const Road::NamingCase& c : Road::NamingCases()) {
+    SCOPED_TRACE(c.name);
+    WriteUserSet(PartFile(), nullptr);
+    Road::StoreNaming(UserSet(), 5, c);
+    const std::pair<Road::CataloguePart, std::string> parts[] = {
+        {Road::kCapScrew, "GB70_M8x20"}, {c.second, c.secondDownload}, {Road::kCapScrew, "GB70_M8x20"}};
+    for (const auto& [part, name] : parts) {
+      const std::wstring download = DownloadDir() + L"\\" + platform::base::utf8ToWide(name) + L".ics";
+      WritePlain(download, "part");
+      ASSERT_TRUE(clientcfg::WriteInsertJob(Road::Job(part, L"CAXA", platform::base::toHostPath(download), L"", L"")));
+      pu::ScriptedUser::answerDialog({insertui::IDD_INSERT_DLG, "",
+                                      {pu::DialogAction::pickRadio(insertui::IDC_FIRST_TARGET_RADIO),
+                                       pu::DialogAction::press(insertui::IDC_INSERT_CONFIRM)}});
+      EXPECT_EQ(0, caxaplug::HandleInsertPartMessage());
+    }
+    // CAXA's naming modes have no separator: a name that mode 2 gives lacks
+    // the "_" the shared modes put in.
+    const bool byMode2 = c.chooseNumber == 2 && !c.fileName.empty();
+    const auto named = [](std::wstring name, bool byMode) {
+      if (byMode) std::erase(name, L'_');
+      return platform::base::wideToUtf8(name);
+    };
+    const std::string first = named(c.first, byMode2);
+    const std::string second = named(c.secondName, byMode2 && *c.second.standardCode);
+    const json elements = model()["documents"][0]["elements"];
+    ASSERT_GE(elements.size(), 3u);
+    const size_t n = elements.size();
+    EXPECT_EQ(first, elements[n - 3]["name"].get<std::string>());
+    EXPECT_EQ(second, elements[n - 2]["name"].get<std::string>());
+    EXPECT_EQ(first, elements[n - 1]["name"].get<std::string>());
+  }
 }
 
 }  // namespace

@@ -119,45 +119,6 @@ TEST_F(DialogWritersTest, NamingModesAreRenumberedAndTheChoiceSetOnlyForTheCad) 
   EXPECT_FALSE(WriteNamingModes(Ansi(path).c_str(), kCadCATIA, modes, 1, L"n"));
 }
 
-// The chosen mode names each inserted part after that part, whatever part the
-// name was last confirmed for; a name never confirmed stays for the driver.
-TEST_F(DialogWritersTest, ChosenModeNamesThePartBeingInserted) {
-  const std::wstring path = Plain(L"CatiaUserSet_UnEnc.xml");
-  const PartFields nut{L"P200", L"C10", L"S300", L"M10"};
-  struct Case {
-    const char* name;
-    int chooseNumber;         // 0: the new file's own choice and name
-    const wchar_t* confirmed;  // the name stored at the last confirmation
-    PartFields part;
-    const wchar_t* expected;
-  } cases[] = {
-      {"never confirmed", 0, nullptr, nut, L"uninitialized"},
-      {"part name and configuration", 1, L"P100_C8", nut, L"P200_C10"},
-      {"standard code and configuration", 2, L"S200_C8", nut, L"S300_C10"},
-      {"mark", 3, L"M8_", nut, L"M10_"},
-      {"catalogue text that names a folder", 1, L"P100_C8", {L"..\\..\\x", L"C10", L"", L""}, L".._.._x_C10"},
-      {"job without the mode's texts", 1, L"P100_C8", {L"", L"", L"S300", L"M10"}, L"P100_C8"},
-      {"chosen mode outside the list", 7, L"P100_C8", nut, L"P100_C8"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_TRUE(WriteDefaultUserSet(Ansi(path).c_str(), kCadCATIA));
-    if (c.confirmed) {
-      CadUserSettings made;
-      ASSERT_TRUE(ReadUserSettings(Ansi(path).c_str(), made, kCadCATIA));
-      ASSERT_TRUE(WriteNamingModes(Ansi(path).c_str(), kCadCATIA, made.NamingModes, c.chooseNumber, c.confirmed));
-    }
-    ASSERT_TRUE(WritePartFileName(Ansi(path).c_str(), kCadCATIA, c.part));
-    CadUserSettings settings;
-    ASSERT_TRUE(ReadUserSettings(Ansi(path).c_str(), settings, kCadCATIA));
-    EXPECT_EQ(settings.FileName, c.expected);
-    if (c.confirmed) {
-      EXPECT_EQ(settings.ChooseNumber, c.chooseNumber);
-    }
-  }
-  EXPECT_FALSE(WritePartFileName(Ansi(Plain(L"missing.xml")).c_str(), kCadCATIA, nut));
-}
-
 TEST(SavedPartName, ConfirmedNameOrTheDownloadsOwnName) {
   struct Case {
     const wchar_t* fileName;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cad/clientcfg/custom_bom.h"
+#include "cad/clientcfg/naming_form.h"
 #include "cad/clientcfg/user_settings.h"
 #include "cad/drivers/driverflow/driver_flow.h"
 #include "platform/cad/catia/catia_interfaces.h"
@@ -60,15 +61,9 @@ class CatiaDriver {
   std::wstring BuildSaveFolder(const std::wstring& folderHint) const;
   bool SavePartDocument(cat::PartDocument* document, const std::wstring& folderHint, bool useFileName);
   bool SaveProductDocument(cat::ProductDocument* document, const std::wstring& folderHint, bool useFileName);
-  // True when the name's GBK form has a double-byte character.
-  static bool ContainsDbcsCharacter(const std::wstring& name);
-  // False for a name that cannot name a file here: empty, a double-byte
-  // character, a character without a GBK form, a folder separator or another
-  // character that a file name cannot hold.
-  static bool IsUsableFileName(const std::wstring& name);
-  // The name a model is saved under: the settings' FileName, or the
-  // download's name when no name was ever confirmed.
-  std::wstring EffectiveFileName() const;
+  // The name a model is saved under and whether CATIA may take it
+  // (clientcfg's one rule for the part's file name).
+  clientcfg::PartFileNameChoice EffectiveFileName() const;
   // The folder of a model saved without a receiving assembly.
   std::wstring OwnSaveFolder() const;
 
@@ -81,7 +76,7 @@ class CatiaDriver {
   void SetSettings(const clientcfg::CadUserSettings& settings) {
     m_settings = settings;
     m_downPartPath = settings.DownPartPath;
-    m_fileName = EffectiveFileName();
+    m_fileName = EffectiveFileName().name;
   }
 
  private:

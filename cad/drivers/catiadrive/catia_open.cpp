@@ -90,7 +90,8 @@ bool CatiaDriver::LoadAndOpenStep(ComPtr<cat::PartDocument>& partDoc, ComPtr<cat
 
   LoadBomItems();
   if (m_settings.DownPartPath.empty()) ReadSettings();
-  m_fileName = EffectiveFileName();
+  const clientcfg::PartFileNameChoice name = EffectiveFileName();
+  m_fileName = name.name;
   m_downPartPath = m_settings.DownPartPath;
   pb::trace(L"LoadAndOpenStep1\r\n");
 
@@ -100,8 +101,8 @@ bool CatiaDriver::LoadAndOpenStep(ComPtr<cat::PartDocument>& partDoc, ComPtr<cat
   }
   // The download stays in place: the user can insert it again once the
   // name is mended in the settings.
-  if (!IsUsableFileName(m_fileName)) {
-    ShowMessage(L"文件名 \"" + m_fileName + L"\" 含有特殊字符，无法导入！");
+  if (!name.usable) {
+    ShowMessage(clientcfg::UnusableFileNameText(m_fileName));
     return false;
   }
 

@@ -2,7 +2,7 @@
 // it is saved under, and the saves of part and product documents.
 #include <string_view>
 
-#include "cad/clientcfg/ansi_text.h"
+#include "cad/clientcfg/cad_type.h"
 #include "cad/drivers/catiadrive/catia_driver.h"
 #include "cad/drivers/catiadrive/catia_messages.h"
 #include "cad/insertui/hint_exports.h"
@@ -115,33 +115,8 @@ bool CatiaDriver::SaveProductDocument(cat::ProductDocument* document, const std:
   return true;
 }
 
-bool CatiaDriver::ContainsDbcsCharacter(const std::wstring& name) {
-  const std::string ansi = pb::wideToGbk(name);
-  for (unsigned char c : ansi)
-    if (pb::isGbkLeadByte(c)) return true;
-  return false;
-}
-
-bool CatiaDriver::IsUsableFileName(const std::wstring& name) {
-  if (name.empty()) return false;
-  std::string ansi;
-  if (!clientcfg::AnsiPathOf(name, ansi)) return false;  // no GBK form
-  if (ContainsDbcsCharacter(name)) return false;
-  // A name, never a path: no folder separators, drive colons, wildcards or
-  // control characters, and no "." or "..".
-  if (name.find_first_of(L"\\/:*?\"<>|") != std::wstring::npos) return false;
-  for (wchar_t c : name)
-    if (c < 0x20) return false;
-  return name != L"." && name != L"..";
-}
-
-std::wstring CatiaDriver::EffectiveFileName() const {
-  std::wstring name = m_settings.FileName;
-  while (!name.empty() && name.back() == L' ') name.pop_back();
-  if (!name.empty() && name != L"uninitialized") return m_settings.FileName;
-  // No name was ever confirmed in the settings dialog: the model keeps the
-  // name of its download, so that two parts never share one file name.
-  return pb::fileTitleOf(m_settings.DownPartPath);
+clientcfg::PartFileNameChoice CatiaDriver::EffectiveFileName() const {
+  return clientcfg::PartFileNameOf(m_settings, clientcfg::kCadCATIA);
 }
 
 }  // namespace catiadrive

@@ -160,6 +160,9 @@ int RunEntry(const DriverSpec& spec) {
       wchar_t* chosen = nullptr;
       if (CommonInsertSetting(&count, table.data(), userSetPath, customBomPath, cad.cadType, preamble.partName(),
                               preamble.configName(), preamble.standardCode(), preamble.mark(), &chosen) == 0) {
+        // The settings dialog of the insert-option dialog may have changed
+        // the naming mode.
+        preamble.NamePart(profile);
         result = RunInsertion(spec, customBomPath, progId.get(), job.ExeIndex, userSetPath, &chosen);
       }
     }

@@ -20,10 +20,4 @@ std::wstring SafeFileName(const std::wstring& name, const std::wstring& fallback
   return safe.empty() ? L"_" : safe;
 }
 
-std::wstring ConfirmedFileName(const std::wstring& fileName) {
-  std::wstring trimmed = fileName;
-  while (!trimmed.empty() && trimmed.back() == L' ') trimmed.pop_back();
-  return trimmed == L"uninitialized" ? std::wstring() : fileName;
-}
-
 }  // namespace driverflow

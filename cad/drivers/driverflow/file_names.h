@@ -13,9 +13,4 @@ namespace driverflow {
 // "_" when that is empty too).
 std::wstring SafeFileName(const std::wstring& name, const std::wstring& fallback);
 
-// The settings' FileName when the user ever confirmed one; empty for the
-// value a new settings file holds ("uninitialized ", in any trailing
-// blanks), under which every part would land in one file.
-std::wstring ConfirmedFileName(const std::wstring& fileName);
-
 }  // namespace driverflow

@@ -7,6 +7,7 @@
 #pragma once
 #include <string>
 
+#include "cad/clientcfg/naming_form.h"
 #include "cad/clientcfg/user_settings.h"
 #include "cad/drivers/driverflow/driver_flow.h"
 #include "platform/com/unknown.h"
@@ -67,9 +68,11 @@ class IvtDriver {
   // The save folder of the settings: SaveAdd, else the download's folder,
   // with exactly one trailing backslash.
   static std::wstring SaveFolder(const clientcfg::CadUserSettings& settings);
-  // The settings' FileName as a file name (the download's name when it was
-  // never confirmed or cannot name a file).
-  static std::wstring PartFileName(const clientcfg::CadUserSettings& settings);
+  // The name the part is saved under and whether it may be (clientcfg's one
+  // rule for the part's file name).
+  static clientcfg::PartFileNameChoice PartFileName(const clientcfg::CadUserSettings& settings);
+  // True for a usable name; otherwise the user is told and nothing is done.
+  static bool AcceptsName(const clientcfg::PartFileNameChoice& name);
 
   // ---- attributes ----
   void WriteBomInfo(IDispatch* document);

@@ -3,6 +3,7 @@
 // sub-assembly of a new assembly, into the save folder.
 #include <cerrno>
 
+#include "cad/clientcfg/cad_type.h"
 #include "cad/drivers/driverflow/file_names.h"
 #include "cad/drivers/inventordrive/ivt_dispatch.h"
 #include "cad/drivers/inventordrive/ivt_driver.h"
@@ -22,11 +23,14 @@ std::wstring IvtDriver::SaveFolder(const clientcfg::CadUserSettings& settings) {
   return folder + L"\\";
 }
 
-std::wstring IvtDriver::PartFileName(const clientcfg::CadUserSettings& settings) {
-  // A name never confirmed in the settings dialog would give every part the
-  // same file: the part keeps the name of its download instead.
-  return driverflow::SafeFileName(driverflow::ConfirmedFileName(settings.FileName),
-                                  pb::fileTitleOf(settings.DownPartPath));
+clientcfg::PartFileNameChoice IvtDriver::PartFileName(const clientcfg::CadUserSettings& settings) {
+  return clientcfg::PartFileNameOf(settings, clientcfg::kCadInventor);
+}
+
+bool IvtDriver::AcceptsName(const clientcfg::PartFileNameChoice& name) {
+  // The download stays for another try once the name is mended.
+  if (!name.usable) ShowMessage(clientcfg::UnusableFileNameText(name.name));
+  return name.usable;
 }
 
 bool IvtDriver::SaveDocumentAs(IDispatch* document, const std::wstring& path) {
@@ -45,6 +49,8 @@ int IvtDriver::OpenLibPart() {
     ShowErrorHint(L"下载零件不存在！", "0387");
     return 6;
   }
+  const clientcfg::PartFileNameChoice name = PartFileName(settings);
+  if (!AcceptsName(name)) return 1;
   if (!GetObject(m_app.get(), dispid::kAppReady)) return 0;
   ComPtr<IDispatch> documents = GetObject(m_app.get(), dispid::kAppDocuments);
   if (!documents) {
@@ -61,7 +67,7 @@ int IvtDriver::OpenLibPart() {
   bool saved = true;
   switch (GetInt(opened.get(), dispid::kDocType)) {
     case kAssemblyDocument: saved = SaveInsertedAssembly(opened.get(), folder); break;
-    case kPartDocument: saved = SaveDocumentAs(opened.get(), folder + PartFileName(settings) + L".ipt"); break;
+    case kPartDocument: saved = SaveDocumentAs(opened.get(), folder + name.name + L".ipt"); break;
     default: break;  // other documents are not saved
   }
   WriteBomInfo(opened.get());
@@ -112,6 +118,8 @@ int IvtDriver::InsertIntoAssembly(const clientcfg::CadUserSettings& settings) {
     ShowErrorHint(L"下载零件不存在，请检查！", "0384");
     return 6;
   }
+  const clientcfg::PartFileNameChoice name = PartFileName(settings);
+  if (!AcceptsName(name)) return 1;
   if (!GetObject(m_app.get(), dispid::kAppReady)) return 1;
   ComPtr<IDispatch> active = GetObject(m_app.get(), dispid::kAppActiveDocument);
   if (!active) return 1;
@@ -123,7 +131,7 @@ int IvtDriver::InsertIntoAssembly(const clientcfg::CadUserSettings& settings) {
   const std::wstring folder = settings.SaveType == clientcfg::kSaveLocalAssembly
                                   ? pb::folderPrefixOf(GetTextOrThrow(target.get(), dispid::kDocFullFileName))
                                   : SaveFolder(settings);
-  const std::wstring fileName = PartFileName(settings);
+  const std::wstring& fileName = name.name;
   const std::wstring copyPath = folder + fileName + pb::extensionOf(download);
   // A download that already lies where the copy would go is used in place.
   const bool inPlace = pb::compareNoCase(copyPath, download) == 0;

@@ -95,7 +95,8 @@ int SwDriver::LoadUserSettings() {
   });
   m_saveType = settings.SaveType;
   m_saveFolder = settings.SaveFolder;
-  m_fileName = clientcfg::SavedPartName(settings.FileName, settings.DownPartPath);
+  const clientcfg::PartFileNameChoice name = clientcfg::PartFileNameOf(settings, clientcfg::kCadSolidWorks);
+  m_fileName = name.name;
   m_modelPath = settings.DownPartPath;
   m_localMake = settings.IsLocalMakeModel;
   if (!pb::fileExists(m_modelPath)) {
@@ -107,9 +108,8 @@ int SwDriver::LoadUserSettings() {
   // The name becomes a file of the save folder (and local making deletes
   // that file first): a name that could name a path elsewhere is refused
   // and the download stays.
-  if (!clientcfg::IsUsableFileName(m_fileName)) {
-    platform::ui::messageBox(nullptr, L"文件名 \"" + m_fileName + L"\" 含有特殊字符，无法导入！", L"Vantor",
-                             platform::ui::MB_OK);
+  if (!name.usable) {
+    platform::ui::messageBox(nullptr, clientcfg::UnusableFileNameText(m_fileName), L"Vantor", platform::ui::MB_OK);
     return 1;
   }
   return 0;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
@@ -97,12 +99,11 @@ class NxRoad : public ::testing::TestWithParam<NxCase> {
     settings.saveType = pb::utf8ToWide(c.saveType);
     settings.saveFolder = c.saveFolder ? pb::fromHostPath(parts().string()) : L"";
     settings.fileName = pb::utf8ToWide(c.fileName);
+    settings.chooseNumber = 0;  // no mode picked: the stored name names the part
     ASSERT_TRUE(catalogue::WriteUserSettings(catalogue::SettingsFilePath(files.userSetFile), settings));
   }
 
   json RunRoad(const NxCase& c) {
-    const fs::path state = dir_.path() / "state.json", seed = dir_.path() / "seed.json",
-                   script = dir_.path() / "user.json", errors = dir_.path() / "host-errors.txt";
     json model = {{"parts", json::array()}, {"pointAnswers", json::array()}};
     if (c.assembly) {
       WritePart(assemblies() / "Gearbox.prt");
@@ -114,26 +115,35 @@ class NxRoad : public ::testing::TestWithParam<NxCase> {
     else model["pointAnswers"].push_back({{"cancel", true}});
     json failures = json::array();
     if (!c.failCall.empty()) failures.push_back({{"operation", c.failCall}, {"call", 1}});
-    std::ofstream(seed) << json{{"model", model}, {"failures", failures}}.dump();
-    std::ofstream(script) << json{{"dialogs",
-                                   {{{"id", insertui::IDD_INSERT_DLG},
-                                     {"actions",
-                                      {{{"pick", c.openAlone ? insertui::IDC_INSERT_OPEN_ALONE
-                                                             : insertui::IDC_FIRST_TARGET_RADIO}},
-                                       {{"press", insertui::IDC_INSERT_CONFIRM}}}}}}},
-                                  {"log", (dir_.path() / "user.jsonl").string()}}
-                                  .dump();
+    const json dialog = {{"id", insertui::IDD_INSERT_DLG},
+                         {"actions",
+                          {{{"pick", c.openAlone ? insertui::IDC_INSERT_OPEN_ALONE : insertui::IDC_FIRST_TARGET_RADIO}},
+                           {{"press", insertui::IDC_INSERT_CONFIRM}}}}};
+    return RunSession(json{{"model", model}, {"failures", failures}}, json::array({dialog}), 1, [](int) {});
+  }
+
+  // One NX session in the host: seeded with `seed`, the insert-option dialog
+  // answered by `dialogs` in turn, and `insertions` launcher signals, each
+  // after `before` wrote its job. The host's state at the end.
+  json RunSession(const json& seed, const json& dialogs, int insertions, const std::function<void(int)>& before) {
+    const fs::path state = dir_.path() / "state.json", seedFile = dir_.path() / "seed.json",
+                   script = dir_.path() / "user.json", errors = dir_.path() / "host-errors.txt";
+    std::ofstream(seedFile) << seed.dump();
+    std::ofstream(script) << json{{"dialogs", dialogs}, {"log", (dir_.path() / "user.jsonl").string()}}.dump();
     host_ = std::make_unique<kvxtest::ChildProcess>(
         kvxtest::binPath("cadhost"),
         std::vector<std::string>{"--cad", "nx", "--addin", "nxplug", "--state", state.string(), "--seed",
-                                 seed.string()},
+                                 seedFile.string()},
         kvxtest::ChildOptions{.environment = {{"KVX_SCRIPTED_USER", script.string()}}, .errorFile = errors.string()});
     EXPECT_NE(FlaggedWindow(nxplug::kNxWindowProperty), nullptr) << kvxtest::readTextFile(errors.string());
 
-    kvxtest::ChildProcess launcher(kvxtest::binPath("nxrunner"), {"-Kvx_UGNX"},
-                                   {.outputFile = (dir_.path() / "launcher.txt").string()});
-    const std::optional<int> launcherCode = launcher.wait(60000);
-    EXPECT_EQ(launcherCode, std::optional<int>(0));
+    for (int i = 0; i < insertions; ++i) {
+      before(i);
+      kvxtest::ChildProcess launcher(kvxtest::binPath("nxrunner"), {"-Kvx_UGNX"},
+                                     {.outputFile = (dir_.path() / "launcher.txt").string()});
+      const std::optional<int> launcherCode = launcher.wait(60000);
+      EXPECT_EQ(launcherCode, std::optional<int>(0));
+    }
     if (pw::HWND main = FlaggedWindow(pc::kHostWindowProperty)) pw::sendMessage(main, pw::WM_CLOSE);
     EXPECT_EQ(host_->wait(20000), std::optional<int>(pc::kHostDone)) << kvxtest::readTextFile(errors.string());
     std::ifstream in(state);
@@ -318,5 +328,102 @@ INSTANTIATE_TEST_SUITE_P(
         NxCase{"DashesInTheStepName", "GB-T-5782.stp", Download::Step, "CustomLocal", true, true, {}, false, true,
                "GB-T-5782", "GB-T-5782.prt", {}, false, {"GB-T-5782.prt"}}),
     [](const ::testing::TestParamInfo<NxCase>& info) { return std::string(info.param.name); });
+
+// Several parts in one NX session, each inserted through the launcher: the
+// job, the attribute mapping (the part's id as "PARTID") and the user
+// settings (once) as the catalogue side writes them.
+class NxSession : public NxRoad {
+ protected:
+  using Road = kvxtest::RoadFixture;
+  struct Insertion {
+    Road::CataloguePart part;
+    std::string download;  // file name in the download folder
+  };
+
+  // With `assembly`, NX holds the assembly Gearbox and every part goes into
+  // it; without, every part is opened on its own.
+  json Run(const std::vector<Insertion>& insertions, bool assembly, int chooseNumber, const std::wstring& fileName) {
+    json model = {{"parts", json::array()}, {"pointAnswers", json::array()}};
+    json dialogs = json::array();
+    if (assembly) {
+      WritePart(assemblies() / "Gearbox.prt");
+      model["parts"].push_back({{"file", Win(assemblies() / "Gearbox.prt")}, {"attributes", json::array()}});
+    }
+    for (size_t i = 0; i < insertions.size(); ++i) {
+      model["pointAnswers"].push_back({{"pick", {10.0 * static_cast<double>(i), 0, 0}}});
+      dialogs.push_back({{"id", insertui::IDD_INSERT_DLG},
+                         {"actions",
+                          {{{"pick", assembly ? insertui::IDC_FIRST_TARGET_RADIO : insertui::IDC_INSERT_OPEN_ALONE}},
+                           {{"press", insertui::IDC_INSERT_CONFIRM}}}}});
+    }
+    const auto files = clientcfg::CadSettingsFileNames(clientcfg::kCadUG);
+    const std::wstring userSet = catalogue::SettingsFilePath(files.userSetFile);
+    catalogue::UserSettings settings;
+    settings.cadType = clientcfg::kCadUG;
+    settings.saveType = L"CustomLocal";
+    settings.saveFolder = pb::fromHostPath(parts().string());
+    EXPECT_TRUE(catalogue::WriteUserSettings(userSet, settings));
+    Road::StoreNaming(userSet, clientcfg::kCadUG, {"", chooseNumber, fileName, {}, "", L"", L""});
+    return RunSession(json{{"model", model}}, dialogs, static_cast<int>(insertions.size()), [&](int i) {
+      const Insertion& insertion = insertions[static_cast<size_t>(i)];
+      const fs::path download = downloads() / insertion.download;
+      fs::copy_file(kvxtest::sourcePath("tools/catalogue/samples/GB_T_5782_M8x40.stp"), download,
+                    fs::copy_options::overwrite_existing);
+      ASSERT_TRUE(clientcfg::WriteInsertJob(Road::Job(insertion.part, L"UG NX", download, L"", L"")));
+      ASSERT_TRUE(catalogue::WriteAttributeMapping(catalogue::SettingsFilePath(files.customBomFile),
+                                                   {{L"零件ID", L"PARTID", insertion.part.partId}}));
+    });
+  }
+
+  // The part files in the save folder, each with its part id.
+  std::map<std::string, std::string> PartFiles() const {
+    std::map<std::string, std::string> out;
+    for (const auto& entry : fs::directory_iterator(parts())) {
+      const json file = json::parse(kvxtest::readTextFile(entry.path().string()), nullptr, false);
+      std::string id;
+      if (file.is_object())
+        for (const auto& attribute : file["attributes"])
+          if (attribute[0] == "PARTID") id = attribute[1];
+      out[entry.path().filename().string()] = id;
+    }
+    return out;
+  }
+};
+
+// Two catalogues' downloads of one file name, then the first again: the
+// second is its own part file, never the first part's, and the first part
+// inserted again is the first part's file.
+TEST_F(NxSession, DifferentPartsWithOneDownloadNameEachGetTheirOwnPartFile) {
+  const Road::CataloguePart a{L"7", L"法兰", L"DN50", L"JB_T 81", L""};
+  const Road::CataloguePart b{L"8", L"轴承座", L"P205", L"JB_T 2561", L""};
+  const json state = Run({{a, "model.stp"}, {b, "model.stp"}, {a, "model.stp"}}, true, 2, L"JB_T 81_DN50");
+  const json& model = state["model"];
+  SCOPED_TRACE(model.dump(1));
+  EXPECT_EQ(model["messages"], json::array());
+  const json* gearbox = PartOf(model, "Gearbox.prt");
+  ASSERT_NE(gearbox, nullptr);
+  std::vector<std::string> instances;
+  for (const auto& component : (*gearbox)["components"]) instances.push_back(component["instance"]);
+  EXPECT_EQ(instances, (std::vector<std::string>{"model", "model_2", "model"}));
+  EXPECT_EQ(PartFiles(), (std::map<std::string, std::string>{{"model.prt", "7"}, {"model_2.prt", "8"}}));
+}
+
+// Opened on its own: a part the naming gives no name of its own, or one it
+// cannot tell from the part before, opens under a name of its own; the first
+// part again finds itself loaded, as any part of a loaded name does.
+TEST_F(NxSession, NoPartOpenedOnItsOwnIsSavedOverAnother) {
+  for (const Road::NamingCase& c : Road::NamingCases()) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(parts());
+    fs::create_directories(parts());
+    const json state = Run({{Road::kCapScrew, "GB70_M8x20.stp"}, {c.second, c.secondDownload + ".stp"},
+                            {Road::kCapScrew, "GB70_M8x20.stp"}},
+                           false, c.chooseNumber, c.fileName);
+    EXPECT_EQ(state["model"]["messages"], json::array({"内存中已有同名零件，打开失败！"}));
+    EXPECT_EQ(PartFiles(),
+              (std::map<std::string, std::string>{{pb::wideToUtf8(c.first) + ".prt", "100482"},
+                                                  {pb::wideToUtf8(c.secondName) + ".prt", pb::wideToUtf8(c.second.partId)}}));
+  }
+}
 
 }  // namespace

@@ -160,6 +160,15 @@ class ProeInsert : public ::testing::Test {
     CHiddenProEDialog dialog;
     return dialog.RunInsertion(Ansi(Bom()).c_str(), Ansi(UserSet()).c_str(), &target);
   }
+  // The insert message, the part inserted into the first listed assembly.
+  static int InsertThroughTheMessage() {
+    pu::ScriptedUser::answerDialog({insertui::IDD_INSERT_DLG,
+                                    "CInsertDlg",
+                                    {pu::DialogAction::pickRadio(insertui::IDC_FIRST_TARGET_RADIO),
+                                     pu::DialogAction::press(insertui::IDC_INSERT_CONFIRM)}});
+    CHiddenProEDialog dialog;
+    return dialog.OnInsertPartMessage(0, 0);
+  }
   int Open() {
     CHiddenProEDialog dialog;
     return dialog.RunInsertion(Ansi(Bom()).c_str(), Ansi(UserSet()).c_str(), nullptr);
@@ -215,6 +224,19 @@ TEST_F(ProeInsert, NativePartIsSavedBesideTheAssemblyUnderTheConfirmedName) {
   ASSERT_EQ(2u, again.size());
   EXPECT_EQ("M10x1.5", again[1]["model"]);
   EXPECT_DOUBLE_EQ(115.0, again[1]["matrix"][12].get<double>()) << "beside the assembly with the first nut";
+}
+
+// A name never confirmed in the settings dialog: the part keeps its
+// download's own name, as on every road.
+TEST_F(ProeInsert, NameNeverConfirmedIsTheDownloadsOwn) {
+  SeedAssembly();
+  WriteSettings(L"LocalAssembly", L"", L"uninitialized ", Download("platform/cad/proe/samples/hexnut.prt", "abc.prt"));
+  ASSERT_EQ(0, Insert());
+  const json components = ModelNamed("GEARBOX")["components"];
+  ASSERT_EQ(1u, components.size());
+  EXPECT_EQ("abc", components[0]["model"]);
+  EXPECT_TRUE(fs::exists(Host("assemblies") / "abc.prt.1"));
+  EXPECT_TRUE(ProMessages().empty());
 }
 
 TEST_F(ProeInsert, PlacementPutsThePartBesideTheAssemblyFromEitherSide) {
@@ -331,9 +353,8 @@ TEST_F(ProeInsert, RefusedBeforeAnythingMovesTable) {
     const wchar_t* messageBox;  // or null
   } cases[] = {
       {"save type never confirmed", L"uninitialized ", L"NUT", true, true, proeplug::kConfirmSettingsText, nullptr},
-      {"file name never confirmed", L"LocalAssembly", L"uninitialized ", true, true, proeplug::kConfirmSettingsText,
-       nullptr},
-      {"file name is a path", L"LocalAssembly", L"..\\..\\NUT", true, true, proeplug::kConfirmSettingsText, nullptr},
+      {"file name is a path", L"LocalAssembly", L"..\\..\\NUT", true, true,
+       L"文件名 \"..\\..\\NUT\" 含有特殊字符，无法导入！", nullptr},
       {"assembly never saved", L"LocalAssembly", L"NUT", false, true, proeplug::kSaveAssemblyFirstText, nullptr},
       {"download missing", L"LocalAssembly", L"NUT", true, false, nullptr, L"指定路径无零件，请检查。"},
   };
@@ -602,13 +623,7 @@ TEST_F(ProeInsert, TwoDifferentPartsEachKeepTheirOwnFile) {
     job.PartName = partName;
     job.ConfigName = configName;
     ASSERT_TRUE(clientcfg::WriteInsertJob(job));
-    pu::ScriptedUser::answerDialog(
-        {insertui::IDD_INSERT_DLG,
-         "CInsertDlg",
-         {pu::DialogAction::pickRadio(insertui::IDC_FIRST_TARGET_RADIO),
-          pu::DialogAction::press(insertui::IDC_INSERT_CONFIRM)}});
-    CHiddenProEDialog dialog;
-    EXPECT_EQ(0, dialog.OnInsertPartMessage(0, 0));
+    EXPECT_EQ(0, InsertThroughTheMessage());
   }
   const json components = ModelNamed("GEARBOX")["components"];
   ASSERT_EQ(2u, components.size());
@@ -617,6 +632,61 @@ TEST_F(ProeInsert, TwoDifferentPartsEachKeepTheirOwnFile) {
   EXPECT_TRUE(fs::exists(Host("assemblies") / "NUT_M10.prt.1"));
   EXPECT_TRUE(fs::exists(Host("assemblies") / "THIN_M12.prt.1"));
   EXPECT_FALSE(fs::exists(Host("downloads") / "abc.prt"));
+}
+
+// A part the naming gives no name of its own, or one it cannot tell from the
+// part before, through the insert message: each component is its own part in
+// its own file, and the first part inserted again is the first part.
+TEST_F(ProeInsert, NoPartIsSavedOverAnother) {
+  using Road = kvxtest::RoadFixture;
+  for (const Road::NamingCase& c : Road::NamingCases()) {
+    SCOPED_TRACE(c.name);
+    proesim::reset();
+    fs::remove_all(Host("assemblies"));
+    fs::create_directories(Host("assemblies"));
+    SeedAssembly();
+    catalogue::UserSettings settings;
+    settings.cadType = clientcfg::kCadProE;
+    ASSERT_TRUE(catalogue::WriteUserSettings(UserSet(), settings));
+    Road::StoreNaming(UserSet(), clientcfg::kCadProE, c);
+    const std::pair<Road::CataloguePart, std::string> parts[] = {
+        {Road::kCapScrew, "GB70_M8x20"}, {c.second, c.secondDownload}, {Road::kCapScrew, "GB70_M8x20"}};
+    for (const auto& [part, download] : parts) {
+      ASSERT_TRUE(clientcfg::WriteInsertJob(Road::Job(
+          part, L"Pro/ENGINEER", Host("downloads") / (download + ".prt"), L"", L"")));
+      Download("platform/cad/proe/samples/hexnut.prt", download + ".prt");
+      EXPECT_EQ(0, InsertThroughTheMessage());
+    }
+    const json components = ModelNamed("GEARBOX")["components"];
+    const std::string first = pb::wideToUtf8(c.first), second = pb::wideToUtf8(c.secondName);
+    ASSERT_EQ(3u, components.size());
+    EXPECT_EQ(first, components[0]["model"]);
+    EXPECT_EQ(second, components[1]["model"]);
+    EXPECT_EQ(first, components[2]["model"]);
+    EXPECT_TRUE(fs::exists(Host("assemblies") / (first + ".prt.1")));
+    EXPECT_TRUE(fs::exists(Host("assemblies") / (second + ".prt.1")));
+    EXPECT_TRUE(ProMessages().empty());
+  }
+}
+
+// The user opens the settings from the insert-option dialog and picks
+// another naming mode: the part is named by that mode.
+TEST_F(ProeInsert, ModeChosenInTheInsertOptionDialogNamesThePart) {
+  using Road = kvxtest::RoadFixture;
+  SeedAssembly();
+  catalogue::UserSettings settings;
+  settings.cadType = clientcfg::kCadProE;
+  ASSERT_TRUE(catalogue::WriteUserSettings(UserSet(), settings));
+  Road::StoreNaming(UserSet(), clientcfg::kCadProE, {"", 2, L"GB6170_M10", {}, "", L"", L""});
+  ASSERT_TRUE(clientcfg::WriteInsertJob(Road::Job({L"1", L"NUT", L"M10", L"GB6170", L"M10"}, L"Pro/ENGINEER",
+                                                  Host("downloads") / "abc.prt", L"", L"")));
+  Download("platform/cad/proe/samples/hexnut.prt", "abc.prt");
+  Road::ChooseTargetAfterPickingMode(1, 0);
+  CHiddenProEDialog dialog;
+  EXPECT_EQ(0, dialog.OnInsertPartMessage(0, 0));
+  const json components = ModelNamed("GEARBOX")["components"];
+  ASSERT_EQ(1u, components.size());
+  EXPECT_EQ("NUT_M10", components[0]["model"]);
 }
 
 }  // namespace

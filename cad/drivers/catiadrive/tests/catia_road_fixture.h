@@ -43,6 +43,15 @@ class CatiaRoad : public kvxtest::RoadFixture {
     sim::uninstall();
     RoadFixture::TearDown();
   }
+  // A case of its own in a test of several: no CATIA, an empty assembly
+  // folder, a scripted user with nothing recorded.
+  void FreshSession() {
+    sim::uninstall();
+    fs::remove_all(assemblies());
+    fs::create_directories(assemblies());
+    pu::ScriptedUser::reset();
+    pu::ScriptedUser::activate();
+  }
 
   static constexpr CataloguePart kCataloguePart{L"100482", L"P100", L"C8", L"S200", L"M8"};
   static clientcfg::CadInsertInfo Job(const fs::path& download, const std::wstring& progId = kProgId) {

@@ -257,11 +257,7 @@ TEST_F(CatiaRoad, TwoDifferentPartsInOneSessionEachKeepTheirOwnFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    sim::uninstall();
-    fs::remove_all(assemblies());
-    fs::create_directories(assemblies());
-    pu::ScriptedUser::reset();
-    pu::ScriptedUser::activate();
+    FreshSession();
 
     const fs::path bolt = Download(kBolt);
     WriteFiles(Job(bolt), L"LocalAssembly", {}, c.fileName);
@@ -300,6 +296,60 @@ TEST_F(CatiaRoad, TwoDifferentPartsInOneSessionEachKeepTheirOwnFile) {
     EXPECT_FALSE(fs::exists(bolt));
     EXPECT_FALSE(fs::exists(nut));
   }
+}
+
+// A part the naming gives no name of its own, or one it cannot tell from the
+// part before: each component keeps its own file, the first part inserted
+// again its own.
+TEST_F(CatiaRoad, NoPartIsSavedOverAnother) {
+  for (const NamingCase& c : NamingCases()) {
+    SCOPED_TRACE(c.name);
+    FreshSession();
+
+    const auto jobOf = [](const CataloguePart& part, const fs::path& download) {
+      return RoadFixture::Job(part, L"CATIA", download, kProgram, kProgId);
+    };
+    WriteFiles(jobOf(kCapScrew, Download(kBolt, "GB70_M8x20.stp")), L"LocalAssembly", {}, c.fileName);
+    StoreNaming(UserSetPath(), 6, c);
+    sim::Model* catia = Catia(true);
+    catia->newProduct(L"Gearbox", Win(assemblies()));
+    ChooseTarget(1);
+    ASSERT_EQ(InsertPartToCatia(), 0);
+    ASSERT_TRUE(clientcfg::WriteInsertJob(jobOf(c.second, Download(kBolt, c.secondDownload + ".stp"))));
+    ChooseTarget(1);
+    ASSERT_EQ(InsertPartToCatia(), 0);
+    ASSERT_TRUE(clientcfg::WriteInsertJob(jobOf(kCapScrew, Download(kBolt, "GB70_M8x20.stp"))));
+    ChooseTarget(1);
+    ASSERT_EQ(InsertPartToCatia(), 0);
+
+    const json children = State()["documents"][0]["root"]["children"];
+    ASSERT_EQ(children.size(), 3u);
+    const std::string first = pb::wideToUtf8(c.first), second = pb::wideToUtf8(c.secondName);
+    EXPECT_EQ(children[0]["partNumber"], first);
+    EXPECT_EQ(children[1]["partNumber"], second);
+    EXPECT_EQ(children[2]["partNumber"], first);
+    for (const std::string& name : {first, second}) {
+      const fs::path saved = assemblies() / (name + ".CATPart");
+      ASSERT_TRUE(fs::exists(saved)) << name;
+      EXPECT_EQ(json::parse(std::ifstream(saved))["root"]["partNumber"], name);
+    }
+  }
+}
+
+// The user opens the settings from the insert-option dialog and picks
+// another naming mode: the part is named by that mode.
+TEST_F(CatiaRoad, ModeChosenInTheInsertOptionDialogNamesThePart) {
+  const fs::path bolt = Download(kBolt);
+  WriteFiles(Job(bolt), L"LocalAssembly", {}, L"S200_C8");
+  StoreNaming(UserSetPath(), 6, {"", 2, L"S200_C8", {}, "", L"", L""});
+  sim::Model* catia = Catia(true);
+  catia->newProduct(L"Gearbox", Win(assemblies()));
+  ChooseTargetAfterPickingMode(1, 0);
+  ASSERT_EQ(InsertPartToCatia(), 0);
+  const json children = State()["documents"][0]["root"]["children"];
+  ASSERT_EQ(children.size(), 1u);
+  EXPECT_EQ(children[0]["partNumber"], "P100_C8");
+  EXPECT_TRUE(fs::exists(assemblies() / "P100_C8.CATPart"));
 }
 
 // A part that cannot be saved, opened on its own or inserted into an

@@ -1,5 +1,5 @@
-// The driver's operations where the road cannot reach them: the names it
-// makes file names of, and the activation of a target that is gone.
+// The driver's operations where the road cannot reach them: the save folder
+// it makes, and the activation of a target that is gone.
 #include <gtest/gtest.h>
 
 #include "cad/clientcfg/user_settings.h"
@@ -10,31 +10,6 @@
 #include "platform/com/bstr.h"
 
 using namespace ivttest;
-
-TEST(InventorNames, FileNamesStayNamesInsideTheFolder) {
-  struct Case {
-    std::wstring fileName, download, expected;
-  } cases[] = {
-      {L"GB70_M8x20", L"C:\\Down\\x.stp", L"GB70_M8x20"},
-      {L"螺钉_M8", L"C:\\Down\\x.stp", L"螺钉_M8"},               // Inventor takes Chinese names
-      {L"uninitialized ", L"C:\\Down\\GB70.stp", L"GB70"},  // never confirmed: the download's
-      {L"uninitialized", L"C:\\Down\\GB70.stp", L"GB70"},
-      {L"M8 ", L"C:\\Down\\x.stp", L"M8"},  // Windows drops the blank
-      {L"", L"C:\\Down\\GB70.stp", L"GB70"},                      // no name: the download's
-      {L"", L"C:/Down/GB70.stp", L"GB70"},                        // '/' separates folders too
-      {L"..", L"C:\\Down\\GB70.stp", L"GB70"},
-      {L"..\\..\\Windows\\evil", L"C:\\Down\\x.stp", L".._.._Windows_evil"},
-      {L"C:/a|b*?\"<>", L"C:\\Down\\x.stp", L"C__a_b_____"},
-      {L"tab\there", L"C:\\Down\\x.stp", L"tab_here"},
-      {L"...", L"C:\\Down\\..stp", L"_"},  // nothing usable at all
-  };
-  for (const Case& c : cases) {
-    clientcfg::CadUserSettings settings;
-    settings.FileName = c.fileName;
-    settings.DownPartPath = c.download;
-    EXPECT_EQ(inventordrive::IvtDriver::PartFileName(settings), c.expected) << platform::base::wideToUtf8(c.fileName);
-  }
-}
 
 TEST(InventorNames, SaveFolderEndsInOneBackslash) {
   struct Case {

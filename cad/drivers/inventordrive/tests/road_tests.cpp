@@ -239,7 +239,7 @@ TEST_F(InventorRoad, FailedSaveOfAPartOpenedOnItsOwnIsNoSuccess) {
 }
 
 TEST_F(InventorRoad, NamesFromOutsideStayInsideTheSaveFolder) {
-  // A naming rule and occurrence names that would lead out of the folder.
+  // Occurrence names that would lead out of the folder.
   const json evil = {{"type", "part"}, {"name", "Evil"}};
   const json plain = {{"type", "part"}, {"name", "Plain"}};
   const fs::path download =
@@ -247,13 +247,33 @@ TEST_F(InventorRoad, NamesFromOutsideStayInsideTheSaveFolder) {
                                 {"name", "Kit"},
                                 {"occurrences", {{{"name", "..\\..\\Evil:1"}, {"document", evil}},
                                                  {{"name", "..:1"}, {"document", plain}}}}});
-  WriteFiles(download, L"CustomLocal", Win(saveFolder()), L"..\\x");
+  WriteFiles(download, L"CustomLocal", Win(saveFolder()), L"Kit");
   EXPECT_EQ(InsertPartToIvt(), 0);
   const std::wstring folder = Win(saveFolder()) + L"\\";
   EXPECT_EQ(inventor_->savedFiles(), (std::vector<std::wstring>{folder + L"Plain.ipt", folder + L".._.._Evil.ipt",
                                                                 folder + L"Kit.iam"}));
   for (const auto& entry : fs::directory_iterator(root()))
     EXPECT_TRUE(entry.is_directory()) << entry.path() << " was written outside the save folder";
+}
+
+// A file name that could name a path elsewhere is refused before anything is
+// copied or opened, on both ways in; the download stays.
+TEST_F(InventorRoad, FileNameThatIsAPathIsRefused) {
+  inventor_->newDocument(kAssembly, L"Frame", Win(assemblies()));
+  for (const bool intoAssembly : {true, false}) {
+    SCOPED_TRACE(intoAssembly ? "inserted" : "opened on its own");
+    pu::ScriptedUser::reset();
+    pu::ScriptedUser::activate();
+    const fs::path download = DownloadBolt("x.stp");
+    WriteFiles(download, L"CustomLocal", Win(saveFolder()), L"..\\..\\GB70");
+    ChooseTarget(intoAssembly ? 1 : 0);
+    EXPECT_EQ(InsertPartToIvt(), 1);
+    EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{L"文件名 \"..\\..\\GB70\" 含有特殊字符，无法导入！"});
+    EXPECT_TRUE(fs::exists(download));
+    EXPECT_TRUE(Document(L"Frame.iam")->occurrences.empty());
+    EXPECT_TRUE(CallsOf("Documents.Open").empty());
+    EXPECT_TRUE(CallsOf("Document.SaveAs").empty());
+  }
 }
 
 TEST_F(InventorRoad, DownloadedStepAssemblyInsertedIsSavedPartByPartAndTheCopyRemoved) {
@@ -296,10 +316,10 @@ TEST_F(InventorRoad, RefusedReadOfTheAssemblysFileNameEndsTheExportWithMinusOne)
   EXPECT_TRUE(fs::exists(download));
 }
 
-// Two different parts inserted into one assembly, the settings not confirmed
-// in between: each occurrence keeps its own part file.
-TEST_F(InventorRoad, TwoDifferentPartsEachKeepTheirOwnFile) {
-  for (const TwoPartCase& c : TwoPartCases()) {
+// Different parts one after another into one assembly: each occurrence keeps
+// its own part file, the first part inserted again its own.
+TEST_F(InventorRoad, NoPartIsSavedOverAnother) {
+  for (const NamingCase& c : NamingCases()) {
     SCOPED_TRACE(c.name);
     sim::uninstall();
     sim::install({kProgId, kProgram, 3000});
@@ -308,26 +328,28 @@ TEST_F(InventorRoad, TwoDifferentPartsEachKeepTheirOwnFile) {
     fs::create_directories(assemblies());
     inventor_->newDocument(kAssembly, L"Frame", Win(assemblies()));
 
-    chooseNumber_ = 2;
     WriteFiles(DownloadBolt("GB70_M8x20.stp"), L"LocalAssembly", L"", c.fileName);
+    StoreNaming(UserSetPath(), 3, c);
     ChooseTarget(1);
     ASSERT_EQ(InsertPartToIvt(), 0);
-
-    // The catalogue writes the next job only.
-    ASSERT_TRUE(clientcfg::WriteInsertJob(Job(kHexNut, DownloadBolt("GB6170_M8.stp"))));
+    ASSERT_TRUE(clientcfg::WriteInsertJob(Job(c.second, DownloadBolt(c.secondDownload + ".stp"))));
+    ChooseTarget(1);
+    ASSERT_EQ(InsertPartToIvt(), 0);
+    ASSERT_TRUE(clientcfg::WriteInsertJob(Job(kCapScrew, DownloadBolt("GB70_M8x20.stp"))));
     ChooseTarget(1);
     ASSERT_EQ(InsertPartToIvt(), 0);
 
     const sim::DocumentInfo* frame = Document(L"Frame.iam");
     ASSERT_NE(frame, nullptr);
-    ASSERT_EQ(frame->occurrences.size(), 2u);
+    ASSERT_EQ(frame->occurrences.size(), 3u);
     EXPECT_EQ(frame->occurrences[0].document, c.first + L".ipt");
-    EXPECT_EQ(frame->occurrences[1].document, c.second + L".ipt");
-    for (const std::wstring& name : {c.first, c.second}) {
+    EXPECT_EQ(frame->occurrences[1].document, c.secondName + L".ipt");
+    EXPECT_EQ(frame->occurrences[2].document, c.first + L".ipt");
+    for (const std::wstring& name : {c.first, c.secondName}) {
       const sim::DocumentInfo* part = Document(name + L".ipt");
       ASSERT_NE(part, nullptr) << U8(name);
       EXPECT_EQ(part->fullFileName, Win(assemblies() / (name + L".ipt")));
-      EXPECT_TRUE(fs::exists(assemblies() / (name + L".ipt")));
+      EXPECT_TRUE(fs::exists(assemblies() / (name + L".ipt"))) << U8(name);
     }
   }
 }

@@ -198,10 +198,10 @@ TEST_F(SolidWorksRoad, OpeningOnItsOwnReportsAMissingCopyAsFailure) {
   EXPECT_TRUE(fs::exists(download));
 }
 
-// Two different parts inserted into one assembly, the settings not confirmed
-// in between: each component keeps its own part and its own file.
-TEST_F(SolidWorksRoad, TwoDifferentPartsEachKeepTheirOwnFile) {
-  for (const TwoPartCase& c : TwoPartCases()) {
+// Different parts one after another into one assembly: each component keeps
+// its own part and its own file, the first part inserted again its own.
+TEST_F(SolidWorksRoad, NoPartIsSavedOverAnother) {
+  for (const NamingCase& c : NamingCases()) {
     SCOPED_TRACE(c.name);
     sim::uninstall();
     sim::install({kProgId, 20, kProgram, 3000});
@@ -212,22 +212,26 @@ TEST_F(SolidWorksRoad, TwoDifferentPartsEachKeepTheirOwnFile) {
 
     const fs::path bolt = downloads() / "GB70_M8x20.sldprt";
     ASSERT_TRUE(sim::writeDocumentFile(Win(bolt), sim::kDocPart, R"({"part":"bolt"})"));
-    chooseNumber_ = 2;
     WriteFiles(bolt, L"LocalAssembly", L"", c.fileName);
+    StoreNaming(UserSetPath(), 1, c);
     ChooseTarget(1);
     ASSERT_EQ(InsertPartToSw(), 0);
 
-    // The catalogue writes the next job only.
-    const fs::path nut = downloads() / "GB6170_M8.sldprt";
-    ASSERT_TRUE(sim::writeDocumentFile(Win(nut), sim::kDocPart, R"({"part":"nut"})"));
-    ASSERT_TRUE(clientcfg::WriteInsertJob(Job(kHexNut, nut)));
+    const fs::path second = downloads() / (c.secondDownload + ".sldprt");
+    ASSERT_TRUE(sim::writeDocumentFile(Win(second), sim::kDocPart, R"({"part":"second"})"));
+    ASSERT_TRUE(clientcfg::WriteInsertJob(Job(c.second, second)));
+    ChooseTarget(1);
+    ASSERT_EQ(InsertPartToSw(), 0);
+
+    ASSERT_TRUE(sim::writeDocumentFile(Win(bolt), sim::kDocPart, R"({"part":"bolt"})"));
+    ASSERT_TRUE(clientcfg::WriteInsertJob(Job(kCapScrew, bolt)));
     ChooseTarget(1);
     ASSERT_EQ(InsertPartToSw(), 0);
 
     const sim::DocumentInfo* frame = Document(L"Frame.sldasm");
     ASSERT_NE(frame, nullptr);
-    ASSERT_EQ(frame->components.size(), 2u);
-    const std::pair<std::wstring, std::string> expected[] = {{c.first, "bolt"}, {c.second, "nut"}};
+    ASSERT_EQ(frame->components.size(), 3u);
+    const std::pair<std::wstring, std::string> expected[] = {{c.first, "bolt"}, {c.secondName, "second"}};
     for (size_t i = 0; i < 2; ++i) {
       const std::wstring path = Win(assemblies() / (expected[i].first + L".sldprt"));
       EXPECT_EQ(frame->components[i].path, path);
@@ -235,6 +239,7 @@ TEST_F(SolidWorksRoad, TwoDifferentPartsEachKeepTheirOwnFile) {
       ASSERT_TRUE(pb::readFile(path, text));
       EXPECT_EQ(json::parse(text)["modelling"]["part"], expected[i].second);
     }
+    EXPECT_EQ(frame->components[2].path, frame->components[0].path);
   }
 }
 
