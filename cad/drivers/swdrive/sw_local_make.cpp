@@ -27,12 +27,13 @@ using MakeSWModelFn = void (*)(const char*, const char*, ProgressFn*);
 // failed or made nothing.
 constexpr unsigned kProgressFeatureFailed = 3;
 
-// The features the build running on this thread reported as failed: the
-// callback is a plain function, so what it hears is kept here.
-thread_local std::vector<std::string>* t_failedFeatures = nullptr;
+// The features the running build reported as failed: the callback is a
+// plain function, so what it hears is kept here (one insertion runs at a
+// time in a process, as for the function addresses below).
+std::vector<std::string>* g_failedFeatures = nullptr;
 
 void HearProgress(unsigned code, const char* text) {
-  if (code == kProgressFeatureFailed && t_failedFeatures) t_failedFeatures->push_back(text ? text : "");
+  if (code == kProgressFeatureFailed && g_failedFeatures) g_failedFeatures->push_back(text ? text : "");
 }
 
 // The functions as last looked up in this process.
@@ -115,9 +116,9 @@ int MakeModelLocally(SwDriver& driver, const std::wstring& modelXmlPath, const s
   {
     const AnsiText model = Ansi(modelXmlPath), target = Ansi(part);
     ProgressFn callback = HearProgress;
-    t_failedFeatures = &failed;
+    g_failedFeatures = &failed;
     g_makeSwModel(model.get(), target.get(), &callback);
-    t_failedFeatures = nullptr;
+    g_failedFeatures = nullptr;
   }
   driver.ApplyApplicationSettings();
   pb::deleteFile(modelXmlPath);

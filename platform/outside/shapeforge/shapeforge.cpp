@@ -35,25 +35,29 @@ bool endsWithNoCase(std::string_view text, std::string_view suffix) {
 }
 
 // The caller's callback variable during a build (makeSWModel runs to its
-// end on the caller's thread), and the features the build reported as
-// failed. The modeller reports through a variable of its own callback type,
-// which forwards to whatever the caller's variable holds at that moment.
+// end on the caller's thread, one build at a time, as SolidWorks takes
+// them), and the features the build reported as failed. A plain variable,
+// not a thread-local one: the driver loads a copy of this library from each
+// package it installs, and dynamic thread-local storage in many such copies
+// makes the leak checker's scan of it fail. The modeller reports through a
+// variable of its own callback type, which forwards to whatever the
+// caller's variable holds at that moment.
 struct Build {
   ShapeforgeProgress* caller = nullptr;
   std::vector<std::string> failed;
 };
-thread_local Build* t_build = nullptr;
+Build* g_build = nullptr;
 
 void forwardProgress(unsigned code, std::string text) {
-  if (!t_build) return;
-  if (code == KVX_PROGRESS_FEATURE_FAILED) t_build->failed.push_back(text);
-  if (t_build->caller && *t_build->caller) (*t_build->caller)(code, text.c_str());
+  if (!g_build) return;
+  if (code == KVX_PROGRESS_FEATURE_FAILED) g_build->failed.push_back(text);
+  if (g_build->caller && *g_build->caller) (*g_build->caller)(code, text.c_str());
 }
 
 class BuildScope {
  public:
-  explicit BuildScope(Build* build) : previous_(t_build) { t_build = build; }
-  ~BuildScope() { t_build = previous_; }
+  explicit BuildScope(Build* build) : previous_(g_build) { g_build = build; }
+  ~BuildScope() { g_build = previous_; }
   BuildScope(const BuildScope&) = delete;
   BuildScope& operator=(const BuildScope&) = delete;
 
