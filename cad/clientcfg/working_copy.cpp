@@ -5,6 +5,7 @@
 #include "cad/clientcfg/ansi_text.h"
 #include "cad/clientcfg/cad_folders.h"
 #include "crypto/cipherold/myaes.h"
+#include "platform/base/file_guard.h"
 #include "platform/base/files.h"
 #include "platform/base/settings.h"
 #include "platform/base/trace.h"
@@ -22,7 +23,26 @@ WorkingCopy::~WorkingCopy() {
   if (!keep_) Remove();
 }
 
+bool WorkingCopy::PlaceIsSound() {
+  const std::wstring cache = pb::folderOf(copyPath_);
+  std::wstring refusal;
+  if (pb::isSymbolicLink(cache)) {
+    refusal = L"the cache folder " + cache + L" is a symbolic link";
+  } else if (pb::isFolder(copyPath_) && !pb::isSymbolicLink(copyPath_)) {
+    refusal = L"its working copy's path " + copyPath_ + L" is a folder; remove it";
+  }
+  if (!refusal.empty()) {
+    refused_ = true;
+    pb::trace(L"clientcfg: " + pb::fileNameOf(encryptedPath_) + L" is not decrypted: " + refusal);
+    return false;
+  }
+  // Not this file's content, and nothing to write through.
+  if (pb::pathExists(copyPath_) || pb::isSymbolicLink(copyPath_)) pb::deleteFile(copyPath_);
+  return true;
+}
+
 int WorkingCopy::Decrypt() {
+  if (!PlaceIsSound()) return -1;
   MyAES aes;
   const int result = aes.decFileW(encryptedPath_.c_str(), copyPath_.c_str(),
                                   pb::settingsPasswordW().c_str());
@@ -49,7 +69,7 @@ int WorkingCopy::Encrypt() {
 }
 
 void WorkingCopy::Remove() {
-  if (pb::pathExists(copyPath_)) pb::deleteFile(copyPath_);
+  if (!refused_ && pb::pathExists(copyPath_)) pb::deleteFile(copyPath_);
 }
 
 bool ReadEncryptedFile(const std::wstring& encryptedPath, const PlainFileOperation& read) {
@@ -69,7 +89,7 @@ bool ChangeEncryptedFile(const std::wstring& encryptedPath, const PlainFileOpera
 
 bool CreateEncryptedFile(const std::wstring& encryptedPath, const PlainFileOperation& write) {
   WorkingCopy copy(encryptedPath);
-  if (!copy.ansiPath()) return false;
+  if (!copy.ansiPath() || !copy.PlaceIsSound()) return false;
   if (!write(copy.ansiPath())) return false;
   return copy.Encrypt() == 0;
 }

@@ -5,7 +5,11 @@
 // for every caller:
 //   - a failed decryption leaves no working copy, not even one left over from
 //     an earlier operation, so a reader never reads stale content;
-//   - a failed encryption keeps the edited copy and reports failure.
+//   - a failed encryption keeps the edited copy and reports failure;
+//   - the plain copy is written only into the cache folder itself: a cache
+//     folder that is a symbolic link (the plain text would land wherever it
+//     points) or a folder at the copy's path (no decryption can replace it)
+//     refuses the operation with a trace that names it, and touches nothing.
 #pragma once
 #include <functional>
 #include <string>
@@ -29,8 +33,11 @@ class CLIENTCFG_API WorkingCopy {
   const char* ansiPath() const { return ansiValid_ ? ansiPath_.c_str() : nullptr; }
 
   // MyAES::decFileW with the settings password: 0 done; any other result of
-  // MyAES, and the copy is gone.
+  // MyAES, and the copy is gone; -1 when the copy's place is refused.
   int Decrypt();
+  // Whether a plain copy may be written at the copy's path (see above);
+  // whatever else lies there (a file, a link, a FIFO) is removed first.
+  bool PlaceIsSound();
   // MyAES::encFileW of the copy over the encrypted file: 0 done, and the copy
   // is deleted; otherwise the copy stays.
   int Encrypt();
@@ -45,6 +52,7 @@ class CLIENTCFG_API WorkingCopy {
   std::string ansiPath_;
   bool ansiValid_ = false;
   bool keep_ = false;
+  bool refused_ = false;  // the place was refused: nothing is touched there
 };
 
 using PlainFileOperation = std::function<bool(const char* plainPath)>;

@@ -3,7 +3,11 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cwchar>
+#include <random>
 
+#include "platform/base/file_guard.h"
 #include "platform/base/files.h"
 #include "platform/base/process.h"
 #include "platform/base/text.h"
@@ -14,7 +18,7 @@ namespace cipherold {
 
 File openForReading(const char* ansiPath) {
   if (!ansiPath || !*ansiPath) return File();
-  return File(pb::openFile(pb::gbkToWide(ansiPath), "rb"));
+  return File(pb::openRegularFile(pb::gbkToWide(ansiPath)));
 }
 
 int64_t sizeOf(FILE* file) {
@@ -32,12 +36,21 @@ ReplacingWriter::ReplacingWriter(const char* ansiDestination)
 
 ReplacingWriter::~ReplacingWriter() { discard(); }
 
+// The temporary file gets a name nobody can foretell and is made new
+// ("x": never an existing file, never through a link planted at its name),
+// since it may receive plain text.
 bool ReplacingWriter::open() {
   if (m_destination.empty() || m_file) return false;
   static std::atomic<unsigned> counter{0};
-  m_temporary = m_destination + L".~" + std::to_wstring(pb::currentProcessId()) + L"-" +
-                std::to_wstring(counter.fetch_add(1)) + L".tmp";
-  m_file = pb::openFile(m_temporary, "wb");
+  std::random_device random;
+  for (int attempt = 0; attempt < 8 && !m_file; ++attempt) {
+    const uint64_t tag = (uint64_t{random()} << 32) ^ random() ^ counter.fetch_add(1);
+    wchar_t hex[17];
+    std::swprintf(hex, 17, L"%016llx", static_cast<unsigned long long>(tag));
+    m_temporary = m_destination + L".~" + std::to_wstring(pb::currentProcessId()) + L"-" + hex + L".tmp";
+    m_file = pb::openFile(m_temporary, "wbx");
+    if (!m_file && errno != EEXIST) break;
+  }
   if (!m_file) m_temporary.clear();
   return m_file != nullptr;
 }

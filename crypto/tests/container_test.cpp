@@ -2,9 +2,18 @@
 // with the openssl command, result codes, and damaged containers.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <future>
+#include <thread>
+#include <utility>
+
+#include "crypto/cipherold/aes.h"
 #include "crypto/cipherold/exports.h"
 #include "crypto/cipherold/md5.h"
 #include "crypto/cipherold/myaes.h"
@@ -147,6 +156,97 @@ TEST_F(Container, OtherPasswordPlainAndMissingFilesGiveTheirCodes) {
   // Nothing but the results is left behind.
   for (const auto& entry : fs::directory_iterator(dir.path()))
     EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+// A source that is not a regular file is refused before a byte is read,
+// and without waiting: a FIFO that nobody writes to would hold the open for
+// ever, one whose writer stays silent would hold the first read, and a device
+// or a folder would pass for a plain file. Every file operation answers as
+// for a source that cannot be opened, in bounded time, and makes nothing.
+TEST_F(Container, ASourceThatIsNoRegularFileIsRefusedWithoutWaiting) {
+  writeHostFile(host("plain.bin"), randomBytes(50, 4));
+  ASSERT_EQ(aes.encFileA(win("plain.bin").c_str(), win("box.bin").c_str(), kPassword), 0);
+  const std::string fifo = host("fifo").string();
+  int heldWriter = -1;  // the silent writer of the FIFO, while a case wants one
+  struct Source {
+    const char* what;
+    std::function<void(const std::string& at)> make;
+  } sources[] = {
+      {"a FIFO nobody writes to", [&](const std::string& at) { ::mkfifo(at.c_str(), 0600); }},
+      {"a FIFO whose writer stays silent",
+       [&](const std::string& at) {
+         ::mkfifo(at.c_str(), 0600);
+         heldWriter = ::open(at.c_str(), O_RDWR | O_CLOEXEC);
+       }},
+      {"a link to a FIFO",
+       [&](const std::string& at) {
+         ::mkfifo(fifo.c_str(), 0600);
+         ::symlink(fifo.c_str(), at.c_str());
+       }},
+      {"a character device", [](const std::string& at) { ::symlink("/dev/zero", at.c_str()); }},
+      {"a folder", [](const std::string& at) { fs::create_directory(at); }},
+  };
+  struct Operation {
+    const char* what;
+    std::function<int(MyAES&, const std::string& source)> run;
+    int refused;
+  } operations[] = {
+      {"checkFileA", [](MyAES& a, const std::string& source) { return a.checkFileA(source.c_str(), kPassword); }, -1},
+      {"decFileA",
+       [](MyAES& a, const std::string& source) {
+         return a.decFileA(source.c_str(), win("out.bin").c_str(), kPassword);
+       },
+       -1},
+      {"encFileA",
+       [](MyAES& a, const std::string& source) {
+         return a.encFileA(source.c_str(), win("out.bin").c_str(), kPassword);
+       },
+       -1},
+      {"aes_encode_file",
+       [](MyAES&, const std::string& source) {
+         return aes_encode_file(source.c_str(), win("out.bin").c_str(), kPassword) ? 0 : -1;
+       },
+       -1},
+      {"md5_encode_file",
+       [](MyAES&, const std::string& source) {
+         char digest[33] = {};
+         return md5_encode_file(source.c_str(), digest) ? 0 : -1;
+       },
+       -1},
+  };
+  for (const Source& source : sources) {
+    for (const Operation& operation : operations) {
+      SCOPED_TRACE(std::string(source.what) + ", " + operation.what);
+      const std::string at = host("source").string();
+      source.make(at);
+      auto result = std::async(std::launch::async, [&] {
+        MyAES own;
+        return operation.run(own, win("source"));
+      });
+      const bool done = result.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+      // Let a reader stuck on the FIFO go (at each open it makes) before failing.
+      if (heldWriter >= 0 && !done) ::close(std::exchange(heldWriter, -1));
+      while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        for (const std::string& end : {fifo, at}) {
+          const int writer = ::open(end.c_str(), O_WRONLY | O_NONBLOCK);
+          if (writer >= 0) ::close(writer);
+        }
+      }
+      EXPECT_TRUE(done) << "still waiting after 5 s";
+      EXPECT_EQ(result.get(), operation.refused);
+      EXPECT_FALSE(fs::exists(host("out.bin")));
+      if (heldWriter >= 0) ::close(std::exchange(heldWriter, -1));
+      std::error_code ec;
+      fs::remove(at, ec);
+      fs::remove(fifo, ec);
+    }
+  }
+  // Nothing but the results is left behind.
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+  // A link to a regular file is read as that file.
+  ::symlink(host("box.bin").c_str(), host("link.bin").c_str());
+  EXPECT_EQ(aes.checkFileA(win("link.bin").c_str(), kPassword), 0);
 }
 
 TEST_F(Container, SameFileAsSourceAndDestinationIsKept) {

@@ -3,6 +3,7 @@
 // processes, or reached through a link).
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include "platform/base/platformbase_export.h"
@@ -16,6 +17,18 @@ namespace platform::base {
 // `to` is replaced, never written through. False, with `to` untouched, when
 // anything fails.
 PLATFORMBASE_API bool replaceWithCopy(std::wstring_view from, std::wstring_view to, uint64_t maxBytes);
+
+// fopen(path, "rb") of a regular file (a link to one is followed). The path is
+// checked before it is opened, and opened without waiting (a FIFO without a
+// writer would hold the open for ever, a device may act on being opened);
+// the open descriptor is checked again, so that nothing swapped in between
+// is read, and only then made blocking. Null for a FIFO, a folder, a device
+// or a socket (the refusal is traced with the path) and for a file that
+// cannot be opened (errno set).
+PLATFORMBASE_API FILE* openRegularFile(std::wstring_view path);
+
+// True when the path itself is a symbolic link (it is not followed).
+PLATFORMBASE_API bool isSymbolicLink(std::wstring_view path);
 
 // True when the file at that path itself (whatever its name; a link is not
 // followed) is a library loaded in this process, or the program. The file is

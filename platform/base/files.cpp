@@ -758,6 +758,55 @@ bool replaceWithCopy(std::wstring_view from, std::wstring_view to, uint64_t maxB
   return false;
 }
 
+namespace {
+
+const char* kindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+FILE* refuse(const std::string& host, mode_t mode) {
+  tracef("files: %s is %s, not a regular file; it is not read", host.c_str(), kindOf(mode));
+  errno = EINVAL;
+  return nullptr;
+}
+
+}  // namespace
+
+FILE* openRegularFile(std::wstring_view path) {
+  const std::string host = toHostPath(path);
+  if (host.empty()) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  struct stat before;
+  if (::stat(host.c_str(), &before) != 0) return nullptr;
+  if (!S_ISREG(before.st_mode)) return refuse(host, before.st_mode);
+  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat opened;
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    const int error = errno;
+    const mode_t mode = opened.st_mode;
+    ::close(fd);
+    if (!S_ISREG(mode)) return refuse(host, mode);
+    errno = error;
+    return nullptr;
+  }
+  FILE* file = ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 ? ::fdopen(fd, "rb") : nullptr;
+  if (!file) ::close(fd);
+  return file;
+}
+
+bool isSymbolicLink(std::wstring_view path) {
+  const std::string host = toHostPath(path);
+  struct stat st;
+  return !host.empty() && ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool isRegularFileWithin(std::wstring_view path, uint64_t maxBytes) {
   const std::string host = toHostPath(path);
   struct stat st;

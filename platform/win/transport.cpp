@@ -34,7 +34,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <list>
@@ -53,10 +52,12 @@ namespace {
 constexpr int kIdleMs = 5000;         // a sender writes its request at once
 constexpr size_t kMaxConnections = 512;
 constexpr int kRetryMs = 1000;        // platform time between re-registration attempts
-// Platform time a post waits to reach the receiver's queue: a backlog that is
-// full for a moment is waited out, a receiver that takes nothing (stopped)
-// gets the post refused.
-constexpr int kPostWaitMs = 5000;
+// Real time a post waits to reach the receiver's queue, whatever the clock
+// scale: a backlog that is full for a moment is waited out, a receiver that
+// takes nothing (stopped, or its receiving thread hung) gets the post refused
+// before the sender, often a GUI thread, is held long. A receiver that runs
+// answers within microseconds.
+constexpr int kPostWaitMs = 250;
 // Listening backlog: bursts of posts from several senders wait in it while
 // the receiver's thread takes them one by one (the system caps it).
 constexpr int kBacklog = 4096;
@@ -636,8 +637,7 @@ LRESULT sendRemote(uint64_t handle, UINT message, WPARAM wParam, LPARAM lParam, 
 
 bool postRemote(uint64_t handle, UINT message, WPARAM wParam, LPARAM lParam) {
   if (pidOf(handle) <= 0) return false;
-  const int64_t wait = std::max<int64_t>(1, std::llround(kPostWaitMs * platform::base::clockScale()));
-  const int64_t deadline = nowMs() + wait;
+  const int64_t deadline = nowMs() + kPostWaitMs;
   int fd = connectBefore(pidOf(handle), deadline);
   if (fd < 0) return false;
   Frame f;

@@ -139,8 +139,9 @@ PLATFORMWIN_API bool sendMessageTimeout(HWND window, UINT message, WPARAM wParam
 // handler; true exactly when it was queued. False when the posted queue of
 // the window's process holds 10,000 messages. To another process the post
 // waits until that process has queued it and said so (a full listening
-// backlog is waited out), at most 5000 ms of platform time: a process that
-// takes nothing (stopped) gets it refused, and then never queues it.
+// backlog is waited out), at most 250 ms of real time: a process that takes
+// nothing (stopped, or its receiving thread hung) gets it refused, and then
+// never queues it; a process that is gone refuses it at once.
 // onDropped runs (once) when the message will never reach the handler: the
 // handle is not a window, the queue is full, the window goes before the
 // message is handled, or the process ends first. A posted record is freed

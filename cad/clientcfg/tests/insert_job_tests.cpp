@@ -1,8 +1,17 @@
 // The insert job: a real container made under the settings password, read
 // through its working copy.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +237,116 @@ TEST_F(InsertJobTest, ASettingsFolderWithoutGbkFormFailsInsteadOfUsingEmptyPaths
   EXPECT_EQ(nullptr, paths.userSetPath);
   EXPECT_EQ(nullptr, paths.jobPath);
   EXPECT_NE(0, ReadInsertJob(job));
+}
+
+// A job file that is no regular file (a FIFO that the catalogue side never
+// writes to) is refused at once, in both forms: the record stays empty,
+// nothing is left in the cache, and the trace names the file.
+TEST_F(InsertJobTest, AJobFileThatIsAFifoIsRefusedWithoutWaiting) {
+  const std::string fifo = pb::toHostPath(JobPath());
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+  const std::function<int(CadInsertInfo&)> forms[] = {[&](CadInsertInfo& job) { return Load(job); },
+                                                      [](CadInsertInfo& job) { return ReadInsertJob(job); }};
+  for (const auto& form : forms) {
+    std::string traces;
+    pb::setTraceSink([&](const std::string& line) { traces += line + "\n"; });
+    CadInsertInfo job;
+    auto loaded = std::async(std::launch::async, [&] { return form(job); });
+    const bool done = loaded.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    // Let a reader stuck on the FIFO go (at each open it makes) before failing.
+    while (loaded.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+      const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+    }
+    pb::setTraceSink({});
+    EXPECT_TRUE(done) << "still waiting after 5 s";
+    EXPECT_EQ(0, loaded.get());
+    EXPECT_EQ(L"", job.ProgID);
+    EXPECT_FALSE(pb::pathExists(CopyPath()));
+    EXPECT_NE(traces.find(fifo + " is a FIFO"), std::string::npos) << traces;
+  }
+}
+
+// The job's plain copy is written only into the cache folder itself, never
+// through a link: a cache folder that is a link elsewhere refuses the job,
+// and so does a folder where the copy goes (no decryption can replace it),
+// each with a trace naming what was refused and the record left empty. A
+// link, a FIFO or a file at the copy's path, or links planted where the
+// decryption puts its temporary file, are replaced or passed by, never
+// written through; nothing of the job lands elsewhere.
+TEST_F(InsertJobTest, ThePlainCopyIsNeverWrittenThroughALinkNorBlockedForEver) {
+  WriteJob("<Job><ProgID>Real.Application</ProgID></Job>");
+  const std::string cache = pb::toHostPath(CacheDir()), copy = pb::toHostPath(CopyPath());
+  const std::filesystem::path elsewhere = temp_.path() / "elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    bool read;            // whether the job is read
+    const char* traced;   // what the trace says of the refusal
+  } cases[] = {
+      {"the cache folder is a link elsewhere",
+       [&] {
+         std::filesystem::remove_all(cache);
+         std::filesystem::create_directory_symlink(elsewhere, cache);
+       },
+       false, "is a symbolic link"},
+      {"a folder where the copy goes",
+       [&] {
+         std::filesystem::create_directories(copy);
+         std::ofstream(copy + "/kept.txt") << "the user's";
+       },
+       false, "is a folder"},
+      {"a link where the copy goes", [&] { std::filesystem::create_symlink(elsewhere / "target", copy); }, true, ""},
+      {"a FIFO where the copy goes", [&] { ::mkfifo(copy.c_str(), 0600); }, true, ""},
+      {"links where the decryption's temporary files would go",
+       [&] {
+         for (int n = 0; n < 2000; ++n)
+           std::filesystem::create_symlink(elsewhere / ("t" + std::to_string(n)),
+                                           copy + ".~" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp");
+       },
+       true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    std::string traces;
+    pb::setTraceSink([&](const std::string& line) { traces += line + "\n"; });
+    CadInsertInfo job;
+    auto loaded = std::async(std::launch::async, [&] { return Load(job); });
+    const bool done = loaded.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!done) {
+      const int writer = ::open(copy.c_str(), O_RDONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+    }
+    ASSERT_TRUE(done) << "still waiting after 5 s";
+    pb::setTraceSink({});
+    EXPECT_EQ(0, loaded.get());
+    EXPECT_EQ(c.read ? L"Real.Application" : L"", job.ProgID);
+    if (*c.traced) {
+      EXPECT_NE(traces.find(c.traced), std::string::npos) << traces;
+      EXPECT_NE(traces.find("IstCADInfo"), std::string::npos) << traces;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "plain text landed elsewhere";
+    if (std::string_view(c.what) == "a folder where the copy goes") {
+      // Left as it was, and once it is gone the next job is read.
+      EXPECT_TRUE(std::filesystem::exists(copy + "/kept.txt"));
+      std::filesystem::remove_all(copy);
+      CadInsertInfo next;
+      EXPECT_EQ(0, Load(next));
+      EXPECT_EQ(L"Real.Application", next.ProgID);
+    }
+    // The cache holds nothing of the job afterwards but what the case planted.
+    std::error_code ec;
+    if (std::filesystem::is_symlink(cache)) {
+      std::filesystem::remove(cache, ec);
+      std::filesystem::create_directories(cache);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(cache)) {
+      EXPECT_TRUE(std::filesystem::is_symlink(entry.symlink_status())) << entry.path();
+      std::filesystem::remove(entry.path(), ec);
+    }
+  }
 }
 
 // Every field the writer puts down comes back from the reader; a job that

@@ -211,16 +211,16 @@ TEST(CrossProcess, GuiThreadHandlesMessagesWhileItWaitsForAnAnswer) {
   EXPECT_EQ(asked, 1);
 }
 
-// A stopped process takes nothing: a post to it waits a bounded time for
-// the receiver to queue it, then answers false, and a post answered false
-// never arrives later.
+// A stopped process takes nothing: a post to it waits a short time for the
+// receiver to queue it, whatever the clock scale, then answers false, and a
+// post answered false never arrives later.
 TEST(CrossProcess, PostToAStalledReceiverIsRefusedWithinABoundAndNeverArrives) {
   Peer peer({"StalledFlag=1"});
   HWND w = findFlagged(L"StalledFlag");
   ASSERT_NE(w, nullptr);
   peer.stop();
   const double scale = platform::base::clockScale();
-  platform::base::setClockScale(0.02);  // the post's bound: 100 ms
+  platform::base::setClockScale(1.0);
   auto before = Clock::now();
   for (int i = 0; i < 5; ++i) EXPECT_FALSE(postMessage(w, peer::kPosted, i, 0)) << i;
   EXPECT_LT(Clock::now() - before, std::chrono::seconds(3));

@@ -3,6 +3,7 @@
 // process's place, and the files and folder the registry trusts.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <optional>
 #include <sstream>
@@ -292,6 +294,80 @@ TEST(Transport, SenderRefusesAListenerOfAnotherUser) {
   ::waitpid(child, nullptr, 0);
   ::unlink((folder() + "/" + std::to_string(child) + ".sock").c_str());
   ::close(ready[0]);
+}
+
+namespace {
+
+// A process of this user that listens at its own socket in the windows
+// folder and never takes a connection; 0 when it could not be made. Only
+// system calls in the child: the parent has other threads.
+pid_t deafListener() {
+  int ready[2];
+  if (::pipe(ready) != 0) return 0;
+  const std::string dir = folder();
+  pid_t child = ::fork();
+  if (child == 0) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s/%d.sock", dir.c_str(), static_cast<int>(::getpid()));
+    int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ::unlink(addr.sun_path);
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listener, 8) != 0)
+      ::_exit(1);
+    (void)!::write(ready[1], "r", 1);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char c = 0;
+  const bool started = child > 0 && ::read(ready[0], &c, 1) == 1;
+  ::close(ready[0]);
+  if (child > 0 && !started) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+  }
+  return started ? child : 0;
+}
+
+}  // namespace
+
+// A sender waits only a short time for the receiver to say that it queued a
+// post: a receiver that takes nothing (its receiving thread hung, or the
+// process stopped) gets every post refused within that bound, and one that
+// is gone at once, so a GUI thread posting to a hung program never freezes.
+TEST(Transport, PostsToAReceiverThatTakesNothingAreRefusedWithinAShortBound) {
+  OwnedWindow own([](HWND, UINT, WPARAM, LPARAM) { return LRESULT(0); });  // the folder exists
+  struct Case {
+    const char* what;
+    std::function<void(pid_t)> make;  // what becomes of the listening process
+  } cases[] = {
+      {"listening, never reading", [](pid_t) {}},
+      {"stopped", [](pid_t pid) {
+         ::kill(pid, SIGSTOP);
+         siginfo_t info{};
+         ::waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOWAIT);
+       }},
+      {"gone, its socket left behind", [](pid_t pid) {
+         ::kill(pid, SIGKILL);
+         ::waitpid(pid, nullptr, 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const pid_t receiver = deafListener();
+    ASSERT_GT(receiver, 0);
+    c.make(receiver);
+    HWND target = detail::handleOf((uint64_t(uint32_t(receiver)) << 32) | 1);
+    auto first = Clock::now();
+    for (int i = 0; i < 10; ++i) {
+      auto before = Clock::now();
+      EXPECT_FALSE(postMessage(target, kPing, i, 0)) << i;
+      EXPECT_LT(Clock::now() - before, std::chrono::seconds(1)) << i;
+    }
+    EXPECT_LT(Clock::now() - first, std::chrono::seconds(5));
+    ::kill(receiver, SIGKILL);
+    ::waitpid(receiver, nullptr, 0);
+    ::unlink((folder() + "/" + std::to_string(receiver) + ".sock").c_str());
+  }
 }
 
 TEST(Registry, FilesAreOwnerOnlyWhateverTheUmask) {
