@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "modeler/featstore/KVXResourceTable.h"
@@ -31,13 +32,18 @@ bool g_fallbackNoted = false;
 // same value.
 std::atomic<unsigned> g_libraryGeneration{0};
 
-// The library's string export, looked up once per module and thread rather
-// than for every element name read or written.
+// The library's string export, looked up once per module rather than for
+// every element name read or written. The cache is shared under a lock, not
+// kept per thread: swdrive loads a copy of this library from each modelling
+// package it installs, and dynamic thread-local storage in many such copies
+// makes the leak checker's scan of it fail.
 LoadResourceStringFn stringExportOf(void* module) {
-  thread_local void* cachedModule = nullptr;
-  thread_local unsigned cachedGeneration = 0;
-  thread_local LoadResourceStringFn cached = nullptr;
+  static std::mutex lock;
+  static void* cachedModule = nullptr;
+  static unsigned cachedGeneration = 0;
+  static LoadResourceStringFn cached = nullptr;
   const unsigned generation = g_libraryGeneration.load(std::memory_order_acquire);
+  std::lock_guard<std::mutex> guard(lock);
   if (module != cachedModule || generation != cachedGeneration) {
     cached = reinterpret_cast<LoadResourceStringFn>(platform::base::getProcAddress(module, kLoadResourceStringExport));
     cachedModule = module;

@@ -284,6 +284,9 @@ TEST_F(LocalMaking, FailuresShowTheInsertionHintAndConsumeTheModelAsTheyShould) 
                                     {{L"A", L"1"}, {L"B", L"2"}, {L"C", L"3"}, {L"D", L"4"}}, L"LocalAssembly", L"");
     kvxtest::ScopedEnv fail("KVX_SHAPEFORGE_FAIL", c.shapeforgeFails ? "1" : "0");
     ChooseTarget(1);
+    // The user closes this case's failure hint (the fixture's own answers
+    // last a few cases; an unanswered hint would wait out its timeout).
+    pu::ScriptedUser::answerDialog({0, "CWaitDlg", {pu::DialogAction::end(1)}});
     MarkRecords();
     std::vector<std::string> traced;
     pb::setTraceSink([&traced](const std::string& line) { traced.push_back(line); });
