@@ -253,55 +253,13 @@ TEST(Transport, SenderRefusesAListenerThatIsNotTheAddressedProcess) {
   ::waitpid(child, nullptr, 0);
 }
 
-TEST(Transport, SenderRefusesAListenerOfAnotherUser) {
-  if (::getuid() != 0) GTEST_SKIP() << "needs another user: run as root";
-  // A process of another user listens at its own socket path in this
-  // user's folder (bound before it gave up root).
-  OwnedWindow own([](HWND, UINT, WPARAM, LPARAM) { return LRESULT(0); });  // the folder exists
-  // Only system calls in the child: the parent has other threads.
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const std::string dir = folder();
-  pid_t child = ::fork();
-  if (child == 0) {
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s/%d.sock", dir.c_str(), static_cast<int>(::getpid()));
-    int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ::unlink(addr.sun_path);
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::setgid(65534) != 0 ||
-        ::setuid(65534) != 0 || ::listen(listener, 8) != 0)
-      ::_exit(1);
-    (void)!::write(ready[1], "r", 1);
-    for (;;) {
-      int fd = ::accept(listener, nullptr, nullptr);
-      if (fd < 0) continue;
-      char buffer[64];
-      (void)!::recv(fd, buffer, sizeof buffer, 0);
-      int64_t answer = 1234;
-      (void)!::send(fd, &answer, sizeof answer, MSG_NOSIGNAL);
-      ::close(fd);
-    }
-  }
-  ASSERT_GT(child, 0);
-  ::close(ready[1]);
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  HWND target = detail::handleOf((uint64_t(uint32_t(child)) << 32) | 1);
-  EXPECT_EQ(sendMessage(target, kPing, 1, 1), 0);
-  EXPECT_FALSE(postMessage(target, kPing));
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
-  ::unlink((folder() + "/" + std::to_string(child) + ".sock").c_str());
-  ::close(ready[0]);
-}
-
 namespace {
 
-// A process of this user that listens at its own socket in the windows
-// folder and never takes a connection; 0 when it could not be made. Only
-// system calls in the child: the parent has other threads.
-pid_t deafListener() {
+// A process that listens at its own socket in the windows folder; 0 when it
+// could not be made. As another user (bound before it gave up root), it
+// answers every connection; else it never takes one. Only system calls in
+// the child: the parent has other threads.
+pid_t listenerProcess(bool asAnotherUser) {
   int ready[2];
   if (::pipe(ready) != 0) return 0;
   const std::string dir = folder();
@@ -312,10 +270,21 @@ pid_t deafListener() {
     std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s/%d.sock", dir.c_str(), static_cast<int>(::getpid()));
     int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ::unlink(addr.sun_path);
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listener, 8) != 0)
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        (asAnotherUser && (::setgid(65534) != 0 || ::setuid(65534) != 0)) || ::listen(listener, 8) != 0)
       ::_exit(1);
     (void)!::write(ready[1], "r", 1);
-    for (;;) ::pause();
+    if (!asAnotherUser)
+      for (;;) ::pause();
+    for (;;) {
+      int fd = ::accept(listener, nullptr, nullptr);
+      if (fd < 0) continue;
+      char buffer[64];
+      (void)!::recv(fd, buffer, sizeof buffer, 0);
+      int64_t answer = 1234;
+      (void)!::send(fd, &answer, sizeof answer, MSG_NOSIGNAL);
+      ::close(fd);
+    }
   }
   ::close(ready[1]);
   char c = 0;
@@ -329,6 +298,22 @@ pid_t deafListener() {
 }
 
 }  // namespace
+
+TEST(Transport, SenderRefusesAListenerOfAnotherUser) {
+  if (::getuid() != 0) GTEST_SKIP() << "needs another user: run as root";
+  // A process of another user listens at its own socket path in this
+  // user's folder.
+  OwnedWindow own([](HWND, UINT, WPARAM, LPARAM) { return LRESULT(0); });  // the folder exists
+  const pid_t child = listenerProcess(true);
+  ASSERT_GT(child, 0);
+  HWND target = detail::handleOf((uint64_t(uint32_t(child)) << 32) | 1);
+  EXPECT_EQ(sendMessage(target, kPing, 1, 1), 0);
+  EXPECT_FALSE(postMessage(target, kPing));
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ::unlink((folder() + "/" + std::to_string(child) + ".sock").c_str());
+}
+
 
 // A sender waits only a short time for the receiver to say that it queued a
 // post: a receiver that takes nothing (its receiving thread hung, or the
@@ -353,7 +338,7 @@ TEST(Transport, PostsToAReceiverThatTakesNothingAreRefusedWithinAShortBound) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const pid_t receiver = deafListener();
+    const pid_t receiver = listenerProcess(false);
     ASSERT_GT(receiver, 0);
     c.make(receiver);
     HWND target = detail::handleOf((uint64_t(uint32_t(receiver)) << 32) | 1);

@@ -51,6 +51,16 @@ class InventorRoad : public kvxtest::RoadFixture {
 
   static std::string U8(const std::wstring& text) { return pb::wideToUtf8(text); }
 
+  // A new Inventor session with an empty assembly folder, for the next case
+  // of a table.
+  void FreshSession() {
+    sim::uninstall();
+    sim::install({kProgId, kProgram, 3000});
+    inventor_ = &sim::start();
+    fs::remove_all(assemblies());
+    fs::create_directories(assemblies());
+  }
+
   // Writes a model in the simulated Inventor's own file form.
   fs::path DownloadModel(const std::string& as, const json& model) const {
     json file = model;

@@ -189,11 +189,7 @@ TEST_F(InventorRoad, FailedCopyKeepsTheDownload) {
 TEST_F(InventorRoad, UnreadableDownloadLeavesNoCopyAndKeepsTheDownload) {
   for (const std::wstring saveType : {L"LocalAssembly", L"CustomLocal"}) {
     SCOPED_TRACE(U8(saveType));
-    sim::uninstall();
-    sim::install({kProgId, kProgram, 3000});
-    inventor_ = &sim::start();
-    fs::remove_all(assemblies());
-    fs::create_directories(assemblies());
+    FreshSession();
     pu::ScriptedUser::reset();
     pu::ScriptedUser::activate();
     pu::ScriptedUser::answerDialog({0, "CWaitDlg", {pu::DialogAction::end(1)}});
@@ -321,11 +317,7 @@ TEST_F(InventorRoad, RefusedReadOfTheAssemblysFileNameEndsTheExportWithMinusOne)
 TEST_F(InventorRoad, NoPartIsSavedOverAnother) {
   for (const NamingCase& c : NamingCases()) {
     SCOPED_TRACE(c.name);
-    sim::uninstall();
-    sim::install({kProgId, kProgram, 3000});
-    inventor_ = &sim::start();
-    fs::remove_all(assemblies());
-    fs::create_directories(assemblies());
+    FreshSession();
     inventor_->newDocument(kAssembly, L"Frame", Win(assemblies()));
 
     WriteFiles(DownloadBolt("GB70_M8x20.stp"), L"LocalAssembly", L"", c.fileName);
@@ -413,11 +405,7 @@ TEST_F(InventorRoad, FailureHintsTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    sim::uninstall();
-    sim::install({kProgId, kProgram, 3000});
-    inventor_ = &sim::start();
-    fs::remove_all(assemblies());
-    fs::create_directories(assemblies());
+    FreshSession();
     pu::ScriptedUser::reset();
     pu::ScriptedUser::activate();
     // The user closes the message hints.
