@@ -1,5 +1,8 @@
 #include "platform/outside/shapeforge/shapeforge.h"
 
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -7,8 +10,10 @@
 #include "modeler/featbuild/KVXModeler.h"
 #include "modeler/featstore/KVXModelCheck.h"
 #include "modeler/featstore/KVXXMLOperation.h"
+#include "platform/base/clock.h"
 #include "platform/base/files.h"
 #include "platform/base/module.h"
+#include "platform/base/settings.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
 
@@ -51,6 +56,16 @@ class CallerScope {
   ShapeforgeProgress* previous_;
 };
 
+// The longest a build may hold the CAD program, in seconds: setting
+// "model_build_seconds" (environment KVX_MODEL_BUILD_SECONDS), 120 by
+// default. The check lets through no model that takes half of that here.
+double buildSeconds() {
+  const std::string text = pb::setting("model_build_seconds", "120");
+  char* end = nullptr;
+  const double seconds = std::strtod(text.c_str(), &end);
+  return end != text.c_str() && std::isfinite(seconds) && seconds > 0 && seconds <= 86400 ? seconds : 120;
+}
+
 using GetModelerFn = KVXModeler* (*)();
 
 // swmodeler's GetModeler, from shapeforge's own folder (the modelling
@@ -86,10 +101,20 @@ extern "C" void makeSWModel(const char* modelPath, const char* partPath, Shapefo
   CallerScope scope(callback);
   static KVXProgressCallback forward = &forwardProgress;
   modeler->SetCallBack(&forward);
+  // The CAD program's kernel gives up the build's work once its time is
+  // over; what is left of the build then makes nothing, and it fails.
+  const double seconds = buildSeconds();
+  pb::WorkDeadline deadline(std::chrono::milliseconds(std::llround(seconds * 1000)));
   bool exportColor = document.m_bColor;
-  if (modeler->InitializeData(document.m_records, document.m_featureTable, document.m_groupColors, exportColor,
+  const bool built =
+      modeler->InitializeData(document.m_records, document.m_featureTable, document.m_groupColors, exportColor,
                               document.m_faces, document.m_faceColors, document.m_pSpecialModel) &&
-      modeler->DoCreate()) {
+      modeler->DoCreate();
+  if (deadline.passed()) {
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%g", seconds);
+    pb::traceA(std::string("model build stopped: it took longer than ") + limit + " s: " + modelPath);
+  } else if (built) {
     const std::string part(partPath);
     if (part.empty()) {
       // No export: the built part stays the program's active document.
