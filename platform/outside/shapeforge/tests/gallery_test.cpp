@@ -290,6 +290,19 @@ TEST_F(BuildBounds, ModelsTheCheckRefusesNeverReachTheProgram) {
   EXPECT_EQ(sw::running()->calls().size(), calls);
 }
 
+// The smallest teeth the check lets through build: module 0.5, 20 teeth,
+// 2.5 wide with a bore of 2, one valid solid whose volume is the ring at the
+// pitch circle.
+TEST_F(BuildBounds, TheSmallestModuleBuilds) {
+  ASSERT_NE(s_make, nullptr);
+  ASSERT_TRUE(Build(SpurGear({{"Module", "0.5"}, {"b", "2.5"}, {"bore", "2"}}), "module_0_5"));
+  kvxtest::StepSolid solid;
+  ASSERT_TRUE(kvxtest::ReadStepSolid((s_folder->path() / "module_0_5.step").string(), solid, "MM"));
+  EXPECT_EQ(solid.solids, 1);
+  EXPECT_TRUE(solid.valid);
+  EXPECT_NEAR(solid.volume, PitchRing(5, 1, 2.5), 0.03 * PitchRing(5, 1, 2.5));
+}
+
 // A build that runs past its time is stopped inside the kernel and fails
 // with a trace line, exporting nothing; the same model builds in its time.
 TEST_F(BuildBounds, ABuildPastItsTimeStopsAndExportsNothing) {
