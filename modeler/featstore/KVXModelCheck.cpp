@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -336,38 +337,55 @@ bool checkNumbers(TiXmlNode* root, Refusal& r) {
   return true;
 }
 
+// The features named, each made before the owner; `made` holds what each
+// feature made puts into the part (1, or the instances of a repeat).
 bool namesMadeBefore(const std::string& owner, const std::vector<std::string>& names,
-                     const std::set<std::string>& made, Refusal& r) {
+                     const std::map<std::string, long long>& made, long long& repeated, Refusal& r) {
   for (const std::string& name : names) {
     if (name == owner) return r.refuse(owner + " names itself as a feature to repeat");
-    if (made.count(name) == 0) return r.refuse(owner + " names \"" + name + "\", which no feature before it makes");
+    const auto found = made.find(name);
+    if (found == made.end()) return r.refuse(owner + " names \"" + name + "\", which no feature before it makes");
+    repeated += found->second;
   }
   return true;
 }
 
 bool groupsMadeBefore(const std::string& owner, const std::vector<std::vector<std::string>>& groups,
-                      const std::set<std::string>& made, Refusal& r) {
+                      const std::map<std::string, long long>& made, long long& repeated, Refusal& r) {
   for (const std::vector<std::string>& group : groups)
-    if (!namesMadeBefore(owner, group, made, r)) return false;
+    if (!namesMadeBefore(owner, group, made, repeated, r)) return false;
   return true;
 }
 
 bool countInRange(const std::string& owner, const char* what, long long value, long long low, Refusal& r) {
-  if (value < low || value > kMaxBuildSteps)
+  if (value < low || value > kMaxInstances)
     return r.refuse(owner + ": " + what + " " + std::to_string(value) + " is not from " + std::to_string(low) +
-                    " to " + std::to_string(kMaxBuildSteps));
+                    " to " + std::to_string(kMaxInstances));
   return true;
 }
 
-// CAD steps of one ordinary record (1, or its instances), after checking the
+bool isRepeat(const KVXBaseData& record) {
+  return dynamic_cast<const KVXCirPatternData*>(&record) != nullptr ||
+         dynamic_cast<const KVXLPatternData*>(&record) != nullptr ||
+         dynamic_cast<const KVXMirrorData*>(&record) != nullptr ||
+         dynamic_cast<const KVXMoveCopyData*>(&record) != nullptr;
+}
+
+// What one ordinary record puts into the part, in CAD steps (1, or its
+// instances times what the features it repeats put in), after checking the
 // features it names; -1 when refused.
-long long recordSteps(const KVXBaseData& record, const std::set<std::string>& made, Refusal& r) {
+long long recordSteps(const KVXBaseData& record, const std::map<std::string, long long>& made, Refusal& r) {
   const std::string& name = record.m_strName;
+  long long repeated = 0;
+  auto named = [&](int layout, const std::vector<std::string>& names,
+                   const std::vector<std::vector<std::string>>& groups) {
+    return layout == 1 ? namesMadeBefore(name, names, made, repeated, r)
+                       : groupsMadeBefore(name, groups, made, repeated, r);
+  };
   if (auto* p = dynamic_cast<const KVXCirPatternData*>(&record)) {
     if (!countInRange(name, "InstanceCount", p->m_nCount, 1, r)) return -1;
-    const bool ok = p->m_nNameLayout == 1 ? namesMadeBefore(name, p->m_vecFeatureNames, made, r)
-                                          : groupsMadeBefore(name, p->m_vecNameGroups, made, r);
-    return ok ? p->m_nCount : -1;
+    return named(p->m_nNameLayout, p->m_vecFeatureNames, p->m_vecNameGroups) ? p->m_nCount * std::max(1LL, repeated)
+                                                                               : -1;
   }
   if (auto* p = dynamic_cast<const KVXLPatternData*>(&record)) {
     long long instances = 1;
@@ -376,19 +394,15 @@ long long recordSteps(const KVXBaseData& record, const std::set<std::string>& ma
       instances *= dir.m_nCount;
     }
     if (!countInRange(name, "instances", instances, 1, r)) return -1;
-    const bool ok = p->m_nNameLayout == 1 ? namesMadeBefore(name, p->m_vecFeatureNames, made, r)
-                                          : groupsMadeBefore(name, p->m_vecNameGroups, made, r);
-    return ok ? instances : -1;
+    return named(p->m_nNameLayout, p->m_vecFeatureNames, p->m_vecNameGroups) ? instances * std::max(1LL, repeated)
+                                                                             : -1;
   }
-  if (auto* p = dynamic_cast<const KVXMirrorData*>(&record)) {
-    const bool ok = p->m_nNameLayout == 1 ? namesMadeBefore(name, p->m_vecFeatureNames, made, r)
-                                          : groupsMadeBefore(name, p->m_vecNameGroups, made, r);
-    return ok ? 1 : -1;
-  }
+  if (auto* p = dynamic_cast<const KVXMirrorData*>(&record))
+    return named(p->m_nNameLayout, p->m_vecFeatureNames, p->m_vecNameGroups) ? std::max(1LL, repeated) : -1;
   if (auto* p = dynamic_cast<const KVXMoveCopyData*>(&record)) {
     const long long copies = p->m_bOption1531 ? p->m_nOption1532 : 0;
     if (p->m_bOption1531 && !countInRange(name, "CopyCount", copies, 0, r)) return -1;
-    return groupsMadeBefore(name, p->m_vecNameGroups, made, r) ? 1 + copies : -1;
+    return groupsMadeBefore(name, p->m_vecNameGroups, made, repeated, r) ? 1 + copies * std::max(1LL, repeated) : -1;
   }
   return 1;
 }
@@ -448,14 +462,22 @@ std::string KVXCheckModel(const KVXXMLOperation& document) {
   if (!checkSpecialSection(document, r)) return r.text();
   if (TiXmlNode* root = document.m_parser.root(); root != nullptr && !checkNumbers(root, r)) return r.text();
 
-  std::set<std::string> made;
-  long long steps = 0;
+  std::map<std::string, long long> made;
+  long long steps = 0, repeats = 0;
   for (const KVXBaseData* record : document.m_records) {
     if (record == nullptr) continue;
     const long long own = recordSteps(*record, made, r);
     if (own < 0) return r.text();
     steps += own;
-    made.insert(record->m_strName);
+    // Every repeat joins its instances to the part, and each join costs the
+    // kernel more the more instances the part holds already.
+    if (isRepeat(*record) && (repeats += own) > kMaxInstances)
+      return record->m_strName + ": the model repeats features " + std::to_string(repeats) +
+             " times in all; at most " + std::to_string(kMaxInstances);
+    // Steps beyond the bound end the count before a repeat of repeats can
+    // overflow it.
+    if (steps > kMaxBuildSteps) break;
+    made[record->m_strName] = own;
   }
   if (const auto* special = dynamic_cast<const KVXSpecialModelData*>(document.m_pSpecialModel)) {
     const long long own = specialSteps(*special, document.m_records, r);

@@ -327,8 +327,13 @@ TEST(ModelCheck, WholeModelsThatCannotBeBuiltAreRefused) {
     return m.text();
   };
   const std::vector<std::string> manyPatterns = {
-      extrude("Boss1", "ExtrudeBoss", "10"), circularPattern("P1", "Boss1", "900"),
-      circularPattern("P2", "Boss1", "900"), circularPattern("P3", "Boss1", "900")};
+      extrude("Boss1", "ExtrudeBoss", "10"), circularPattern("P1", "Boss1", "200"),
+      circularPattern("P2", "Boss1", "200"), circularPattern("P3", "Boss1", "200")};
+  // A pattern of a pattern repeats each of its instances.
+  const std::vector<std::string> patternOfPattern = {
+      extrude("Boss1", "ExtrudeBoss", "10"), circularPattern("P1", "Boss1", "20"), circularPattern("P2", "P1", "24")};
+  const std::vector<std::string> smallPatternOfPattern = {
+      extrude("Boss1", "ExtrudeBoss", "10"), circularPattern("P1", "Boss1", "20"), circularPattern("P2", "P1", "9")};
   struct Case {
     const char* label;
     std::string text;
@@ -370,7 +375,12 @@ TEST(ModelCheck, WholeModelsThatCannotBeBuiltAreRefused) {
        "names no feature of the feature list"},
       {"rack spacing 1e-300", rackModel("1e-300"), "Spacing 1e-300"},
       {"rack spacing 0", rackModel("0"), "Spacing 0"},
-      {"patterns past the build's bound", ordinaryModel(manyPatterns), "2701 CAD steps"},
+      {"patterns past the build's bound", ordinaryModel(manyPatterns), "P2: the model repeats features 400 times"},
+      {"a pattern of a pattern past the bound", ordinaryModel(patternOfPattern),
+       "P2: the model repeats features 500 times in all; at most 200"},
+      {"a pattern of a pattern", ordinaryModel(smallPatternOfPattern), ""},
+      {"pattern of 201", ordinaryModel({extrude("Boss1", "ExtrudeBoss", "10"), circularPattern("P1", "Boss1", "201")}),
+       "P1: InstanceCount 201 is not from 1 to 200"},
   };
   for (const Case& c : cases) {
     KVXXMLOperation document;
