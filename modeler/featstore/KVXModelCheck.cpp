@@ -364,6 +364,14 @@ bool countInRange(const std::string& owner, const char* what, long long value, l
   return true;
 }
 
+bool isSpecialStep(const KVXXMLOperation& document, const KVXBaseData& record) {
+  const auto* special = dynamic_cast<const KVXSpecialModelData*>(document.m_pSpecialModel);
+  if (special == nullptr) return false;
+  for (const std::string& name : special->m_featureNames)
+    if (name == record.m_strName) return true;
+  return false;
+}
+
 bool isRepeat(const KVXBaseData& record) {
   return dynamic_cast<const KVXCirPatternData*>(&record) != nullptr ||
          dynamic_cast<const KVXLPatternData*>(&record) != nullptr ||
@@ -470,10 +478,11 @@ std::string KVXCheckModel(const KVXXMLOperation& document) {
     if (own < 0) return r.text();
     steps += own;
     // Every repeat joins its instances to the part, and each join costs the
-    // kernel more the more instances the part holds already.
-    if (isRepeat(*record) && (repeats += own) > kMaxInstances)
+    // kernel more the more instances the part holds already. The special
+    // model builds its own repeats from its teeth.
+    if (isRepeat(*record) && !isSpecialStep(document, *record) && (repeats += own) > kMaxRepeats)
       return record->m_strName + ": the model repeats features " + std::to_string(repeats) +
-             " times in all; at most " + std::to_string(kMaxInstances);
+             " times in all; at most " + std::to_string(kMaxRepeats);
     // Steps beyond the bound end the count before a repeat of repeats can
     // overflow it.
     if (steps > kMaxBuildSteps) break;

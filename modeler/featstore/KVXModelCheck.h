@@ -61,10 +61,12 @@ inline constexpr double kMaxSpringAspect = 100.0;
 inline constexpr double kMaxBevelFaceRatio = 1.0 / 3.0;
 // Any number of the feature list, in the file's unit.
 inline constexpr double kMaxMagnitude = 1e6;
-// The instances that the patterns, mirrors and copies of a model make, one
-// repeat and all of them together: the kernel joins them to the part at a
-// cost that grows faster than their number.
+// The instances of one pattern or the copies of one move; and the instances
+// that the ordinary features' repeats make all together (a special model's
+// repeats are its teeth): the kernel joins them to the part at a cost that
+// grows faster than their number, fastest where they overlap.
 inline constexpr int kMaxInstances = 200;
+inline constexpr int kMaxRepeats = 100;
 // The whole build: every feature, pattern instance, copy, tooth and coil is
 // one step of CAD work; a pattern of a pattern repeats each of its instances.
 inline constexpr int kMaxBuildSteps = 500;

@@ -333,7 +333,7 @@ TEST(ModelCheck, WholeModelsThatCannotBeBuiltAreRefused) {
   const std::vector<std::string> patternOfPattern = {
       extrude("Boss1", "ExtrudeBoss", "10"), circularPattern("P1", "Boss1", "20"), circularPattern("P2", "P1", "24")};
   const std::vector<std::string> smallPatternOfPattern = {
-      extrude("Boss1", "ExtrudeBoss", "10"), circularPattern("P1", "Boss1", "20"), circularPattern("P2", "P1", "9")};
+      extrude("Boss1", "ExtrudeBoss", "10"), circularPattern("P1", "Boss1", "20"), circularPattern("P2", "P1", "4")};
   struct Case {
     const char* label;
     std::string text;
@@ -375,9 +375,15 @@ TEST(ModelCheck, WholeModelsThatCannotBeBuiltAreRefused) {
        "names no feature of the feature list"},
       {"rack spacing 1e-300", rackModel("1e-300"), "Spacing 1e-300"},
       {"rack spacing 0", rackModel("0"), "Spacing 0"},
-      {"patterns past the build's bound", ordinaryModel(manyPatterns), "P2: the model repeats features 400 times"},
+      {"patterns past the build's bound", ordinaryModel(manyPatterns), "P1: the model repeats features 200 times"},
       {"a pattern of a pattern past the bound", ordinaryModel(patternOfPattern),
-       "P2: the model repeats features 500 times in all; at most 200"},
+       "P2: the model repeats features 500 times in all; at most 100"},
+      {"a gear's pattern of its 200 teeth",
+       gearWith([](GearModel& m) {
+         m.teeth = "200";
+         m.features[2] = circularPattern("Pattern1", "ToothCut1", "200");
+       }),
+       ""},
       {"a pattern of a pattern", ordinaryModel(smallPatternOfPattern), ""},
       {"pattern of 201", ordinaryModel({extrude("Boss1", "ExtrudeBoss", "10"), circularPattern("P1", "Boss1", "201")}),
        "P1: InstanceCount 201 is not from 1 to 200"},
