@@ -60,7 +60,8 @@ class Refusal {
     if (!finite(id, value)) return false;
     if (!(value >= kMinModule && value <= kMaxModule))
       return refuseValue(id, value, "is not a module from " + number(kMinModule) + " to " + number(kMaxModule) +
-                                        " mm (the geometry kernel cannot build smaller teeth)");
+                                        (value < kMinModule ? " mm (the geometry kernel cannot build smaller teeth)"
+                                                            : " mm"));
     return true;
   }
   bool teeth(unsigned id, int value, int most = kMaxTeeth) {

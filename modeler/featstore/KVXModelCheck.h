@@ -6,10 +6,11 @@
 // names the value, instead of holding the CAD program or building something
 // that is not the part.
 //
-// Design values are in millimetres and degrees as the file gives them; the
-// limits are far beyond the parts of the catalogue. Every function returns ""
-// when the model can be built and otherwise one line naming the first value
-// refused.
+// Design values are in millimetres and degrees as the file gives them. The
+// limits are the proportions of catalogue parts and what the CAD program's
+// geometry kernel builds: within them a build takes at most a minute and
+// 2 GiB (shapeforge_bounds_bench). Every function returns "" when the model
+// can be built and otherwise one line naming the first value refused.
 #pragma once
 #include <string>
 

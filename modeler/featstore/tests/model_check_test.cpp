@@ -189,6 +189,7 @@ TEST(ModelCheck, DesignValuesThatCannotBeBuiltAreRefusedBeforeTheBuilder) {
       {"module 0.001", 1562, el(1556, "0.001"), gearRefs(), gear(20, 0.1, 0.01), "Module 0.001 is not a module"},
       {"module 0.001 of 500 teeth", 1562, el(1556, "0.001"), gearRefs(), gear(500, 0.1, 0.01), "Module 0.001"},
       {"module 0.3", 1562, el(1556, "0.3"), gearRefs(), gear(20, 3, 2), "Module 0.3"},
+      {"module 60", 1562, el(1556, "60"), gearRefs(), gear(20, 100, 100), "Module 60 is not a module from 0.5 to 50 mm"},
       {"spline module 0.1", 1594, el(1556, "0.1") + el(1558, "30"), splineRefs(), spline(20, 3), "Module 0.1"},
       {"rack module 0.01", 1572, el(1556, "0.01"), rackRefs(), rack(1, 0.1), "Module 0.01"},
       {"bevel module 0.01", 1580, el(1556, "0.01"), bevelRefs(), bevel(20, 40, 0.05, 0), "Module 0.01"},
