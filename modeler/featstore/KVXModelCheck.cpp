@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -54,10 +55,19 @@ class Refusal {
   }
   // A length that may also be 0 (a part without that feature).
   bool lengthOrNone(unsigned id, double value) { return value == 0 || length(id, value); }
-  bool teeth(unsigned id, int value) {
-    if (value < kMinTeeth || value > kMaxTeeth)
+  // The module of a toothed part.
+  bool module(unsigned id, double value) {
+    if (!finite(id, value)) return false;
+    if (!(value >= kMinModule && value <= kMaxModule))
+      return refuseValue(id, value, "is not a module from " + number(kMinModule) + " to " + number(kMaxModule) +
+                                        (value < kMinModule ? " mm (the geometry kernel cannot build smaller teeth)"
+                                                            : " mm"));
+    return true;
+  }
+  bool teeth(unsigned id, int value, int most = kMaxTeeth) {
+    if (value < kMinTeeth || value > most)
       return refuseValue(id, value, "is not a tooth count from " + std::to_string(kMinTeeth) + " to " +
-                                        std::to_string(kMaxTeeth));
+                                        std::to_string(most));
     return true;
   }
   // An angle in degrees strictly between low and high.
@@ -67,6 +77,37 @@ class Refusal {
       return refuseValue(id, value, "is not an angle between " + number(low) + " and " + number(high) + " degrees");
     return true;
   }
+  // An angle in degrees from low to high.
+  bool angleFromTo(unsigned id, double value, double low, double high) {
+    if (!finite(id, value)) return false;
+    if (!(value >= low && value <= high))
+      return refuseValue(id, value, "is not an angle from " + number(low) + " to " + number(high) + " degrees");
+    return true;
+  }
+  // A pressure angle that the builder carries without drawing it: none
+  // given (0), or one of the standard range.
+  bool pressureAngle(unsigned id, double value) {
+    if (!finite(id, value)) return false;
+    if (!(value == 0 || (value >= kMinPressureAngle && value <= kMaxPressureAngle)))
+      return refuseValue(id, value, "is not 0 (none) or an angle from " + number(kMinPressureAngle) + " to " +
+                                        number(kMaxPressureAngle) + " degrees");
+    return true;
+  }
+  // A helical tooth's helix angle: above 0 (a helix of no lead) and at most
+  // the steepest of the catalogue.
+  bool helixAngle(unsigned id, double value) {
+    if (!finite(id, value)) return false;
+    if (!(value > 0 && value <= kMaxHelixAngle))
+      return refuseValue(id, value, "is not an angle above 0 and at most " + number(kMaxHelixAngle) + " degrees");
+    return true;
+  }
+  // A factor (of the module) from low to high.
+  bool factor(unsigned id, double value, double low, double high) {
+    if (!finite(id, value)) return false;
+    if (!(value >= low && value <= high))
+      return refuseValue(id, value, "is not a factor from " + number(low) + " to " + number(high));
+    return true;
+  }
   bool below(unsigned id, double value, double limit, const char* what) {
     return value < limit || refuseValue(id, value, std::string("is not below ") + what + " " + number(limit));
   }
@@ -74,9 +115,9 @@ class Refusal {
     return value > limit || refuseValue(id, value, std::string("is not above ") + what + " " + number(limit));
   }
   // A length along the part against the part's diameter.
-  bool inProportion(unsigned id, double value, double diameter) {
-    return value <= kMaxAspect * diameter ||
-           refuseValue(id, value, "is more than " + number(kMaxAspect) + " times the part's diameter " +
+  bool inProportion(unsigned id, double value, double diameter, double aspect = kMaxAspect) {
+    return value <= aspect * diameter ||
+           refuseValue(id, value, "is more than " + number(aspect) + " times the part's diameter " +
                                       number(diameter));
   }
 
@@ -93,7 +134,7 @@ bool checkRack(const KVXGearData& g, Refusal& r) {
   // The tooth space's flanks meet above its bottom arc unless tan(alpha) <
   // pi/4: the space is half a pitch wide on the pitch line.
   const double steepest = std::atan(kPi / 4) / kDegree;
-  return r.length(1556, g.m_dModule) && r.angleBetween(1558, g.m_dPressureAngle, 0, steepest) &&
+  return r.module(1556, g.m_dModule) && r.angleBetween(1558, g.m_dPressureAngle, 0, steepest) &&
          r.length(1548, g.m_dRackLength) && r.length(1499, g.m_dRackHeight) &&
          r.length(1559, g.m_dFaceWidth) &&
          (g.m_dRackLength >= pitch ||
@@ -101,22 +142,31 @@ bool checkRack(const KVXGearData& g, Refusal& r) {
          (g.m_dRackLength / pitch <= kMaxTeeth ||
           r.refuseValue(1548, g.m_dRackLength, "holds more than " + std::to_string(kMaxTeeth) + " teeth")) &&
          r.above(1499, g.m_dRackHeight, 2.25 * g.m_dModule, "the tooth depth") &&
-         r.inProportion(1559, g.m_dFaceWidth, g.m_dRackLength);
+         r.inProportion(1559, g.m_dFaceWidth, g.m_dRackLength, kMaxGearAspect);
 }
 
 bool checkGear(const KVXGearData& g, Refusal& r) {
   const int type = g.m_nDataType;
   if (!r.finite(1558, g.m_dPressureAngle)) return false;
   if (type == KVX_GEAR_RACK) return checkRack(g, r);
-  if (!(r.length(1556, g.m_dModule) && r.teeth(1557, g.m_nTeeth) && r.length(1559, g.m_dFaceWidth) &&
+  // The pressure angle is carried, not drawn (the flanks are arcs through
+  // fixed points), but a gear has one of the standard range.
+  if (!(r.module(1556, g.m_dModule) && r.teeth(1557, g.m_nTeeth, isHelicalForm(type) ? kMaxCurvedTeeth : kMaxTeeth) &&
+        r.pressureAngle(1558, g.m_dPressureAngle) && r.length(1559, g.m_dFaceWidth) &&
         r.length(1560, g.m_dBoreDiameter)))
     return false;
   // The lead of a helical tooth is pi d / tan(beta): a helix angle of 0 has
   // none, and towards 90 degrees the gear grows without bound.
-  if (isHelicalForm(type) && !r.angleBetween(1561, g.m_dHelixAngle, 0, 60)) return false;
+  if (isHelicalForm(type) &&
+      !(r.helixAngle(1561, g.m_dHelixAngle) &&
+        (g.m_dFaceWidth <= kMaxHelicalFaceModules * g.m_dModule ||
+         r.refuseValue(1559, g.m_dFaceWidth,
+                       "is more than " + number(kMaxHelicalFaceModules) + " modules for a helical tooth"))))
+    return false;
   if (type == KVX_ARC_HELICAL_GEAR &&
-      !(r.finite(1632, g.m_dDedendumOffsetFactor) && r.finite(1633, g.m_dDedendumRadiusFactor) &&
-        r.finite(1634, g.m_dDedendumAngle)))
+      !(r.factor(1632, g.m_dDedendumOffsetFactor, kMinDedendumFactor, kMaxDedendumOffsetFactor) &&
+        r.factor(1633, g.m_dDedendumRadiusFactor, kMinDedendumFactor, kMaxDedendumRadiusFactor) &&
+        r.angleFromTo(1634, g.m_dDedendumAngle, kMinDedendumAngle, kMaxDedendumAngle)))
     return false;
 
   const double m = g.m_dModule;
@@ -125,25 +175,28 @@ bool checkGear(const KVXGearData& g, Refusal& r) {
     // The bore value is the ring's outer circle, outside the tooth roots.
     const double root = m * (g.m_nTeeth + 2.5);
     return r.above(1560, g.m_dBoreDiameter, root, "the root diameter") &&
-           r.inProportion(1559, g.m_dFaceWidth, g.m_dBoreDiameter);
+           r.inProportion(1559, g.m_dFaceWidth, g.m_dBoreDiameter, kMaxGearAspect);
   }
   const double root = type == KVX_ARC_HELICAL_GEAR ? d - 2.2 * m : d - 2.5 * m;
   const double tip = type == KVX_ARC_HELICAL_GEAR ? d + 1.8 * m : d + 2 * m;
-  return r.below(1560, g.m_dBoreDiameter, root, "the root diameter") && r.inProportion(1559, g.m_dFaceWidth, tip);
+  return r.below(1560, g.m_dBoreDiameter, root, "the root diameter") &&
+         r.inProportion(1559, g.m_dFaceWidth, tip, kMaxGearAspect);
 }
 
 bool checkBevelGear(const KVXBevelGearData& g, Refusal& r) {
-  if (!(r.length(1556, g.m_dModule) && r.teeth(1557, g.m_nTeeth) && r.teeth(1575, g.m_nMatingTeeth) &&
-        r.length(1559, g.m_dFaceWidth) && r.lengthOrNone(1560, g.m_dBoreDiameter) &&
-        r.finite(1558, g.m_dPressureAngle)))
+  if (!(r.module(1556, g.m_dModule) && r.teeth(1557, g.m_nTeeth, kMaxCurvedTeeth) &&
+        r.teeth(1575, g.m_nMatingTeeth, kMaxCurvedTeeth) && r.length(1559, g.m_dFaceWidth) &&
+        r.lengthOrNone(1560, g.m_dBoreDiameter) && r.pressureAngle(1558, g.m_dPressureAngle)))
     return false;
-  if (g.m_nDataType == KVX_HELICAL_BEVEL_GEAR && !r.angleBetween(1561, g.m_dHelixAngle, 0, 60)) return false;
+  if (g.m_nDataType == KVX_HELICAL_BEVEL_GEAR && !r.helixAngle(1561, g.m_dHelixAngle)) return false;
   // Pitch cone and cone distance; the small end lies a face width nearer the
   // apex, and every size there is (R - b) / R of the large end's.
   const double delta = kPi / 2 - std::atan(static_cast<double>(g.m_nMatingTeeth) / g.m_nTeeth);
   const double d = g.m_dModule * g.m_nTeeth;
   const double coneDistance = d / 2 / std::sin(delta);
-  if (!r.below(1559, g.m_dFaceWidth, coneDistance, "the cone distance")) return false;
+  if (!(g.m_dFaceWidth <= kMaxBevelFaceRatio * coneDistance ||
+        r.refuseValue(1559, g.m_dFaceWidth, "is more than a third of the cone distance " + number(coneDistance))))
+    return false;
   const double smallRoot = (d - 5 * g.m_dModule * std::cos(delta)) * (coneDistance - g.m_dFaceWidth) / coneDistance;
   // Without a bore (0) the blank's section reaches the axis.
   return r.below(1560, g.m_dBoreDiameter, smallRoot, "the root diameter at the small end");
@@ -151,8 +204,8 @@ bool checkBevelGear(const KVXBevelGearData& g, Refusal& r) {
 
 bool checkBevelArcGear(const KVXBevelArcGearData& g, Refusal& r) {
   // Its geometry comes from its sub-features; the teeth make its pattern.
-  return r.length(1556, g.m_dModule) && r.teeth(1557, g.m_nTeeth) && r.teeth(1575, g.m_nMatingTeeth) &&
-         r.finite(1559, g.m_dFaceWidth) && r.finite(1558, g.m_dPressureAngle) &&
+  return r.module(1556, g.m_dModule) && r.teeth(1557, g.m_nTeeth, kMaxCurvedTeeth) &&
+         r.teeth(1575, g.m_nMatingTeeth, kMaxCurvedTeeth) && r.finite(1559, g.m_dFaceWidth) && r.finite(1558, g.m_dPressureAngle) &&
          r.finite(1560, g.m_dBoreDiameter) && r.finite(1576, g.m_dArcValue);
 }
 
@@ -160,8 +213,9 @@ bool checkCylSpline(const KVXCylInvoluteSplinesData& s, Refusal& r) {
   KVXSplineCoefficients row{};
   if (!KVXSplineCoefficientsOf(s.m_nDataType, row)) return r.refuse("the spline's type is not known");
   const bool internal = s.m_nDataType <= KVX_INTERNAL_SPLINE_D;
-  if (!(r.length(1556, s.m_dModule) && r.teeth(1557, s.m_nTeeth) && r.angleBetween(1558, s.m_dPressureAngle, 0, 45.0001) &&
-        r.length(1548, s.m_dLength) && r.finite(1559, s.m_dFaceWidth) &&
+  // The face width is carried, not drawn.
+  if (!(r.module(1556, s.m_dModule) && r.teeth(1557, s.m_nTeeth) && r.angleBetween(1558, s.m_dPressureAngle, 0, 45.0001) &&
+        r.length(1548, s.m_dLength) && r.lengthOrNone(1559, s.m_dFaceWidth) &&
         (!internal || r.length(1560, s.m_dWallThickness))))
     return false;
   const double major = s.m_dModule * (s.m_nTeeth + row.m_dMajorFactor);
@@ -170,8 +224,8 @@ bool checkCylSpline(const KVXCylInvoluteSplinesData& s, Refusal& r) {
 
 bool checkConicalSpline(const KVXConicalInvoluteSplineData& s, Refusal& r) {
   const bool internal = s.m_nDataType == KVX_CONICAL_INTERNAL_SPLINE;
-  if (!(r.length(1556, s.m_dModule) && r.teeth(1557, s.m_nTeeth) && r.angleBetween(1558, s.m_dPressureAngle, 0, 45.0001) &&
-        r.length(1548, s.m_dLength) && r.finite(1577, s.m_dConeDiameter)))
+  if (!(r.module(1556, s.m_dModule) && r.teeth(1557, s.m_nTeeth) && r.angleBetween(1558, s.m_dPressureAngle, 0, 45.0001) &&
+        r.length(1548, s.m_dLength) && r.lengthOrNone(1577, s.m_dConeDiameter)))
     return false;
   const double major = s.m_dModule * (s.m_nTeeth + (internal ? 1.2 : 0.8));
   if (!internal) return r.inProportion(1548, s.m_dLength, major);
@@ -187,9 +241,14 @@ bool checkSpring(const KVXSpringData& s, Refusal& r) {
   if (!(r.length(1615, d) && r.length(1616, D) && r.length(1618, H0) && r.finite(1617, n) &&
         r.finite(1619, s.m_dExtraValue)))
     return false;
+  if (!(d >= kMinWireDiameter))
+    return r.refuseValue(1615, d, "is below " + number(kMinWireDiameter) + " mm (the geometry kernel cannot build thinner wire)");
   if (!(n > 0) || n > kMaxCoils)
     return r.refuseValue(1617, n, "is not a coil count above 0 and at most " + number(kMaxCoils));
-  if (!r.inProportion(1618, H0, D)) return false;
+  if (!r.inProportion(1618, H0, D, kMaxSpringAspect)) return false;
+  // The fourth value is carried, not drawn: a size of the spring at most.
+  if (!(s.m_dExtraValue >= 0 && s.m_dExtraValue <= H0))
+    return r.refuseValue(1619, s.m_dExtraValue, "is not from 0 to the free length " + number(H0));
   // The swept wire meets the next coil where the pitch is not above the
   // profile's diameter: the free length must be above that solid length.
   double solid = 0;
@@ -279,38 +338,63 @@ bool checkNumbers(TiXmlNode* root, Refusal& r) {
   return true;
 }
 
+// The features named, each made before the owner; `made` holds what each
+// feature made puts into the part (1, or the instances of a repeat).
 bool namesMadeBefore(const std::string& owner, const std::vector<std::string>& names,
-                     const std::set<std::string>& made, Refusal& r) {
+                     const std::map<std::string, long long>& made, long long& repeated, Refusal& r) {
   for (const std::string& name : names) {
     if (name == owner) return r.refuse(owner + " names itself as a feature to repeat");
-    if (made.count(name) == 0) return r.refuse(owner + " names \"" + name + "\", which no feature before it makes");
+    const auto found = made.find(name);
+    if (found == made.end()) return r.refuse(owner + " names \"" + name + "\", which no feature before it makes");
+    repeated += found->second;
   }
   return true;
 }
 
 bool groupsMadeBefore(const std::string& owner, const std::vector<std::vector<std::string>>& groups,
-                      const std::set<std::string>& made, Refusal& r) {
+                      const std::map<std::string, long long>& made, long long& repeated, Refusal& r) {
   for (const std::vector<std::string>& group : groups)
-    if (!namesMadeBefore(owner, group, made, r)) return false;
+    if (!namesMadeBefore(owner, group, made, repeated, r)) return false;
   return true;
 }
 
 bool countInRange(const std::string& owner, const char* what, long long value, long long low, Refusal& r) {
-  if (value < low || value > kMaxBuildSteps)
+  if (value < low || value > kMaxInstances)
     return r.refuse(owner + ": " + what + " " + std::to_string(value) + " is not from " + std::to_string(low) +
-                    " to " + std::to_string(kMaxBuildSteps));
+                    " to " + std::to_string(kMaxInstances));
   return true;
 }
 
-// CAD steps of one ordinary record (1, or its instances), after checking the
+bool isSpecialStep(const KVXXMLOperation& document, const KVXBaseData& record) {
+  const auto* special = dynamic_cast<const KVXSpecialModelData*>(document.m_pSpecialModel);
+  if (special == nullptr) return false;
+  for (const std::string& name : special->m_featureNames)
+    if (name == record.m_strName) return true;
+  return false;
+}
+
+bool isRepeat(const KVXBaseData& record) {
+  return dynamic_cast<const KVXCirPatternData*>(&record) != nullptr ||
+         dynamic_cast<const KVXLPatternData*>(&record) != nullptr ||
+         dynamic_cast<const KVXMirrorData*>(&record) != nullptr ||
+         dynamic_cast<const KVXMoveCopyData*>(&record) != nullptr;
+}
+
+// What one ordinary record puts into the part, in CAD steps (1, or its
+// instances times what the features it repeats put in), after checking the
 // features it names; -1 when refused.
-long long recordSteps(const KVXBaseData& record, const std::set<std::string>& made, Refusal& r) {
+long long recordSteps(const KVXBaseData& record, const std::map<std::string, long long>& made, Refusal& r) {
   const std::string& name = record.m_strName;
+  long long repeated = 0;
+  auto named = [&](int layout, const std::vector<std::string>& names,
+                   const std::vector<std::vector<std::string>>& groups) {
+    return layout == 1 ? namesMadeBefore(name, names, made, repeated, r)
+                       : groupsMadeBefore(name, groups, made, repeated, r);
+  };
   if (auto* p = dynamic_cast<const KVXCirPatternData*>(&record)) {
     if (!countInRange(name, "InstanceCount", p->m_nCount, 1, r)) return -1;
-    const bool ok = p->m_nNameLayout == 1 ? namesMadeBefore(name, p->m_vecFeatureNames, made, r)
-                                          : groupsMadeBefore(name, p->m_vecNameGroups, made, r);
-    return ok ? p->m_nCount : -1;
+    return named(p->m_nNameLayout, p->m_vecFeatureNames, p->m_vecNameGroups) ? p->m_nCount * std::max(1LL, repeated)
+                                                                               : -1;
   }
   if (auto* p = dynamic_cast<const KVXLPatternData*>(&record)) {
     long long instances = 1;
@@ -319,19 +403,15 @@ long long recordSteps(const KVXBaseData& record, const std::set<std::string>& ma
       instances *= dir.m_nCount;
     }
     if (!countInRange(name, "instances", instances, 1, r)) return -1;
-    const bool ok = p->m_nNameLayout == 1 ? namesMadeBefore(name, p->m_vecFeatureNames, made, r)
-                                          : groupsMadeBefore(name, p->m_vecNameGroups, made, r);
-    return ok ? instances : -1;
+    return named(p->m_nNameLayout, p->m_vecFeatureNames, p->m_vecNameGroups) ? instances * std::max(1LL, repeated)
+                                                                             : -1;
   }
-  if (auto* p = dynamic_cast<const KVXMirrorData*>(&record)) {
-    const bool ok = p->m_nNameLayout == 1 ? namesMadeBefore(name, p->m_vecFeatureNames, made, r)
-                                          : groupsMadeBefore(name, p->m_vecNameGroups, made, r);
-    return ok ? 1 : -1;
-  }
+  if (auto* p = dynamic_cast<const KVXMirrorData*>(&record))
+    return named(p->m_nNameLayout, p->m_vecFeatureNames, p->m_vecNameGroups) ? std::max(1LL, repeated) : -1;
   if (auto* p = dynamic_cast<const KVXMoveCopyData*>(&record)) {
     const long long copies = p->m_bOption1531 ? p->m_nOption1532 : 0;
     if (p->m_bOption1531 && !countInRange(name, "CopyCount", copies, 0, r)) return -1;
-    return groupsMadeBefore(name, p->m_vecNameGroups, made, r) ? 1 + copies : -1;
+    return groupsMadeBefore(name, p->m_vecNameGroups, made, repeated, r) ? 1 + copies * std::max(1LL, repeated) : -1;
   }
   return 1;
 }
@@ -391,14 +471,23 @@ std::string KVXCheckModel(const KVXXMLOperation& document) {
   if (!checkSpecialSection(document, r)) return r.text();
   if (TiXmlNode* root = document.m_parser.root(); root != nullptr && !checkNumbers(root, r)) return r.text();
 
-  std::set<std::string> made;
-  long long steps = 0;
+  std::map<std::string, long long> made;
+  long long steps = 0, repeats = 0;
   for (const KVXBaseData* record : document.m_records) {
     if (record == nullptr) continue;
     const long long own = recordSteps(*record, made, r);
     if (own < 0) return r.text();
     steps += own;
-    made.insert(record->m_strName);
+    // Every repeat joins its instances to the part, and each join costs the
+    // kernel more the more instances the part holds already. The special
+    // model builds its own repeats from its teeth.
+    if (isRepeat(*record) && !isSpecialStep(document, *record) && (repeats += own) > kMaxRepeats)
+      return record->m_strName + ": the model repeats features " + std::to_string(repeats) +
+             " times in all; at most " + std::to_string(kMaxRepeats);
+    // Steps beyond the bound end the count before a repeat of repeats can
+    // overflow it.
+    if (steps > kMaxBuildSteps) break;
+    made[record->m_strName] = own;
   }
   if (const auto* special = dynamic_cast<const KVXSpecialModelData*>(document.m_pSpecialModel)) {
     const long long own = specialSteps(*special, document.m_records, r);

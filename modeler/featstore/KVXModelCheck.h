@@ -6,10 +6,11 @@
 // names the value, instead of holding the CAD program or building something
 // that is not the part.
 //
-// Design values are in millimetres and degrees as the file gives them; the
-// limits are far beyond the parts of the catalogue. Every function returns ""
-// when the model can be built and otherwise one line naming the first value
-// refused.
+// Design values are in millimetres and degrees as the file gives them. The
+// limits are the proportions of catalogue parts and what the CAD program's
+// geometry kernel builds: within them a build takes at most a minute and
+// 2 GiB (shapeforge_bounds_bench). Every function returns "" when the model
+// can be built and otherwise one line naming the first value refused.
 #pragma once
 #include <string>
 
@@ -19,22 +20,57 @@ class KVXSpecialModelData;
 class KVXXMLOperation;
 
 namespace KVXModelLimits {
-// Teeth of a gear or spline, and the teeth a rack's pattern makes.
+// Teeth of a gear or spline, and the teeth a rack's pattern makes. Helical
+// and bevel tooth spaces are swept along curves and rounded, at many times a
+// straight one's cost to the kernel: they have a range of their own.
 inline constexpr int kMinTeeth = 3;
-inline constexpr int kMaxTeeth = 500;
+inline constexpr int kMaxTeeth = 200;
+inline constexpr int kMaxCurvedTeeth = 80;
+// The module of a toothed part (millimetres). The geometry kernel sweeps a
+// tooth space to 0.1 mm, so a tooth's smallest rounding (a quarter module)
+// must be wider than that; the top is the largest module of the series.
+inline constexpr double kMinModule = 0.5;
+inline constexpr double kMaxModule = 50.0;
+// A gear's pressure angle, and a helical tooth's helix angle (degrees).
+inline constexpr double kMinPressureAngle = 10.0;
+inline constexpr double kMaxPressureAngle = 35.0;
+inline constexpr double kMaxHelixAngle = 45.0;
+// The double circular-arc tooth's dedendum: its offset and radius factors
+// (of the module) and its contact angle (degrees).
+inline constexpr double kMinDedendumFactor = 0.1;
+inline constexpr double kMaxDedendumOffsetFactor = 2.0;
+inline constexpr double kMaxDedendumRadiusFactor = 3.0;
+inline constexpr double kMinDedendumAngle = 5.0;
+inline constexpr double kMaxDedendumAngle = 45.0;
 // Active coils of a spring.
 inline constexpr double kMaxCoils = 200.0;
+// A spring's wire (millimetres): swept to the kernel's 0.1 mm, like a tooth.
+inline constexpr double kMinWireDiameter = 0.5;
 // A design length (millimetres): kernel tolerances end below the lower one.
 inline constexpr double kMinLength = 0.001;
 inline constexpr double kMaxLength = 100000.0;
-// A length along the part (face width, spline or free length) against the
-// part's diameter.
-inline constexpr double kMaxAspect = 100.0;
+// A length along the part against the part's diameter: a gear's face width
+// (catalogue gears are narrower than twice their tip diameter), a spline's
+// length, a spring's free length.
+inline constexpr double kMaxGearAspect = 2.0;
+// A helical tooth's face width in modules: its sweep and rounding grow with
+// its length along the helix.
+inline constexpr double kMaxHelicalFaceModules = 20.0;
+inline constexpr double kMaxAspect = 10.0;
+inline constexpr double kMaxSpringAspect = 100.0;
+// A bevel gear's face width is at most a third of its cone distance.
+inline constexpr double kMaxBevelFaceRatio = 1.0 / 3.0;
 // Any number of the feature list, in the file's unit.
 inline constexpr double kMaxMagnitude = 1e6;
+// The instances of one pattern or the copies of one move; and the instances
+// that the ordinary features' repeats make all together (a special model's
+// repeats are its teeth): the kernel joins them to the part at a cost that
+// grows faster than their number, fastest where they overlap.
+inline constexpr int kMaxInstances = 200;
+inline constexpr int kMaxRepeats = 100;
 // The whole build: every feature, pattern instance, copy, tooth and coil is
-// one step of CAD work.
-inline constexpr int kMaxBuildSteps = 2000;
+// one step of CAD work; a pattern of a pattern repeats each of its instances.
+inline constexpr int kMaxBuildSteps = 500;
 }  // namespace KVXModelLimits
 
 // The design values of a gear, rack, spline or spring record.

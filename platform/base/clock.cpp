@@ -12,6 +12,7 @@ namespace platform::base {
 namespace {
 
 std::atomic<double> g_scaleOverride{0.0};  // 0: not set
+thread_local std::optional<std::chrono::steady_clock::time_point> t_deadline;
 
 std::mutex& hookMutex() {
   static std::mutex m;
@@ -62,5 +63,17 @@ void setSleepHook(SleepHook hook) {
   std::lock_guard<std::mutex> lock(hookMutex());
   installedHook() = std::move(hook);
 }
+
+WorkDeadline::WorkDeadline(std::chrono::milliseconds budget)
+    : at_(std::chrono::steady_clock::now() + budget), previous_(t_deadline) {
+  if (previous_ && *previous_ < at_) at_ = *previous_;
+  t_deadline = at_;
+}
+
+WorkDeadline::~WorkDeadline() { t_deadline = previous_; }
+
+bool WorkDeadline::passed() const { return std::chrono::steady_clock::now() >= at_; }
+
+std::optional<std::chrono::steady_clock::time_point> workDeadline() { return t_deadline; }
 
 }  // namespace platform::base

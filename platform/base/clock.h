@@ -2,8 +2,10 @@
 // system's waits for tests: with 0.01 a 1500 ms poll sleeps 15 ms, and the
 // clock runs 100 times faster, so time limits measured on it still agree.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include "platform/base/platformbase_export.h"
 
 namespace platform::base {
@@ -17,5 +19,24 @@ PLATFORMBASE_API void sleep(uint32_t milliseconds);  // Sleep, scaled
 // events. The hook gets the real (scaled) ms and returns true if it did the wait.
 using SleepHook = std::function<bool(uint32_t realMilliseconds)>;
 PLATFORMBASE_API void setSleepHook(SleepHook hook);
+
+// A time by which the calling thread's current work must end, in real time
+// (the clock scale does not apply). Long work on the thread (the simulated
+// CAD's geometry kernel) asks for it as it goes and gives up once it has
+// passed. Deadlines nest for the life of the object; the earliest holds.
+class PLATFORMBASE_API WorkDeadline {
+ public:
+  explicit WorkDeadline(std::chrono::milliseconds budget);
+  ~WorkDeadline();
+  WorkDeadline(const WorkDeadline&) = delete;
+  WorkDeadline& operator=(const WorkDeadline&) = delete;
+  bool passed() const;
+
+ private:
+  std::chrono::steady_clock::time_point at_;
+  std::optional<std::chrono::steady_clock::time_point> previous_;
+};
+// The calling thread's deadline, if it has one.
+PLATFORMBASE_API std::optional<std::chrono::steady_clock::time_point> workDeadline();
 
 }  // namespace platform::base

@@ -89,7 +89,17 @@ std::vector<KVXParamValue> bevel(double z1, double z2, double b, double bore) {
 std::string springValues(const std::string& d, const std::string& D, const std::string& n) {
   return el(1615, d) + el(1616, D) + el(1617, n);
 }
+std::string springWith(const std::string& extra) { return springValues("1", "10", "5") + el(1619, extra); }
 std::vector<KVXParamValue> freeLength(double h) { return {param("H", h)}; }
+std::string splineRefs() { return el(1557, "z") + el(1548, "L"); }
+std::vector<KVXParamValue> spline(double z, double length) { return {param("z", z), param("L", length)}; }
+std::string arcGear(const std::string& offset, const std::string& radius, const std::string& angle) {
+  return el(1556, "2") + el(1558, "20") + el(1632, offset) + el(1633, radius) + el(1634, angle);
+}
+std::string arcGearRefs() { return el(1557, "z") + el(1559, "b") + el(1560, "bore") + el(1561, "beta"); }
+std::vector<KVXParamValue> arcGearParams() {
+  return {param("z", 30), param("b", 10), param("bore", 20), param("beta", 20)};
+}
 const std::string kFreeLength = el(1618, "H");
 
 TEST(ModelCheck, DesignValuesThatCannotBeBuiltAreRefusedBeforeTheBuilder) {
@@ -106,6 +116,12 @@ TEST(ModelCheck, DesignValuesThatCannotBeBuiltAreRefusedBeforeTheBuilder) {
       {"external spline", 1594, el(1556, "1") + el(1558, "30"), el(1557, "z") + el(1548, "L"),
        {param("z", 20), param("L", 30)}, ""},
       {"compression spring", 1630, springValues("1", "10", "5"), kFreeLength, freeLength(30), ""},
+      {"compression spring with its fourth value", 1630, springWith("0.5"), kFreeLength, freeLength(30), ""},
+      {"double circular-arc gear", 1573, arcGear("0.6438", "1.38", "24"), arcGearRefs(), arcGearParams(), ""},
+      {"spur gear of the smallest module", 1562, el(1556, "0.5"), gearRefs(), gear(20, 5, 2), ""},
+      {"spur gear of the most teeth", 1562, m2, gearRefs(), gear(200, 10, 20), ""},
+      {"helical gear of the most teeth", 1563, m2, gearRefs() + beta, helical(80, 45), ""},
+      {"spur gear without a pressure angle", 1562, m2, gearRefs(), gear(20, 10, 20, 0), ""},
       {"extension spring", 1635, springValues("1", "10", "5"), kFreeLength, freeLength(30), ""},
 
       // Not numbers, or nothing at all.
@@ -131,7 +147,7 @@ TEST(ModelCheck, DesignValuesThatCannotBeBuiltAreRefusedBeforeTheBuilder) {
       {"rack 1e-300 long", 1572, m2, rackRefs(), rack(1e-300, 10), "Length 1e-300"},
       {"rack shorter than a pitch", 1572, m2, rackRefs(), rack(5, 10), "shorter than one tooth pitch"},
       {"rack 1e9 long", 1572, m2, rackRefs(), rack(1e9, 10), "Length 1000000000"},
-      {"rack of 1000 teeth", 1572, m2, rackRefs(), rack(1000 * 3.1416 * 2, 10), "more than 500 teeth"},
+      {"rack of 1000 teeth", 1572, m2, rackRefs(), rack(1000 * 3.1416 * 2, 10), "more than 200 teeth"},
       {"a million coils", 1630, springValues("1", "10", "1e6"), kFreeLength, freeLength(30000),
        "ActiveCoils 1000000"},
       {"free length 1e9", 1630, springValues("1", "10", "5"), kFreeLength, freeLength(1e9),
@@ -149,7 +165,9 @@ TEST(ModelCheck, DesignValuesThatCannotBeBuiltAreRefusedBeforeTheBuilder) {
       {"rack flanks crossing", 1572, m2, rackRefs(), rack(100, 10, 40), "PressureAngle 40"},
       {"rack too shallow", 1572, m2, rackRefs(), rack(100, 4), "Height 4 is not above the tooth depth"},
       {"bevel face past the apex", 1580, el(1556, "3"), bevelRefs(), bevel(20, 40, 70, 10),
-       "FaceWidth 70 is not below the cone distance"},
+       "FaceWidth 70 is more than a third of the cone distance"},
+      {"bevel face of half the cone distance", 1580, el(1556, "3"), bevelRefs(), bevel(20, 40, 34, 10),
+       "FaceWidth 34 is more than a third"},
       {"bevel bore wider", 1580, el(1556, "3"), bevelRefs(), bevel(20, 40, 20, 60), "BoreDiameter 60"},
       {"wire as thick as the coil", 1630, springValues("10", "10", "5"), kFreeLength, freeLength(100),
        "WireDiameter 10 is not below the mean diameter"},
@@ -164,6 +182,53 @@ TEST(ModelCheck, DesignValuesThatCannotBeBuiltAreRefusedBeforeTheBuilder) {
        {param("z", 20), param("L", 30), param("T", 0)}, "BoreDiameter 0"},
       {"conical hub bore outside the hub", 1600, el(1556, "2") + el(1558, "30") + el(1557, "20") + el(1577, "60"),
        el(1548, "L") + el(1560, "T"), {param("L", 30), param("T", 6)}, "ConeDiameter 60"},
+
+      // Teeth finer than the geometry kernel builds (it sweeps to 0.1 mm),
+      // and wire as thin.
+      {"module 0.01", 1562, el(1556, "0.01"), gearRefs(), gear(20, 0.1, 0.01), "Module 0.01 is not a module from 0.5"},
+      {"module 0.001", 1562, el(1556, "0.001"), gearRefs(), gear(20, 0.1, 0.01), "Module 0.001 is not a module"},
+      {"module 0.001 of 500 teeth", 1562, el(1556, "0.001"), gearRefs(), gear(500, 0.1, 0.01), "Module 0.001"},
+      {"module 0.3", 1562, el(1556, "0.3"), gearRefs(), gear(20, 3, 2), "Module 0.3"},
+      {"module 60", 1562, el(1556, "60"), gearRefs(), gear(20, 100, 100), "Module 60 is not a module from 0.5 to 50 mm"},
+      {"spline module 0.1", 1594, el(1556, "0.1") + el(1558, "30"), splineRefs(), spline(20, 3), "Module 0.1"},
+      {"rack module 0.01", 1572, el(1556, "0.01"), rackRefs(), rack(1, 0.1), "Module 0.01"},
+      {"bevel module 0.01", 1580, el(1556, "0.01"), bevelRefs(), bevel(20, 40, 0.05, 0), "Module 0.01"},
+      {"wire 0.1", 1630, springValues("0.1", "1", "5"), kFreeLength, freeLength(3), "WireDiameter 0.1 is below 0.5"},
+
+      // Within the old bounds, but hours and gigabytes of CAD work.
+      {"spur gear of 500 teeth", 1562, m2, gearRefs(), gear(500, 10, 20), "Teeth 500 is not a tooth count from 3 to 200"},
+      {"helical gear of 500 teeth", 1563, m2, gearRefs() + beta, helical(500, 59.9), "Teeth 500"},
+      {"helical gear of 100 teeth", 1563, m2, gearRefs() + beta, helical(100, 15), "Teeth 100 is not a tooth count from 3 to 80"},
+      {"helical gear 21 modules wide", 1563, m2, gearRefs() + beta,
+       {param("z", 20), param("a", 20), param("b", 42), param("bore", 20), param("beta", 15)},
+       "FaceWidth 42 is more than 20 modules for a helical tooth"},
+      {"helix angle 59.9", 1563, m2, gearRefs() + beta, helical(20, 59.9), "HelixAngle 59.9 is not an angle above 0 and at most 45"},
+      {"bevel gear 500 to 500", 1580, m2, bevelRefs(), bevel(500, 500, 700, 20), "Teeth 500"},
+      {"bevel gear 150 to 20", 1580, m2, bevelRefs(), bevel(150, 20, 20, 20), "Teeth 150"},
+      {"internal ring of 500 teeth 100 m wide", 1571, m2, gearRefs(), gear(500, 100000, 1100), "Teeth 500"},
+      {"internal ring 1000 wide", 1571, m2, gearRefs(), gear(40, 1000, 100), "FaceWidth 1000 is more than 2 times"},
+      {"spur gear 10 tip diameters wide", 1562, m2, gearRefs(), gear(20, 440, 20), "FaceWidth 440 is more than 2 times"},
+      {"spline 50 m long", 1594, el(1556, "1") + el(1558, "30"), splineRefs(), spline(20, 50000), "Length 50000"},
+      {"spline 20 diameters long", 1594, el(1556, "1") + el(1558, "30"), splineRefs(), spline(20, 420),
+       "Length 420 is more than 10 times"},
+
+      // Values the builder carries without drawing them, and the arc
+      // tooth's dedendum, each within a range of its own.
+      {"pressure angle 89", 1562, m2, gearRefs(), gear(20, 10, 20, 89), "PressureAngle 89 is not 0 (none) or an angle from 10 to 35"},
+      {"pressure angle -89", 1562, m2, gearRefs(), gear(20, 10, 20, -89), "PressureAngle -89"},
+      {"pressure angle 5", 1562, m2, gearRefs(), gear(20, 10, 20, 5), "PressureAngle 5"},
+      {"bevel pressure angle 60", 1580, el(1556, "3"), bevelRefs() + el(1558, "a"),
+       {param("z1", 20), param("z2", 40), param("b", 20), param("bore", 10), param("a", 60)}, "PressureAngle 60"},
+      {"fourth value 1e6", 1630, springWith("1000000"), kFreeLength, freeLength(30),
+       "ExtraValue 1000000 is not from 0 to the free length 30"},
+      {"fourth value -1", 1630, springWith("-1"), kFreeLength, freeLength(30), "ExtraValue -1"},
+      {"dedendum offset 50", 1573, arcGear("50", "1.38", "24"), arcGearRefs(), arcGearParams(),
+       "DedendumOffset 50 is not a factor from 0.1 to 2"},
+      {"dedendum radius 0", 1573, arcGear("0.6438", "0", "24"), arcGearRefs(), arcGearParams(), "DedendumRadius 0"},
+      {"dedendum angle 89", 1573, arcGear("0.6438", "1.38", "89"), arcGearRefs(), arcGearParams(),
+       "DedendumAngle 89 is not an angle from 5 to 45"},
+      {"spline face width -12", 1594, el(1556, "1") + el(1558, "30") + el(1559, "-12"), splineRefs(), spline(20, 30),
+       "FaceWidth -12"},
   };
   for (const DesignCase& c : cases) {
     const auto [message, built] = readByType(c);
@@ -263,8 +328,13 @@ TEST(ModelCheck, WholeModelsThatCannotBeBuiltAreRefused) {
     return m.text();
   };
   const std::vector<std::string> manyPatterns = {
-      extrude("Boss1", "ExtrudeBoss", "10"), circularPattern("P1", "Boss1", "900"),
-      circularPattern("P2", "Boss1", "900"), circularPattern("P3", "Boss1", "900")};
+      extrude("Boss1", "ExtrudeBoss", "10"), circularPattern("P1", "Boss1", "200"),
+      circularPattern("P2", "Boss1", "200"), circularPattern("P3", "Boss1", "200")};
+  // A pattern of a pattern repeats each of its instances.
+  const std::vector<std::string> patternOfPattern = {
+      extrude("Boss1", "ExtrudeBoss", "10"), circularPattern("P1", "Boss1", "20"), circularPattern("P2", "P1", "24")};
+  const std::vector<std::string> smallPatternOfPattern = {
+      extrude("Boss1", "ExtrudeBoss", "10"), circularPattern("P1", "Boss1", "20"), circularPattern("P2", "P1", "4")};
   struct Case {
     const char* label;
     std::string text;
@@ -306,7 +376,18 @@ TEST(ModelCheck, WholeModelsThatCannotBeBuiltAreRefused) {
        "names no feature of the feature list"},
       {"rack spacing 1e-300", rackModel("1e-300"), "Spacing 1e-300"},
       {"rack spacing 0", rackModel("0"), "Spacing 0"},
-      {"patterns past the build's bound", ordinaryModel(manyPatterns), "2701 CAD steps"},
+      {"patterns past the build's bound", ordinaryModel(manyPatterns), "P1: the model repeats features 200 times"},
+      {"a pattern of a pattern past the bound", ordinaryModel(patternOfPattern),
+       "P2: the model repeats features 500 times in all; at most 100"},
+      {"a gear's pattern of its 200 teeth",
+       gearWith([](GearModel& m) {
+         m.teeth = "200";
+         m.features[2] = circularPattern("Pattern1", "ToothCut1", "200");
+       }),
+       ""},
+      {"a pattern of a pattern", ordinaryModel(smallPatternOfPattern), ""},
+      {"pattern of 201", ordinaryModel({extrude("Boss1", "ExtrudeBoss", "10"), circularPattern("P1", "Boss1", "201")}),
+       "P1: InstanceCount 201 is not from 1 to 200"},
   };
   for (const Case& c : cases) {
     KVXXMLOperation document;

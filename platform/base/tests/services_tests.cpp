@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 #include "platform/base/clock.h"
 #include "platform/base/files.h"
@@ -107,6 +108,32 @@ TEST(Clock, ScaleAndSleepHook) {
   pb::setClockScale(0);
   ScopedUnset noScale("KVX_CLOCK_SCALE");
   EXPECT_DOUBLE_EQ(pb::clockScale(), 1.0);
+}
+
+// A deadline belongs to its thread and its scope; an inner one never
+// extends the outer, and the clock scale leaves it alone.
+TEST(Clock, WorkDeadlinesNestAndEndWithTheirScope) {
+  using std::chrono::hours;
+  using std::chrono::milliseconds;
+  EXPECT_FALSE(pb::workDeadline());
+  pb::setClockScale(0.001);
+  {
+    pb::WorkDeadline outer(hours(1));
+    EXPECT_FALSE(outer.passed());
+    const auto at = pb::workDeadline();
+    ASSERT_TRUE(at);
+    {
+      pb::WorkDeadline later(hours(2));
+      EXPECT_EQ(pb::workDeadline(), at);
+      pb::WorkDeadline now(milliseconds(0));
+      EXPECT_TRUE(now.passed());
+      EXPECT_LT(*pb::workDeadline(), *at);
+    }
+    EXPECT_EQ(pb::workDeadline(), at);
+    std::thread([] { EXPECT_FALSE(pb::workDeadline()); }).join();
+  }
+  EXPECT_FALSE(pb::workDeadline());
+  pb::setClockScale(0);
 }
 
 TEST(Folders, EnvironmentOverridesAndDefaults) {

@@ -80,7 +80,7 @@ std::optional<TopoDS_Shape> roundAtOnce(const TopoDS_Shape& shape, const std::ve
                                         double radius) {
   BRepFilletAPI_MakeFillet fillet(shape);
   for (const auto& e : edges) fillet.Add(radius, e);
-  fillet.Build();
+  fillet.Build(kernelProgress());
   if (!fillet.IsDone() || !BRepCheck_Analyzer(fillet.Shape()).IsValid()) return std::nullopt;
   return fillet.Shape();
 }
@@ -209,7 +209,7 @@ std::shared_ptr<FeatureData> InsertFeatureChamfer(PartModel& part, int32_t optio
             else
               chamfer.Add(width, otherDistance, e, face);
           }
-          chamfer.Build();
+          chamfer.Build(kernelProgress());
           if (!chamfer.IsDone()) return std::nullopt;
           return chamfer.Shape();
         });

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <Message_ProgressRange.hxx>
+
 #include "platform/cad/sldworks/sldworks_part.h"
 
 class BRepBuilderAPI_Transform;
@@ -53,6 +55,11 @@ std::shared_ptr<FeatureData> profileSketch(PartModel& part);
 std::optional<gp_Pnt> selectedPoint(PartModel& part, int32_t mark);
 // The selected face with that mark (-1: any).
 std::optional<TopoDS_Shape> selectedFace(PartModel& part, int32_t mark);
+// The progress of one long kernel call inside a feature operation: the call
+// stops and makes nothing once the calling thread's work deadline
+// (platform::base::WorkDeadline) has passed. Outside a feature operation,
+// or without a deadline, the call runs to its end.
+Message_ProgressRange kernelProgress();
 
 }  // namespace platform::cad::sldworks
 

@@ -36,6 +36,7 @@
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
 #include <Message_PrinterOStream.hxx>
+#include <Message_ProgressIndicator.hxx>
 #include <GC_MakeCircle.hxx>
 #include <Precision.hxx>
 #include <Geom_Circle.hxx>
@@ -49,6 +50,8 @@
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Wire.hxx>
 #include <gp_Pln.hxx>
+
+#include "platform/base/clock.h"
 
 // Whether the leak checker runs in this build (each compiler says so its own way).
 #if defined(__SANITIZE_ADDRESS__)
@@ -384,6 +387,40 @@ TopoDS_Shape InMillimetres::toMetres(const TopoDS_Shape& millimetres) {
 }
 
 namespace {
+// The kernel's progress during one feature operation: it asks to stop once
+// the deadline of the thread that called the operation has passed. The
+// kernel may ask from its own threads, so the deadline is taken at the start.
+class DeadlineProgress : public Message_ProgressIndicator {
+ public:
+  explicit DeadlineProgress(std::chrono::steady_clock::time_point deadline) : deadline_(deadline) {}
+  Standard_Boolean UserBreak() override { return std::chrono::steady_clock::now() >= deadline_; }
+  void Show(const Message_ProgressScope&, const Standard_Boolean) override {}
+
+ private:
+  std::chrono::steady_clock::time_point deadline_;
+};
+
+thread_local DeadlineProgress* t_progress = nullptr;
+
+// The progress of the feature operation running on this thread, for its
+// lifetime; stopped() when the thread's deadline has already passed.
+class FeatureProgress {
+ public:
+  FeatureProgress() : previous_(t_progress) {
+    if (const auto deadline = platform::base::workDeadline()) {
+      progress_ = new DeadlineProgress(*deadline);
+      t_progress = progress_.get();
+    }
+  }
+  ~FeatureProgress() { t_progress = previous_; }
+  FeatureProgress(const FeatureProgress&) = delete;
+  FeatureProgress& operator=(const FeatureProgress&) = delete;
+  bool stopped() { return !progress_.IsNull() && progress_->UserBreak(); }
+
+ private:
+  Handle(DeadlineProgress) progress_;
+  DeadlineProgress* previous_;
+};
 
 // Whether a boolean operation left every face of the shape as it was.
 bool unchanged(BRepAlgoAPI_BooleanOperation& operation, const TopoDS_Shape& shape) {
@@ -454,7 +491,7 @@ bool fuseWithBodies(const FeatureResult& result, const Bodies& bodies, const Bod
   BRepAlgoAPI_Fuse fuse;
   fuse.SetArguments(arguments);
   fuse.SetTools(tools);
-  fuse.Build();
+  fuse.Build(kernelProgress());
   if (!fuse.IsDone()) return false;
   // A body that the tool did not touch stays as it was.
   Bodies untouched;
@@ -491,7 +528,7 @@ bool cutFromBodies(const FeatureResult& result, const Bodies&, const Bodies& sco
                    std::vector<Made>& made) {
   double before = 0, after = 0;
   for (const auto& b : scope) {
-    BRepAlgoAPI_Cut cut(b->shape, result.tool);
+    BRepAlgoAPI_Cut cut(b->shape, result.tool, kernelProgress());
     if (!cut.IsDone()) return false;
     if (unchanged(cut, b->shape)) {
       kept.push_back(b);  // the cut did not reach this body
@@ -518,12 +555,20 @@ static_assert(FeatureResult::NewBodies == 0 && FeatureResult::Add == 1 && Featur
 
 }  // namespace
 
+Message_ProgressRange kernelProgress() {
+  return t_progress != nullptr ? t_progress->Start() : Message_ProgressRange();
+}
+
 std::shared_ptr<FeatureData> PartModel::runFeature(const std::string& member, const json& arguments,
                                                    const std::string& baseName, const std::string& typeName,
                                                    const std::function<std::optional<FeatureResult>()>& operation) {
   // A rebuild runs the operation again without a call to log or fail.
   const bool replay = replaying_ != nullptr;
   if (!replay && sim_->enter(member, arguments.dump())) return nullptr;
+  // Work past the caller's deadline makes no feature: the kernel's long
+  // calls stop as soon as it passes, and no call starts after it.
+  FeatureProgress progress;
+  if (progress.stopped()) return nullptr;
   std::vector<SelectionInput> inputs = replay ? std::vector<SelectionInput>() : inputsOf(selection);
   std::optional<FeatureResult> result;
   try {

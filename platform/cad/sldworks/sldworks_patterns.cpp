@@ -161,11 +161,11 @@ std::optional<Repeat> repeatFeatures(PartModel& part, const std::vector<Seed>& s
   }();
   for (size_t i = 0; i < seeds.size(); ++i) {
     if (seeds[i].combine == FeatureResult::Remove) {
-      BRepAlgoAPI_Cut cut(bodies, tools[i]);
+      BRepAlgoAPI_Cut cut(bodies, tools[i], kernelProgress());
       if (!cut.IsDone()) return std::nullopt;
       bodies = cut.Shape();
     } else {
-      BRepAlgoAPI_Fuse fuse(bodies, tools[i]);
+      BRepAlgoAPI_Fuse fuse(bodies, tools[i], kernelProgress());
       if (!fuse.IsDone()) return std::nullopt;
       bodies = fuse.Shape();
     }

@@ -155,7 +155,7 @@ std::optional<TopoDS_Shape> pipeSolid(const Path& path, const TopoDS_Wire& loop,
   else
     pipe.SetMode(false);  // corrected Frenet
   pipe.Add(loop, false, upright);
-  pipe.Build();
+  pipe.Build(kernelProgress());
   if (!pipe.IsDone() || !pipe.MakeSolid()) return std::nullopt;
   TopoDS_Shape solid = pipe.Shape();
   if (solidsOf(solid).empty()) return std::nullopt;
@@ -187,7 +187,7 @@ std::optional<TopoDS_Shape> sweepLoops(const Path& path, const TopoDS_Face& regi
     if (w.Current().IsSame(outer)) continue;
     auto hole = sweepLoop(path, TopoDS::Wire(w.Current()));
     if (!hole) return std::nullopt;
-    BRepAlgoAPI_Cut cut(*solid, *hole);
+    BRepAlgoAPI_Cut cut(*solid, *hole, kernelProgress());
     if (!cut.IsDone()) return std::nullopt;
     solid = cut.Shape();
   }
@@ -208,12 +208,28 @@ bool isStraight(const TopoDS_Wire& wire) {
   return direction.has_value();
 }
 
+// The kernel's pipe maker builds its sections to a fixed tolerance of 1e-4
+// in the part's unit (metres). For a region or path with an edge shorter
+// than that it makes no section and then reads the one it did not make, a
+// crash: such a shape gets no pipe.
+constexpr double kPipeTolerance = 1e-4;
+
+bool pipeCanResolve(const TopoDS_Shape& shape) {
+  for (TopExp_Explorer e(shape, TopAbs_EDGE); e.More(); e.Next()) {
+    GProp_GProps props;
+    BRepGProp::LinearProperties(e.Current(), props);
+    if (!(props.Mass() >= kPipeTolerance)) return false;
+  }
+  return true;
+}
+
 // The region moved along a straight path as a whole face, holes and all.
 // Along a leaning line the pipe shell may leave the loops' solids open where
 // this closes them.
 std::optional<TopoDS_Shape> sweepFace(const Path& path, const TopoDS_Face& region) {
+  if (!pipeCanResolve(region) || !pipeCanResolve(path.wire)) return std::nullopt;
   BRepOffsetAPI_MakePipe pipe(path.wire, region);
-  pipe.Build();
+  pipe.Build(kernelProgress());
   if (!pipe.IsDone()) return std::nullopt;
   TopoDS_Shape solid = pipe.Shape();
   const auto solids = solidsOf(solid);
@@ -315,7 +331,7 @@ std::optional<FeatureResult> loft(PartModel& part, const LoftCall& call) {
     else
       through.AddVertex(BRepBuilderAPI_MakeVertex(section.point).Vertex());
   }
-  through.Build();
+  through.Build(kernelProgress());
   if (!through.IsDone()) return std::nullopt;
   TopoDS_Shape solid = through.Shape();
   if (solidsOf(solid).empty()) return std::nullopt;

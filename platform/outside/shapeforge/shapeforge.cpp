@@ -2,6 +2,9 @@
 
 #include <tinyxml.h>
 
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,8 +14,10 @@
 #include "modeler/featbuild/KVXProgressCallback.h"
 #include "modeler/featstore/KVXModelCheck.h"
 #include "modeler/featstore/KVXXMLOperation.h"
+#include "platform/base/clock.h"
 #include "platform/base/files.h"
 #include "platform/base/module.h"
+#include "platform/base/settings.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
 
@@ -93,6 +98,16 @@ std::string Joined(const std::vector<std::string>& names) {
   return text;
 }
 
+// The longest a build may hold the CAD program, in seconds: setting
+// "model_build_seconds" (environment KVX_MODEL_BUILD_SECONDS), 120 by
+// default. The check lets through no model that takes half of that here.
+double buildSeconds() {
+  const std::string text = pb::setting("model_build_seconds", "120");
+  char* end = nullptr;
+  const double seconds = std::strtod(text.c_str(), &end);
+  return end != text.c_str() && std::isfinite(seconds) && seconds > 0 && seconds <= 86400 ? seconds : 120;
+}
+
 using GetModelerFn = KVXModeler* (*)();
 
 // swmodeler's GetModeler, from shapeforge's own folder (the modelling
@@ -145,12 +160,23 @@ extern "C" void makeSWModel(const char* modelPath, const char* partPath, Shapefo
   BuildScope scope(&build);
   static KVXProgressCallback forward = &forwardProgress;
   modeler->SetCallBack(&forward);
+  // The CAD program's kernel gives up the build's work once its time is
+  // over; what is left of the build then makes nothing, and it fails.
+  const double seconds = buildSeconds();
+  pb::WorkDeadline deadline(std::chrono::milliseconds(std::llround(seconds * 1000)));
   bool exportColor = document.m_bColor;
   const std::string part(partPath);
-  if (!modeler->InitializeData(document.m_records, document.m_featureTable, document.m_groupColors, exportColor,
-                               document.m_faces, document.m_faceColors, document.m_pSpecialModel)) {
+  const bool initialized =
+      modeler->InitializeData(document.m_records, document.m_featureTable, document.m_groupColors, exportColor,
+                              document.m_faces, document.m_faceColors, document.m_pSpecialModel);
+  const bool created = initialized && modeler->DoCreate();
+  if (deadline.passed()) {
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%g", seconds);
+    pb::traceA(std::string("model build stopped: it took longer than ") + limit + " s: " + modelPath);
+  } else if (!initialized) {
     notBuilt("its special model has no feature that builds it");
-  } else if (!modeler->DoCreate()) {
+  } else if (!created) {
     notBuilt("SolidWorks made no part for it: not running, or the new part failed or was lost");
   } else if (part.empty()) {
     // No export: the built part stays the program's active document.

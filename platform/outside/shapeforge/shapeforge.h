@@ -16,7 +16,10 @@
 //   extension: ".sldprt" a part document, ".step"/".stp" a STEP file) and
 //   closes it.
 // A model whose values cannot be built (KVXCheckModel) is refused with a
-// trace line naming the value, before the modeller is loaded.
+// trace line naming the value, before the modeller is loaded. A build is
+// given 120 s (setting "model_build_seconds"): the CAD program's geometry
+// kernel stops its work when they are over, and the build fails with a trace
+// line saying so, exporting nothing.
 // Nothing is returned; a failed build leaves no file at the part path, and
 // whatever makes a build write nothing is traced with its reason ("model
 // file not built (reason): path"). A batch build with a failed feature leaves

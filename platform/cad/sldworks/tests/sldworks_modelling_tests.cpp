@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/clock.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/cad/sldworks/sldworks.h"
@@ -894,4 +895,79 @@ TEST_F(PartTest, ADrivenDimensionRemakesThePartFromItsTreeAtTheRebuild) {
   // Features have no dimensions of other names.
   EXPECT_FALSE(dimension(L"D3@Boss-Extrude1"));
   EXPECT_FALSE(dimension(L"D1@Sketch1"));
+}
+
+// The tooth space of a spur gear of module 0.01 mm (20 teeth), as the model
+// builder draws it (metres), cut along the gear's face width of 0.1 mm: its
+// fillets are shorter than the kernel's sweep tolerance, and the kernel's
+// pipe maker, asked for it, read a section it never made (a crash). The call
+// makes no feature. The same tooth space a thousand times larger sweeps.
+TEST_F(PartTest, ASweepFinerThanTheKernelBuildsMakesNoFeature) {
+  struct Arc {
+    double xc, yc, xs, ys, xe, ye;
+    int32_t direction;
+  };
+  const Arc space[] = {
+      {0, 0, 1.3259034828085536e-05, 1.0919797615078594e-04, -1.3259034828085534e-05, 1.0919797615078593e-04, 1},
+      {-6.0046857222364484e-05, 7.626134295518852e-05, -4.358766979773476e-06, 8.9405114704308377e-05,
+       -1.3259034828085534e-05, 1.0919797615078594e-04, 1},
+      {-1.9256210301950294e-06, 8.9979397551039845e-05, -1.8721315571340562e-06, 8.747996984128872e-05,
+       -4.3587669797734947e-06, 8.9405114704308377e-05, -1},
+      {0, 0, 1.8721315571340504e-06, 8.7479969841288734e-05, -1.8721315571340564e-06, 8.747996984128872e-05, 1},
+      {1.9256210301950227e-06, 8.9979397551039818e-05, 1.87213155713405e-06, 8.747996984128872e-05,
+       4.3587669797734608e-06, 8.940511470430835e-05, 1},
+      {6.004685722236468e-05, 7.6261342955188412e-05, 1.3259034828085534e-05, 1.0919797615078594e-04,
+       4.3587669797734625e-06, 8.940511470430835e-05, 1},
+  };
+  for (const double scale : {1.0, 1000.0}) {
+    doc_->ClearSelection2(T);
+    Sketch(L"Front Plane", [&](sim::ISketchManager* s) {
+      for (const Arc& a : space) {
+        ComPtr<pc::IDispatch> arc;
+        s->CreateArc(a.xc * scale, a.yc * scale, 0, a.xs * scale, a.ys * scale, 0, a.xe * scale, a.ye * scale, 0,
+                     a.direction, arc.put());
+      }
+    });
+    auto profile = Last();
+    ASSERT_EQ(doc_->Insert3DSketch(T), pc::S_OK);
+    ComPtr<pc::IDispatch> line;
+    sketch_->CreateLine(0, 1e-4 * scale, 0, 0, 1e-4 * scale, 1e-4 * scale, line.put());
+    ASSERT_EQ(doc_->Insert3DSketch(T), pc::S_OK);
+    auto path = Last();
+    VARIANT_BOOL done = F;
+    doc_->ClearSelection2(T);
+    profile->Select2(F, 1, &done);
+    path->Select2(T, 4, &done);
+    ComPtr<sim::IFeature> sweep;
+    features_->InsertProtrusionSwept(F, F, 0, F, F, 0, 0, F, 0.0, 0.0, 0, 0, T, T, T, 0.0, F, sweep.put());
+    EXPECT_EQ(static_cast<bool>(sweep), scale > 1) << "scale " << scale;
+  }
+}
+
+// A feature operation asked for after its caller's deadline makes nothing,
+// and one that runs past it is stopped inside the kernel: a plate cut by 400
+// holes given no time, and given 20 ms, far less than the cut takes. The
+// same cut without a deadline builds.
+TEST_F(PartTest, WorkPastTheCallersDeadlineMakesNoFeature) {
+  Sketch(L"Front Plane", [](sim::ISketchManager* s) { Rectangle(s, 0, 0, 0.2, 0.2); });
+  ASSERT_TRUE(Extrude(T, F, sim::kEndBlind, 0, 0.01, 0));
+  const double plate = Volume();
+  auto holes = [&] {
+    Sketch(L"Front Plane", [](sim::ISketchManager* s) {
+      for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 20; ++j) {
+          ComPtr<pc::IDispatch> circle;
+          s->CreateCircleByRadius(0.005 + 0.01 * i, 0.005 + 0.01 * j, 0, 0.003, circle.put());
+        }
+    });
+  };
+  for (int milliseconds : {0, 20}) {
+    holes();
+    platform::base::WorkDeadline deadline{std::chrono::milliseconds(milliseconds)};
+    EXPECT_FALSE(Cut(T, sim::kEndBlind, 0.01)) << milliseconds << " ms";
+    EXPECT_NEAR(Volume(), plate, 1e-12) << milliseconds << " ms";
+  }
+  holes();
+  EXPECT_TRUE(Cut(T, sim::kEndBlind, 0.01));
+  EXPECT_NEAR(Volume(), plate - 400 * kPi * 0.003 * 0.003 * 0.01, 1e-9);
 }

@@ -21,11 +21,13 @@
 #include <vector>
 
 #include "platform/base/files.h"
+#include "platform/base/trace.h"
 #include "platform/base/module.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
 #include "platform/cad/sldworks/sldworks.h"
 #include "platform/outside/shapeforge/shapeforge.h"
+#include "tests/support/model_values.h"
 #include "tests/support/step_solid.h"
 #include "tests/support/testsupport.h"
 
@@ -393,5 +395,91 @@ TEST_F(Shapeforge, ABuildToldToFailTracesWhy) {
 
 INSTANTIATE_TEST_SUITE_P(Files, Unbuilt, ::testing::ValuesIn(kUnbuilt),
                          [](const ::testing::TestParamInfo<UnbuiltCase>& info) { return std::string(info.param.label); });
+
+
+// ---- models beyond what the CAD program can build, or build in time ----
+
+class BuildBounds : public Gallery {
+ protected:
+  void SetUp() override {
+    pb::setTraceSink([this](const std::string& line) { trace_.push_back(line); });
+  }
+  void TearDown() override { pb::setTraceSink(nullptr); }
+
+  // The 20-tooth spur gear's file with design values replaced.
+  static std::string SpurGear(const kvxtest::DesignValues& values) {
+    return kvxtest::WithDesignValues(
+        kvxtest::ReadModelText(kvxtest::sourcePath("modeler/swmodeler/tests/data/spur_gear_20.xml")), values);
+  }
+  // Builds the model text into a STEP file; whether the file was written.
+  bool Build(const std::string& model, const std::string& name) {
+    const fs::path file = s_folder->path() / (name + ".xml");
+    const fs::path step = s_folder->path() / (name + ".step");
+    std::ofstream(file, std::ios::binary) << model;
+    const std::string modelPath = pb::wideToGbk(pb::fromHostPath(file.string()));
+    const std::string stepPath = pb::wideToGbk(pb::fromHostPath(step.string()));
+    s_make(modelPath.c_str(), stepPath.c_str(), nullptr);
+    return fs::exists(step);
+  }
+  bool Traced(const std::string& text) const {
+    for (const std::string& line : trace_)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  std::vector<std::string> trace_;
+};
+
+// Teeth finer than the kernel builds killed the program; hundreds of teeth
+// held it for minutes; a pressure angle of 89 degrees built as 20. Each is
+// refused, naming the value, and the program is never asked.
+TEST_F(BuildBounds, ModelsTheCheckRefusesNeverReachTheProgram) {
+  ASSERT_NE(s_make, nullptr);
+  const struct {
+    const char* name;
+    kvxtest::DesignValues values;
+    const char* refusal;
+  } cases[] = {
+      {"module_0_01", {{"Module", "0.01"}, {"b", "0.1"}, {"bore", "0.01"}}, "Module 0.01 is not a module from 0.5"},
+      {"module_0_001", {{"Module", "0.001"}, {"b", "0.1"}, {"bore", "0.01"}}, "Module 0.001"},
+      {"module_0_001_500", {{"Module", "0.001"}, {"z", "500"}, {"b", "0.1"}, {"bore", "0.01"}}, "Module 0.001"},
+      {"teeth_500", {{"z", "500"}}, "Teeth 500 is not a tooth count from 3 to 200"},
+      {"pressure_89", {{"alpha", "89"}}, "PressureAngle 89"},
+  };
+  const size_t calls = sw::running()->calls().size();
+  for (const auto& c : cases) {
+    EXPECT_FALSE(Build(SpurGear(c.values), c.name)) << c.name;
+    EXPECT_TRUE(Traced(std::string("model file refused (") + c.refusal)) << c.name;
+  }
+  EXPECT_EQ(sw::running()->calls().size(), calls);
+}
+
+// The smallest teeth the check lets through build: module 0.5, 20 teeth,
+// 2.5 wide with a bore of 2, one valid solid whose volume is the ring at the
+// pitch circle.
+TEST_F(BuildBounds, TheSmallestModuleBuilds) {
+  ASSERT_NE(s_make, nullptr);
+  ASSERT_TRUE(Build(SpurGear({{"Module", "0.5"}, {"b", "2.5"}, {"bore", "2"}}), "module_0_5"));
+  kvxtest::StepSolid solid;
+  ASSERT_TRUE(kvxtest::ReadStepSolid((s_folder->path() / "module_0_5.step").string(), solid, "MM"));
+  EXPECT_EQ(solid.solids, 1);
+  EXPECT_TRUE(solid.valid);
+  EXPECT_NEAR(solid.volume, PitchRing(5, 1, 2.5), 0.03 * PitchRing(5, 1, 2.5));
+}
+
+// A build that runs past its time is stopped inside the kernel and fails
+// with a trace line, exporting nothing; the same model builds in its time.
+TEST_F(BuildBounds, ABuildPastItsTimeStopsAndExportsNothing) {
+  ASSERT_NE(s_make, nullptr);
+  const std::string gear = SpurGear({{"z", "100"}});
+  {
+    kvxtest::ScopedEnv seconds("KVX_MODEL_BUILD_SECONDS", "0.05");
+    EXPECT_FALSE(Build(gear, "stopped"));
+    EXPECT_TRUE(Traced("model build stopped: it took longer than 0.05 s"));
+  }
+  trace_.clear();
+  EXPECT_TRUE(Build(gear, "built"));
+  EXPECT_FALSE(Traced("model build stopped"));
+}
 
 }  // namespace
