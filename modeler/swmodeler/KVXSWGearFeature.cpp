@@ -227,7 +227,12 @@ int KVXSWGearFeature::BuildBlank(const KVXBaseData& subRecord) {
       KVXSWGearSteps::ExtrudeBlank(subRecord, GetFeatureManager(), m_gearData.m_blankContours,
                                    m_gearData.m_dFaceWidth * 0.001);
   if (!step.called) return step.code;
-  if (!step.made) return 0;
+  if (!step.made) {
+    // SolidWorks took the call and made no blank: every later step of the
+    // gear works on nothing.
+    m_eModelerResult = KVX_MODELER_NO_FEATURE;
+    return 0;
+  }
   m_eModelerResult = KVX_MODELER_DONE;
   return 1;
 }

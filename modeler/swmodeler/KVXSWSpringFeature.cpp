@@ -199,7 +199,11 @@ int KVXSWSpringFeature::DoOneSweepCoil(KVXBaseData* record) {
       VARIANT_FALSE, VARIANT_FALSE, 0, VARIANT_FALSE, VARIANT_FALSE, 0, 0, VARIANT_FALSE, 0.0, 0.0, 0, 0,
       VARIANT_TRUE, VARIANT_TRUE, B(autoSelect), 0.0, VARIANT_FALSE, sweep.put());
   if (platform::com::failed(hr)) return -1;
-  if (!sweep) return 0;
+  if (!sweep) {
+    // SolidWorks took the call and made no sweep: the spring has no coil.
+    m_eModelerResult = KVX_MODELER_NO_FEATURE;
+    return 0;
+  }
   NameFeature(sweep.get(), record, GetFeatureManager());
   return 1;
 }
@@ -245,10 +249,14 @@ int KVXSWSpringFeature::DoFiveSweepCoil(KVXBaseData* record) {
       VARIANT_TRUE, VARIANT_TRUE, B(autoSelect), 0.0, VARIANT_FALSE, sweep.put());
   if (platform::com::failed(hr)) return -1;
   NameSweep(sweep.get(), record, kFirstSweep.name);
+  bool wholeCoil = sweep != nullptr;
 
-  // A failed follow-on sweep does not stop the later ones.
+  // A failed follow-on sweep does not stop the later ones, but the coil
+  // then lacks a piece: the spring made no whole coil.
   for (const SweepStep& step : kFollowOnSweeps)
-    FollowOnSweep(document.get(), record, pieces[step.piece].get(), step.name, usedCentres);
+    if (FollowOnSweep(document.get(), record, pieces[step.piece].get(), step.name, usedCentres) != 0)
+      wholeCoil = false;
+  if (!wholeCoil) m_eModelerResult = KVX_MODELER_NO_FEATURE;
   return 0;
 }
 

@@ -167,6 +167,40 @@ TEST_F(SpringModel, EachSpringFormIsBuiltByItsSweepAsOneSolid) {
   }
 }
 
+// A step of a special model that SolidWorks takes but makes nothing of
+// (the call answers no feature) fails its feature: the build reports it as
+// failed, as it does for an ordinary feature. A follow-on sweep of the
+// five-sweep spring counts too, though the later sweeps still run.
+TEST_F(SpringModel, AStepThatMakesNothingFailsItsFeature) {
+  const struct {
+    const char* fixture;
+    const char* member;  // the call that answers no feature
+    unsigned nth;
+    const char* failed;  // the feature reported as failed
+  } cases[] = {
+      {"compression_spring.xml", "FeatureManager.InsertProtrusionSwept", 1, "Sweep1"},
+      {"gallery/extension_spring_b.xml", "FeatureManager.InsertProtrusionSwept", 3, "Sweep1"},
+      {"spur_gear_20.xml", "FeatureManager.FeatureExtrusion", 1, "Blank1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    g_progress.clear();
+    sw::running()->clearCalls();  // the nth call counts from here
+    sw::running()->failCall(c.member, c.nth);
+    KVXXMLOperation document;
+    size_t from = 0;
+    auto modeler = Build(c.fixture, document, from);
+    sw::running()->clearFailures();
+    ASSERT_TRUE(modeler);
+    std::vector<std::string> failed;
+    for (const auto& [code, text] : g_progress)
+      if (code == 3) failed.push_back(text);
+    ASSERT_FALSE(failed.empty());
+    EXPECT_EQ(failed.front(), c.failed);
+    connection().Reset();
+  }
+}
+
 TEST_F(SpringModel, CompressionSpringHasItsDesignSizeAndTheStepFileItsVolume) {
   KVXXMLOperation document;
   size_t from = 0;
