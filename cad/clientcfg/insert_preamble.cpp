@@ -91,14 +91,16 @@ int InsertPreamble::Run(const InsertRoadProfile& profile, const InsertPreambleSt
   }
 
   // 5. The job's download path, and the name the user's naming mode gives
-  // this part (never the one last confirmed in the settings dialog).
+  // this part (never the one last confirmed in the settings dialog), in one
+  // pass over the settings; each is kept when the other cannot be written.
   {
     const std::unique_ptr<char[]> downPath(CStringToAnsi(job_.DownPath));
     ChangeEncryptedFile(userSet, [&](const char* plain) {
-      return WriteDownPartPath(plain, profile.downPathElement, downPath.get());
+      const bool pathWritten = WriteDownPartPath(plain, profile.downPathElement, downPath.get());
+      const bool nameWritten = WritePartFileName(plain, profile.cadType, job_);
+      return pathWritten || nameWritten;
     });
   }
-  NamePart(profile);
   if (steps.afterDownPath) steps.afterDownPath(*this);
   return 0;
 }

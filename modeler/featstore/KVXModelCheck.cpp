@@ -77,11 +77,13 @@ class Refusal {
       return refuseValue(id, value, "is not an angle between " + number(low) + " and " + number(high) + " degrees");
     return true;
   }
-  // An angle in degrees from low to high.
-  bool angleFromTo(unsigned id, double value, double low, double high) {
+  // A value from low to high: `what` and `unit` name it in the refusal ("an
+  // angle", " degrees").
+  bool fromTo(unsigned id, double value, double low, double high, const char* what, const char* unit = "") {
     if (!finite(id, value)) return false;
     if (!(value >= low && value <= high))
-      return refuseValue(id, value, "is not an angle from " + number(low) + " to " + number(high) + " degrees");
+      return refuseValue(id, value,
+                         std::string("is not ") + what + " from " + number(low) + " to " + number(high) + unit);
     return true;
   }
   // A pressure angle that the builder carries without drawing it: none
@@ -99,13 +101,6 @@ class Refusal {
     if (!finite(id, value)) return false;
     if (!(value > 0 && value <= kMaxHelixAngle))
       return refuseValue(id, value, "is not an angle above 0 and at most " + number(kMaxHelixAngle) + " degrees");
-    return true;
-  }
-  // A factor (of the module) from low to high.
-  bool factor(unsigned id, double value, double low, double high) {
-    if (!finite(id, value)) return false;
-    if (!(value >= low && value <= high))
-      return refuseValue(id, value, "is not a factor from " + number(low) + " to " + number(high));
     return true;
   }
   bool below(unsigned id, double value, double limit, const char* what) {
@@ -164,9 +159,9 @@ bool checkGear(const KVXGearData& g, Refusal& r) {
                        "is more than " + number(kMaxHelicalFaceModules) + " modules for a helical tooth"))))
     return false;
   if (type == KVX_ARC_HELICAL_GEAR &&
-      !(r.factor(1632, g.m_dDedendumOffsetFactor, kMinDedendumFactor, kMaxDedendumOffsetFactor) &&
-        r.factor(1633, g.m_dDedendumRadiusFactor, kMinDedendumFactor, kMaxDedendumRadiusFactor) &&
-        r.angleFromTo(1634, g.m_dDedendumAngle, kMinDedendumAngle, kMaxDedendumAngle)))
+      !(r.fromTo(1632, g.m_dDedendumOffsetFactor, kMinDedendumFactor, kMaxDedendumOffsetFactor, "a factor") &&
+        r.fromTo(1633, g.m_dDedendumRadiusFactor, kMinDedendumFactor, kMaxDedendumRadiusFactor, "a factor") &&
+        r.fromTo(1634, g.m_dDedendumAngle, kMinDedendumAngle, kMaxDedendumAngle, "an angle", " degrees")))
     return false;
 
   const double m = g.m_dModule;
@@ -367,10 +362,8 @@ bool countInRange(const std::string& owner, const char* what, long long value, l
 
 bool isSpecialStep(const KVXXMLOperation& document, const KVXBaseData& record) {
   const auto* special = dynamic_cast<const KVXSpecialModelData*>(document.m_pSpecialModel);
-  if (special == nullptr) return false;
-  for (const std::string& name : special->m_featureNames)
-    if (name == record.m_strName) return true;
-  return false;
+  return special != nullptr && std::find(special->m_featureNames.begin(), special->m_featureNames.end(),
+                                         record.m_strName) != special->m_featureNames.end();
 }
 
 bool isRepeat(const KVXBaseData& record) {

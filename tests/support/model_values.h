@@ -2,11 +2,10 @@
 // literal value element of the special section (<Module>2</Module>) or a
 // parameter of the file (<z><ParameterValue>..</ParameterValue>
 // <ParameterDefault>..</ParameterDefault></z>), whichever the name is.
-// Names that the file does not hold are left out.
+// Names that the file does not hold are left out. (readTextFile of
+// testsupport.h reads a fixture's text.)
 #pragma once
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,14 +28,6 @@ inline std::string WithDesignValues(std::string model, const DesignValues& value
       model.replace(m.position(), m.length(), "<" + name + ">" + value + "</" + name + ">");
   }
   return model;
-}
-
-// The file's text (a fixture's host path).
-inline std::string ReadModelText(const std::string& hostPath) {
-  std::ifstream in(hostPath, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 }  // namespace kvxtest

@@ -10,7 +10,6 @@
 #include <Interface_Static.hxx>
 #include <STEPControl_Reader.hxx>
 #include <TopExp_Explorer.hxx>
-#include <TopoDS.hxx>
 #include <TopoDS_Shape.hxx>
 
 namespace kvxtest {
@@ -23,12 +22,9 @@ StepSolid MeasureShape(const TopoDS_Shape& shape) {
   BRepGProp::VolumeProperties(shape, props);
   solid.volume = props.Mass();
   TightBox(shape, solid.box);
-  for (TopExp_Explorer e(shape, TopAbs_VERTEX); e.More(); e.Next())
-    solid.tolerance = std::max(solid.tolerance, BRep_Tool::Tolerance(TopoDS::Vertex(e.Current())));
-  for (TopExp_Explorer e(shape, TopAbs_EDGE); e.More(); e.Next())
-    solid.tolerance = std::max(solid.tolerance, BRep_Tool::Tolerance(TopoDS::Edge(e.Current())));
-  for (TopExp_Explorer e(shape, TopAbs_FACE); e.More(); e.Next())
-    solid.tolerance = std::max(solid.tolerance, BRep_Tool::Tolerance(TopoDS::Face(e.Current())));
+  for (TopAbs_ShapeEnum kind : {TopAbs_VERTEX, TopAbs_EDGE, TopAbs_FACE})
+    if (TopExp_Explorer(shape, kind).More())
+      solid.tolerance = std::max(solid.tolerance, BRep_Tool::MaxTolerance(shape, kind));
   return solid;
 }
 

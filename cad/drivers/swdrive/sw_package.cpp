@@ -285,7 +285,7 @@ int LoadInsertJob(clientcfg::CadInsertInfo& job, clientcfg::InsertJobPaths& path
     Trace(L"***解压造型DLL失败");
     g_unpackFailed = true;
     // No copy of a package that cannot be unpacked stays beside swdrive.
-    ::unlink(pb::toHostPath(installed).c_str());
+    pb::deleteFile(installed);
   }
   return 0;
 }

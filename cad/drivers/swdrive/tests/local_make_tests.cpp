@@ -18,7 +18,6 @@
 #include <cstring>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 #include "tests/support/zip_writer.h"
 #include "platform/base/file_guard.h"
@@ -361,10 +360,7 @@ TEST_F(LocalMaking, APartWhoseFeatureMadeNothingIsNotInserted) {
   const fs::path model = LocalJob(Package(), {"A", "B", "C", "D"},
                                   {{L"A", L"1"}, {L"B", L"2"}, {L"C", L"3"}, {L"D", L"4"}}, L"LocalAssembly", L"");
   // The bracket with the four parameters of the job, which drive nothing.
-  std::ifstream in(kvxtest::sourcePath("modeler/featbuild/tests/data/bracket.xml"));
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string xml = text.str();
+  std::string xml = kvxtest::readTextFile(kvxtest::sourcePath("modeler/featbuild/tests/data/bracket.xml"));
   const std::string parameters = ModelXml({"A", "B", "C", "D"});
   const size_t from = parameters.find("<Parameters>"), to = parameters.find("</Parameters>");
   const size_t at = xml.find("<UseColor>");

@@ -28,6 +28,7 @@
 #include "platform/cad/sldworks/sldworks.h"
 #include "platform/outside/shapeforge/shapeforge.h"
 #include "tests/support/model_values.h"
+#include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
 namespace pb = platform::base;
@@ -140,7 +141,7 @@ std::vector<Measured> g_measured;
 void BM_Worst(benchmark::State& state, const Worst& worst, const fs::path& folder) {
   const fs::path model = folder / "model.xml";
   std::string text =
-      kvxtest::WithDesignValues(kvxtest::ReadModelText(std::string(KVX_SHAPEFORGE_FIXTURES) + "/" + worst.fixture),
+      kvxtest::WithDesignValues(kvxtest::readTextFile(std::string(KVX_SHAPEFORGE_FIXTURES) + "/" + worst.fixture),
                                 worst.values);
   if (worst.change) text = worst.change(text);
   std::ofstream(model, std::ios::binary) << text;

@@ -16,12 +16,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/base/files.h"
-#include "platform/base/trace.h"
 #include "platform/base/module.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
@@ -296,16 +294,10 @@ class Done : public Shapeforge, public ::testing::WithParamInterface<DoneCase> {
 TEST_P(Done, OnlyABuildWhoseEveryFeatureWasMadeIsMarkedDone) {
   const DoneCase& c = GetParam();
   ASSERT_NE(s_make, nullptr) << pb::lastLibraryError();
-  std::ifstream in(kvxtest::sourcePath(c.file));
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string xml = text.str();
+  std::string xml = kvxtest::readTextFile(kvxtest::sourcePath(c.file));
   if (c.pressureAngle != nullptr) {
-    const std::string open = "<PressureAngle>";
-    const size_t at = xml.find(open);
-    ASSERT_NE(at, std::string::npos);
-    const size_t end = xml.find("</PressureAngle>", at);
-    xml.replace(at + open.size(), end - at - open.size(), c.pressureAngle);
+    ASSERT_NE(xml.find("<PressureAngle>"), std::string::npos);
+    xml = kvxtest::WithDesignValues(xml, {{"PressureAngle", c.pressureAngle}});
   }
   const fs::path model = s_folder->path() / (std::string(c.label) + ".xml");
   std::ofstream(model, std::ios::binary) << xml;
@@ -409,7 +401,7 @@ class BuildBounds : public Gallery {
   // The 20-tooth spur gear's file with design values replaced.
   static std::string SpurGear(const kvxtest::DesignValues& values) {
     return kvxtest::WithDesignValues(
-        kvxtest::ReadModelText(kvxtest::sourcePath("modeler/swmodeler/tests/data/spur_gear_20.xml")), values);
+        kvxtest::readTextFile(kvxtest::sourcePath("modeler/swmodeler/tests/data/spur_gear_20.xml")), values);
   }
   // Builds the model text into a STEP file; whether the file was written.
   bool Build(const std::string& model, const std::string& name) {
