@@ -19,6 +19,7 @@
 #include "platform/cad/framework/cad_program.h"
 #include "platform/cad/sldworks/sldworks_pmpage.h"
 #include "platform/com/class_object.h"
+#include "tests/support/com_outer.h"
 
 using namespace modelpanel;
 using namespace modelpanel_test;
@@ -118,18 +119,10 @@ struct IController : pc::IUnknown {
   virtual int Answer() = 0;
 };
 
-// An outer object holding one of the module's objects by its
-// non-delegating IUnknown and answering its interfaces as its own.
-class Controller final : public pc::Object<IController> {
+// An outer object holding one of the module's objects.
+class Controller final : public kvxtest::OuterObject<IController> {
  public:
   int Answer() override { return 5; }
-  pc::HRESULT QueryInterface(const pc::IID& iid, void** object) override {
-    const pc::HRESULT hr = pc::Object<IController>::QueryInterface(iid, object);
-    if (hr != pc::E_NOINTERFACE || !inner) return hr;
-    return inner->QueryInterface(iid, object);
-  }
-  pc::IUnknown* Self() { return static_cast<IController*>(this); }
-  pc::ComPtr<pc::IUnknown> inner;
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/com/persist.h"
 #include "platform/com/picture.h"
 #include "platform/com/variant.h"
+#include "tests/support/com_outer.h"
 
 namespace {
 
@@ -89,19 +90,12 @@ struct IOuter : pc::IUnknown {
   virtual int outerValue() = 0;
 };
 
-// An outer object that aggregates a Part: it holds the part's
-// non-delegating IUnknown and answers the part's interfaces as its own.
-class Whole final : public pc::Object<IOuter> {
+// An outer object that aggregates a Part.
+class Whole final : public kvxtest::OuterObject<IOuter> {
  public:
-  Whole() { created = pc::createInstance<Part>(static_cast<IOuter*>(this), pc::IID_IUnknown, inner.putVoid()); }
+  Whole() { created = pc::createInstance<Part>(Self(), pc::IID_IUnknown, inner.putVoid()); }
   int outerValue() override { return 1; }
-  pc::HRESULT QueryInterface(const pc::IID& iid, void** object) override {
-    const pc::HRESULT hr = pc::Object<IOuter>::QueryInterface(iid, object);
-    if (hr != pc::E_NOINTERFACE || !inner) return hr;
-    return inner->QueryInterface(iid, object);
-  }
   pc::HRESULT created = pc::E_FAIL;
-  pc::ComPtr<pc::IUnknown> inner;  // the part's non-delegating IUnknown
 };
 
 TEST(Aggregation, AnAggregatedObjectIsPartOfItsOuterObject) {
