@@ -85,14 +85,17 @@ std::wstring OwnFolder();
 // job's name for it is not used) and unpacked there, after what killed
 // installs left is cleared. A package that cannot be unpacked is removed.
 int LoadInsertJob(clientcfg::CadInsertInfo& job, clientcfg::InsertJobPaths& paths);
+// Copies the package to `destination` unless a regular file there has its
+// time; a link, FIFO or device there is replaced, a folder moved aside. 1
+// when the copy is in place; 0, with the hint shown, when it cannot be put.
 int UpdateModelFile(const std::wstring& source, const std::wstring& destination);
 // "[%Y%m%d%H%M%S]" of a file time (UTC, 100 ns since 1601) in local time;
 // empty when it cannot be converted.
 std::wstring FormatFileTime(uint64_t fileTimeUtc);
 // Unpacks the package into the folder: only plain file names, only the
 // modelling libraries, never over a library loaded in this process. False
-// when the package cannot be read, or holds an entry with a folder or ".."
-// or one name twice.
+// when the package cannot be read, is not a regular file itself (a link, a
+// FIFO, a folder), or holds an entry with a folder or ".." or one name twice.
 bool UnpackModellingPackage(const std::wstring& package, const std::wstring& folder);
 // True after an unpack failed in this process: local model making stops.
 bool PackageUnpackFailed();

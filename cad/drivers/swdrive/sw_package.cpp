@@ -3,6 +3,7 @@
 // swdrive and unpacked there.
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <random>
@@ -82,8 +83,9 @@ bool IsModellingLibrary(const std::wstring& name) {
 // the reason traced, for a package that is no archive, has no entry or too
 // many, an entry with a folder in its name, one name twice (which of the two
 // would be installed depends on their order), or more data than the bound.
-bool CheckPackageEntries(const std::wstring& package) {
-  const std::string host = pb::toHostPath(package);
+// The package is read from `copy`; the trace calls it by its own name.
+bool CheckPackageEntries(const std::wstring& copy, const std::wstring& package) {
+  const std::string host = pb::toHostPath(copy);
   unzFile archive = host.empty() ? nullptr : unzOpen64(host.c_str());
   if (!archive) {
     pb::trace(L"swdrive: modelling package refused: " + package + L" is not a zip archive");
@@ -189,6 +191,26 @@ void ClearInterruptedInstalls(const std::wstring& own) {
   }
 }
 
+// A copy is renamed over whatever else is at its name, but a folder cannot
+// be: a folder at the installed package's name is moved, as it is, to a new
+// name beside it, "<name>.aside-" and six letters or digits, and the trace
+// says where. True when no folder is in the way.
+bool SetFolderAside(const std::wstring& path) {
+  const std::string host = pb::toHostPath(path);
+  struct stat st;
+  if (host.empty() || ::lstat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return true;
+  // A new empty folder of its own name, which the rename replaces.
+  std::string aside = host + ".aside-XXXXXX";
+  if (!::mkdtemp(aside.data())) return false;
+  if (::rename(host.c_str(), aside.c_str()) != 0) {
+    pb::tracef("swdrive: %s is a folder and cannot be moved aside (%s)", host.c_str(), std::strerror(errno));
+    ::rmdir(aside.c_str());
+    return false;
+  }
+  pb::tracef("swdrive: %s was a folder; it is kept as %s", host.c_str(), aside.c_str());
+  return true;
+}
+
 }  // namespace
 
 std::wstring OwnFolder() {
@@ -209,29 +231,46 @@ std::wstring FormatFileTime(uint64_t fileTimeUtc) {
 
 int UpdateModelFile(const std::wstring& source, const std::wstring& destination) {
   if (!pb::fileExists(source)) return 0;
-  bool sourceFound = false, destinationFound = false;
-  const std::wstring sourceTime = FileTimeText(source, &sourceFound);
-  const std::wstring destinationTime = FileTimeText(destination, &destinationFound);
-  if (destinationFound && pb::compareNoCase(sourceTime, destinationTime) == 0) return 1;
-  if (pb::replaceWithCopy(source, destination, kMaxPackageBytes)) return 1;
+  // Only a regular file at the name (not a link to one) is a copy that an
+  // install made and may stand for the package when its time matches;
+  // anything else there is replaced by a new copy, never read.
+  if (pb::isRegularFileWithin(destination, kMaxPackageBytes)) {
+    bool sourceFound = false, destinationFound = false;
+    const std::wstring sourceTime = FileTimeText(source, &sourceFound);
+    const std::wstring destinationTime = FileTimeText(destination, &destinationFound);
+    if (destinationFound && pb::compareNoCase(sourceTime, destinationTime) == 0) return 1;
+  }
+  if (SetFolderAside(destination) && pb::replaceWithCopy(source, destination, kMaxPackageBytes)) return 1;
   ShowFailure(L"更新造型文件失败。", "0380");
   return 0;
 }
 
 bool UnpackModellingPackage(const std::wstring& package, const std::wstring& folder) {
-  if (!CheckPackageEntries(package)) return false;
-  // Unpacked first into a new folder of its own, so that nothing but the
-  // package's plain files ever reaches swdrive's folder.
+  // Everything happens in a new folder of its own in the temp folder: the
+  // package is read from a copy there, taken from a regular file itself
+  // (never through a link, never from a FIFO that would hold the read), so
+  // that the entries checked are those unpacked; and it is unpacked into a
+  // folder there, so that nothing but the package's plain files ever
+  // reaches swdrive's folder.
   std::random_device random;
   const std::wstring staging = pb::joinPath(
       pb::tempFolder(), pb::utf8ToWide(kStagingPrefix) + std::to_wstring(random()) + std::to_wstring(random()) +
                             L"-" + std::to_wstring(::getpid()));
   if (!pb::createFolder(staging)) return false;
   const std::string stagingHost = pb::toHostPath(staging);
-  bool ok = Unzipper::UnzipToFolder(pb::wideToGbk(package).c_str(), pb::wideToGbk(staging).c_str());
+  const std::wstring copy = pb::joinPath(staging, L"package.zip");
+  const std::wstring files = pb::joinPath(staging, L"files");
+  bool ok = pb::createFolder(files);
+  if (ok && !pb::replaceWithCopy(package, copy, kMaxPackageBytes)) {
+    pb::tracef("swdrive: modelling package refused: %s cannot be copied as a regular file of at most %llu bytes",
+               pb::toHostPath(package).c_str(), static_cast<unsigned long long>(kMaxPackageBytes));
+    ok = false;
+  }
+  ok = ok && CheckPackageEntries(copy, package) &&
+       Unzipper::UnzipToFolder(pb::wideToGbk(copy).c_str(), pb::wideToGbk(files).c_str());
   if (ok) {
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(stagingHost, error)) {
+    for (const auto& entry : std::filesystem::directory_iterator(pb::toHostPath(files), error)) {
       const std::wstring name = pb::utf8ToWide(entry.path().filename().string());
       if (!entry.is_regular_file()) {
         ok = false;
@@ -249,7 +288,7 @@ bool UnpackModellingPackage(const std::wstring& package, const std::wstring& fol
         pb::trace(L"swdrive: loaded library not replaced: " + to);
         continue;
       }
-      if (!pb::replaceWithCopy(pb::joinPath(staging, name), to, kMaxUnpackedBytes)) ok = false;
+      if (!pb::replaceWithCopy(pb::joinPath(files, name), to, kMaxUnpackedBytes)) ok = false;
     }
     if (error) ok = false;
   }

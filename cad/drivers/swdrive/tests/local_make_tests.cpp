@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "tests/support/zip_writer.h"
@@ -446,16 +448,17 @@ TEST_F(LocalMaking, PackageThatCannotBeInstalledShowsItsCodeAndRefusesTheJob) {
   WriteFiles(DownloadPart("x.sldprt"), L"LocalAssembly", L"", L"Plain");
   ChooseTarget(1);
   ASSERT_EQ(insert(), 0);
-  // A folder of the package's name is in the way of the copy (older than the
-  // package, so that the copy is tried).
-  fs::create_directories(own_ / kInstalled);
-  fs::last_write_time(own_ / kInstalled, fs::file_time_type::clock::now() - std::chrono::hours(2));
-  const fs::path model = LocalJob(Package(), {"A"}, {{L"A", L"1"}}, L"LocalAssembly", L"");
+  // A package larger than any real one (a sparse file, which costs nothing
+  // to make) is not copied.
+  const fs::path package = Package();
+  fs::resize_file(package, (uint64_t(1) << 30) + 1);
+  const fs::path model = LocalJob(package, {"A"}, {{L"A", L"1"}}, L"LocalAssembly", L"");
   MarkRecords();
   EXPECT_EQ(insert(), 8);
   EXPECT_EQ(HintCodes(), std::vector<std::wstring>{L"0380"});
   EXPECT_TRUE(fs::exists(model));
   EXPECT_EQ(Document(L"Frame.sldasm")->components.size(), 1u);  // only the earlier part
+  EXPECT_FALSE(fs::exists(own_ / kInstalled));
 }
 
 // The package is installed beside swdrive under a name of its own, whatever
@@ -671,4 +674,75 @@ TEST_F(LocalMaking, PackageDeclaringTooMuchDataIsRefusedBeforeUnpacking) {
   EXPECT_EQ(insert(), 1);
   EXPECT_EQ(HintCodes(), std::vector<std::wstring>{L"0362"});
   EXPECT_FALSE(fs::exists(own_ / HostLibrary(L"featstore.dll")));
+}
+
+// The installed package's name holds only what an install put there.
+// Whatever else is found there, even with the job's package's time, is never
+// read or followed: a FIFO or a link is replaced by the install's copy, a
+// folder is moved aside as it is (it may hold someone's files), and what is
+// unpacked is the job's package.
+TEST_F(LocalMaking, WhatElseIsAtTheInstalledPackagesNameIsReplacedNeverRead) {
+  const std::string featstore = HostLibrary(L"featstore.dll");
+  const fs::path other = root() / "other.zip";
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> place;
+    bool keptAside;
+  } cases[] = {
+      {"a FIFO", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, false},
+      {"a folder with a file",
+       [](const fs::path& at) {
+         fs::create_directories(at);
+         std::ofstream(at / "notes.txt") << "notes";
+       },
+       true},
+      // Another package whose featstore would fail the making.
+      {"a link to another package",
+       [&](const fs::path& at) {
+         std::vector<kvxtest::ZipItem> items = Libraries(kModellingLibraries);
+         for (auto& item : items)
+           if (item.name == featstore) item.data = "another featstore";
+         Package(items, other);
+         fs::create_symlink(other, at);
+       },
+       false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    InsertFn insert = CopiedDriver("bin" + std::to_string(++n));
+    ASSERT_NE(insert, nullptr);
+    sim::stop();
+    sw_ = &sim::start();
+    sw_->newDocument(sim::kDocAssembly, L"Frame" + std::to_wstring(n), Win(assemblies()));
+    const fs::path package = Package();
+    const fs::path installed = own_ / kInstalled;
+    c.place(installed);
+    // With the job's package's time: an install would take it as its copy.
+    uint64_t time = 0;
+    ASSERT_TRUE(pb::getLastWriteTime(Win(package), time));
+    ASSERT_TRUE(pb::setLastWriteTime(Win(installed), time));
+    const std::string otherBytes = fs::exists(other) ? Bytes(other) : std::string();
+    LocalJob(package, {"A"}, {{L"A", L"1"}}, L"LocalAssembly", L"");
+    ChooseTarget(1);
+    MarkRecords();
+
+    EXPECT_EQ(insert(), 0) << c.name;
+
+    EXPECT_EQ(HintCodes(), std::vector<std::wstring>{}) << c.name;
+    EXPECT_FALSE(fs::is_symlink(installed)) << c.name;
+    EXPECT_TRUE(fs::is_regular_file(installed)) << c.name;
+    EXPECT_TRUE(Bytes(installed) == Bytes(package)) << c.name;
+    EXPECT_TRUE(Bytes(own_ / featstore) == Bytes(BuildBin() / featstore)) << c.name;
+    if (!otherBytes.empty()) {
+      EXPECT_TRUE(Bytes(other) == otherBytes) << c.name;
+    }
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(own_))
+      if (entry.path().filename().string().rfind(std::string(kInstalled) + ".aside-", 0) == 0)
+        aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), c.keptAside ? 1u : 0u) << c.name;
+    if (c.keptAside) {
+      EXPECT_EQ(Bytes(aside[0] / "notes.txt"), "notes") << c.name;
+    }
+  }
 }
