@@ -84,6 +84,7 @@ std::wstring OwnFolder();
 // the package installed in swdrive's folder as "ModellingPackage.zip" (the
 // job's name for it is not used) and unpacked there, after what killed
 // installs left is cleared. A package that cannot be unpacked is removed.
+// The install takes turns only with this user's installs into that folder.
 int LoadInsertJob(clientcfg::CadInsertInfo& job, clientcfg::InsertJobPaths& paths);
 // Copies the package to `destination` unless a regular file there has its
 // time; a link, FIFO or device there is replaced, a folder moved aside. 1

@@ -129,33 +129,54 @@ bool CheckPackageEntries(const std::wstring& copy, const std::wstring& package) 
   return ok;
 }
 
-// Holds swdrive's folder for one install: an flock of the folder itself,
-// which the kernel drops when the process ends, however it ends. Installs
-// into that folder by other processes take turns, so a partial copy found
-// there while it is held was left by an install that was killed.
+// Holds the install lock of swdrive's folder for one install: an flock of a
+// lock file in this user's runtime folder named after the folder's device
+// and inode, which the kernel drops when the process ends, however it ends.
+// This user's installs into that folder take turns, so a partial copy of
+// this user's found there while it is held was left by an install that was
+// killed. Other users cannot open the file, so they cannot hold it and stall
+// the install; their installs need not take turns with this one, since each
+// install works on copies of its own, renames them in place and clears only
+// its own user's leftovers. The lock file is a regular file of this user's,
+// never reached through a link; anything else at its name is refused.
 class InstallLock {
  public:
   explicit InstallLock(const std::wstring& folder) {
     const std::string host = pb::toHostPath(folder);
-    fd_ = host.empty() ? -1 : ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st;
+    if (host.empty() || ::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      pb::trace(L"swdrive: no folder to install into: " + folder);
+      return;
+    }
+    const std::string path = pb::runtimeFolderHost() + "/swdrive-install-" + std::to_string(st.st_dev) + "-" +
+                             std::to_string(st.st_ino) + ".lock";
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+    struct stat lock;
+    if (fd_ < 0 || ::fstat(fd_, &lock) != 0 || !S_ISREG(lock.st_mode) || lock.st_uid != ::geteuid()) {
+      pb::tracef("swdrive: install lock %s is not a file of this user's; no install is made", path.c_str());
+      release();
+      return;
+    }
     const uint32_t start = pb::tickCount();
-    while (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
       if ((errno != EWOULDBLOCK && errno != EINTR) || pb::tickCount() - start >= kInstallWaitMs) {
-        ::close(fd_);
-        fd_ = -1;
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        pb::trace(L"swdrive: another install holds " + folder);
+        release();
+        return;
       }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
-  ~InstallLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
+  ~InstallLock() { release(); }
   InstallLock(const InstallLock&) = delete;
   InstallLock& operator=(const InstallLock&) = delete;
   bool held() const { return fd_ >= 0; }
 
  private:
+  void release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
   int fd_ = -1;
 };
 
@@ -309,7 +330,6 @@ int LoadInsertJob(clientcfg::CadInsertInfo& job, clientcfg::InsertJobPaths& path
   const std::wstring own = OwnFolder();
   InstallLock lock(own);
   if (!lock.held()) {
-    pb::trace(L"swdrive: another install holds " + own);
     ShowFailure(L"更新造型文件失败。", "0380");
     Trace(L"***更新造型DLL失败");
     return 8;

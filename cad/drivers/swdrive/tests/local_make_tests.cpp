@@ -23,6 +23,7 @@
 
 #include "tests/support/zip_writer.h"
 #include "platform/base/file_guard.h"
+#include "platform/base/folders.h"
 #include "platform/base/module.h"
 #include "platform/base/trace.h"
 #include "sw_road_fixture.h"
@@ -91,6 +92,15 @@ std::vector<kvxtest::ZipItem> Libraries(const std::vector<const wchar_t*>& names
   for (const wchar_t* name : names)
     items.push_back({HostLibrary(name), Bytes(BuildBin() / HostLibrary(name)), kPackageTime, 0x20, 0});
   return items;
+}
+
+// The lock file that every install of this user into `folder` holds while
+// it works there.
+fs::path InstallLockFile(const fs::path& folder) {
+  struct stat st {};
+  EXPECT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+  return fs::path(pb::runtimeFolderHost()) /
+         ("swdrive-install-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + ".lock");
 }
 
 class LocalMaking : public SolidWorksRoad {
@@ -554,13 +564,14 @@ TEST_F(LocalMaking, InstallClearsWhatAnInterruptedInstallLeft) {
     return TempFolder() / name;
   };
 
-  // Another process installing into the same folder holds it (as every
-  // install does, for as long as it runs): this install waits for it only
-  // so long, fails like a copy that failed, and clears nothing of its work.
+  // Another process of this user installing into the same folder holds its
+  // lock (as every install does, for as long as it runs): this install waits
+  // for it only so long, fails like a copy that failed, and clears nothing
+  // of its work.
   InsertFn busy = CopiedDriver("busy");
   ASSERT_NE(busy, nullptr);
   const fs::path inProgress = leave(own_ / (std::string(kInstalled) + ".partial-Ab12Cd"));
-  const int holder = ::open(own_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int holder = ::open(InstallLockFile(own_).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(holder, 0);
   ASSERT_EQ(::flock(holder, LOCK_EX), 0);
   LocalJob(Package(), {"A"}, {{L"A", L"1"}}, L"LocalAssembly", L"");
@@ -745,4 +756,77 @@ TEST_F(LocalMaking, WhatElseIsAtTheInstalledPackagesNameIsReplacedNeverRead) {
       EXPECT_EQ(Bytes(aside[0] / "notes.txt"), "notes") << c.name;
     }
   }
+}
+
+// Installs into one folder take turns through a lock that only the
+// installing user can open. A lock that another user can take (swdrive's
+// folder itself, which anyone who can read it can flock) does not hold the
+// install up; a lock file that is not a regular file of this user's is
+// refused at once, never followed or waited on.
+TEST_F(LocalMaking, NoOtherUserCanHoldTheInstallUp) {
+  int heldFolder = -1;
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& lockFile)> place;
+    bool installs;
+  } cases[] = {
+      {"swdrive's folder held by another user",
+       [&](const fs::path&) {
+         heldFolder = ::open(own_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+         ASSERT_GE(heldFolder, 0);
+         ASSERT_EQ(::flock(heldFolder, LOCK_EX), 0);
+       },
+       true},
+      {"the lock file a link to a file of this user's",
+       [&](const fs::path& lockFile) {
+         std::ofstream(root() / "victim") << "victim";
+         fs::create_symlink(root() / "victim", lockFile);
+       },
+       false},
+      {"the lock file a FIFO", [](const fs::path& lockFile) { ASSERT_EQ(::mkfifo(lockFile.c_str(), 0600), 0); },
+       false},
+      // Only root can give a file to another user; other runs skip this row.
+      {"the lock file another user's",
+       [](const fs::path& lockFile) {
+         std::ofstream(lockFile) << "";
+         ASSERT_EQ(::chown(lockFile.c_str(), 65534, 65534), 0);
+       },
+       false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    if (std::string(c.name) == "the lock file another user's" && ::geteuid() != 0) continue;
+    InsertFn insert = CopiedDriver("bin" + std::to_string(++n));
+    ASSERT_NE(insert, nullptr);
+    sim::stop();
+    sw_ = &sim::start();
+    sw_->newDocument(sim::kDocAssembly, L"Frame" + std::to_wstring(n), Win(assemblies()));
+    c.place(InstallLockFile(own_));
+    LocalJob(Package(), {"A"}, {{L"A", L"1"}}, L"LocalAssembly", L"");
+    ChooseTarget(1);
+    if (!c.installs) pu::ScriptedUser::answerDialog({0, "CWaitDlg", {pu::DialogAction::end(1)}});
+    MarkRecords();
+    std::vector<std::string> traced;
+    pb::setTraceSink([&traced](const std::string& line) { traced.push_back(line); });
+    // A wait that is not over at once would be platform time, not real time.
+    const double scale = pb::clockScale();
+    pb::setClockScale(0.001);
+
+    EXPECT_EQ(insert(), c.installs ? 0 : 8) << c.name;
+
+    pb::setClockScale(scale);
+    pb::setTraceSink({});
+    if (heldFolder >= 0) ::close(heldFolder);
+    heldFolder = -1;
+    EXPECT_EQ(fs::exists(own_ / kInstalled), c.installs) << c.name;
+    if (c.installs) {
+      EXPECT_EQ(HintCodes(), std::vector<std::wstring>{}) << c.name;
+    } else {
+      EXPECT_EQ(HintCodes(), std::vector<std::wstring>{L"0380"}) << c.name;
+      EXPECT_TRUE(std::any_of(traced.begin(), traced.end(),
+                              [](const std::string& line) { return line.find("install lock") != std::string::npos; }))
+          << c.name;
+    }
+  }
+  EXPECT_EQ(Bytes(root() / "victim"), "victim");
 }
