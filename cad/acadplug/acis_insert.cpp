@@ -1,8 +1,14 @@
 // ACIS import: one ".sat" file or a part list of them, into model space (for
 // 2D views) or into a new anonymous block placed by the block jig (3D).
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cad/acadplug/acad_utils.h"
@@ -58,10 +64,16 @@ std::wstring refusalOf(const AcDbEntity* body, const PartPlacement* placement) {
   return {};
 }
 
+// What readBodies answers for a file refused only because the list's
+// placement takes a body beyond the bound: another entry may place the same
+// file inside it.
+constexpr Acad::ErrorStatus kRefusedForThePlacement = Acad::eNotApplicable;
+
 // Reads an ACIS file into new bodies: only a regular file (no link, FIFO or
 // device) within the bound is opened, and a file that yields no body, more
 // bodies than `room` or a body that is no part (refusalOf) is refused whole,
-// like one that cannot be read. Acad::eOk with at least one body.
+// like one that cannot be read. Acad::eOk with at least one body;
+// kRefusedForThePlacement when only the placement refused it.
 Acad::ErrorStatus readBodies(const std::wstring& path, AcDbVoidPtrArray& entities, int room,
                              const PartPlacement* placement = nullptr) {
   if (!platform::base::isRegularFileWithin(path, kMaxFileBytes)) {
@@ -71,6 +83,7 @@ Acad::ErrorStatus readBodies(const std::wstring& path, AcDbVoidPtrArray& entitie
   const Acad::ErrorStatus status = AcDbBody::acisIn(path.c_str(), entities);
   if (status != Acad::eOk) return status;
   std::wstring refusal;
+  bool byPlacement = false;
   if (entities.isEmpty()) {
     refusal = L"it holds no body";
   } else if (entities.length() > room) {
@@ -78,8 +91,10 @@ Acad::ErrorStatus readBodies(const std::wstring& path, AcDbVoidPtrArray& entitie
               std::to_wstring(room) + L" more (" + std::to_wstring(kMaxAcisBodies) + L" in all)";
   } else {
     for (void* e : entities) {
-      refusal = refusalOf(static_cast<const AcDbEntity*>(e), placement);
+      const auto* body = static_cast<const AcDbEntity*>(e);
+      refusal = refusalOf(body, placement);
       if (!refusal.empty()) {
+        byPlacement = placement && refusalOf(body, nullptr).empty();
         refusal = L"it holds " + refusal;
         break;
       }
@@ -88,7 +103,48 @@ Acad::ErrorStatus readBodies(const std::wstring& path, AcDbVoidPtrArray& entitie
   if (refusal.empty()) return Acad::eOk;
   platform::base::trace(L"\nCInsertViewBlock: the ACIS file " + path + L" is refused: " + refusal);
   deleteBodies(entities);
-  return Acad::eInvalidInput;
+  return byPlacement ? kRefusedForThePlacement : Acad::eInvalidInput;
+}
+
+// The files that one part list has refused whatever an entry's placement:
+// unreadable, no regular file, no body, more bodies than the insertion has
+// room for (the room only shrinks along the list), a body no part has. A
+// later entry that names one of them again, by any name (a file is known by
+// its device and inode), is refused without reading it: a list that names
+// one large refused file many times reads it once.
+class RefusedFiles {
+ public:
+  bool has(const std::wstring& path) const {
+    const auto id = idOf(path);
+    return id && files_.count(*id) != 0;
+  }
+  void add(const std::wstring& path) {
+    if (const auto id = idOf(path)) files_.insert(*id);
+  }
+
+ private:
+  using FileId = std::pair<uint64_t, uint64_t>;
+  static std::optional<FileId> idOf(const std::wstring& path) {
+    const std::string host = platform::base::toHostPath(path);
+    struct stat st;
+    if (host.empty() || ::lstat(host.c_str(), &st) != 0) return std::nullopt;
+    return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  }
+  std::set<FileId> files_;
+};
+
+// readBodies for an entry of a part list, which remembers the list's refused
+// files in `refused`.
+Acad::ErrorStatus readListedBodies(const PartPlacement& entry, AcDbVoidPtrArray& entities, int room,
+                                   RefusedFiles& refused) {
+  if (refused.has(entry.path)) {
+    platform::base::trace(L"\nCInsertViewBlock: the ACIS file " + entry.path +
+                          L" is refused: the part list named it before and it was refused");
+    return Acad::eInvalidInput;
+  }
+  const Acad::ErrorStatus status = readBodies(entry.path, entities, room, &entry);
+  if (status != Acad::eOk && status != kRefusedForThePlacement) refused.add(entry.path);
+  return status;
 }
 
 // An anonymous block that received no body is erased again: nothing is
@@ -161,9 +217,10 @@ int CInsertViewBlock::InsertMultiSAT(const std::wstring& path, AcDbObjectIdArray
   std::vector<PartPlacement> placements;
   if (!readPartList(path, placements)) return 0;
   int appended = 0;
+  RefusedFiles refused;
   for (const PartPlacement& entry : placements) {
     AcDbVoidPtrArray entities;
-    if (readBodies(entry.path, entities, kMaxAcisBodies - appended, &entry) != Acad::eOk) {
+    if (readListedBodies(entry, entities, kMaxAcisBodies - appended, refused) != Acad::eOk) {
       platform::base::trace(L"\nCInsertViewBlock::InsertSAT failed 1");
       cannotBeOpened(entry.path);
       continue;
@@ -272,9 +329,10 @@ int CInsertViewBlock::InsertMultiSAT3D(const std::wstring& path) {
     return 0;
   }
   int appended = 0;
+  RefusedFiles refused;
   for (const PartPlacement& entry : placements) {
     AcDbVoidPtrArray entities;
-    if (readBodies(entry.path, entities, kMaxAcisBodies - appended, &entry) != Acad::eOk) {
+    if (readListedBodies(entry, entities, kMaxAcisBodies - appended, refused) != Acad::eOk) {
       platform::base::trace(L"\nCInsertViewBlock::InsertSAT failed 1");
       cannotBeOpened(entry.path);
       continue;

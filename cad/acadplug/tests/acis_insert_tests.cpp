@@ -413,6 +413,57 @@ TEST_F(AcisInsert, BodiesNoPartHasAreRefusedWithTheirFile) {
   }
 }
 
+// A part list that names one refused file forty times, by its name, as
+// ".\\" + its name and through a hard link, reads it once on both list
+// roads, and still imports the list's good file. A file refused only for one
+// entry's placement is read again for the next entry, which places it inside
+// the bound and imports it.
+TEST_F(AcisInsert, AFileRefusedOnceInAPartListIsNotReadAgain) {
+  const std::vector<double> unit{0, 0, 0, 1, 1, 1};
+  struct Case {
+    const char* what;
+    std::vector<std::vector<double>> boxes;
+  } cases[] = {
+      {"more bodies than any part", std::vector<std::vector<double>>(kMaxAcisBodies + 1, unit)},
+      {"a body far out", {{0, 0, 0, 1e300, 1, 1}}},
+      {"no body", {}},
+  };
+  auto reads = [] { return acadsim::simulation().callsOf("AcDbBody::acisIn").size(); };
+  const char* names[] = {"p.sat", ".\\p.sat", "q.sat"};
+  for (const Case& c : cases) {
+    for (int road = 2; road < 4; ++road) {
+      SCOPED_TRACE(std::string(c.what) + ", road " + std::to_string(road));
+      acadsim::reset();
+      traces_.clear();
+      std::filesystem::remove_all(dir_.path() / "dl");
+      const std::wstring sat = writeSat(L"dl\\p.sat", c.boxes);
+      std::filesystem::create_hard_link(dir_.path() / "dl" / "p.sat", dir_.path() / "dl" / "q.sat");
+      writeSat(L"dl\\good.sat", {unit});
+      std::string entries;
+      for (int i = 0; i < 40; ++i) entries += std::string("<Part><PrtIdCfg>") + names[i % 3] + "</PrtIdCfg></Part>";
+      const std::wstring list =
+          write(L"dl\\list.xml", "<L>" + entries + "<Part><PrtIdCfg>good.sat</PrtIdCfg></Part></L>");
+      EXPECT_EQ(importOnRoad(road, sat, list), 1);
+      EXPECT_EQ(reads(), 2u);  // the refused file once, the good one once
+      EXPECT_TRUE(exists(sat));
+      EXPECT_FALSE(exists(L"D:\\dl\\good.sat"));
+      EXPECT_TRUE(traced("the ACIS file D:\\dl\\q.sat is refused: the part list named it before"));
+    }
+  }
+
+  for (int road = 2; road < 4; ++road) {
+    SCOPED_TRACE("refused for its placement, road " + std::to_string(road));
+    acadsim::reset();
+    const std::wstring sat = writeSat(L"dl\\p.sat", {unit});
+    const std::wstring list = write(L"dl\\list.xml",
+                                    "<L><Part><PrtIdCfg>p.sat</PrtIdCfg><PrimaryVec><Vector><x>2e7</x></Vector>"
+                                    "</PrimaryVec></Part><Part><PrtIdCfg>p.sat</PrtIdCfg></Part></L>");
+    EXPECT_EQ(importOnRoad(road, sat, list), 1);
+    EXPECT_EQ(reads(), 2u);
+    EXPECT_FALSE(exists(sat));  // imported by the second entry
+  }
+}
+
 // Large parts, flat bodies and as many bodies as an insertion has room for
 // are imported; a part list's later entry past that room is refused while
 // the earlier ones are imported.

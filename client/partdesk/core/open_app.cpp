@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -22,6 +23,7 @@
 #include "client/partdesk/core/notices.h"
 #include "client/partdesk/core/xml_files.h"
 #include "platform/base/files.h"
+#include "platform/base/lock.h"
 #include "platform/base/process.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
@@ -107,6 +109,8 @@ void RemoveTree(const std::wstring& folder) {
 // so no viewer is ever started from half a package. The package file is
 // deleted either way. The unpacking folder lies outside the viewer folder, so
 // clearing what an interrupted unpack left never touches another package.
+// Runs under the package folder's lock, so no other unpack uses the same
+// unpacking folder meanwhile.
 bool UnpackPackage(const std::wstring& packageFile, const std::wstring& packageFolder) {
   const std::wstring unpackFolder = GetClientFolders().unpack;
   const std::wstring staging = unpackFolder + L"\\" + pb::fileNameOf(packageFolder);
@@ -134,10 +138,84 @@ bool UnpackPackage(const std::wstring& packageFile, const std::wstring& packageF
   return unpacked;
 }
 
+// '%' and '@' of a part of the package folder's name as "%25" and "%40":
+// '@' then stands only between the name and the version.
+std::wstring EscapeFolderNamePart(const std::wstring& part) {
+  std::wstring escaped;
+  for (wchar_t c : part) {
+    if (c == L'%') escaped += L"%25";
+    else if (c == L'@') escaped += L"%40";
+    else escaped += c;
+  }
+  return escaped;
+}
+
+// Polling step of a worker that waits for a package folder's lock.
+constexpr auto kFolderLockPoll = std::chrono::milliseconds(100);
+
+// Takes the package folder's lock, waiting while another worker or another
+// partdesk holds it. The lock is a file lock (platform/base/lock.h) in the
+// user's own runtime folder, so no other user can hold it, and it is let go
+// when its holder ends however it ends. Null when the worker was stopped
+// while it waited. A lock that cannot be made at all (no runtime folder) is
+// traced and the package is installed without it, as before there was one.
+std::unique_ptr<pb::NamedLock> LockPackageFolder(const std::wstring& packageFolder, std::stop_token running) {
+  const std::wstring name = L"partdesk-package " + pb::utf8ToWide(pb::toHostPath(packageFolder));
+  for (;;) {
+    auto lock = std::make_unique<pb::NamedLock>(name);
+    if (!lock->valid()) {
+      pb::tracef("partdesk: the lock of the package folder %s cannot be made", pb::wideToGbk(packageFolder).c_str());
+      return lock;
+    }
+    if (!lock->alreadyExists()) return lock;
+    lock.reset();
+    if (running.stop_requested()) return nullptr;
+    std::this_thread::sleep_for(kFolderLockPoll);
+  }
+}
+
+// What InstallPackage ended with.
+enum class Install { Done, NothingToStart, PackageFileMissing };
+
+// Downloads and unpacks the entry's package into its package folder under
+// the folder's lock; the viewer is there when this gives Install::Done. A
+// viewer that another worker or partdesk installed while this one waited for
+// the lock is taken as it is. A failed download or unpack shows string 156.
+Install InstallPackage(const AppEntry& entry, const std::wstring& packageFolder, std::stop_token running) {
+  const std::unique_ptr<pb::NamedLock> folderLock = LockPackageFolder(packageFolder, running);
+  if (!folderLock || running.stop_requested()) return Install::NothingToStart;
+  if (pb::fileExists(packageFolder + L"\\" + kViewerProgram)) return Install::Done;
+  const std::string url = "http://" + pb::wideToGbk(GetServerIp()) + ":" +
+                          std::to_string(TheClientConfig().port.load()) + "/downloadclientprog/" +
+                          pb::wideToGbk(entry.viewerPath);
+  const std::wstring packageFile = packageFolder + L"\\" + entry.viewerPath;
+  if (!pb::isFolder(packageFolder)) pb::createFolder(packageFolder);
+  bool downloaded = false;
+  // Up to three attempts in a row; a stop of the worker cancels the running
+  // one and makes no further attempt.
+  for (int attempt = 0; attempt < 3 && !downloaded && !running.stop_requested(); ++attempt)
+    downloaded = DownloadToFile(url, pb::wideToGbk(packageFile), running, kMaxPackageLength) == 0;
+  if (running.stop_requested()) return Install::NothingToStart;
+  if (!downloaded) {
+    ShowClientNotice(kNoticeInfo, IDS_VIEWER_DOWNLOAD_FAILED);
+    return Install::NothingToStart;
+  }
+  if (!pb::fileExists(packageFile)) return Install::PackageFileMissing;
+  if (!UnpackPackage(packageFile, packageFolder)) {
+    ShowClientNotice(kNoticeInfo, IDS_VIEWER_DOWNLOAD_FAILED);
+    return Install::NothingToStart;
+  }
+  return Install::Done;
+}
+
 }  // namespace
 
+std::wstring PackageFolderName(const AppEntry& entry) {
+  return EscapeFolderNamePart(entry.viewerName) + L"@" + EscapeFolderNamePart(entry.viewerVersion);
+}
+
 std::wstring PackageFolderOf(const AppEntry& entry) {
-  return GetClientFolders().viewer + L"\\" + entry.viewerName + entry.viewerVersion;
+  return GetClientFolders().viewer + L"\\" + PackageFolderName(entry);
 }
 
 std::wstring HandOffPath(const AppEntry& entry, int number) {
@@ -208,7 +286,7 @@ int OpenApp(PackageDownloads& pool, const AppEntry& entry, std::stop_token runni
   }
   // Server values that name local folders and files must each be one path
   // component; a package that cannot be placed counts as not downloaded.
-  if (!IsSinglePathComponent(entry.viewerName + entry.viewerVersion) ||
+  if (!IsSinglePathComponent(PackageFolderName(entry)) ||
       !IsSinglePathComponent(entry.viewerPath)) {
     ShowClientNotice(kNoticeInfo, IDS_VIEWER_DOWNLOAD_FAILED);
     return 0;
@@ -229,41 +307,12 @@ int OpenApp(PackageDownloads& pool, const AppEntry& entry, std::stop_token runni
       // The other worker's download or unpacking failed: nothing to start.
       if (!pb::fileExists(viewer)) return 0;
     } else {
-      const std::string url = "http://" + pb::wideToGbk(GetServerIp()) + ":" +
-                              std::to_string(TheClientConfig().port.load()) +
-                              "/downloadclientprog/" + pb::wideToGbk(entry.viewerPath);
-      const std::wstring packageFile = packageFolder + L"\\" + entry.viewerPath;
-      if (!pb::isFolder(packageFolder)) pb::createFolder(packageFolder);
-      if (running.stop_requested()) {
-        pool.EndDownload(entry.viewerPath);
-        return 0;
-      }
       PostToMainWindow(WM_CLIENT_DOWNLOADBEGIN, 0, appIdParam);
-      bool downloaded = false;
-      // Up to three attempts in a row; a stop of the worker cancels the
-      // running one and makes no further attempt.
-      for (int attempt = 0; attempt < 3 && !downloaded && !running.stop_requested(); ++attempt)
-        downloaded = DownloadToFile(url, pb::wideToGbk(packageFile), running, kMaxPackageLength) == 0;
-      if (!downloaded && !running.stop_requested())
-        ShowClientNotice(kNoticeInfo, IDS_VIEWER_DOWNLOAD_FAILED);
+      const Install installed = InstallPackage(entry, packageFolder, running);
       PostToMainWindow(WM_CLIENT_DOWNLOADEND, 0, appIdParam);
-      if (running.stop_requested()) {
-        pool.EndDownload(entry.viewerPath);
-        return 0;
-      }
-      if (downloaded) {
-        if (!pb::fileExists(packageFile)) {
-          pool.EndDownload(entry.viewerPath);
-          return -1;
-        }
-        if (!UnpackPackage(packageFile, packageFolder)) {
-          pool.EndDownload(entry.viewerPath);
-          ShowClientNotice(kNoticeInfo, IDS_VIEWER_DOWNLOAD_FAILED);
-          return 0;
-        }
-      }
       pool.EndDownload(entry.viewerPath);
-      if (!downloaded) return 0;
+      if (installed == Install::PackageFileMissing) return -1;
+      if (installed != Install::Done) return 0;
     }
   }
   if (!running.stop_requested()) LaunchViewer(entry);

@@ -36,7 +36,11 @@ constexpr uint64_t kMaxPackageEntries = 20000;
 // is missing. `running` is the worker's running flag. A package that cannot
 // be unpacked whole is removed again, shows string 156 like a failed
 // download and starts nothing; a worker that waited for it starts nothing
-// either.
+// either. One worker at a time, of this partdesk or of another one, downloads
+// and unpacks into a package folder (a named lock per folder): a worker that
+// finds the lock taken waits for it, with the waiting dialog, and then starts
+// the viewer that the other one installed, so a folder that a viewer may run
+// from is never unpacked over.
 int OpenApp(PackageDownloads& pool, const AppEntry& entry, std::stop_token running = {});
 // Writes both hand-off files and starts the viewer: 0 when it was started,
 // -1 otherwise. A hand-off file that could not be written is left out; the
@@ -44,7 +48,13 @@ int OpenApp(PackageDownloads& pool, const AppEntry& entry, std::stop_token runni
 // writes nothing and starts nothing (-1).
 int LaunchViewer(const AppEntry& entry);
 
-// Folder of an entry's viewer package: viewer folder + "\" + name + version.
+// Name of an entry's package folder: the viewer's name and version joined by
+// '@', each with '%' written as "%25" and '@' as "%40", so that no two
+// different pairs share a folder (joined plainly, "V" + "10" and "V1" + "0"
+// both gave "V10"). Folders of the plain form that earlier versions left are
+// not used: which package one holds cannot be told from its name.
+std::wstring PackageFolderName(const AppEntry& entry);
+// Folder of an entry's viewer package: viewer folder + "\" + PackageFolderName.
 std::wstring PackageFolderOf(const AppEntry& entry);
 // "%s\%s_1.xml" and "%s\%s_2.xml" with the hand-off folder and the id.
 std::wstring HandOffPath(const AppEntry& entry, int number);

@@ -5,6 +5,7 @@
 #include <tinyxml.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -46,8 +47,12 @@ struct CatalogueServer {
   std::map<std::string, HttpReply> fileReplies;
   // Changes the list reply (a slow body, ...).
   std::function<void(HttpReply&)> shapeList;
+  // Runs first for every request (on the request's thread: it may hold the
+  // reply back).
+  std::function<void(const std::string& path)> beforeReply;
 
   HttpReply handle(const std::string& path) {
+    if (beforeReply) beforeReply(path);
     if (auto it = fileReplies.find(path); it != fileReplies.end()) return it->second;
     if (path.rfind(kvxtest::kServiceCallPrefix, 0) == 0) {
       const std::optional<kvxtest::ServiceCall> call = kvxtest::readServiceCall(path);
@@ -90,7 +95,9 @@ struct CatalogueServer {
   }
 };
 
-std::string viewerPackage() {
+// The stand-in viewer with a read-me; with a mark, also "which.txt" holding
+// it, which tells packages apart.
+std::string viewerPackage(const std::string& mark = "") {
   const fs::path viewer = fs::canonical("/proc/self/exe").parent_path() / "ebinder_viewer";
   kvxtest::TempDir tmp;
   const fs::path zip = tmp.path() / "viewer.zip";
@@ -100,7 +107,9 @@ std::string viewerPackage() {
   item.external = (0100755u << 16) | 0x20;
   item.versionMadeBy = (3u << 8) | 20;  // made on Unix: keeps the program runnable
   kvxtest::ZipItem readme{"doc/readme.txt", "viewer", kvxtest::dosDateTime(2013, 4, 11, 9, 0, 0)};
-  kvxtest::writeZip(zip.string(), {item, readme});
+  std::vector<kvxtest::ZipItem> items{item, readme};
+  if (!mark.empty()) items.push_back(kvxtest::ZipItem{"which.txt", mark});
+  kvxtest::writeZip(zip.string(), items);
   return readFile(zip);
 }
 
@@ -240,7 +249,7 @@ TEST_F(AppRoadTest, ListLoadsThenTheViewerStartsWithBothHandOffFiles) {
   ASSERT_EQ(pool.QueueOpen(entries[1]), 0);
   ASSERT_TRUE(waitFor([&] { return viewerStarts().size() == 2; }));
   EXPECT_EQ(catalogue.packageRequests.load(), 1);
-  const fs::path packageFolder = dir.path() / "program" / "Viewer1.0";
+  const fs::path packageFolder = dir.path() / "program" / "Viewer@1.0";
   EXPECT_TRUE(fs::exists(packageFolder / "eBinder Viewer.exe"));
   EXPECT_EQ(readFile(packageFolder / "doc" / "readme.txt"), "viewer");
   EXPECT_FALSE(fs::exists(packageFolder / "viewer.zip"));  // deleted after unpacking
@@ -413,7 +422,7 @@ TEST_F(AppRoadTest, StoppingThePoolCancelsARunningDownload) {
   entry.viewerName = L"Viewer";
   entry.viewerPath = L"viewer.zip";
   entry.viewerVersion = L"1.0";
-  const fs::path packageFolder = dir.path() / "program" / "Viewer1.0";
+  const fs::path packageFolder = dir.path() / "program" / "Viewer@1.0";
   // The package arrives in a temporary file beside "viewer.zip".
   auto received = [&] {
     std::error_code ec;
@@ -513,18 +522,21 @@ TEST_F(AppRoadTest, APackageThatDoesNotUnpackWholeStartsNothingAndLeavesNothing)
   ASSERT_TRUE(waitFor([&] { return viewerStarts().size() == 1; }));
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(viewerFolder)) left.push_back(e.path().filename().string());
-  EXPECT_EQ(left, std::vector<std::string>{"Viewer1.0"});
-  EXPECT_EQ(readFile(viewerFolder / "Viewer1.0" / "doc" / "readme.txt"), std::string(64, 'r'));
-  EXPECT_FALSE(fs::exists(viewerFolder / "Viewer1.0" / "viewer.zip"));
+  EXPECT_EQ(left, std::vector<std::string>{"Viewer@1.0"});
+  EXPECT_EQ(readFile(viewerFolder / "Viewer@1.0" / "doc" / "readme.txt"), std::string(64, 'r'));
+  EXPECT_FALSE(fs::exists(viewerFolder / "Viewer@1.0" / "viewer.zip"));
 }
 
 // Unpacking a package works in a folder that no package folder can be named
 // like: viewers installed under names that look like another package's side
-// folders stay whole whether that package unpacks or fails.
+// folders stay whole whether that package unpacks or fails. So does a folder
+// of the plain name + version form of earlier versions, which is not used (it
+// may hold another package whose name and version join alike).
 TEST_F(AppRoadTest, UnpackingLeavesViewersInstalledUnderLookAlikeNamesAlone) {
   const fs::path viewerFolder = dir.path() / "program";
   const std::vector<std::string> installed = {"~Viewer1.0.unpack", "Viewer1.0.unpack", "~Viewer1.0",
-                                              ".Viewer1.0.unpack", "Viewer1.0~", "Viewer1.0.bak"};
+                                              ".Viewer1.0.unpack", "Viewer1.0~", "Viewer1.0.bak",
+                                              "Viewer1.0"};
   for (const std::string& name : installed) {
     writeFile(viewerFolder / name / "eBinder Viewer.exe", "installed " + name);
     writeFile(viewerFolder / name / "data" / "part.dat", "data of " + name);
@@ -551,7 +563,7 @@ TEST_F(AppRoadTest, UnpackingLeavesViewersInstalledUnderLookAlikeNamesAlone) {
   }
   ASSERT_EQ(noticesShown().size(), 1u);
   expectInstalledWhole();
-  EXPECT_FALSE(fs::exists(viewerFolder / "Viewer1.0"));
+  EXPECT_FALSE(fs::exists(viewerFolder / "Viewer@1.0"));
 
   catalogue.package = viewerPackage();
   {
@@ -560,12 +572,135 @@ TEST_F(AppRoadTest, UnpackingLeavesViewersInstalledUnderLookAlikeNamesAlone) {
   }
   ASSERT_TRUE(waitFor([&] { return viewerStarts().size() == 1; }));
   expectInstalledWhole();
-  EXPECT_EQ(readFile(viewerFolder / "Viewer1.0" / "doc" / "readme.txt"), "viewer");
+  EXPECT_EQ(readFile(viewerFolder / "Viewer@1.0" / "doc" / "readme.txt"), "viewer");
   std::set<std::string> left;
   for (const auto& e : fs::directory_iterator(viewerFolder)) left.insert(e.path().filename().string());
   std::set<std::string> expected(installed.begin(), installed.end());
-  expected.insert("Viewer1.0");
+  expected.insert("Viewer@1.0");
   EXPECT_EQ(left, expected);
+}
+
+// Two applications whose viewers would share one package folder, the second
+// clicked while the first one's package is still arriving (the server holds
+// it back): the same viewer under another package path, the same package
+// opened by two partdesks (two pools, each with its own downloads), and a
+// name and version whose plain concatenation is another pair's. One worker
+// at a time downloads and unpacks into a folder, and the other one then
+// starts the viewer installed there; different packages get folders of
+// their own. Each viewer starts from a folder that holds its package whole
+// and nothing of another.
+TEST_F(AppRoadTest, ViewersThatWouldShareAPackageFolderNeverUnpackOverEachOther) {
+  auto entryOf = [](const wchar_t* id, const wchar_t* name, const wchar_t* version, const wchar_t* path) {
+    AppEntry e;
+    e.appId = id;
+    e.viewerName = name;
+    e.viewerVersion = version;
+    e.viewerPath = path;
+    return e;
+  };
+  struct Case {
+    const char* what;
+    AppEntry first, second;
+    bool twoPools;
+    std::map<std::string, int> requests;  // package downloads, by path
+    const char* firstFolder;
+    const char* secondFolder;
+    const char* secondMark;  // the package the second viewer starts from
+  };
+  const Case cases[] = {
+      {"same viewer, another package path", entryOf(L"A1", L"Viewer", L"1.0", L"a.zip"),
+       entryOf(L"A2", L"Viewer", L"1.0", L"b.zip"), false, {{"a.zip", 1}}, "Viewer@1.0", "Viewer@1.0", "A"},
+      {"same package, two partdesks", entryOf(L"A1", L"Viewer", L"1.0", L"a.zip"),
+       entryOf(L"A2", L"Viewer", L"1.0", L"a.zip"), true, {{"a.zip", 1}}, "Viewer@1.0", "Viewer@1.0", "A"},
+      {"V + 10 and V1 + 0", entryOf(L"A1", L"V", L"10", L"a.zip"), entryOf(L"A2", L"V1", L"0", L"b.zip"), false,
+       {{"a.zip", 1}, {"b.zip", 1}}, "V@10", "V1@0", "B"},
+  };
+  catalogue.fileReplies = {{"/downloadclientprog/a.zip", HttpReply::ok(viewerPackage("A"))},
+                           {"/downloadclientprog/b.zip", HttpReply::ok(viewerPackage("B"))}};
+  // Holds the first request of a.zip back until it is opened; the requests
+  // of packages, counted by path.
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool open = false;
+    std::map<std::string, int> requests;
+    void openUp() {
+      std::lock_guard<std::mutex> lock(mutex);
+      open = true;
+      cv.notify_all();
+    }
+    std::map<std::string, int> seen() {
+      std::lock_guard<std::mutex> lock(mutex);
+      return requests;
+    }
+  };
+  const auto gate = std::make_shared<Gate>();
+  catalogue.beforeReply = [gate](const std::string& path) {
+    const std::string prefix = "/downloadclientprog/";
+    if (path.rfind(prefix, 0) != 0) return;
+    std::unique_lock<std::mutex> lock(gate->mutex);
+    if (++gate->requests[path.substr(prefix.size())] == 1 && path == prefix + "a.zip")
+      gate->cv.wait_for(lock, std::chrono::seconds(20), [&] { return gate->open; });
+  };
+  struct OpenAtExit {
+    std::shared_ptr<Gate> gate;
+    ~OpenAtExit() { gate->openUp(); }
+  } openAtExit{gate};
+
+  // The files below a folder, by their paths inside it.
+  auto filesIn = [](const fs::path& folder) {
+    std::set<std::string> files;
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(folder, ec))
+      if (!e.is_directory()) files.insert(fs::relative(e.path(), folder).string());
+    return files;
+  };
+  const std::set<std::string> packageFiles = {"eBinder Viewer.exe", "doc/readme.txt", "which.txt"};
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path program = dir.path() / ("p" + std::to_string(++number));
+    fs::create_directories(program);
+    SetProgramFolder(win(program) + L"\\");
+    MakeClientFolders();
+    fs::remove_all(records);
+    fs::create_directories(records);
+    {
+      std::lock_guard<std::mutex> lock(gate->mutex);
+      gate->open = false;
+      gate->requests.clear();
+    }
+    const size_t begins = window.count(WM_CLIENT_DOWNLOADBEGIN);
+    {
+      AppTaskPool firstPool, otherPool;
+      AppTaskPool& secondPool = c.twoPools ? otherPool : firstPool;
+      ASSERT_EQ(firstPool.StartWorkers(c.twoPools ? 1 : 2), 0);
+      ASSERT_EQ(otherPool.StartWorkers(c.twoPools ? 1 : 0), 0);
+      ASSERT_EQ(firstPool.QueueOpen(c.first), 0);
+      ASSERT_TRUE(waitFor([&] { return gate->seen().count("a.zip") != 0; }));
+      // The second click while the first package is held back.
+      ASSERT_EQ(secondPool.QueueOpen(c.second), 0);
+      ASSERT_TRUE(waitFor([&] { return window.count(WM_CLIENT_DOWNLOADBEGIN) == begins + 2; }));
+      gate->openUp();
+      ASSERT_TRUE(waitFor([&] { return viewerStarts().size() == 2; }));
+      ASSERT_TRUE(waitFor([&] {
+        return window.count(WM_CLIENT_DOWNLOADBEGIN) == window.count(WM_CLIENT_DOWNLOADEND);
+      }));
+    }
+    EXPECT_EQ(gate->seen(), c.requests);
+    EXPECT_TRUE(noticesShown().empty());
+    std::map<std::string, std::string> folderOf;  // application id -> working folder
+    for (const ViewerStart& s : viewerStarts())
+      folderOf[s.argument.find("A1_1.xml") != std::string::npos ? "A1" : "A2"] = s.cwd;
+    const fs::path viewers = program / "program";
+    EXPECT_EQ(folderOf["A1"], (viewers / c.firstFolder).string());
+    EXPECT_EQ(folderOf["A2"], (viewers / c.secondFolder).string());
+    EXPECT_EQ(readFile(viewers / c.firstFolder / "which.txt"), "A");
+    EXPECT_EQ(readFile(viewers / c.secondFolder / "which.txt"), c.secondMark);
+    EXPECT_EQ(filesIn(viewers / c.firstFolder), packageFiles);
+    EXPECT_EQ(filesIn(viewers / c.secondFolder), packageFiles);
+    EXPECT_TRUE(fs::is_empty(program / "Cache" / "unpack"));
+  }
 }
 
 // The cached list is read back as carefully as a fresh reply: an id that is

@@ -1,5 +1,7 @@
 #include "client/partdesk/core/app_task_pool.h"
 
+#include <map>
+
 #include "client/partdesk/core/open_app.h"
 #include "client/partdesk/tests/partdesk_fixture.h"
 #include "platform/base/process.h"
@@ -110,6 +112,30 @@ TEST(SinglePathComponent, AcceptsOnlyOneComponent) {
     EXPECT_TRUE(IsSinglePathComponent(good)) << good;
   for (const wchar_t* bad : {L"", L".", L"..", L"a\\b", L"a/b", L"C:x", L"..\\x", L"a\nb"})
     EXPECT_FALSE(IsSinglePathComponent(bad));
+}
+
+// Different pairs of viewer name and version never name one package folder,
+// whatever characters they hold; each name is one path component.
+TEST(PackageFolderName, DifferentPairsGetDifferentFolders) {
+  const std::pair<const wchar_t*, const wchar_t*> pairs[] = {
+      {L"V", L"10"},        {L"V1", L"0"},     {L"Viewer", L"1.0"}, {L"Viewer1", L".0"}, {L"a@b", L"c"},
+      {L"a", L"b@c"},       {L"a%40b", L"c"},  {L"a", L"b%40c"},    {L"a%", L"40b@c"},   {L"a@", L"b"},
+      {L"a", L"@b"},        {L"%", L"%"},      {L"%25", L""},       {L"", L"%25"},       {L"零件", L"1.0"}};
+  std::map<std::wstring, std::wstring> seen;  // folder name -> the pair that made it
+  for (const auto& [name, version] : pairs) {
+    AppEntry entry;
+    entry.viewerName = name;
+    entry.viewerVersion = version;
+    const std::wstring folder = PackageFolderName(entry);
+    const std::wstring pair = std::wstring(name) + L" | " + version;
+    EXPECT_TRUE(IsSinglePathComponent(folder)) << folder;
+    const auto [it, added] = seen.emplace(folder, pair);
+    EXPECT_TRUE(added) << pair << " and " << it->second << " share " << folder;
+  }
+  AppEntry plain;
+  plain.viewerName = L"Viewer";
+  plain.viewerVersion = L"1.0";
+  EXPECT_EQ(PackageFolderName(plain), L"Viewer@1.0");
 }
 
 }  // namespace

@@ -170,7 +170,7 @@ TEST_F(MainWindowRoad, RowsArriveAndAClickStartsTheViewer) {
     const std::string expected = std::string(handOff.begin(), handOff.end()) + "A2_1.xml###" +
                                  std::string(handOff.begin(), handOff.end()) + "A2_2.xml";
     EXPECT_EQ(ViewerArguments(records), std::vector<std::string>{expected});
-    EXPECT_TRUE(fs::exists(dir.path() / "program" / "program" / "Viewer1.0" / "eBinder Viewer.exe"));
+    EXPECT_TRUE(fs::exists(dir.path() / "program" / "program" / "Viewer@1.0" / "eBinder Viewer.exe"));
     EXPECT_TRUE(window.DownloadDialog());  // it was shown, and closed at the end of the download
     EXPECT_TRUE(kvxtest::pumpUntil([&] { return !window.DownloadDialog()->isVisible(); }));
 
