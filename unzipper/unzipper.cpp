@@ -47,6 +47,14 @@ std::string joinFolder(const std::string& folder, const std::string& name) {
   return folder + "\\" + name;
 }
 
+// Makes one folder. Another unpack (another thread or process) may make the
+// same folder between the look and the make: a folder that is there after a
+// failed make is the folder wanted, so that unpacks side by side into a parent
+// that neither found made both go on.
+bool MakeOneFolder(const std::wstring& folder) {
+  return pb::createFolder(folder) || pb::isFolder(folder);
+}
+
 }  // namespace
 
 Unzipper::Unzipper(FolderRule rule) : rule_(rule) { Open(nullptr); }
@@ -283,7 +291,7 @@ bool Unzipper::MakeFolderPath(const char* path) {
   if (attributes != pb::kInvalidFileAttributes) return (attributes & pb::kAttrDirectory) != 0;
   if (!HasSeparator(w)) return true;
   if (!MakeFolderPath(ParentOf(w).c_str())) return false;
-  return pb::createFolder(w);
+  return MakeOneFolder(w);
 }
 
 int Unzipper::MakeDriveFolderPath(const char* path) {
@@ -300,7 +308,7 @@ bool Unzipper::MakeFolderTree(const char* path) {
   while (!w.empty() && w.back() == L'\\') w.pop_back();
   if (!HasSeparator(w)) return false;
   if (!MakeFolderTree(ParentOf(w).c_str())) return false;
-  return pb::createFolder(w);
+  return MakeOneFolder(w);
 }
 
 bool Unzipper::MakeParentFolder(const char* path) const {

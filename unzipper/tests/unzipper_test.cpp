@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/base/text.h"
 #include "tests/support/zip_writer.h"
@@ -302,6 +304,32 @@ TEST_F(UnzipperTest, LimitsStopAnArchiveThatHoldsTooMuch) {
     ASSERT_TRUE(unzipper.Open(win(zip).c_str()));
     EXPECT_EQ(unzipper.ExtractAll(win(dir.path() / ("again" + std::to_string(n))).c_str()),
               c.extracted);
+  }
+}
+
+// Two unpacks into sibling folders of a parent that neither finds made: each
+// makes the parent, and the one that loses the race to make it must take the
+// other's folder, not fail (the client unpacks two viewers side by side).
+TEST_F(UnzipperTest, UnpacksSideBySideMakeTheirSharedParentTogether) {
+  const auto zip = dir.path() / "v.zip";
+  kvxtest::writeZip(zip.string(), {{"d/e.txt", "e"}});
+  for (int round = 0; round < 50; ++round) {
+    const std::string parent = win(dir.path() / ("r" + std::to_string(round))) + "\\unpack";
+    std::atomic<int> ready{0};
+    bool extracted[2] = {false, false};
+    auto unpack = [&](int n, Unzipper::FolderRule rule) {
+      Unzipper unzipper(rule);
+      if (!unzipper.Open(win(zip).c_str())) return;
+      ++ready;
+      while (ready < 2) std::this_thread::yield();
+      extracted[n] = unzipper.ExtractAll((parent + "\\" + std::to_string(n)).c_str());
+      unzipper.Close();
+    };
+    const auto rule = round % 2 ? Unzipper::FolderRule::DrivePath : Unzipper::FolderRule::AnyPath;
+    std::thread first(unpack, 0, rule), second(unpack, 1, rule);
+    first.join();
+    second.join();
+    ASSERT_TRUE(extracted[0] && extracted[1]) << "round " << round;
   }
 }
 
