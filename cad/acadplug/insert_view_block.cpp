@@ -5,6 +5,7 @@
 #include "cad/acadplug/acad_utils.h"
 #include "cad/acadplug/entity_transform.h"
 #include "cad/acadplug/insert_idle.h"
+#include "crypto/cipherold/md5.h"
 #include "platform/base/files.h"
 #include "platform/base/trace.h"
 
@@ -93,6 +94,57 @@ std::wstring blockNameOf(const std::wstring& path) {
   return name;
 }
 
+// What the block of a drawing file carries as its description, so that the
+// same drawing inserted again is known: the digest of the file's bytes.
+// Empty when the file cannot be read.
+std::wstring DrawingIdentity(const std::wstring& path) {
+  wchar_t digest[33] = {};
+  return md5_encode_file(path.c_str(), digest) ? L"Vantor drawing " + std::wstring(digest) : std::wstring();
+}
+
+bool BlockHoldsDrawing(AcDbObjectId id, const std::wstring& identity) {
+  AcDbBlockTableRecord* record = nullptr;
+  if (identity.empty() || acdbOpenObject(record, id, AcDb::kForRead) != Acad::eOk) return false;
+  ACHAR* comments = nullptr;
+  const bool holds = record->comments(comments) == Acad::eOk && identity == comments;
+  acutDelString(comments);
+  record->close();
+  return holds;
+}
+
+// The block of the drawing in the working database: the drawing's block when
+// a block of its name, or of "<name>_2", "<name>_3", ..., is that drawing's
+// (the same drawing inserted again); else the drawing inserted as a new block
+// under the first of those names that no block holds. A block of the name
+// that is not known to hold this drawing (another drawing's, the user's own)
+// is left as it is. The loop ends: each name it passes over is a block of
+// the database.
+Acad::ErrorStatus BlockOfDrawing(AcDbDatabase* working, const std::wstring& name, AcDbDatabase* drawing,
+                                 const std::wstring& identity, AcDbObjectId& block) {
+  for (int n = 1;; ++n) {
+    const std::wstring candidate = n == 1 ? name : name + L"_" + std::to_wstring(n);
+    AcDbBlockTable* table = nullptr;
+    Acad::ErrorStatus es = working->getBlockTable(table, AcDb::kForRead);
+    if (es != Acad::eOk) return es;
+    AcDbObjectId existing;
+    es = table->getAt(candidate.c_str(), existing);
+    table->close();
+    if (es == Acad::eOk) {
+      if (!BlockHoldsDrawing(existing, identity)) continue;
+      block = existing;
+      return Acad::eOk;
+    }
+    es = working->insert(block, candidate.c_str(), drawing, true);
+    if (es != Acad::eOk) return es;
+    AcDbBlockTableRecord* record = nullptr;
+    if (!identity.empty() && acdbOpenObject(record, block, AcDb::kForWrite) == Acad::eOk) {
+      record->setComments(identity.c_str());
+      record->close();
+    }
+    return Acad::eOk;
+  }
+}
+
 }  // namespace
 
 int CInsertViewBlock::InsertDrawing() {
@@ -116,8 +168,8 @@ int CInsertViewBlock::InsertDrawing() {
   }
   AcDbDatabase* working = acdbHostApplicationServices()->workingDatabase();
   AcDbObjectId block;
-  std::wstring name = blockNameOf(partPath);
-  if (!working || working->insert(block, name.c_str(), drawing.get(), true) != Acad::eOk) {
+  if (!working ||
+      BlockOfDrawing(working, blockNameOf(partPath), drawing.get(), DrawingIdentity(partPath), block) != Acad::eOk) {
     acutPrintf(L"Insert failed");
     return 0;
   }

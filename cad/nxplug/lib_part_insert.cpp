@@ -88,6 +88,34 @@ bool IsStepExtension(const std::wstring& extension) {
   return pb::compareNoCase(extension, L".stp") == 0 || pb::compareNoCase(extension, L".step") == 0;
 }
 
+// Whether a loaded part is this catalogue part: it carries every attribute of
+// the mapping with the text AssignPartAttributes gives it. A mapping with
+// nothing to compare tells nothing, and the part is not taken for this one.
+bool IsThisPart(tag_t part, const std::vector<clientcfg::BomItem>& attributes) {
+  bool compared = false;
+  for (const auto& item : attributes) {
+    if (item.CusName.empty()) continue;
+    NxAttrValue value;
+    if (UF_ATTR_read_value(part, pb::wideToGbk(item.CusName).c_str(), kNxStringAttribute, &value) != 0) return false;
+    const bool same = value.type == kNxStringAttribute && value.text && value.text == pb::wideToGbk(item.Value);
+    UF_free(const_cast<char*>(value.text));
+    if (!same) return false;
+    compared = true;
+  }
+  return compared;
+}
+
+// The part this insertion makes when its part file is not there, loaded in
+// the session already: NX holds one part of a file name, so this part,
+// inserted before in this session and its file deleted since or its save
+// folder changed, is that loaded part. NULL_TAG when no part of the name is
+// loaded or the loaded one is another part.
+tag_t LoadedPartOfName(const std::wstring& partFile, const std::vector<clientcfg::BomItem>& attributes) {
+  if (pb::fileExists(partFile)) return NULL_TAG;
+  const tag_t loaded = UF_PART_ask_part_tag(pb::wideToGbk(partFile).c_str());
+  return loaded != NULL_TAG && IsThisPart(loaded, attributes) ? loaded : NULL_TAG;
+}
+
 }  // namespace
 
 std::wstring InstanceNameOf(const std::wstring& partPath) {
@@ -273,6 +301,20 @@ int InsertLibPart(const char* customBomPath, const char* userSetPath) {
   // name was given another name, so its part file is never taken for this one.
   const std::wstring target = destination + clientcfg::DownloadFileNameOf(settings) + pb::extensionOf(download);
   Trace(target);
+  const auto attributes = ReadAttributeList(customBomPath);
+  const bool step = IsStepExtension(pb::extensionOf(download));
+  // This part loaded already, its file gone: another component of it, and
+  // the download goes without a copy.
+  if (const tag_t loaded = LoadedPartOfName(step ? pb::withoutExtension(target) + L".prt" : target, attributes);
+      loaded != NULL_TAG) {
+    char loadedName[kNxMaxFileSpec + 1] = {};
+    UF_PART_ask_part_name(loaded, loadedName);
+    tag_t part = NULL_TAG;
+    if (Insert_to_assem(workPart, pb::gbkToWide(loadedName), &part) == 0) return kNothingPlaced;
+    pb::deleteFile(download);
+    if (part != NULL_TAG) AssignPartAttributes(part, attributes);
+    return kInsertDone;
+  }
   const bool placesCopy = PlacesACopy(download, target);
   if (!PlaceDownload(download, target)) {
     ShowMessage(L"无法找到保存路径，请检查！");
@@ -280,7 +322,7 @@ int InsertLibPart(const char* customBomPath, const char* userSetPath) {
   }
 
   std::wstring partPath;
-  if (IsStepExtension(pb::extensionOf(download))) {
+  if (step) {
     Trace(L"begin to convert step file");
     if (ConvertStepFileToPart(partPath, target) == 0) {
       Trace(L"convert step file failed!");
@@ -297,7 +339,6 @@ int InsertLibPart(const char* customBomPath, const char* userSetPath) {
   if (Insert_to_assem(workPart, partPath, &part) == 0) return kNothingPlaced;
   // A part file NX could not read was not added (NX said why).
   if (part == NULL_TAG && placesCopy && partPath == target) GiveBackDownload(target, download);
-  const auto attributes = ReadAttributeList(customBomPath);
   if (part != NULL_TAG) AssignPartAttributes(part, attributes);
   return kInsertDone;
 }

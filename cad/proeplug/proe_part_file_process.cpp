@@ -34,10 +34,54 @@ std::wstring LowerAscii(std::wstring text) {
 
 bool Imported(ProError error) { return error == kProOk || error == kProInSession; }
 
+// Whether a model in session is this catalogue part: it holds every
+// catalogue attribute of this insertion as the string parameter that
+// SetAttributes gives it (a value cut to a parameter line; a name too long
+// for a parameter is never set and not compared). An attribute list with
+// nothing to compare tells nothing, and the model is not taken for this part.
+bool IsThisPart(ProMdl model, const AttributeList& attributes) {
+  ProModelitem item;
+  if (ProMdlToModelitem(model, &item) != kProOk) return false;
+  bool compared = false;
+  for (const auto& [name, value] : attributes) {
+    if (name.empty() || name.size() >= static_cast<size_t>(kProNameSize)) continue;
+    ProParameter parameter;
+    ProParamvalue held;
+    if (ProParameterInit(&item, name.c_str(), &parameter) != kProOk ||
+        ProParameterValueGet(&parameter, &held) != kProOk || held.type != kProParamString)
+      return false;
+    if (std::wstring(held.value.s_val, wcsnlen(held.value.s_val, kProLineSize)) != value.substr(0, kProLineSize - 1))
+      return false;
+    compared = true;
+  }
+  return compared;
+}
+
+// The model name the part goes under. A model of the name in session that is
+// not this part holds the name: the load would hand it out in place of the
+// part and the import refuses the name. The part then takes the next of
+// "<name>_2", "<name>_3", ... that no other model in session holds and that
+// no file of the folder ("<name>.*") is saved under yet. The loop ends: each
+// name it passes over is a model in session or a file of the folder.
+std::wstring NameFreeInSession(const std::wstring& name, const AttributeList& attributes, int createType,
+                               const std::wstring& folder) {
+  for (int n = 1;; ++n) {
+    const std::wstring candidate = n == 1 ? name : name + L"_" + std::to_wstring(n);
+    ProMdl inSession = nullptr;
+    if (ProMdlInit(candidate.c_str(), createType, &inSession) == kProOk && inSession) {
+      if (IsThisPart(inSession, attributes)) return candidate;
+      Trace(L"the model " + candidate + L" in session is another part; its name is taken");
+      continue;
+    }
+    if (n == 1 || pb::findFiles(folder, candidate + L".*").empty()) return candidate;
+  }
+}
+
 // Loads a native part or imports a STEP file as a new model of that name.
-// A model of that name in session already is the same part inserted again:
-// the load hands it out (kProInSession), the import refuses a second model
-// of the name (kProExists), so the one in session is taken.
+// A model of that name in session already is this part inserted again
+// (NameFreeInSession): the load hands it out (kProInSession), the import
+// refuses a second model of the name (kProExists), so the one in session is
+// taken.
 ProError LoadOrImport(const std::wstring& path, bool step, int createType, const std::wstring& name, ProMdl* model) {
   if (!step) return ProMdlLoad(path.c_str(), kProTypePart, false, model);
   const ProError imported =
@@ -77,8 +121,9 @@ SavedCopyName WorkOutSavedCopyName(const std::wstring& downloadPath, const std::
 int CProEPartFileProcess::ProcessInsertPartToAssem(ProMdl assembly, const clientcfg::CadUserSettings& settings,
                                                    AttributeList attributes, int createType) {
   // 1. Where the download goes.
-  const SavedCopyName name =
-      WorkOutSavedCopyName(settings.DownPartPath, clientcfg::PartFileNameOf(settings, clientcfg::kCadProE).name);
+  const SavedCopyName name = WorkOutSavedCopyName(
+      settings.DownPartPath, NameFreeInSession(clientcfg::PartFileNameOf(settings, clientcfg::kCadProE).name,
+                                               attributes, createType, m_strSavePath));
   const std::wstring savedCopy = m_strSavePath + L"\\" + name.stem + name.extensionPart;
   Trace(L"[Insert] Save Path is: " + savedCopy);
 
@@ -123,19 +168,24 @@ int CProEPartFileProcess::ProcessInsertPartToAssem(ProMdl assembly, const client
     ShowProMessage(Format(kLoadFailedText, kept));
     return 0;
   }
-  // 6. The moved download now lives in the session. A file that was there
-  // before is the user's: it goes only once the new part has been saved.
-  if (!existing) pb::deleteFile(savedCopy);
   std::wstring log = savedCopy;
   if (log.size() >= name.extensionPart.size() &&
       LowerAscii(log.substr(log.size() - name.extensionPart.size())) == LowerAscii(name.extensionPart))
     log = log.substr(0, log.size() - name.extensionPart.size()) + L".log";
   pb::deleteFile(log);
 
-  // 7.-8. A model in session already is as good as loaded.
+  // 7.-8. A model in session already is as good as loaded. Nothing went
+  // into the assembly: the moved download goes back for another try.
   ProAsmcomp component;
   ProMatrix identity = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-  if (ProAsmcompAssemble(assembly, model, identity, &component) != kProOk) return 0;
+  if (ProAsmcompAssemble(assembly, model, identity, &component) != kProOk) {
+    if (!existing && !pb::moveFile(savedCopy, settings.DownPartPath))
+      Trace(L"ProcessInsertPartToAssem() the download stays at " + savedCopy);
+    return 0;
+  }
+  // 6. The moved download now lives in the session. A file that was there
+  // before is the user's: it goes only once the new part has been saved.
+  if (!existing) pb::deleteFile(savedCopy);
 
   // 9. Beside the assembly along x: the part's lowest x comes to the
   // assembly's highest x, from either side.
@@ -210,7 +260,8 @@ bool CProEPartFileProcess::SaveMdlToNetPath(ProMdl model, std::wstring networkFo
 
 int CProEPartFileProcess::ProcessOpenPartInWindow(const clientcfg::CadUserSettings& settings,
                                                   AttributeList attributes, int createType) {
-  const std::wstring fileName = clientcfg::PartFileNameOf(settings, clientcfg::kCadProE).name;
+  const std::wstring fileName = NameFreeInSession(clientcfg::PartFileNameOf(settings, clientcfg::kCadProE).name,
+                                                  attributes, createType, pb::tempFolder());
   const SavedCopyName name = WorkOutSavedCopyName(settings.DownPartPath, fileName);
   // The temporary copy; the download stays where it is when it cannot be moved.
   const std::wstring temporary = pb::joinPath(pb::tempFolder(), fileName + name.downloadExtension);

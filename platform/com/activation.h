@@ -29,5 +29,12 @@ PLATFORMCOM_API HRESULT revokeActiveObject(uint32_t cookie);
 // MK_E_UNAVAILABLE when none runs, CO_E_NOTINITIALIZED when the calling thread
 // has not initialised COM.
 PLATFORMCOM_API HRESULT getActiveObject(const CLSID& clsid, IUnknown** object);
+// IRunningObjectTable::GetTimeOfLastChange of the registration whose object
+// is `object`, found as a client finds it (EnumRunning, then the object of
+// the same COM identity): the time noted when it was registered, as no
+// program here notes a later change (NoteChangeTime). A FILETIME (100 ns
+// units since 1601, UTC); no two registrations share one. MK_E_UNAVAILABLE
+// when the object is not registered, E_INVALIDARG for a null argument.
+PLATFORMCOM_API HRESULT getActiveObjectTime(IUnknown* object, uint64_t* fileTime);
 
 }  // namespace platform::com

@@ -1,5 +1,7 @@
 // GUID text, HRESULT text and the COM error, thread initialisation, the
 // ProgID table and the running-object table.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -10,6 +12,7 @@
 #include "platform/com/apartment.h"
 #include "platform/com/guid.h"
 #include "platform/com/hresult.h"
+#include "platform/base/files.h"
 #include "platform/base/registry.h"
 
 namespace platform::com {
@@ -78,10 +81,30 @@ struct ClassTables {
     uint32_t cookie;
     CLSID clsid;
     IUnknown* object;  // one reference held
+    uint64_t time;     // FILETIME of the registration
   };
   std::vector<Running> running;  // in registration order
   uint32_t nextCookie = 1;
+  uint64_t lastTime = 0;
 };
+
+// Now as a FILETIME, later than every time given before.
+uint64_t NextRegistrationTime(ClassTables& t) {
+  const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(
+      std::chrono::system_clock::now().time_since_epoch());
+  const uint64_t now = platform::base::fileTimeFromUnix(since.count() / 1000000000,
+                                                         static_cast<uint32_t>(since.count() % 1000000000));
+  t.lastTime = std::max(now, t.lastTime + 1);
+  return t.lastTime;
+}
+
+// The object's COM identity: its IUnknown as QueryInterface gives it.
+IUnknown* IdentityOf(IUnknown* object) {
+  void* identity = nullptr;
+  if (failed(object->QueryInterface(IID_IUnknown, &identity)) || !identity) return nullptr;
+  static_cast<IUnknown*>(identity)->Release();
+  return static_cast<IUnknown*>(identity);
+}
 
 ClassTables& tables() {
   static ClassTables* t = new ClassTables;  // lives to the end of the process
@@ -133,7 +156,7 @@ uint32_t registerActiveObject(const CLSID& clsid, IUnknown* object) {
   std::lock_guard lock(t.mutex);
   uint32_t cookie = t.nextCookie++;
   if (t.nextCookie == 0) t.nextCookie = 1;
-  t.running.push_back({cookie, clsid, object});
+  t.running.push_back({cookie, clsid, object, NextRegistrationTime(t)});
   return cookie;
 }
 
@@ -165,6 +188,20 @@ HRESULT getActiveObject(const CLSID& clsid, IUnknown** object) {
     if (r.clsid == clsid) {
       r.object->AddRef();
       *object = r.object;
+      return S_OK;
+    }
+  }
+  return MK_E_UNAVAILABLE;
+}
+
+HRESULT getActiveObjectTime(IUnknown* object, uint64_t* fileTime) {
+  if (!object || !fileTime) return E_INVALIDARG;
+  IUnknown* identity = IdentityOf(object);
+  auto& t = tables();
+  std::lock_guard lock(t.mutex);
+  for (const auto& r : t.running) {
+    if (identity && IdentityOf(r.object) == identity) {
+      *fileTime = r.time;
       return S_OK;
     }
   }

@@ -166,16 +166,68 @@ TEST_F(Dispatcher, UnreadableDrawingAndRefusedInsertLeaveTheDrawingAlone) {
   other.drawingKind = 3;
   EXPECT_EQ(other.InsertDrawing(), 0);
 
-  // A block of that name exists already: the database refuses the insert.
-  CInsertViewBlock first(1, writeDwg(L"d.dwg"));
-  first.drawingKind = 1;
-  acadsim::queuePointAnswer(PointAnswer::pick({0, 0, 0}));
-  EXPECT_EQ(first.InsertDrawing(), 1);
-  CInsertViewBlock again(1, L"D:\\d.dwg");
-  again.drawingKind = 1;
-  EXPECT_EQ(again.InsertDrawing(), 0);
-  EXPECT_NE(acadsim::printed().find(L"\ninsert ok\nInsert failed"), std::wstring::npos);
-  EXPECT_EQ(entitiesOf().size(), 1u);
+  // The database refuses the insert.
+  acadsim::simulation().failCall("AcDbDatabase::insert", 1);
+  CInsertViewBlock refused(1, writeDwg(L"d.dwg"));
+  refused.drawingKind = 1;
+  EXPECT_EQ(refused.InsertDrawing(), 0);
+  EXPECT_NE(acadsim::printed().find(L"Insert failed"), std::wstring::npos);
+  EXPECT_FALSE(hasBlock(L"d"));
+  EXPECT_TRUE(entitiesOf().empty());
+}
+
+// A drawing whose block name is in the drawing already: the same drawing
+// again places another reference of its block; another drawing whose name
+// has the same first seven characters, or a block of the user's own of that
+// name, leaves that block as it is and gets a block of its own.
+TEST_F(Dispatcher, ADrawingWhoseBlockNameIsTakenGetsItsOwnBlock) {
+  // The user's own block "d", one line.
+  {
+    AcDbBlockTable* table = nullptr;
+    ASSERT_EQ(db()->getBlockTable(table, AcDb::kForWrite), Acad::eOk);
+    auto* own = new AcDbBlockTableRecord();
+    own->setName(L"d");
+    ASSERT_EQ(table->add(own), Acad::eOk);
+    table->close();
+    auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 1));
+    own->appendAcDbEntity(line);
+    line->close();
+    own->close();
+  }
+  const std::wstring bolt = writeDwg(L"GB_T_5782_M8x40.dwg");
+  const std::wstring screw = write(L"GB_T_5783_M8x40.dwg", "KVXDWG 1\nline 0 0 0 0 20 0 0\n");
+  const std::wstring mine = writeDwg(L"d.dwg");
+  struct Insertion {
+    std::wstring path;
+    std::wstring block;  // the block referenced
+  } insertions[] = {{bolt, L"GB_T_57"}, {bolt, L"GB_T_57"}, {screw, L"GB_T_57_2"},
+                    {screw, L"GB_T_57_2"}, {mine, L"d_2"}, {bolt, L"GB_T_57"}};
+  std::vector<std::wstring> referenced;
+  for (const auto& insertion : insertions) {
+    CInsertViewBlock request(1, insertion.path);
+    request.drawingKind = 1;
+    acadsim::queuePointAnswer(PointAnswer::pick({0, 0, 0}));
+    EXPECT_EQ(request.InsertDrawing(), 1) << platform::base::wideToUtf8(insertion.path);
+    const auto references = entitiesOf();
+    ASSERT_FALSE(references.empty());
+    AcDbBlockReference* reference = nullptr;
+    ASSERT_EQ(acdbOpenObject(reference, references.back(), AcDb::kForRead), Acad::eOk);
+    AcDbBlockTableRecord* record = nullptr;
+    ASSERT_EQ(acdbOpenObject(record, reference->blockTableRecord(), AcDb::kForRead), Acad::eOk);
+    referenced.push_back(record->name());
+    record->close();
+    reference->close();
+  }
+  std::vector<std::wstring> expected;
+  for (const auto& insertion : insertions) expected.push_back(insertion.block);
+  EXPECT_EQ(referenced, expected);
+  EXPECT_EQ(acadsim::printed().find(L"Insert failed"), std::wstring::npos);
+  // Each block holds its own drawing; the user's block is as it was.
+  EXPECT_EQ(entitiesOf(L"GB_T_57").size(), 2u);
+  EXPECT_EQ(entitiesOf(L"GB_T_57_2").size(), 1u);
+  EXPECT_EQ(entitiesOf(L"d").size(), 1u);
+  EXPECT_EQ(entitiesOf(L"d_2").size(), 2u);
+  EXPECT_FALSE(hasBlock(L"GB_T_57_3"));
 }
 
 TEST_F(Dispatcher, EmptyAnswerRepeatsThePromptAndCancelDeletesTheReferences) {

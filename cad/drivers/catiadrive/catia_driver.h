@@ -84,8 +84,11 @@ class CatiaDriver {
   void LoadBomItems();
   // The component an insertion leaves selected is recorded beside the user
   // settings, so that the next insertion, in another driver object, does not
-  // take it for the user's choice of receiver.
+  // take it for the user's choice of receiver. The record names the CATIA
+  // session too: in a later session a selection of that component is the
+  // user's.
   static constexpr const wchar_t* kLeftSelectedRecord = L"CatiaLeftSelected.txt";
+  std::string ComponentKey(cat::Document* document, cat::Product* component) const;
   std::wstring LeftSelectedRecordPath() const;
   void RecordLeftSelected(cat::Document* document, cat::Product* component) const;
   bool WasLeftSelected(cat::Document* document, cat::Product* product) const;

@@ -7,6 +7,7 @@
 #include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
+#include "platform/com/activation.h"
 #include "platform/com/safearray.h"
 
 namespace pb = platform::base;
@@ -45,22 +46,26 @@ bool IsPartProduct(cat::Product* product) {
   return static_cast<bool>(parent.as<cat::PartDocument>());
 }
 
-// What names a component in the session: the full name of its assembly's
-// document and the component's instance name; empty when CATIA does not
-// answer.
-std::string ComponentKey(cat::Document* document, cat::Product* component) {
+}  // namespace
+
+// What names a component in this CAD session: the session, as the time at
+// which this CATIA registered itself as running (a CATIA started later is
+// another session, whose user may select the same component of the same
+// assembly), the full name of its assembly's document and the component's
+// instance name; empty when CATIA does not answer.
+std::string CatiaDriver::ComponentKey(cat::Document* document, cat::Product* component) const {
+  uint64_t session = 0;
+  if (!m_app || pc::failed(pc::getActiveObjectTime(m_app.get(), &session))) return {};
   try {
     pc::Bstr fullName, name;
     pc::check(document->get_FullName(fullName.put()), cat::Document::iid);
     pc::check(component->get_Name(name.put()), cat::BaseObject::iid);
     if (fullName.empty() || name.empty()) return {};
-    return pb::wideToUtf8(fullName.str()) + "\n" + pb::wideToUtf8(name.str());
+    return std::to_string(session) + "\n" + pb::wideToUtf8(fullName.str()) + "\n" + pb::wideToUtf8(name.str());
   } catch (const pc::ComError&) {
     return {};
   }
 }
-
-}  // namespace
 
 std::wstring CatiaDriver::LeftSelectedRecordPath() const {
   return m_userSetPath.empty() ? std::wstring() : pb::joinPath(pb::folderOf(m_userSetPath), kLeftSelectedRecord);

@@ -206,8 +206,18 @@ bool IvtDriver::SaveInsertedAssembly(IDispatch* assembly, const std::wstring& fo
     ShowMessage(L"保存文件\"" + folder + L"\"失败，请用户自行保存。");
     return false;
   }
-  bool saved = true;
-  ComPtr<IDispatch> definition = GetObject(assembly, dispid::kAsmDefinition);
+  // The assembly goes into the folder under its own file name; its parts and
+  // sub-assemblies go into a folder of their own beside it, named after that
+  // file, so that the parts of two assemblies never meet under like
+  // occurrence names ("outer_ring" of two bearings). A folder that cannot be
+  // made leaves the parts unsaved in Inventor, for the user to save by hand.
+  const std::wstring path = folder + pb::fileNameOf(GetTextOrThrow(assembly, dispid::kDocFullFileName));
+  const std::wstring ownFolder =
+      folder + driverflow::SafeFileName(pb::fileTitleOf(path), pb::fileTitleOf(GetText(assembly, dispid::kDocDisplayName)));
+  const std::wstring partsFolder = ownFolder + L"\\";
+  bool saved = pb::isFolder(ownFolder) || pb::createFolder(ownFolder);
+  if (!saved) ShowMessage(L"保存文件\"" + ownFolder + L"\"失败，请用户自行保存。");
+  ComPtr<IDispatch> definition = saved ? GetObject(assembly, dispid::kAsmDefinition) : nullptr;
   ComPtr<IDispatch> occurrences = definition ? GetObjectOrThrow(definition.get(), dispid::kDefOccurrences) : nullptr;
   for (int32_t i = GetInt(occurrences.get(), dispid::kCount); i >= 1; --i) {
     try {
@@ -219,12 +229,12 @@ bool IvtDriver::SaveInsertedAssembly(IDispatch* assembly, const std::wstring& fo
       ComPtr<IDispatch> document = Query(used.get(), iid::kDocument);
       switch (GetInt(document.get(), dispid::kDocType)) {
         case kAssemblyDocument:
-          saved = SaveInsertedAssembly(Query(document.get(), iid::kAssemblyDocument).get(), folder) && saved;
+          saved = SaveInsertedAssembly(Query(document.get(), iid::kAssemblyDocument).get(), partsFolder) && saved;
           break;
         case kPartDocument: {
           // The occurrence's name must stay a name inside the save folder.
           const std::wstring fallback = pb::fileTitleOf(GetText(document.get(), dispid::kDocDisplayName));
-          saved = SaveDocumentAs(document.get(), folder + driverflow::SafeFileName(name, fallback) + L".ipt") && saved;
+          saved = SaveDocumentAs(document.get(), partsFolder + driverflow::SafeFileName(name, fallback) + L".ipt") && saved;
           break;
         }
         default:
@@ -234,7 +244,6 @@ bool IvtDriver::SaveInsertedAssembly(IDispatch* assembly, const std::wstring& fo
       // This occurrence is skipped; the others are still saved.
     }
   }
-  const std::wstring path = folder + pb::fileNameOf(GetTextOrThrow(assembly, dispid::kDocFullFileName));
   saved = SaveDocumentAs(assembly, path) && saved;
   if (savedAs) *savedAs = path;
   return saved;

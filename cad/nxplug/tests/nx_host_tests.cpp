@@ -427,3 +427,64 @@ TEST_F(NxSession, NoPartOpenedOnItsOwnIsSavedOverAnother) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same part twice in one NX session, its part file deleted in between or
+// the save folder changed: NX holds the part loaded from the first time, and
+// the second time adds another component of it, leaving no copy of the
+// download behind.
+TEST_F(NxSession, TheSamePartAgainWithItsFileGoneAddsAComponentOfTheLoadedPart) {
+  struct Case {
+    const char* name;
+    bool folderChanged;  // else the part file is deleted
+  } cases[] = {{"its part file deleted", false}, {"the save folder changed", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path other = dir_.path() / "other-parts";
+    for (const fs::path& p : {parts(), other}) {
+      fs::remove_all(p);
+      fs::create_directories(p);
+    }
+    WritePart(assemblies() / "Gearbox.prt");
+    const json model = {{"parts", json::array({{{"file", Win(assemblies() / "Gearbox.prt")}}})},
+                        {"pointAnswers", json::array({{{"pick", {0, 0, 0}}}, {{"pick", {10, 0, 0}}}})}};
+    const json dialog = {{"id", insertui::IDD_INSERT_DLG},
+                         {"actions", {{{"pick", insertui::IDC_FIRST_TARGET_RADIO}}, {{"press", insertui::IDC_INSERT_CONFIRM}}}}};
+    const auto files = clientcfg::CadSettingsFileNames(clientcfg::kCadUG);
+    const auto WriteSettings = [&](const fs::path& saveFolder) {
+      catalogue::UserSettings settings;
+      settings.cadType = clientcfg::kCadUG;
+      settings.saveType = L"CustomLocal";
+      settings.saveFolder = pb::fromHostPath(saveFolder.string());
+      ASSERT_TRUE(catalogue::WriteUserSettings(catalogue::SettingsFilePath(files.userSetFile), settings));
+    };
+    WriteSettings(parts());
+    const fs::path download = downloads() / "GB_T_5782_M8x40.stp";
+    const json state = RunSession(json{{"model", model}}, json::array({dialog, dialog}), 2, [&](int i) {
+      if (i == 1 && c.folderChanged) WriteSettings(other);
+      if (i == 1 && !c.folderChanged) fs::remove(parts() / "GB_T_5782_M8x40.prt");
+      fs::copy_file(kvxtest::sourcePath("tools/catalogue/samples/GB_T_5782_M8x40.stp"), download,
+                    fs::copy_options::overwrite_existing);
+      ASSERT_TRUE(clientcfg::WriteInsertJob(Road::Job(Road::kCapScrew, L"UG NX", download, L"", L"")));
+      ASSERT_TRUE(catalogue::WriteAttributeMapping(catalogue::SettingsFilePath(files.customBomFile),
+                                                   {{L"零件ID", L"PARTID", Road::kCapScrew.partId}}));
+    });
+    const json& nx = state["model"];
+    SCOPED_TRACE(nx.dump(1));
+    EXPECT_EQ(nx["messages"], json::array());
+    const json* gearbox = PartOf(nx, "Gearbox.prt");
+    ASSERT_NE(gearbox, nullptr);
+    const std::string partFile = Win(parts() / "GB_T_5782_M8x40.prt");
+    ASSERT_EQ((*gearbox)["components"].size(), 2u);
+    for (const auto& component : (*gearbox)["components"]) EXPECT_EQ(component["file"], partFile);
+    // Nothing of the download is left: not the download, no STEP copy.
+    EXPECT_FALSE(fs::exists(download));
+    for (const fs::path& folder : {parts(), other})
+      for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_NE(entry.path().extension(), ".stp") << entry.path();
+    EXPECT_TRUE(fs::is_empty(other));
+  }
+}
+
+}  // namespace

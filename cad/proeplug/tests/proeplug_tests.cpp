@@ -311,6 +311,74 @@ TEST_F(ProeInsert, TheSameStepPartAgainAddsAComponentOfTheModelInSession) {
   EXPECT_FALSE(fs::exists(Host("downloads") / "GB_T_5782_M8x40.stp"));
 }
 
+// A model of the part's name in session that is not this part (the user's
+// own model, or another catalogue part that a fixed-text naming gave the
+// same name) is left as it is: the part takes the next name, and inserted
+// again it is that model again. The model in session is this part when it
+// holds this insertion's catalogue attributes.
+TEST_F(ProeInsert, AModelOfTheNameInSessionThatIsAnotherPartMakesTheNameTaken) {
+  struct Case {
+    const char* name;
+    std::string sample, download;
+    bool otherCataloguePart;  // A-XYZ is a bolt inserted before, else the user's own model
+  } cases[] = {
+      {"the user's model, STEP download", "tools/catalogue/samples/GB_T_5782_M8x40.stp", "washer.stp", false},
+      {"the user's model, part download", "platform/cad/proe/samples/hexnut.prt", "washer.prt", false},
+      {"a bolt inserted before under the name", "tools/catalogue/samples/GB_T_5782_M8x40.stp", "washer.stp", true},
+  };
+  const auto washer = Pairs({{"名称", "六角螺母"}, {"标准", "GB_T 6170-2015"}});
+  const auto bolt = Pairs({{"名称", "六角头螺栓"}, {"标准", "GB_T 5782"}});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    proesim::reset();
+    fs::remove_all(Host("parts"));
+    fs::create_directories(Host("parts"));
+    SeedAssembly();
+    if (c.otherCataloguePart) {
+      ASSERT_TRUE(catalogue::WriteAttributeMapping(Bom(), {{L"零件名称", L"名称", L"六角头螺栓"},
+                                                           {L"标准代号", L"标准", L"GB_T 5782"}}));
+      WriteSettings(L"CustomLocal", Win(Host("parts")), L"A-XYZ",
+                    Download("tools/catalogue/samples/GB_T_5782_M8x40.stp", "bolt.stp"));
+      ASSERT_EQ(0, Insert());
+      ASSERT_TRUE(catalogue::WriteAttributeMapping(Bom(), {{L"零件名称", L"名称", L"六角螺母"},
+                                                           {L"标准代号", L"标准", L"GB_T 6170-2015"}}));
+    } else {
+      json own = {{"name", "A-XYZ"}, {"type", "prt"}, {"outline", {{0, 0, 0}, {20, 20, 20}}}};
+      proesim::simulation().seed({{"model", {{"models", json::array({own})}}}});
+    }
+    const json before = ModelNamed("A-XYZ");
+    const size_t componentsBefore = ModelNamed("GEARBOX")["components"].size();
+    for (int round = 1; round <= 2; ++round) {
+      SCOPED_TRACE(round);
+      WriteSettings(L"CustomLocal", Win(Host("parts")), L"A-XYZ", Download(c.sample, c.download));
+      ASSERT_EQ(0, Insert());
+      EXPECT_FALSE(fs::exists(Host("downloads") / c.download));
+    }
+    // The model of the name is as it was, and no component was added of it.
+    EXPECT_EQ(before, ModelNamed("A-XYZ"));
+    EXPECT_EQ(c.otherCataloguePart ? bolt : json::array(), ModelNamed("A-XYZ")["parameters"]);
+    const json components = ModelNamed("GEARBOX")["components"];
+    ASSERT_EQ(componentsBefore + 2, components.size());
+    EXPECT_EQ("A-XYZ_2", components[componentsBefore]["model"]);
+    EXPECT_EQ("A-XYZ_2", components[componentsBefore + 1]["model"]) << "the same part again is the same model";
+    EXPECT_EQ(washer, ModelNamed("A-XYZ_2")["parameters"]);
+    EXPECT_TRUE(fs::exists(Host("parts") / "A-XYZ_2.prt.1"));
+    for (const char* gone : {"A-XYZ_2.stp", "A-XYZ_2.prt", "A-XYZ_2.log"})
+      EXPECT_FALSE(fs::exists(Host("parts") / gone)) << gone;
+    EXPECT_TRUE(ProMessages().empty());
+  }
+
+  // Opened on its own, the part does not take the user's model either.
+  proesim::reset();
+  json own = {{"name", "A-XYZ"}, {"type", "prt"}};
+  proesim::simulation().seed({{"model", {{"models", json::array({own})}}}});
+  WriteSettings(L"LocalAssembly", L"", L"A-XYZ", Download("tools/catalogue/samples/GB_T_5782_M8x40.stp", "w.stp"));
+  ASSERT_EQ(0, Open());
+  EXPECT_EQ("A-XYZ_2", Model()["windows"].back()["model"]);
+  EXPECT_TRUE(ModelNamed("A-XYZ")["parameters"].empty());
+  EXPECT_EQ(washer, ModelNamed("A-XYZ_2")["parameters"]);
+}
+
 TEST_F(ProeInsert, AFileInTheWayIsUsedAndGoesOnlyOnceThePartIsSaved) {
   for (const bool saveFails : {false, true}) {
     SCOPED_TRACE(saveFails ? "save fails" : "saved");
@@ -432,6 +500,26 @@ TEST_F(ProeInsert, ModelThatCannotBeLoadedKeepsTheDownloadAndFails) {
     // No copy is left in the assembly's folder or the temporary folder.
     EXPECT_EQ(listing, Listing(Host("assemblies")));
     EXPECT_TRUE(Listing(Host("temp")).empty());
+  }
+}
+
+// A part that the assembly does not take is not inserted: the download goes
+// back where it was and the insertion fails.
+TEST_F(ProeInsert, APartTheAssemblyRefusesKeepsTheDownloadAndFails) {
+  for (const char* download : {"abc.prt", "abc.stp"}) {
+    SCOPED_TRACE(download);
+    proesim::reset();
+    SeedAssembly();
+    const std::string sample = std::string(download) == "abc.prt" ? "platform/cad/proe/samples/hexnut.prt"
+                                                                   : "tools/catalogue/samples/GB_T_5782_M8x40.stp";
+    const std::wstring path = Download(sample, download);
+    WriteSettings(L"CustomLocal", Win(Host("parts")), L"NUT", path);
+    proesim::simulation().failCall("ProAsmcompAssemble", 1);
+    EXPECT_EQ(2, Insert());
+    EXPECT_TRUE(ModelNamed("GEARBOX")["components"].empty());
+    EXPECT_TRUE(fs::exists(Host("downloads") / download));
+    EXPECT_TRUE(fs::is_empty(Host("parts")));
+    fs::remove(Host("downloads") / download);
   }
 }
 

@@ -1,6 +1,8 @@
 #include "platform/cad/acad/acdb.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cwchar>
 
 #include "platform/cad/acad/sim_state.h"
 
@@ -223,6 +225,19 @@ Acad::ErrorStatus AcDbSymbolTableRecord::setName(const ACHAR* name) {
 Acad::ErrorStatus AcDbBlockTableRecord::setPathName(const ACHAR* path) {
   if (!writeEnabledOrMisuse("setPathName")) return Acad::eNotOpenForWrite;
   path_ = path ? path : L"";
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbBlockTableRecord::comments(ACHAR*& text) const {
+  text = static_cast<ACHAR*>(std::malloc((comments_.size() + 1) * sizeof(ACHAR)));
+  if (!text) return Acad::eOutOfMemory;
+  std::wmemcpy(text, comments_.c_str(), comments_.size() + 1);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbBlockTableRecord::setComments(const ACHAR* text) {
+  if (!writeEnabledOrMisuse("setComments")) return Acad::eNotOpenForWrite;
+  comments_ = text ? text : L"";
   return Acad::eOk;
 }
 

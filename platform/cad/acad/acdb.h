@@ -169,6 +169,10 @@ class SIMACAD_API AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   const char* className() const override { return "AcDbBlockTableRecord"; }
   Acad::ErrorStatus setPathName(const ACHAR* path);
   const std::wstring& pathName() const { return path_; }
+  // The block's description: a copy in `text` that the caller frees with
+  // acutDelString.
+  Acad::ErrorStatus comments(ACHAR*& text) const;
+  Acad::ErrorStatus setComments(const ACHAR* text);
   bool isAnonymous() const;
   Acad::ErrorStatus appendAcDbEntity(AcDbEntity* entity);
   Acad::ErrorStatus appendAcDbEntity(AcDbObjectId& id, AcDbEntity* entity);
@@ -177,7 +181,7 @@ class SIMACAD_API AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   const std::vector<AcDbObjectId>& simEntities() const { return entities_; }
 
  private:
-  std::wstring path_;
+  std::wstring path_, comments_;
   std::vector<AcDbObjectId> entities_;
 };
 

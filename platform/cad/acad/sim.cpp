@@ -238,6 +238,9 @@ json databaseJson(const AcDbDatabase* db) {
       json b;
       b["name"] = narrow(rec->name());
       b["id"] = rid.value();
+      ACHAR* comments = nullptr;
+      if (rec->comments(comments) == Acad::eOk && *comments) b["comments"] = narrow(comments);
+      acutDelString(comments);
       json ents = json::array();
       for (const auto& eid : rec->simEntities()) {
         auto* e = resident<AcDbEntity>(eid);

@@ -110,6 +110,12 @@ NXOPEN_API int UF_OBJ_ask_owning_part(tag_t object, tag_t* part);
 NXOPEN_API int UF_ATTR_find_attribute(tag_t object, int type, const char* title, int* found);
 // Sets or replaces the attribute of that title.
 NXOPEN_API int UF_ATTR_assign(tag_t object, const char* title, NxAttrValue value);
+// Reads the attribute of that title and type: value->type is the type and
+// value->text a copy of a string attribute's text, freed with UF_free; type
+// 0 and no text when the object has no such attribute.
+NXOPEN_API int UF_ATTR_read_value(tag_t object, const char* title, int type, NxAttrValue* value);
+// Frees memory that an NX function handed out.
+NXOPEN_API void UF_free(void* data);
 
 // ---- layers and user interface ----
 NXOPEN_API int UF_LAYER_ask_work_layer(int* layer);

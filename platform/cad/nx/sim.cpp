@@ -2,6 +2,7 @@
 // components, the displayed and the work part, the work layer, the point
 // dialog answered by the scripted user, and the texts shown to the user.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <optional>
@@ -589,6 +590,29 @@ int UF_ATTR_assign(tag_t object, const char* title, NxAttrValue value) {
   p->attributes.emplace_back(pb::gbkToWide(title), pb::gbkToWide(value.text));
   return 0;
 }
+
+int UF_ATTR_read_value(tag_t object, const char* title, int type, NxAttrValue* value) {
+  auto guard = sim().lock();
+  if (value) *value = NxAttrValue{0, nullptr};
+  if (int rc = sim().enter("UF_ATTR_read_value", {{"object", object}, {"title", pb::gbkToUtf8(title)}, {"type", type}}))
+    return rc;
+  if (!title || !value) return kNxErrBadArgument;
+  nxsim::Part* p = sim().part(object);
+  if (!p) return kNxErrBadTag;
+  if (type != kNxStringAttribute) return 0;
+  for (auto& [t, v] : p->attributes)
+    if (t == pb::gbkToWide(title)) {
+      const std::string text = pb::wideToGbk(v);
+      char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+      if (!copy) return kNxErrScripted;
+      std::memcpy(copy, text.c_str(), text.size() + 1);
+      *value = NxAttrValue{kNxStringAttribute, copy};
+      return 0;
+    }
+  return 0;
+}
+
+void UF_free(void* data) { std::free(data); }
 
 int UF_LAYER_ask_work_layer(int* layer) {
   auto guard = sim().lock();

@@ -117,6 +117,7 @@ PROTK_API ProError ProParameterCreate(ProModelitem* owner, const wchar_t* name, 
                                       ProParameter* parameter);
 PROTK_API ProError ProParameterInit(ProModelitem* owner, const wchar_t* name, ProParameter* parameter);
 PROTK_API ProError ProParameterValueSet(ProParameter* parameter, ProParamvalue* value);
+PROTK_API ProError ProParameterValueGet(ProParameter* parameter, ProParamvalue* value);
 
 PROTK_API ProError ProDirectoryCurrentGet(wchar_t path[kProPathSize]);
 PROTK_API ProError ProDirectoryChange(const wchar_t* folder);

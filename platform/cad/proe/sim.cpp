@@ -550,6 +550,22 @@ ProError ProParameterValueSet(ProParameter* parameter, ProParamvalue* value) {
   return kProNotFound;
 }
 
+ProError ProParameterValueGet(ProParameter* parameter, ProParamvalue* value) {
+  PRO_CALL(
+      "ProParameterValueGet",
+      {{"name", parameter ? pb::wideToUtf8(std::wstring(parameter->id, wcsnlen(parameter->id, kProNameSize))) : ""}});
+  if (!parameter || !sim.known(parameter->owner.owner) || !value || wcsnlen(parameter->id, kProNameSize) >= kProNameSize)
+    return kProBadInputs;
+  for (const auto& p : parameter->owner.owner->parameters)
+    if (UpperAscii(p.first) == UpperAscii(parameter->id)) {
+      *value = ProParamvalue{};
+      value->type = kProParamString;
+      std::wmemcpy(value->value.s_val, p.second.c_str(), std::min<size_t>(p.second.size(), kProLineSize - 1));
+      return kProOk;
+    }
+  return kProNotFound;
+}
+
 ProError ProDirectoryCurrentGet(wchar_t path[kProPathSize]) {
   PRO_CALL("ProDirectoryCurrentGet", json::object());
   if (!path) return kProBadInputs;

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/files.h"
 #include "platform/com/activation.h"
 #include "platform/com/apartment.h"
 #include "platform/com/bstr.h"
@@ -368,11 +369,25 @@ TEST(ComActivation, ProgIdAndRunningObjects) {
   EXPECT_EQ(got.get(), app.as<IUnknown>().get());
   EXPECT_EQ(got.as<IColoured>()->Colour(), 7);
   EXPECT_EQ(getActiveObject(guid("D68FB801-C8A3-40f2-A5A1-21121E4447FD"), got.put()), MK_E_UNAVAILABLE);
+  // The registration's time, found through any interface of the object.
+  uint64_t registered = 0, again = 0;
+  EXPECT_EQ(getActiveObjectTime(app.as<IColoured>().get(), &registered), S_OK);
+  EXPECT_GT(registered, platform::base::fileTimeFromUnix(1600000000));
+  EXPECT_EQ(getActiveObjectTime(app.as<IUnknown>().get(), &again), S_OK);
+  EXPECT_EQ(again, registered);
+  EXPECT_EQ(getActiveObjectTime(make<Recorder>().as<IUnknown>().get(), &again), MK_E_UNAVAILABLE);
+  EXPECT_EQ(getActiveObjectTime(app.as<IUnknown>().get(), nullptr), E_INVALIDARG);
 
   EXPECT_EQ(revokeActiveObject(cookie), S_OK);
   EXPECT_EQ(revokeActiveObject(cookie), E_INVALIDARG);
   EXPECT_EQ(app->referenceCount(), 1u);
   EXPECT_EQ(getActiveObject(clsid, got.put()), MK_E_UNAVAILABLE);
+  EXPECT_EQ(getActiveObjectTime(app.as<IUnknown>().get(), &again), MK_E_UNAVAILABLE);
+  // Registered again, as a program started again: a later time.
+  cookie = registerActiveObject(clsid, app.as<IUnknown>().get());
+  EXPECT_EQ(getActiveObjectTime(app.as<IUnknown>().get(), &again), S_OK);
+  EXPECT_GT(again, registered);
+  EXPECT_EQ(revokeActiveObject(cookie), S_OK);
   unregisterProgId(L"simulated.application");
   EXPECT_EQ(clsidFromProgId(L"Simulated.Application", &found), CO_E_CLASSSTRING);
 }

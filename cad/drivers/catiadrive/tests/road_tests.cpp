@@ -12,6 +12,10 @@
 #include "cad/insertui/setting_dlg.h"
 #include "cad/insertui/wait_dlg.h"
 #include "catia_road_fixture.h"
+#include "platform/cad/catia/catia_interfaces.h"
+#include "platform/com/activation.h"
+#include "platform/com/apartment.h"
+#include "platform/com/bstr.h"
 #include "platform/win/gui_thread.h"
 
 using namespace catiatest;
@@ -452,4 +456,55 @@ TEST_F(CatiaRoad, AComponentLeftSelectedByTheLastInsertionDoesNotReceiveTheNext)
     EXPECT_FALSE(fs::exists(assemblies() / "GB_T_276_6205" / "GB_T_97_1_8.CATPart"));
     EXPECT_TRUE(fs::exists(assemblies() / "GB_T_276_6205" / "GB_T_276_6205.CATProduct"));
   }
+}
+
+// The bearing inserted in one CATIA session is left selected; CATIA is closed
+// with the assembly saved. In a later session the user opens the assembly,
+// selects the bearing and inserts a washer: the record of the earlier
+// session does not count, and the bearing the user selected receives it.
+TEST_F(CatiaRoad, ARecordOfAnEarlierSessionDoesNotOverrideTheUsersSelection) {
+  namespace pc = platform::com;
+  namespace cat = platform::cad::catia;
+  sim::Model* catia = Catia(true);
+  catia->newProduct(L"Gearbox", Win(assemblies()));
+  WriteFiles(Job(Download(kBearing, "GB_T_276_6205.stp")), L"LocalAssembly", {}, L"");
+  catia->queuePick({false});
+  ChooseTarget(1);
+  ASSERT_EQ(InsertPartToCatia(), 0);
+
+  pc::ScopedInitialize com;
+  const auto Application = [] {
+    pc::CLSID clsid;
+    pc::ComPtr<pc::IUnknown> running;
+    EXPECT_EQ(pc::clsidFromProgId(kProgId, &clsid), pc::S_OK);
+    EXPECT_EQ(pc::getActiveObject(clsid, running.put()), pc::S_OK);
+    return running.as<cat::Application>();
+  };
+  {
+    pc::ComPtr<cat::Document> gearbox;
+    ASSERT_EQ(Application()->get_ActiveDocument(gearbox.put()), pc::S_OK);
+    ASSERT_EQ(gearbox->Save(), pc::S_OK);
+  }
+  sim::stop();
+  catia = &sim::start();
+  {
+    pc::ComPtr<cat::Documents> documents;
+    ASSERT_EQ(Application()->get_Documents(documents.put()), pc::S_OK);
+    pc::ComPtr<cat::Document> opened;
+    pc::Bstr path(Win(assemblies() / "Gearbox.CATProduct"));
+    ASSERT_EQ(documents->Open(path.get(), opened.put()), pc::S_OK);
+  }
+  ASSERT_TRUE(catia->select({L"GB_T_276_6205.1"}));
+  WriteFiles(Job(Download(kBolt, "GB_T_97_1_8.stp")), L"LocalAssembly", {}, L"");
+  catia->queuePick({false});
+  ChooseTarget(1);
+  ASSERT_EQ(InsertPartToCatia(), 0);
+
+  const json state = State();
+  const json& root = state["documents"][0]["root"];
+  const json* bearing = FindProduct(root, "GB_T_276_6205.1");
+  ASSERT_NE(bearing, nullptr) << state.dump(1);
+  ASSERT_EQ((*bearing)["children"].size(), 4u) << root.dump(1);
+  EXPECT_EQ((*bearing)["children"].back()["partNumber"], "GB_T_97_1_8");
+  EXPECT_EQ(root["children"].size(), 1u);
 }

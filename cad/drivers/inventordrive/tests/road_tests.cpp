@@ -80,7 +80,7 @@ TEST_F(InventorRoad, FinishingCallsFollowTheWindowsVersion) {
   EXPECT_EQ(Document(L"Frame.iam")->occurrences.size(), std::size(cases));
 }
 
-TEST_F(InventorRoad, DownloadedAssemblyOpenedOnItsOwnSavesEveryPartByOccurrenceName) {
+TEST_F(InventorRoad, DownloadedAssemblyOpenedOnItsOwnSavesEveryPartByOccurrenceNameInAFolderOfItsOwn) {
   // No assembly open: the model is opened on its own without asking.
   const json bolt = {{"type", "part"}, {"name", "Bolt"}};
   const json nut = {{"type", "part"}, {"name", "Nut"}};
@@ -96,14 +96,16 @@ TEST_F(InventorRoad, DownloadedAssemblyOpenedOnItsOwnSavesEveryPartByOccurrenceN
 
   EXPECT_TRUE(DialogClasses().empty());
   // From the last occurrence to the first, each part under its occurrence's
-  // name (Bolt twice), then the assembly under its own file name, all in
-  // the save folder with exactly one backslash.
+  // name (Bolt twice) in the assembly's own folder, then the assembly under
+  // its own file name in the save folder (exactly one backslash).
   const std::wstring folder = Win(saveFolder()) + L"\\";
-  EXPECT_EQ(inventor_->savedFiles(), (std::vector<std::wstring>{folder + L"Nut.ipt", folder + L"Bolt.ipt",
-                                                                folder + L"Bolt.ipt", folder + L"Flange.iam"}));
-  for (const char* file : {"Nut.ipt", "Bolt.ipt", "Flange.iam"}) EXPECT_TRUE(fs::exists(saveFolder() / file)) << file;
+  EXPECT_EQ(inventor_->savedFiles(),
+            (std::vector<std::wstring>{folder + L"Flange\\Nut.ipt", folder + L"Flange\\Bolt.ipt",
+                                       folder + L"Flange\\Bolt.ipt", folder + L"Flange.iam"}));
+  for (const char* file : {"Flange/Nut.ipt", "Flange/Bolt.ipt", "Flange.iam"})
+    EXPECT_TRUE(fs::exists(saveFolder() / file)) << file;
   const json saved = json::parse(std::ifstream(saveFolder() / "Flange.iam"));
-  EXPECT_EQ(saved["occurrences"][0]["file"], U8(folder + L"Bolt.ipt"));
+  EXPECT_EQ(saved["occurrences"][0]["file"], U8(folder + L"Flange\\Bolt.ipt"));
   // The attributes go on the opened assembly; opening keeps the download.
   EXPECT_EQ(Document(L"Flange.iam")->userProperties.size(), 2u);
   EXPECT_TRUE(fs::exists(download));
@@ -246,8 +248,8 @@ TEST_F(InventorRoad, NamesFromOutsideStayInsideTheSaveFolder) {
   WriteFiles(download, L"CustomLocal", Win(saveFolder()), L"Kit");
   EXPECT_EQ(InsertPartToIvt(), 0);
   const std::wstring folder = Win(saveFolder()) + L"\\";
-  EXPECT_EQ(inventor_->savedFiles(), (std::vector<std::wstring>{folder + L"Plain.ipt", folder + L".._.._Evil.ipt",
-                                                                folder + L"Kit.iam"}));
+  EXPECT_EQ(inventor_->savedFiles(), (std::vector<std::wstring>{folder + L"Kit\\Plain.ipt",
+                                                                folder + L"Kit\\.._.._Evil.ipt", folder + L"Kit.iam"}));
   for (const auto& entry : fs::directory_iterator(root()))
     EXPECT_TRUE(entry.is_directory()) << entry.path() << " was written outside the save folder";
 }
@@ -274,8 +276,9 @@ TEST_F(InventorRoad, FileNameThatIsAPathIsRefused) {
 
 TEST_F(InventorRoad, DownloadedStepAssemblyInsertedIsSavedPartByPartAndTheCopyRemoved) {
   // A STEP assembly inserted into a saved assembly: Inventor imports it as
-  // a new assembly with one occurrence per part; its parts and then itself
-  // are saved beside the target, and the STEP copy goes.
+  // a new assembly with one occurrence per part; its parts, in a folder of
+  // its own, and then itself are saved beside the target, and the STEP copy
+  // goes.
   inventor_->newDocument(kAssembly, L"Frame", Win(assemblies()));
   const fs::path download = downloads() / "bearing.stp";
   fs::copy_file(kvxtest::sourcePath("tools/catalogue/samples/GB_T_276_6205.stp"), download);
@@ -286,9 +289,9 @@ TEST_F(InventorRoad, DownloadedStepAssemblyInsertedIsSavedPartByPartAndTheCopyRe
 
   const std::wstring folder = Win(assemblies()) + L"\\";
   EXPECT_EQ(inventor_->savedFiles(),
-            (std::vector<std::wstring>{folder + L"Frame.iam", folder + L"6205_ball_set.ipt",
-                                       folder + L"6205_inner_ring.ipt", folder + L"6205_outer_ring.ipt",
-                                       folder + L"Bearing_6205.iam"}));
+            (std::vector<std::wstring>{folder + L"Frame.iam", folder + L"Bearing_6205\\6205_ball_set.ipt",
+                                       folder + L"Bearing_6205\\6205_inner_ring.ipt",
+                                       folder + L"Bearing_6205\\6205_outer_ring.ipt", folder + L"Bearing_6205.iam"}));
   EXPECT_FALSE(fs::exists(assemblies() / "Bearing_6205.stp"));
   EXPECT_FALSE(fs::exists(download));
   const sim::DocumentInfo* bearing = Document(L"Bearing_6205.iam");
@@ -424,5 +427,45 @@ TEST_F(InventorRoad, FailureHintsTable) {
       hints.emplace_back(code, shown.texts.at(insertui::IDC_WAIT_TEXT));
     }
     EXPECT_EQ(hints, (std::vector<std::pair<std::wstring, std::wstring>>{{c.code, c.text}}));
+  }
+}
+
+// Two different bearings whose parts have the same occurrence names, then the
+// first again, into one assembly: each bearing's assembly file uses part
+// files that hold its own parts, and no part file of one is saved over the
+// other's.
+TEST_F(InventorRoad, AssembliesWithLikeNamedPartsKeepTheirOwnPartFiles) {
+  inventor_->newDocument(kAssembly, L"Frame", Win(assemblies()));
+  const auto Bearing = [](const std::string& bore) {
+    json occurrences = json::array();
+    for (const char* ring : {"outer_ring", "inner_ring", "ball"}) {
+      const json part = {{"type", "part"}, {"name", ring}, {"properties", {{{"name", "bore"}, {"value", bore}}}}};
+      occurrences.push_back({{"name", std::string(ring) + ":1"}, {"document", part}});
+    }
+    return json{{"type", "assembly"}, {"name", "bearing"}, {"occurrences", occurrences}};
+  };
+  const std::pair<const char*, const char*> bearings[] = {{"6205", "25"}, {"6206", "30"}, {"6205", "25"}};
+  for (const auto& [name, bore] : bearings) {
+    SCOPED_TRACE(name);
+    WriteFiles(DownloadModel(std::string("bearing_") + name + ".iam", Bearing(bore)), L"CustomLocal",
+               Win(saveFolder()), L"BRG_" + pb::utf8ToWide(name));
+    ChooseTarget(1);
+    ASSERT_EQ(InsertPartToIvt(), 0);
+  }
+  ASSERT_EQ(Document(L"Frame.iam")->occurrences.size(), 3u);
+  for (const auto& [name, bore] : bearings) {
+    SCOPED_TRACE(name);
+    const fs::path assembly = saveFolder() / (std::string("BRG_") + name + ".iam");
+    ASSERT_TRUE(fs::exists(assembly));
+    const json saved = json::parse(std::ifstream(assembly));
+    ASSERT_EQ(saved["occurrences"].size(), 3u);
+    for (const auto& occurrence : saved["occurrences"]) {
+      SCOPED_TRACE(occurrence["name"].get<std::string>());
+      ASSERT_TRUE(occurrence.contains("file"));
+      const fs::path file = pb::toHostPath(pb::utf8ToWide(occurrence["file"].get<std::string>()));
+      ASSERT_TRUE(fs::exists(file));
+      const json part = json::parse(std::ifstream(file));
+      EXPECT_EQ(part["properties"][0]["value"], bore) << file;
+    }
   }
 }
