@@ -24,8 +24,17 @@ PLATFORMBASE_API bool replaceWithCopy(std::wstring_view from, std::wstring_view 
 // the open descriptor is checked again, so that nothing swapped in between
 // is read, and only then made blocking. Null for a FIFO, a folder, a device
 // or a socket (the refusal is traced with the path) and for a file that
-// cannot be opened (errno set).
+// cannot be opened (errno set). readFile (files.h) opens files the same way.
 PLATFORMBASE_API FILE* openRegularFile(std::wstring_view path);
+
+// readFile (files.h) and this bounded form read whole files this way: a
+// regular file only, opened as openRegularFile opens it, so a FIFO, a folder,
+// a device (a link to one too) or a socket is refused at once, never waited
+// on, with a trace naming it. Here a file larger than `maxBytes` (also one
+// that grows past it while it is read) is refused too, with a trace; either
+// form refuses a file larger than the memory left. False, with `bytes` empty,
+// when nothing was read.
+PLATFORMBASE_API bool readFile(std::wstring_view path, std::string& bytes, uint64_t maxBytes);
 
 // True when the path itself is a symbolic link (it is not followed).
 PLATFORMBASE_API bool isSymbolicLink(std::wstring_view path);
