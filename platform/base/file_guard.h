@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include "platform/base/platformbase_export.h"
@@ -36,8 +37,21 @@ PLATFORMBASE_API FILE* openRegularFile(std::wstring_view path);
 // when nothing was read.
 PLATFORMBASE_API bool readFile(std::wstring_view path, std::string& bytes, uint64_t maxBytes);
 
+// Removes what writers of `path` left beside it when they were killed before
+// they were done: this user's regular files (never a link or a folder) named
+// after the file's name and a rest from which `writerOf` reads the id of the
+// process that wrote it (0 for a rest that names none), once no process of
+// that id runs. Each removal is traced; the number removed. (A lost id
+// taken by a new process keeps its file until that process ends.)
+PLATFORMBASE_API int removeLeftByEndedProcesses(std::wstring_view path,
+                                                const std::function<int(std::string_view rest)>& writerOf);
+
 // True when the path itself is a symbolic link (it is not followed).
 PLATFORMBASE_API bool isSymbolicLink(std::wstring_view path);
+
+// The first folder or file on the way to `path`, the path itself included,
+// that is a symbolic link (Windows form); "" when none is.
+PLATFORMBASE_API std::wstring linkOnTheWay(std::wstring_view path);
 
 // True when the file at that path itself (whatever its name; a link is not
 // followed) is a library loaded in this process, or the program. The file is

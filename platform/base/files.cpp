@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <new>
@@ -739,31 +741,57 @@ bool readFile(std::wstring_view path, std::string& bytes) { return readFile(path
 // target's name, before mkstemp's six characters.
 constexpr std::string_view kPartialMark = ".partial-";
 
-int removeLeftPartials(std::wstring_view path) {
+namespace {
+
+// Removes this user's regular files (never a link or a folder) beside `path`
+// whose names are the file's name and a rest that `left` takes for a
+// leftover; each removal traced with `by`. The number removed.
+int removeLeft(std::wstring_view path, const std::function<bool(std::string_view rest)>& left, const char* by) {
   const std::string host = toHostPath(path);
   const size_t slash = host.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string(".") : host.substr(0, slash == 0 ? 1 : slash);
-  const std::string prefix = host.substr(slash == std::string::npos ? 0 : slash + 1) + std::string(kPartialMark);
+  const std::string name = host.substr(slash == std::string::npos ? 0 : slash + 1);
   DIR* dir = host.empty() ? nullptr : ::opendir(folder.c_str());
   if (!dir) return 0;
   int removed = 0;
   while (struct dirent* e = ::readdir(dir)) {
-    const std::string_view name(e->d_name);
-    const auto letterOrDigit = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
-    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 ||
-        !std::all_of(name.begin() + prefix.size(), name.end(), letterOrDigit))
+    const std::string_view entry(e->d_name);
+    if (entry.size() <= name.size() || entry.compare(0, name.size(), name) != 0 || !left(entry.substr(name.size())))
       continue;
     struct stat st;
     if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
         st.st_uid != ::geteuid())
       continue;
     if (::unlinkat(::dirfd(dir), e->d_name, 0) == 0) {
-      tracef("removed %s/%s, left by a write that was killed", folder.c_str(), e->d_name);
+      tracef("removed %s/%s, left by %s that was killed", folder.c_str(), e->d_name, by);
       ++removed;
     }
   }
   ::closedir(dir);
   return removed;
+}
+
+}  // namespace
+
+int removeLeftPartials(std::wstring_view path) {
+  return removeLeft(
+      path,
+      [](std::string_view rest) {
+        const auto letterOrDigit = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+        return rest.size() == kPartialMark.size() + 6 && rest.compare(0, kPartialMark.size(), kPartialMark) == 0 &&
+               std::all_of(rest.begin() + kPartialMark.size(), rest.end(), letterOrDigit);
+      },
+      "a write");
+}
+
+int removeLeftByEndedProcesses(std::wstring_view path, const std::function<int(std::string_view rest)>& writerOf) {
+  return removeLeft(
+      path,
+      [&](std::string_view rest) {
+        const int pid = writerOf(rest);
+        return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+      },
+      "a writer");
 }
 
 bool writeFileAtomically(std::wstring_view path, std::string_view bytes) {
@@ -835,6 +863,17 @@ bool isSymbolicLink(std::wstring_view path) {
   const std::string host = toHostPath(path);
   struct stat st;
   return !host.empty() && ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::wstring linkOnTheWay(std::wstring_view path) {
+  const std::string host = toHostPath(path);
+  for (size_t end = host.find('/', 1); !host.empty(); end = host.find('/', end + 1)) {
+    const std::string prefix = host.substr(0, end);
+    struct stat st;
+    if (::lstat(prefix.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return fromHostPath(prefix);
+    if (end == std::string::npos) break;
+  }
+  return {};
 }
 
 bool isRegularFileWithin(std::wstring_view path, uint64_t maxBytes) {
