@@ -47,10 +47,12 @@ constexpr uint64_t kMaxListBytes = uint64_t(64) << 20;
 int PartPlacementReader::LoadPartPlacementXml(std::vector<PartPlacement>& placements) const {
   TiXmlDocument doc;
   std::string bytes;
-  // Only a regular file within the bound is read (a FIFO would hold the
-  // reader, a device would never end), checked on the descriptor it reads.
+  // Only a regular file within the bound is opened (a FIFO would hold the
+  // reader, a device would never end), and checked again on the descriptor
+  // that is read, in case it was swapped meanwhile.
   const std::wstring path = platform::base::gbkToWide(path_);
-  bool read = platform::base::readFile(path, bytes, kMaxListBytes);
+  bool read = platform::base::isRegularFileWithin(path, kMaxListBytes) &&
+              platform::base::readFile(path, bytes, kMaxListBytes);
   platform::base::XmlStatus status = platform::base::XmlStatus::Unreadable;
   if (!read) {
     doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
