@@ -231,7 +231,8 @@ class FileLock {
     if (slash != std::string::npos && slash > 0) createFolderTree(fromHostPath(host.substr(0, slash)));
     const std::string path = host + ".lock";
     fd_ = takeLockFile(path, exclusive, kLockWaitMs);
-    if (fd_ < 0 && errno == EWOULDBLOCK) tracef("registry: lock %s is held by another process for too long", path.c_str());
+    if (fd_ < 0 && errno == EWOULDBLOCK)
+      tracef("registry: lock %s is held by another process for too long", path.c_str());
   }
   ~FileLock() {
     if (fd_ >= 0) ::close(fd_);

@@ -26,7 +26,8 @@ struct HostileFile {
 inline std::vector<HostileFile> hostileFiles(uint64_t hugeBytes) {
   return {
       {"a FIFO", [](const std::filesystem::path& at) { ::mkfifo(at.c_str(), 0600); }},
-      {"a link to /dev/zero", [](const std::filesystem::path& at) { std::filesystem::create_symlink("/dev/zero", at); }},
+      {"a link to /dev/zero",
+       [](const std::filesystem::path& at) { std::filesystem::create_symlink("/dev/zero", at); }},
       {"a folder", [](const std::filesystem::path& at) { std::filesystem::create_directory(at); }},
       {"a huge file",
        [hugeBytes](const std::filesystem::path& at) {

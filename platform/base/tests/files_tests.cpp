@@ -390,7 +390,8 @@ TEST_F(FilesTest, ReadFileIsNotHeldByAFifoSwappedInAfterTheCheck) {
     // Hard links of both, renamed over the path in turn.
     for (int n = 0; !stop; ++n) {
       const fs::path next = host("next");
-      if (::link(host(n % 2 ? "fifo" : "regular").c_str(), next.c_str()) == 0) ::rename(next.c_str(), host("list.xml").c_str());
+      if (::link(host(n % 2 ? "fifo" : "regular").c_str(), next.c_str()) == 0)
+        ::rename(next.c_str(), host("list.xml").c_str());
     }
   });
   int read = 0, refused = 0;
