@@ -48,9 +48,11 @@ int PartPlacementReader::LoadPartPlacementXml(std::vector<PartPlacement>& placem
   TiXmlDocument doc;
   std::string bytes;
   // Only a regular file within the bound is opened (a FIFO would hold the
-  // reader, a device would never end).
+  // reader, a device would never end), and checked again on the descriptor
+  // that is read, in case it was swapped meanwhile.
   const std::wstring path = platform::base::gbkToWide(path_);
-  bool read = platform::base::isRegularFileWithin(path, kMaxListBytes) && platform::base::readFile(path, bytes);
+  bool read = platform::base::isRegularFileWithin(path, kMaxListBytes) &&
+              platform::base::readFile(path, bytes, kMaxListBytes);
   platform::base::XmlStatus status = platform::base::XmlStatus::Unreadable;
   if (!read) {
     doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);

@@ -26,8 +26,8 @@ WorkingCopy::~WorkingCopy() {
 bool WorkingCopy::PlaceIsSound() {
   const std::wstring cache = pb::folderOf(copyPath_);
   std::wstring refusal;
-  if (pb::isSymbolicLink(cache)) {
-    refusal = L"the cache folder " + cache + L" is a symbolic link";
+  if (const std::wstring link = pb::linkOnTheWay(cache); !link.empty()) {
+    refusal = L"on the way to the cache folder " + cache + L", " + link + L" is a symbolic link";
   } else if (pb::isFolder(copyPath_) && !pb::isSymbolicLink(copyPath_)) {
     refusal = L"its working copy's path " + copyPath_ + L" is a folder; remove it";
   }

@@ -7,9 +7,14 @@
 //     an earlier operation, so a reader never reads stale content;
 //   - a failed encryption keeps the edited copy and reports failure;
 //   - the plain copy is written only into the cache folder itself: a cache
-//     folder that is a symbolic link (the plain text would land wherever it
-//     points) or a folder at the copy's path (no decryption can replace it)
-//     refuses the operation with a trace that names it, and touches nothing.
+//     folder reached through a symbolic link, anywhere on the way from the
+//     root (the plain text would land wherever it points), or a folder at
+//     the copy's path (no decryption can replace it) refuses the operation
+//     with a trace that names it, and touches nothing;
+//   - the decryption writes into a file without a name until it is done (see
+//     cipherold's ReplacingWriter), so a process killed meanwhile leaves no
+//     plain text, and what older or interrupted writers left beside the copy
+//     is removed once their process has ended.
 #pragma once
 #include <functional>
 #include <string>

@@ -1,11 +1,15 @@
 #include "crypto/cipherold/file_io.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cwchar>
 #include <random>
+#include <string>
+#include <string_view>
 
 #include "platform/base/file_guard.h"
 #include "platform/base/files.h"
@@ -36,18 +40,62 @@ ReplacingWriter::ReplacingWriter(const char* ansiDestination)
 
 ReplacingWriter::~ReplacingWriter() { discard(); }
 
-// The temporary file gets a name nobody can foretell and is made new
-// ("x": never an existing file, never through a link planted at its name),
-// since it may receive plain text.
-bool ReplacingWriter::open() {
-  if (m_destination.empty() || m_file) return false;
+namespace {
+
+// A temporary file beside the destination is "<destination>.~<pid>-<16 hex
+// digits>.tmp": a name nobody can foretell, which tells whose it is.
+constexpr std::string_view kTemporaryMark = ".~";
+constexpr std::string_view kTemporaryEnd = ".tmp";
+
+std::wstring newTemporaryName(const std::wstring& destination) {
   static std::atomic<unsigned> counter{0};
   std::random_device random;
+  const uint64_t tag = (uint64_t{random()} << 32) ^ random() ^ counter.fetch_add(1);
+  wchar_t hex[17];
+  std::swprintf(hex, 17, L"%016llx", static_cast<unsigned long long>(tag));
+  return destination + L".~" + std::to_wstring(pb::currentProcessId()) + L"-" + hex + L".tmp";
+}
+
+// The process that wrote a temporary file whose name is the destination's
+// and `rest`; 0 when `rest` is not what a temporary file's name adds.
+int writerOfTemporary(std::string_view rest) {
+  if (rest.size() < kTemporaryMark.size() + 1 + 1 + 16 + kTemporaryEnd.size() ||
+      rest.substr(0, kTemporaryMark.size()) != kTemporaryMark ||
+      rest.substr(rest.size() - kTemporaryEnd.size()) != kTemporaryEnd)
+    return 0;
+  rest = rest.substr(kTemporaryMark.size(), rest.size() - kTemporaryMark.size() - kTemporaryEnd.size());
+  const size_t dash = rest.find('-');
+  if (dash == 0 || dash > 9 || rest.size() - dash - 1 != 16) return 0;
+  const auto digits = [](std::string_view text, const char* allowed) {
+    return text.find_first_not_of(allowed) == std::string_view::npos;
+  };
+  if (!digits(rest.substr(0, dash), "0123456789") || !digits(rest.substr(dash + 1), "0123456789abcdef")) return 0;
+  return std::stoi(std::string(rest.substr(0, dash)));
+}
+
+}  // namespace
+
+// The bytes go to a file without a name in the destination's folder
+// (O_TMPFILE), which a killed process leaves nowhere; it gets a name only
+// when it is complete, at commit. On a file system without such files, the
+// temporary file is named at once, made new ("x": never an existing file,
+// never through a link planted at its name). Either way, what writers killed
+// before their commit left beside the destination goes first, once their
+// process has ended: it may be plain text.
+bool ReplacingWriter::open() {
+  if (m_destination.empty() || m_file) return false;
+  pb::removeLeftByEndedProcesses(m_destination, writerOfTemporary);
+  const std::string host = pb::toHostPath(m_destination);
+  const size_t slash = host.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : host.substr(0, slash == 0 ? 1 : slash);
+  const int fd = host.empty() ? -1 : ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    m_file = ::fdopen(fd, "wb");
+    if (m_file) return true;
+    ::close(fd);
+  }
   for (int attempt = 0; attempt < 8 && !m_file; ++attempt) {
-    const uint64_t tag = (uint64_t{random()} << 32) ^ random() ^ counter.fetch_add(1);
-    wchar_t hex[17];
-    std::swprintf(hex, 17, L"%016llx", static_cast<unsigned long long>(tag));
-    m_temporary = m_destination + L".~" + std::to_wstring(pb::currentProcessId()) + L"-" + hex + L".tmp";
+    m_temporary = newTemporaryName(m_destination);
     m_file = pb::openFile(m_temporary, "wbx");
     if (!m_file && errno != EEXIST) break;
   }
@@ -61,12 +109,27 @@ bool ReplacingWriter::write(const void* data, size_t bytes) {
   return m_ok;
 }
 
+// Gives a complete file without a name the temporary name, from which it is
+// renamed over the destination.
+bool ReplacingWriter::nameTheFile() {
+  const std::string descriptor = "/proc/self/fd/" + std::to_string(::fileno(m_file));
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    m_temporary = newTemporaryName(m_destination);
+    const std::string host = pb::toHostPath(m_temporary);
+    if (::linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, host.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno != EEXIST) break;
+  }
+  m_temporary.clear();
+  return false;
+}
+
 bool ReplacingWriter::commit() {
   if (!m_file) return false;
-  const bool healthy = std::ferror(m_file) == 0;
-  const bool closed = std::fclose(m_file) == 0 && healthy;
+  bool ok = std::fflush(m_file) == 0 && std::ferror(m_file) == 0 && m_ok;
+  if (ok && m_temporary.empty()) ok = nameTheFile();
+  ok = std::fclose(m_file) == 0 && ok;
   m_file = nullptr;
-  if (!closed || !m_ok || !pb::moveFile(m_temporary, m_destination, true)) {
+  if (!ok || !pb::moveFile(m_temporary, m_destination, true)) {
     discard();
     return false;
   }

@@ -20,11 +20,14 @@ File openForReading(const char* ansiPath);
 int64_t sizeOf(FILE* file);
 bool readExactly(FILE* file, void* buffer, size_t bytes);
 
-// The output of a file operation. The bytes go to a temporary file beside the
-// destination, which commit() renames over the destination. Until then the
-// destination is untouched, so a failed operation never leaves a half-written
-// file, and a source that is also the destination is read whole before it is
-// replaced. A writer destroyed without commit() removes its temporary file.
+// The output of a file operation. The bytes go to a temporary file in the
+// destination's folder, without a name where the file system allows it (a
+// process killed meanwhile leaves nothing), which commit() names and renames
+// over the destination. Until then the destination is untouched, so a failed
+// operation never leaves a half-written file, and a source that is also the
+// destination is read whole before it is replaced. A writer destroyed
+// without commit() removes its temporary file; open() removes those of
+// writers whose process has ended.
 class ReplacingWriter {
  public:
   explicit ReplacingWriter(const char* ansiDestination);
@@ -41,6 +44,7 @@ class ReplacingWriter {
   const std::wstring& temporaryPath() const { return m_temporary; }
 
  private:
+  bool nameTheFile();
   void discard();
 
   std::wstring m_destination;

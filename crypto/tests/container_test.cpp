@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,7 +14,9 @@
 #include <functional>
 #include <future>
 #include <thread>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "crypto/cipherold/aes.h"
 #include "crypto/cipherold/exports.h"
@@ -257,6 +262,48 @@ TEST_F(Container, SameFileAsSourceAndDestinationIsKept) {
   ASSERT_EQ(aes.encFileA(win("file.bin").c_str(), win("file.bin").c_str(), kPassword), 0);
   ASSERT_EQ(aes.decFileA(win("file.bin").c_str(), win("file.bin").c_str(), kPassword), 0);
   EXPECT_TRUE(readHostFile(host("file.bin")) == plain);
+}
+
+// A decryption killed half-way (here by the file-size limit, whose signal
+// ends the process in the middle of a write) leaves no plain text beside its
+// destination. What an interrupted writer of an ended process left there
+// under a temporary file's name goes at the next decryption into that
+// destination; a live writer's file and other names stay.
+TEST_F(Container, ADecryptionKilledHalfWayLeavesNoPlainText) {
+  const Bytes plain = randomBytes(3 << 20, 7);
+  writeHostFile(host("job.plain"), plain);
+  ASSERT_EQ(aes.encFileA(win("job.plain").c_str(), win("job.xml").c_str(), kPassword), 0);
+  fs::remove(host("job.plain"));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const struct rlimit limit = {1 << 20, 1 << 20};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    MyAES killed;
+    killed.decFileA(win("job.xml").c_str(), win("job_UnEnc").c_str(), kPassword);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"job.xml"}) << "plain text left by the killed decryption";
+
+  // What such a writer of an ended process left (the child has ended), and
+  // files that are no such leftovers.
+  const std::string hex = "0123456789abcdef";
+  const std::string left = "job_UnEnc.~" + std::to_string(child) + "-" + hex + ".tmp";
+  const std::string kept[] = {"job_UnEnc.~" + std::to_string(::getpid()) + "-" + hex + ".tmp",
+                              "job_UnEnc.~" + std::to_string(child) + "-" + hex.substr(1) + ".tmp",
+                              "job_UnEnc.~" + std::to_string(child) + "-" + hex + ".txt",
+                              "other.~" + std::to_string(child) + "-" + hex + ".tmp"};
+  writeHostFile(host(left), plain);
+  for (const std::string& name : kept) writeHostFile(host(name), "kept");
+  ASSERT_EQ(aes.decFileA(win("job.xml").c_str(), win("job_UnEnc").c_str(), kPassword), 0);
+  EXPECT_TRUE(readHostFile(host("job_UnEnc")) == plain);
+  EXPECT_FALSE(fs::exists(host(left)));
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(host(name))) << name;
 }
 
 TEST_F(Container, WideFormsAndChinesePaths) {

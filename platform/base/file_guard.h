@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include "platform/base/platformbase_export.h"
@@ -24,11 +25,33 @@ PLATFORMBASE_API bool replaceWithCopy(std::wstring_view from, std::wstring_view 
 // the open descriptor is checked again, so that nothing swapped in between
 // is read, and only then made blocking. Null for a FIFO, a folder, a device
 // or a socket (the refusal is traced with the path) and for a file that
-// cannot be opened (errno set).
+// cannot be opened (errno set). readFile (files.h) opens files the same way.
 PLATFORMBASE_API FILE* openRegularFile(std::wstring_view path);
+
+// readFile (files.h) and this bounded form read whole files this way: a
+// regular file only, opened as openRegularFile opens it, so a FIFO, a folder,
+// a device (a link to one too) or a socket is refused at once, never waited
+// on, with a trace naming it. Here a file larger than `maxBytes` (also one
+// that grows past it while it is read) is refused too, with a trace; either
+// form refuses a file larger than the memory left. False, with `bytes` empty,
+// when nothing was read.
+PLATFORMBASE_API bool readFile(std::wstring_view path, std::string& bytes, uint64_t maxBytes);
+
+// Removes what writers of `path` left beside it when they were killed before
+// they were done: this user's regular files (never a link or a folder) named
+// after the file's name and a rest from which `writerOf` reads the id of the
+// process that wrote it (0 for a rest that names none), once no process of
+// that id runs. Each removal is traced; the number removed. (A lost id
+// taken by a new process keeps its file until that process ends.)
+PLATFORMBASE_API int removeLeftByEndedProcesses(std::wstring_view path,
+                                                const std::function<int(std::string_view rest)>& writerOf);
 
 // True when the path itself is a symbolic link (it is not followed).
 PLATFORMBASE_API bool isSymbolicLink(std::wstring_view path);
+
+// The first folder or file on the way to `path`, the path itself included,
+// that is a symbolic link (Windows form); "" when none is.
+PLATFORMBASE_API std::wstring linkOnTheWay(std::wstring_view path);
 
 // True when the file at that path itself (whatever its name; a link is not
 // followed) is a library loaded in this process, or the program. The file is

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -15,8 +16,10 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -643,62 +646,152 @@ FILE* openFile(std::wstring_view path, const char* mode) {
   return std::fopen(host.c_str(), hostMode.c_str());
 }
 
-bool readFile(std::wstring_view path, std::string& bytes) {
+namespace {
+
+const char* kindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+int refuse(const std::string& host, mode_t mode) {
+  tracef("files: %s is %s, not a regular file; it is not read", host.c_str(), kindOf(mode));
+  errno = EINVAL;
+  return -1;
+}
+
+// The one opener of files that a user or another program may place: a
+// regular file (a link to one is followed), checked before it is opened,
+// opened without waiting (a FIFO without a writer would hold the open for
+// ever, a device may act on being opened), and its descriptor checked again,
+// so that nothing swapped in between is read; only then made blocking. The
+// descriptor and its fstat, or -1 (refusals traced, errno set).
+int openRegularDescriptor(std::wstring_view path, struct stat& opened) {
+  const std::string host = toHostPath(path);
+  if (host.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  struct stat before;
+  if (::stat(host.c_str(), &before) != 0) return -1;
+  if (!S_ISREG(before.st_mode)) return refuse(host, before.st_mode);
+  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &opened) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  if (!S_ISREG(opened.st_mode)) {
+    ::close(fd);
+    return refuse(host, opened.st_mode);
+  }
+  if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+bool readFile(std::wstring_view path, std::string& bytes, uint64_t maxBytes) {
   bytes.clear();
-  std::string host = toHostPath(path);
-  if (host.empty()) return false;
-  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  const int fd = openRegularDescriptor(path, st);
+  if (fd < 0) return false;
+  if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+    tracef("files: %s holds %lld bytes, more than the %llu that its reader takes; it is not read",
+           toHostPath(path).c_str(), static_cast<long long>(st.st_size), static_cast<unsigned long long>(maxBytes));
     ::close(fd);
     return false;
   }
-  // A regular file is read into one buffer of its size; anything else grows
-  // as it is read.
-  if (S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
-  char buffer[65536];
   bool ok = true;
-  while (true) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
+  try {
+    // One buffer of the file's size; a file that grows while it is read
+    // stays within the bound.
+    bytes.reserve(static_cast<size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ok = false;
+      if (n <= 0) break;
+      if (bytes.size() + static_cast<uint64_t>(n) > maxBytes) {
+        ok = false;
+        break;
+      }
+      bytes.append(buffer, static_cast<size_t>(n));
+    }
+  } catch (const std::bad_alloc&) {
+    tracef("files: %s is too large for the memory left; it is not read", toHostPath(path).c_str());
+    ok = false;
   }
   ::close(fd);
+  if (!ok) std::string().swap(bytes);
   return ok;
 }
+
+bool readFile(std::wstring_view path, std::string& bytes) { return readFile(path, bytes, UINT64_MAX); }
 
 // What the temporary file of a write beside its target is named after the
 // target's name, before mkstemp's six characters.
 constexpr std::string_view kPartialMark = ".partial-";
 
-int removeLeftPartials(std::wstring_view path) {
+namespace {
+
+// Removes this user's regular files (never a link or a folder) beside `path`
+// whose names are the file's name and a rest that `left` takes for a
+// leftover; each removal traced with `by`. The number removed.
+int removeLeft(std::wstring_view path, const std::function<bool(std::string_view rest)>& left, const char* by) {
   const std::string host = toHostPath(path);
   const size_t slash = host.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string(".") : host.substr(0, slash == 0 ? 1 : slash);
-  const std::string prefix = host.substr(slash == std::string::npos ? 0 : slash + 1) + std::string(kPartialMark);
+  const std::string name = host.substr(slash == std::string::npos ? 0 : slash + 1);
   DIR* dir = host.empty() ? nullptr : ::opendir(folder.c_str());
   if (!dir) return 0;
   int removed = 0;
   while (struct dirent* e = ::readdir(dir)) {
-    const std::string_view name(e->d_name);
-    const auto letterOrDigit = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
-    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 ||
-        !std::all_of(name.begin() + prefix.size(), name.end(), letterOrDigit))
+    const std::string_view entry(e->d_name);
+    if (entry.size() <= name.size() || entry.compare(0, name.size(), name) != 0 || !left(entry.substr(name.size())))
       continue;
     struct stat st;
     if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
         st.st_uid != ::geteuid())
       continue;
     if (::unlinkat(::dirfd(dir), e->d_name, 0) == 0) {
-      tracef("removed %s/%s, left by a write that was killed", folder.c_str(), e->d_name);
+      tracef("removed %s/%s, left by %s that was killed", folder.c_str(), e->d_name, by);
       ++removed;
     }
   }
   ::closedir(dir);
   return removed;
+}
+
+}  // namespace
+
+int removeLeftPartials(std::wstring_view path) {
+  return removeLeft(
+      path,
+      [](std::string_view rest) {
+        const auto letterOrDigit = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+        return rest.size() == kPartialMark.size() + 6 && rest.compare(0, kPartialMark.size(), kPartialMark) == 0 &&
+               std::all_of(rest.begin() + kPartialMark.size(), rest.end(), letterOrDigit);
+      },
+      "a write");
+}
+
+int removeLeftByEndedProcesses(std::wstring_view path, const std::function<int(std::string_view rest)>& writerOf) {
+  return removeLeft(
+      path,
+      [&](std::string_view rest) {
+        const int pid = writerOf(rest);
+        return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+      },
+      "a writer");
 }
 
 bool writeFileAtomically(std::wstring_view path, std::string_view bytes) {
@@ -758,46 +851,11 @@ bool replaceWithCopy(std::wstring_view from, std::wstring_view to, uint64_t maxB
   return false;
 }
 
-namespace {
-
-const char* kindOf(mode_t mode) {
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
-}
-
-FILE* refuse(const std::string& host, mode_t mode) {
-  tracef("files: %s is %s, not a regular file; it is not read", host.c_str(), kindOf(mode));
-  errno = EINVAL;
-  return nullptr;
-}
-
-}  // namespace
-
 FILE* openRegularFile(std::wstring_view path) {
-  const std::string host = toHostPath(path);
-  if (host.empty()) {
-    errno = ENOENT;
-    return nullptr;
-  }
-  struct stat before;
-  if (::stat(host.c_str(), &before) != 0) return nullptr;
-  if (!S_ISREG(before.st_mode)) return refuse(host, before.st_mode);
-  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return nullptr;
-  struct stat opened;
-  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-    const int error = errno;
-    const mode_t mode = opened.st_mode;
-    ::close(fd);
-    if (!S_ISREG(mode)) return refuse(host, mode);
-    errno = error;
-    return nullptr;
-  }
-  FILE* file = ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 ? ::fdopen(fd, "rb") : nullptr;
-  if (!file) ::close(fd);
+  struct stat st;
+  const int fd = openRegularDescriptor(path, st);
+  FILE* file = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
+  if (!file && fd >= 0) ::close(fd);
   return file;
 }
 
@@ -805,6 +863,17 @@ bool isSymbolicLink(std::wstring_view path) {
   const std::string host = toHostPath(path);
   struct stat st;
   return !host.empty() && ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::wstring linkOnTheWay(std::wstring_view path) {
+  const std::string host = toHostPath(path);
+  for (size_t end = host.find('/', 1); !host.empty(); end = host.find('/', end + 1)) {
+    const std::string prefix = host.substr(0, end);
+    struct stat st;
+    if (::lstat(prefix.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return fromHostPath(prefix);
+    if (end == std::string::npos) break;
+  }
+  return {};
 }
 
 bool isRegularFileWithin(std::wstring_view path, uint64_t maxBytes) {

@@ -6,23 +6,19 @@
 #include "platform/base/registry.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <functional>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/base/clock.h"
 #include "platform/base/files.h"
+#include "platform/base/lock.h"
 #include "platform/base/settings.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
@@ -199,13 +195,8 @@ FileState readDocument(const std::string& host, json& document, std::string* why
 // stderr and in the trace. False, with the file where it was, when it
 // cannot be moved.
 bool keepAside(const std::string& host, const std::string& why) {
-  char stamp[32] = "";
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  if (!localtime_r(&now, &local) || std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local) == 0)
-    std::snprintf(stamp, sizeof stamp, "%lld", static_cast<long long>(now));
   for (int n = 1; n <= 1000; ++n) {
-    const std::string aside = host + ".damaged-" + stamp + (n > 1 ? "-" + std::to_string(n) : std::string());
+    const std::string aside = damagedName(host, n);
     int moved = ::renameat2(AT_FDCWD, host.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
     if (moved != 0 && errno == EINVAL) {
       // A file system that cannot refuse to replace: the lock that every
@@ -230,48 +221,28 @@ bool keepAside(const std::string& host, const std::string& why) {
 }
 
 // Holds "<file>.lock" exclusively (shared for reading) while it lives. The
-// lock file is a regular file of its own, never reached through a link; a
-// lock that is not had within the bound is not had (held() is false).
+// lock file is a regular file of its own, never reached through a link, and
+// one that is damaged is replaced (takeLockFile); a lock that is not had
+// within the bound is not had (held() is false).
 class FileLock {
  public:
   FileLock(const std::string& host, bool exclusive) {
     const size_t slash = host.rfind('/');
     if (slash != std::string::npos && slash > 0) createFolderTree(fromHostPath(host.substr(0, slash)));
     const std::string path = host + ".lock";
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    struct stat st;
-    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) release();
-    if (fd_ < 0) {
-      tracef("registry: lock %s cannot be opened", path.c_str());
-      return;
-    }
-    const uint32_t start = tickCount();
-    for (;;) {
-      if (::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) {
-        held_ = true;
-        return;
-      }
-      if (errno != EWOULDBLOCK && errno != EINTR) break;
-      if (tickCount() - start >= kLockWaitMs) {
-        tracef("registry: lock %s is held by another process for too long", path.c_str());
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    release();
+    fd_ = takeLockFile(path, exclusive, kLockWaitMs);
+    if (fd_ < 0 && errno == EWOULDBLOCK)
+      tracef("registry: lock %s is held by another process for too long", path.c_str());
   }
-  ~FileLock() { release(); }
+  ~FileLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
-  bool held() const { return held_; }
+  bool held() const { return fd_ >= 0; }
 
  private:
-  void release() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
   int fd_ = -1;
-  bool held_ = false;
 };
 
 // Reads the document; runs `change`, and writes the document back when it

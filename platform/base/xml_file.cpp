@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/base/file_guard.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
@@ -141,7 +142,7 @@ XmlStatus parseXml(TiXmlDocument& document, std::string_view text, TiXmlEncoding
 
 XmlStatus loadXmlFile(TiXmlDocument& document, const std::wstring& path, TiXmlEncoding encoding) {
   std::string bytes;
-  if (path.empty() || !readFile(path, bytes)) {
+  if (path.empty() || !readFile(path, bytes, kXmlMaxFileBytes)) {
     document.Clear();
     document.ClearError();
     return XmlStatus::Unreadable;

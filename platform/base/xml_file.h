@@ -12,6 +12,7 @@
 // Line ends become '\n' before parsing (CR LF and a lone CR alike), as a file
 // loaded by the parser itself; the text ends at a NUL byte.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,9 @@ namespace platform::base {
 
 inline constexpr int kXmlMaxDepth = 256;
 inline constexpr int kXmlMaxAttributes = 1024;
+// The largest file that loadXmlFile reads: far beyond any settings, job, model
+// file or part list, and a fraction of the memory that its tree then takes.
+inline constexpr uint64_t kXmlMaxFileBytes = uint64_t(256) << 20;
 
 enum class XmlStatus {
   Ok,
@@ -40,7 +44,9 @@ XmlStatus checkXmlLimits(std::string_view text);
 // On any status but Ok the document holds no nodes.
 XmlStatus parseXml(TiXmlDocument& document, std::string_view text,
                    TiXmlEncoding encoding = TIXML_ENCODING_UNKNOWN);
-// Reads the file at a Windows-form path and parses it as parseXml does.
+// Reads the file at a Windows-form path and parses it as parseXml does. Only a
+// regular file of at most kXmlMaxFileBytes is read (readFile, files.h): a
+// FIFO, a folder, a device or a larger file is Unreadable at once, traced.
 XmlStatus loadXmlFile(TiXmlDocument& document, const std::wstring& path,
                       TiXmlEncoding encoding = TIXML_ENCODING_UNKNOWN);
 

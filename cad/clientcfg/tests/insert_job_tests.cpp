@@ -268,7 +268,8 @@ TEST_F(InsertJobTest, AJobFileThatIsAFifoIsRefusedWithoutWaiting) {
 }
 
 // The job's plain copy is written only into the cache folder itself, never
-// through a link: a cache folder that is a link elsewhere refuses the job,
+// through a link: a cache folder reached through a link (the cache itself or
+// a folder above it) refuses the job,
 // and so does a folder where the copy goes (no decryption can replace it),
 // each with a trace naming what was refused and the record left empty. A
 // link, a FIFO or a file at the copy's path, or links planted where the
@@ -279,6 +280,7 @@ TEST_F(InsertJobTest, ThePlainCopyIsNeverWrittenThroughALinkNorBlockedForEver) {
   const std::string cache = pb::toHostPath(CacheDir()), copy = pb::toHostPath(CopyPath());
   const std::filesystem::path elsewhere = temp_.path() / "elsewhere";
   std::filesystem::create_directories(elsewhere);
+  const std::filesystem::path parent = std::filesystem::path(cache).parent_path(), moved = temp_.path() / "moved";
   struct Case {
     const char* what;
     std::function<void()> make;
@@ -289,6 +291,12 @@ TEST_F(InsertJobTest, ThePlainCopyIsNeverWrittenThroughALinkNorBlockedForEver) {
        [&] {
          std::filesystem::remove_all(cache);
          std::filesystem::create_directory_symlink(elsewhere, cache);
+       },
+       false, "is a symbolic link"},
+      {"the cache's parent folder is a link elsewhere",
+       [&] {
+         std::filesystem::rename(parent, moved);
+         std::filesystem::create_directory_symlink(moved, parent);
        },
        false, "is a symbolic link"},
       {"a folder where the copy goes",
@@ -338,6 +346,11 @@ TEST_F(InsertJobTest, ThePlainCopyIsNeverWrittenThroughALinkNorBlockedForEver) {
     }
     // The cache holds nothing of the job afterwards but what the case planted.
     std::error_code ec;
+    if (std::filesystem::is_symlink(parent)) {
+      EXPECT_TRUE(std::filesystem::is_empty(moved / "Cache")) << "plain text landed through the link";
+      std::filesystem::remove(parent);
+      std::filesystem::rename(moved, parent);
+    }
     if (std::filesystem::is_symlink(cache)) {
       std::filesystem::remove(cache, ec);
       std::filesystem::create_directories(cache);

@@ -4,6 +4,7 @@
 
 #include "cad/drivers/catiadrive/catia_driver.h"
 #include "cad/drivers/catiadrive/catia_messages.h"
+#include "platform/base/file_guard.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
@@ -81,7 +82,8 @@ void CatiaDriver::RecordLeftSelected(cat::Document* document, cat::Product* comp
 bool CatiaDriver::WasLeftSelected(cat::Document* document, cat::Product* product) const {
   const std::wstring path = LeftSelectedRecordPath();
   std::string recorded;
-  if (path.empty() || !pb::readFile(path, recorded) || recorded.empty()) return false;
+  // A record is one document name and one instance name: far below 1 MiB.
+  if (path.empty() || !pb::readFile(path, recorded, uint64_t(1) << 20) || recorded.empty()) return false;
   return ComponentKey(document, product) == recorded;
 }
 

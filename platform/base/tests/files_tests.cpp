@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 #include "platform/base/file_guard.h"
 #include "platform/base/text.h"
+#include "platform/base/trace.h"
+#include "tests/support/hostile_files.h"
 #include "tests/support/testsupport.h"
 
 namespace pb = platform::base;
@@ -342,6 +347,69 @@ TEST_F(FilesTest, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
   EXPECT_EQ(std::fread(buf, 1, sizeof buf, f), 5u);
   std::fclose(f);
   EXPECT_FALSE(pb::readFile(L"T:\\missing.xml", bytes));
+}
+
+// Every read of a file from outside takes a regular file within the reader's
+// bound: a FIFO, a link to a device, a folder or a larger file is refused at
+// once, never waited on, with a trace that names it; a link to a regular
+// file is read.
+TEST_F(FilesTest, ReadFileTakesOnlyRegularFilesWithinTheBound) {
+  constexpr uint64_t kBound = 1 << 20;
+  std::ofstream(host("real.xml")) << "<real/>";
+  fs::create_symlink(host("real.xml"), host("link.xml"));
+  std::string bytes;
+  ASSERT_TRUE(pb::readFile(L"T:\\link.xml", bytes, kBound));
+  EXPECT_EQ(bytes, "<real/>");
+  ASSERT_TRUE(pb::readFile(L"T:\\real.xml", bytes, 7));
+  const fs::path at = host("hostile.xml");
+  for (const kvxtest::HostileFile& hostile : kvxtest::hostileFiles(kBound + 1)) {
+    SCOPED_TRACE(hostile.what);
+    hostile.plant(at);
+    std::vector<std::string> traces;
+    pb::setTraceSink([&](const std::string& line) { traces.push_back(line); });
+    bool read = true;
+    bytes = "old";
+    EXPECT_TRUE(kvxtest::returnsAtOnce(at, [&] { read = pb::readFile(L"T:\\hostile.xml", bytes, kBound); }));
+    pb::setTraceSink({});
+    EXPECT_FALSE(read);
+    EXPECT_TRUE(bytes.empty());
+    ASSERT_EQ(traces.size(), 1u);
+    EXPECT_NE(traces[0].find(at.string()), std::string::npos) << traces[0];
+    fs::remove_all(at);
+  }
+}
+
+// A path that is a regular file when it is checked and a FIFO when it is
+// opened (another program swaps them) is never waited on: the check is made
+// again on the descriptor that is read.
+TEST_F(FilesTest, ReadFileIsNotHeldByAFifoSwappedInAfterTheCheck) {
+  std::ofstream(host("regular")) << "bytes";
+  ASSERT_EQ(::mkfifo(host("fifo").c_str(), 0600), 0);
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    // Hard links of both, renamed over the path in turn.
+    for (int n = 0; !stop; ++n) {
+      const fs::path next = host("next");
+      if (::link(host(n % 2 ? "fifo" : "regular").c_str(), next.c_str()) == 0)
+        ::rename(next.c_str(), host("list.xml").c_str());
+    }
+  });
+  int read = 0, refused = 0;
+  const bool done = kvxtest::returnsAtOnce(host("fifo"), [&] {
+    for (int i = 0; i < 1000; ++i) {
+      std::string bytes;
+      if (pb::readFile(L"T:\\list.xml", bytes)) {
+        ++read;
+        EXPECT_EQ(bytes, "bytes");
+      } else {
+        ++refused;
+      }
+    }
+  });
+  stop = true;
+  swapper.join();
+  EXPECT_TRUE(done) << "a read waited on the FIFO";
+  EXPECT_EQ(read + refused, 1000);
 }
 
 TEST(FileTimes, DosDateTimeRoundTrip) {

@@ -1,11 +1,13 @@
 #include "platform/base/lock.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "platform/base/files.h"
@@ -110,6 +112,30 @@ TEST_F(NamedLockTest, ChildSeesParentLockButDoesNotInheritIt) {
   EXPECT_FALSE(pb::NamedLock(L"ParentHeld").alreadyExists());
   std::ofstream(stop) << "stop";
   EXPECT_TRUE(pb::waitProcess(pid, 20000));
+}
+
+// A named lock whose file was spoiled (a folder, a FIFO, a dangling link
+// at its name) works again: what was there is kept aside and a new lock
+// file takes its place.
+TEST_F(NamedLockTest, ASpoiledLockFileIsReplaced) {
+  const fs::path file = runtime_.path() / "mutex-Spoiled.lock";
+  const std::function<void()> spoils[] = {
+      [&] { fs::create_directory(file); },
+      [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+      [&] { fs::create_symlink(runtime_.path() / "elsewhere", file); },
+  };
+  for (const auto& spoil : spoils) {
+    spoil();
+    {
+      pb::NamedLock lock(L"Spoiled");
+      EXPECT_TRUE(lock.valid());
+      EXPECT_FALSE(lock.alreadyExists());
+      EXPECT_TRUE(pb::NamedLock(L"Spoiled").alreadyExists());
+    }
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+    EXPECT_FALSE(fs::exists(runtime_.path() / "elsewhere"));
+    fs::remove(file);
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "platform/base/clock.h"
 #include "platform/base/text.h"
+#include "platform/base/trace.h"
 #include "tests/support/testsupport.h"
 
 namespace pb = platform::base;
@@ -257,40 +258,52 @@ TEST_F(RegistryTest, WriterClearsWhatKilledWritersLeft) {
   EXPECT_EQ(reg::getDword(RegistryRoot::CurrentUser, L"Software\\Kept", L"v"), 2u);
 }
 
-TEST_F(RegistryTest, NoLockNoWrite) {
+// What is no lock file where the registry's lock file belongs is kept aside,
+// as it is, a new lock file takes its place and the trace says so:
+// registration works again at once, and nothing is written through a link.
+TEST_F(RegistryTest, ADamagedLockFileIsReplaced) {
   namespace fs = std::filesystem;
   ASSERT_TRUE(reg::setDword(RegistryRoot::CurrentUser, L"Software\\Kept", L"v", 1));
   const fs::path lock = file_ + ".lock";
+  std::ofstream(dir_.path() / "target") << "target";
   struct Case {
     const char* name;
     std::function<void()> spoil;
   };
   const Case cases[] = {
-      {"a folder in place of the lock",
+      {"a folder",
        [&] {
-         fs::remove(lock);
          fs::create_directory(lock);
+         std::ofstream(lock / "inside") << "kept";
        }},
-      {"a link in place of the lock",
-       [&] {
-         fs::remove(lock);
-         fs::create_symlink(dir_.path() / "elsewhere", lock);
-       }},
-      {"a FIFO in place of the lock",
-       [&] {
-         fs::remove(lock);
-         ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
-       }},
+      {"a dangling link", [&] { fs::create_symlink(dir_.path() / "elsewhere", lock); }},
+      {"a link to a file", [&] { fs::create_symlink(dir_.path() / "target", lock); }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }},
   };
+  uint32_t value = 1;
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(lock);
     c.spoil();
-    EXPECT_FALSE(reg::setDword(RegistryRoot::CurrentUser, L"Software\\Kept", L"v", 2)) << c.name;
-    EXPECT_FALSE(fs::exists(dir_.path() / "elsewhere")) << c.name;
-    // Readers still read: writers only ever rename whole files into place.
-    EXPECT_EQ(reg::getDword(RegistryRoot::CurrentUser, L"Software\\Kept", L"v"), 1u) << c.name;
-    fs::remove_all(lock);
+    const fs::file_type spoiled = fs::symlink_status(lock).type();
+    std::string traces;
+    pb::setTraceSink([&](const std::string& line) { traces += line + "\n"; });
+    EXPECT_TRUE(reg::setDword(RegistryRoot::CurrentUser, L"Software\\Kept", L"v", ++value));
+    pb::setTraceSink({});
+    EXPECT_EQ(reg::getDword(RegistryRoot::CurrentUser, L"Software\\Kept", L"v"), value);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock)));
+    // Kept aside as it was, under a name that the trace gives.
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(lock.parent_path()))
+      if (entry.path().filename().string().rfind("registry.json.lock.damaged-", 0) == 0) aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(fs::symlink_status(aside[0]).type(), spoiled);
+    EXPECT_NE(traces.find(aside[0].string()), std::string::npos) << traces;
+    fs::remove_all(aside[0]);
+    EXPECT_FALSE(fs::exists(dir_.path() / "elsewhere"));
+    std::ifstream in(dir_.path() / "target");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "target");
   }
-  EXPECT_TRUE(reg::setDword(RegistryRoot::CurrentUser, L"Software\\Kept", L"v", 3));
 }
 
 TEST_F(RegistryTest, WriterWaitsForAStuckLockHolderOnlySoLong) {

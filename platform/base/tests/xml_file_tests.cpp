@@ -8,6 +8,7 @@
 
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
+#include "tests/support/hostile_files.h"
 #include "tests/support/testsupport.h"
 
 namespace pb = platform::base;
@@ -128,6 +129,25 @@ TEST(XmlFile, LoadsWithOneLineEndHandlingAndNamesTheRefusedFile) {
   pb::setTraceSink({});
   ASSERT_EQ(1u, lines.size());
   EXPECT_NE(std::string::npos, lines[0].find("job.xml"));
+}
+
+// The loader behind model files, settings and jobs reads only a regular file
+// within its bound: what else lies at the path is Unreadable at once, and the
+// document is left empty.
+TEST(XmlFile, OnlyRegularFilesWithinTheBoundAreLoaded) {
+  kvxtest::TempDir dir;
+  const std::filesystem::path at = dir.path() / "model.xml";
+  for (const kvxtest::HostileFile& hostile : kvxtest::hostileFiles(pb::kXmlMaxFileBytes + 1)) {
+    SCOPED_TRACE(hostile.what);
+    hostile.plant(at);
+    TiXmlDocument document;
+    ASSERT_EQ(XmlStatus::Ok, pb::parseXml(document, "<earlier/>"));
+    XmlStatus status = XmlStatus::Ok;
+    EXPECT_TRUE(kvxtest::returnsAtOnce(at, [&] { status = pb::loadXmlFile(document, pb::toWide(at.string())); }));
+    EXPECT_EQ(XmlStatus::Unreadable, status);
+    EXPECT_EQ(nullptr, document.RootElement());
+    std::filesystem::remove_all(at);
+  }
 }
 
 }  // namespace
