@@ -49,8 +49,12 @@ PLATFORMBASE_API int removeLeftByEndedProcesses(std::wstring_view path,
 // True when the path itself is a symbolic link (it is not followed).
 PLATFORMBASE_API bool isSymbolicLink(std::wstring_view path);
 
-// The first folder or file on the way to `path`, the path itself included,
-// that is a symbolic link (Windows form); "" when none is.
+// The first symbolic link on the way to `path` that can send what is written
+// there elsewhere (Windows form); "" when none can. The path itself counts
+// when it is a link, whoever made it; a folder above it counts when it is a
+// link that neither this user nor the administrator (root) owns, since only
+// another user can have planted it (a home or a data folder that the user or
+// the administrator moved and linked stays usable).
 PLATFORMBASE_API std::wstring linkOnTheWay(std::wstring_view path);
 
 // True when the file at that path itself (whatever its name; a link is not

@@ -870,8 +870,11 @@ std::wstring linkOnTheWay(std::wstring_view path) {
   for (size_t end = host.find('/', 1); !host.empty(); end = host.find('/', end + 1)) {
     const std::string prefix = host.substr(0, end);
     struct stat st;
-    if (::lstat(prefix.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return fromHostPath(prefix);
-    if (end == std::string::npos) break;
+    const bool last = end == std::string::npos;
+    if (::lstat(prefix.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+        (last || (st.st_uid != 0 && st.st_uid != ::geteuid())))
+      return fromHostPath(prefix);
+    if (last) break;
   }
   return {};
 }

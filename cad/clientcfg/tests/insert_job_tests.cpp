@@ -293,12 +293,21 @@ TEST_F(InsertJobTest, ThePlainCopyIsNeverWrittenThroughALinkNorBlockedForEver) {
          std::filesystem::create_directory_symlink(elsewhere, cache);
        },
        false, "is a symbolic link"},
-      {"the cache's parent folder is a link elsewhere",
+      {"the cache's parent folder is another user's link elsewhere",
+       [&] {
+         std::filesystem::rename(parent, moved);
+         std::filesystem::create_directory_symlink(moved, parent);
+         // Only the administrator can give a link away; run as a user, the
+         // link stays the user's own, which the next row covers.
+         if (::geteuid() == 0) ASSERT_EQ(::lchown(parent.c_str(), 4321, 4321), 0);
+       },
+       ::geteuid() != 0, ::geteuid() == 0 ? "is a symbolic link" : ""},
+      {"the cache's parent folder is the user's own link (a moved data folder)",
        [&] {
          std::filesystem::rename(parent, moved);
          std::filesystem::create_directory_symlink(moved, parent);
        },
-       false, "is a symbolic link"},
+       true, ""},
       {"a folder where the copy goes",
        [&] {
          std::filesystem::create_directories(copy);
@@ -347,7 +356,7 @@ TEST_F(InsertJobTest, ThePlainCopyIsNeverWrittenThroughALinkNorBlockedForEver) {
     // The cache holds nothing of the job afterwards but what the case planted.
     std::error_code ec;
     if (std::filesystem::is_symlink(parent)) {
-      EXPECT_TRUE(std::filesystem::is_empty(moved / "Cache")) << "plain text landed through the link";
+      if (!c.read) EXPECT_TRUE(std::filesystem::is_empty(moved / "Cache")) << "plain text landed through the link";
       std::filesystem::remove(parent);
       std::filesystem::rename(moved, parent);
     }
