@@ -1,7 +1,7 @@
 #include "cad/nxplug/lib_part_insert.h"
 
 #include "cad/clientcfg/cad_type.h"
-#include "cad/clientcfg/naming_form.h"
+#include "cad/clientcfg/part_file_name.h"
 #include "cad/clientcfg/working_copy.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"
@@ -82,6 +82,12 @@ std::vector<clientcfg::BomItem> ReadAttributeList(const char* customBomPath) {
   clientcfg::ReadEncryptedFile(pb::gbkToWide(customBomPath),
                                [&](const char* plain) { return mapping.Load(pb::gbkToWide(plain)); });
   return mapping.Items();
+}
+
+// What the part leaves in the folder under its name: the download's copy and
+// the NX part it becomes.
+clientcfg::PartFolder PartFilesIn(const std::wstring& folder, const std::wstring& download) {
+  return {folder, {pb::extensionOf(download), L".prt"}, {}};
 }
 
 bool IsStepExtension(const std::wstring& extension) {
@@ -269,9 +275,12 @@ int InsertLibPart(const char* customBomPath, const char* userSetPath) {
     ShowMessage(L"无法找到保存路径，请检查！");
     return kSaveFolderMissing;
   }
-  // Named after the download; a different part whose download has the same
-  // name was given another name, so its part file is never taken for this one.
-  const std::wstring target = destination + clientcfg::DownloadFileNameOf(settings) + pb::extensionOf(download);
+  // Named after the download; a name whose copy or part file in the folder
+  // is not this part's is passed over, so another part's file is never taken
+  // for this one.
+  const std::wstring target =
+      destination + clientcfg::DownloadFileNameOf(settings, PartFilesIn(destination, download)) +
+      pb::extensionOf(download);
   Trace(target);
   const bool placesCopy = PlacesACopy(download, target);
   if (!PlaceDownload(download, target)) {
@@ -297,7 +306,7 @@ int InsertLibPart(const char* customBomPath, const char* userSetPath) {
   if (Insert_to_assem(workPart, partPath, &part) == 0) return kNothingPlaced;
   // A part file NX could not read was not added (NX said why).
   if (part == NULL_TAG && placesCopy && partPath == target) GiveBackDownload(target, download);
-  const auto attributes = ReadAttributeList(customBomPath);
+  const auto attributes = clientcfg::PartAttributes(ReadAttributeList(customBomPath), settings);
   if (part != NULL_TAG) AssignPartAttributes(part, attributes);
   return kInsertDone;
 }
@@ -315,7 +324,8 @@ int OpenLibPart(const char* userSetPath, const char* customBomPath) {
   const std::wstring extension = pb::extensionOf(download);
   // The name becomes a file of the save folder: a name that could name a
   // path elsewhere is refused and the download stays.
-  const clientcfg::PartFileNameChoice choice = clientcfg::PartFileNameOf(settings, clientcfg::kCadUG);
+  const clientcfg::PartFileNameChoice choice =
+      clientcfg::PartFileNameOf(settings, clientcfg::kCadUG, PartFilesIn(folder, download));
   const std::wstring& name = choice.name;
   if (!choice.usable) {
     ShowMessage(clientcfg::UnusableFileNameText(name));
@@ -351,7 +361,7 @@ int OpenLibPart(const char* userSetPath, const char* customBomPath) {
       if (placesCopy && partPath == target) GiveBackDownload(target, download);
       return kNothingPlaced;
     }
-    AssignPartAttributes(part, ReadAttributeList(customBomPath));
+    AssignPartAttributes(part, clientcfg::PartAttributes(ReadAttributeList(customBomPath), settings));
     return kInsertDone;
   }
   if (loaded == kNxPartFullyLoaded || loaded == kNxPartPartiallyLoaded) {

@@ -4,7 +4,7 @@
 #include <cwchar>
 
 #include "cad/clientcfg/cad_type.h"
-#include "cad/clientcfg/naming_form.h"
+#include "cad/clientcfg/part_file_name.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
 #include "platform/base/text.h"
@@ -76,9 +76,12 @@ SavedCopyName WorkOutSavedCopyName(const std::wstring& downloadPath, const std::
 
 int CProEPartFileProcess::ProcessInsertPartToAssem(ProMdl assembly, const clientcfg::CadUserSettings& settings,
                                                    AttributeList attributes, int createType) {
-  // 1. Where the download goes.
-  const SavedCopyName name =
-      WorkOutSavedCopyName(settings.DownPartPath, clientcfg::PartFileNameOf(settings, clientcfg::kCadProE).name);
+  // 1. Where the download goes: under a name whose copy and model files
+  // (every version) in the save folder are this part's, if any.
+  const clientcfg::PartFolder where{
+      m_strSavePath, {pb::extensionOf(settings.DownPartPath), L".prt.*", L".asm.*"}, {}};
+  const SavedCopyName name = WorkOutSavedCopyName(
+      settings.DownPartPath, clientcfg::PartFileNameOf(settings, clientcfg::kCadProE, where).name);
   const std::wstring savedCopy = m_strSavePath + L"\\" + name.stem + name.extensionPart;
   Trace(L"[Insert] Save Path is: " + savedCopy);
 
