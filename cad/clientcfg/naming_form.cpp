@@ -1,7 +1,6 @@
 #include "cad/clientcfg/naming_form.h"
 
 #include <string>
-#include <string_view>
 
 #include <tinyxml.h>
 

@@ -1,5 +1,6 @@
 #include "cad/clientcfg/part_file_name.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
