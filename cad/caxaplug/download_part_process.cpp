@@ -2,7 +2,7 @@
 
 #include "cad/caxaplug/caxa_plug_edo.h"
 #include "cad/clientcfg/cad_type.h"
-#include "cad/clientcfg/naming_form.h"
+#include "cad/clientcfg/part_file_name.h"
 #include "cad/clientcfg/working_copy.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"

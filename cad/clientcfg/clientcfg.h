@@ -9,6 +9,7 @@
 #include "cad/clientcfg/custom_bom.h"
 #include "cad/clientcfg/insert_job.h"
 #include "cad/clientcfg/naming_form.h"
+#include "cad/clientcfg/part_file_name.h"
 #include "cad/clientcfg/user_settings.h"
 #include "cad/clientcfg/working_copy.h"
 #include "cad/clientcfg/xml_text.h"

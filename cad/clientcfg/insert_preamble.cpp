@@ -2,7 +2,7 @@
 
 #include "cad/clientcfg/ansi_text.h"
 #include "cad/clientcfg/cad_type.h"
-#include "cad/clientcfg/naming_form.h"
+#include "cad/clientcfg/part_file_name.h"
 #include "cad/clientcfg/working_copy.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"
@@ -16,12 +16,12 @@ InsertRoadProfile InsertRoadProfileOf(int cadType) {
   switch (cadType) {
     // The drivers: the shared defaults and first-run reader.
     case kCadSolidWorks:
-    case kCadInventor: break;
-    case kCadCATIA: p.partName.singleByteOnly = true; break;
+    case kCadInventor:
+    case kCadCATIA: break;
     // The add-ins: their own defaults and first-run reader. CAXA's new file
     // has no separator in the naming modes, and its sender learns only that
     // nothing was inserted when the job cannot be loaded.
-    case kCadUG: p.partName.insertionNamedAfterDownload = true; [[fallthrough]];
+    case kCadUG:
     case kCadAutoCAD:
     case kCadProE:
       p.defaults = kAddInUserSetDefaults;
@@ -31,7 +31,6 @@ InsertRoadProfile InsertRoadProfileOf(int cadType) {
       p.defaults = kCaxaUserSetDefaults;
       p.firstRunReading = FirstRunReading::AddIn;
       p.jobNotLoaded = -2;
-      p.partName.namesAFile = false;
       break;
     default: return p;
   }

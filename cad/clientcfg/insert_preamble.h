@@ -23,19 +23,6 @@
 
 namespace clientcfg {
 
-// How a road holds the name its part is saved under (PartFileNameOf in
-// naming_form.h).
-struct PartNameRule {
-  // The name names a file: a name that could not (a folder separator, a
-  // wildcard, "..") is refused. CAXA names an element of its scene instead.
-  bool namesAFile = true;
-  // CATIA takes only names whose ANSI form has no double-byte character.
-  bool singleByteOnly = false;
-  // UG NX names a part it inserts into an assembly after its download, and
-  // only a part it opens on its own by the naming mode.
-  bool insertionNamedAfterDownload = false;
-};
-
 // What one CAD's insertion does differently in these steps. Every CAD type
 // belongs to one road: the drivers (SolidWorks, Inventor, CATIA), the
 // AutoCAD add-in, or the add-ins woken by a message (Pro/ENGINEER, UG NX,
@@ -49,7 +36,6 @@ struct InsertRoadProfile {
   UserSetDefaults defaults = kSharedUserSetDefaults;       // texts of a new user-settings file
   FirstRunReading firstRunReading = FirstRunReading::Shared;  // the component's first-run reader
   int jobNotLoaded = 8;                     // the road's result when the job cannot be loaded
-  PartNameRule partName;                    // how the part's file name is held
 };
 
 // The profile of a CAD type (1 to 7); any other number gives a profile with

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string_view>
 
 #include <tinyxml.h>
 
@@ -105,8 +106,11 @@ bool ReadUserSettings(const char* path, CadUserSettings& settings, int cadType) 
   ReadTextElement(other, "IsLocalMakeModel", localMake);
   settings.IsLocalMakeModel = (localMake == L"Yes");
   ReadTextElement(other, "DownPartPath", settings.DownPartPath);
-  ReadTextElement(other, "PartFileName", settings.PartFileName);
-  ReadTextElement(other, "DownPartName", settings.DownPartName);
+  if (std::string_view(root->Value()) == "Set") {
+    ReadTextElement(other, "PartFileName", settings.PartFileName);
+    ReadTextElement(other, "DownPartName", settings.DownPartName);
+    ReadTextElement(other, "PartKey", settings.PartKey);
+  }
   return true;
 }
 

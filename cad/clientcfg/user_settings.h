@@ -47,10 +47,12 @@ struct CadUserSettings {
   int ChooseNumber = 0;             // position of the chosen mode, from 1
   std::wstring FileName;            // the composed file name
   // The names the part of the last insertion is saved under ("Other" /
-  // "PartFileName" and "DownPartName", naming_form.h); empty when the
-  // insertion did not name its part.
+  // "PartFileName" and "DownPartName", part_file_name.h); empty when the
+  // insertion did not name its part, and in a file whose root is not "Set",
+  // where no insertion names one.
   std::wstring PartFileName;        // by the chosen naming mode
   std::wstring DownPartName;        // by the download's own name
+  std::wstring PartKey;             // the part's key (part_file_name.h)
 };
 
 // The texts of a new file that differ between the components' builds

@@ -1,7 +1,7 @@
 #include "cad/nxplug/lib_part_insert.h"
 
 #include "cad/clientcfg/cad_type.h"
-#include "cad/clientcfg/naming_form.h"
+#include "cad/clientcfg/part_file_name.h"
 #include "cad/clientcfg/working_copy.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"
@@ -114,6 +114,18 @@ tag_t LoadedPartOfName(const std::wstring& partFile, const std::vector<clientcfg
   if (pb::fileExists(partFile)) return NULL_TAG;
   const tag_t loaded = UF_PART_ask_part_tag(pb::wideToGbk(partFile).c_str());
   return loaded != NULL_TAG && IsThisPart(loaded, attributes) ? loaded : NULL_TAG;
+}
+
+// What the part leaves in the folder under its name: the download's copy and
+// the NX part it becomes. NX holds one part of a file name in its session,
+// wherever its file lies: a loaded part of the name that is not this part
+// holds the name too.
+clientcfg::PartFolder PartFilesIn(const std::wstring& folder, const std::wstring& download,
+                                  const std::vector<clientcfg::BomItem>& attributes) {
+  return {folder, {pb::extensionOf(download), L".prt"}, [folder, attributes](const std::wstring& name) {
+            const tag_t loaded = UF_PART_ask_part_tag(pb::wideToGbk(folder + name + L".prt").c_str());
+            return loaded != NULL_TAG && !IsThisPart(loaded, attributes);
+          }};
 }
 
 }  // namespace
@@ -297,11 +309,14 @@ int InsertLibPart(const char* customBomPath, const char* userSetPath) {
     ShowMessage(L"无法找到保存路径，请检查！");
     return kSaveFolderMissing;
   }
-  // Named after the download; a different part whose download has the same
-  // name was given another name, so its part file is never taken for this one.
-  const std::wstring target = destination + clientcfg::DownloadFileNameOf(settings) + pb::extensionOf(download);
+  // Named after the download; a name whose copy or part file in the folder
+  // is not this part's is passed over, so another part's file is never taken
+  // for this one.
+  const auto attributes = clientcfg::PartAttributes(ReadAttributeList(customBomPath), settings);
+  const std::wstring target =
+      destination + clientcfg::DownloadFileNameOf(settings, PartFilesIn(destination, download, attributes)) +
+      pb::extensionOf(download);
   Trace(target);
-  const auto attributes = ReadAttributeList(customBomPath);
   const bool step = IsStepExtension(pb::extensionOf(download));
   // This part loaded already, its file gone: another component of it, and
   // the download goes without a copy.
@@ -354,9 +369,14 @@ int OpenLibPart(const char* userSetPath, const char* customBomPath) {
   if (folder.empty()) folder = pb::folderOf(download);
   folder = WithOneBackslash(folder);
   const std::wstring extension = pb::extensionOf(download);
+  const auto attributes = clientcfg::PartAttributes(ReadAttributeList(customBomPath), settings);
   // The name becomes a file of the save folder: a name that could name a
-  // path elsewhere is refused and the download stays.
-  const clientcfg::PartFileNameChoice choice = clientcfg::PartFileNameOf(settings, clientcfg::kCadUG);
+  // path elsewhere is refused and the download stays. Opened on its own, a
+  // part of the name loaded already is not passed over: the user is told
+  // below that it is there.
+  clientcfg::PartFolder where = PartFilesIn(folder, download, attributes);
+  where.takenElsewhere = nullptr;
+  const clientcfg::PartFileNameChoice choice = clientcfg::PartFileNameOf(settings, clientcfg::kCadUG, where);
   const std::wstring& name = choice.name;
   if (!choice.usable) {
     ShowMessage(clientcfg::UnusableFileNameText(name));
@@ -392,7 +412,7 @@ int OpenLibPart(const char* userSetPath, const char* customBomPath) {
       if (placesCopy && partPath == target) GiveBackDownload(target, download);
       return kNothingPlaced;
     }
-    AssignPartAttributes(part, ReadAttributeList(customBomPath));
+    AssignPartAttributes(part, attributes);
     return kInsertDone;
   }
   if (loaded == kNxPartFullyLoaded || loaded == kNxPartPartiallyLoaded) {

@@ -4,7 +4,7 @@
 
 #include "cad/clientcfg/cad_type.h"
 #include "cad/clientcfg/custom_bom.h"
-#include "cad/clientcfg/naming_form.h"
+#include "cad/clientcfg/part_file_name.h"
 #include "cad/clientcfg/working_copy.h"
 #include "cad/proeplug/hidden_proe_dialog.h"
 #include "cad/proeplug/proe_part_file_process.h"
@@ -52,7 +52,8 @@ void CHiddenProEDialog::ReadSettings(const char* customBomPath, const char* user
     return mapping.Load(pb::gbkToWide(plain));
   });
   attributes.clear();
-  for (const auto& item : mapping.Items()) attributes.emplace_back(item.CusName, item.Value);
+  for (const auto& item : clientcfg::PartAttributes(mapping.Items(), m_userSettings))
+    attributes.emplace_back(item.CusName, item.Value);
 }
 
 int CHiddenProEDialog::InsertLibPart(const char* customBomPath, const char* userSetPath) {

@@ -4,7 +4,7 @@
 #include <cwchar>
 
 #include "cad/clientcfg/cad_type.h"
-#include "cad/clientcfg/naming_form.h"
+#include "cad/clientcfg/part_file_name.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
 #include "platform/base/text.h"
@@ -57,29 +57,22 @@ bool IsThisPart(ProMdl model, const AttributeList& attributes) {
   return compared;
 }
 
-// The model name the part goes under. A model of the name in session that is
-// not this part holds the name: the load would hand it out in place of the
-// part and the import refuses the name. The part then takes the next of
-// "<name>_2", "<name>_3", ... that no other model in session holds and that
-// no file of the folder ("<name>.*") is saved under yet. The loop ends: each
-// name it passes over is a model in session or a file of the folder.
-std::wstring NameFreeInSession(const std::wstring& name, const AttributeList& attributes, int createType,
-                               const std::wstring& folder) {
-  for (int n = 1;; ++n) {
-    const std::wstring candidate = n == 1 ? name : name + L"_" + std::to_wstring(n);
+// A model of the name in session that is not this part holds the name: the
+// load would hand it out in place of the part and the import refuses the
+// name. The part then takes the next name of its sequence (PartFileNameOf).
+std::function<bool(const std::wstring&)> TakenInSession(const AttributeList& attributes, int createType) {
+  return [attributes, createType](const std::wstring& name) {
     ProMdl inSession = nullptr;
-    if (ProMdlInit(candidate.c_str(), createType, &inSession) == kProOk && inSession) {
-      if (IsThisPart(inSession, attributes)) return candidate;
-      Trace(L"the model " + candidate + L" in session is another part; its name is taken");
-      continue;
-    }
-    if (n == 1 || pb::findFiles(folder, candidate + L".*").empty()) return candidate;
-  }
+    if (ProMdlInit(name.c_str(), createType, &inSession) != kProOk || !inSession || IsThisPart(inSession, attributes))
+      return false;
+    Trace(L"the model " + name + L" in session is another part; its name is taken");
+    return true;
+  };
 }
 
 // Loads a native part or imports a STEP file as a new model of that name.
 // A model of that name in session already is this part inserted again
-// (NameFreeInSession): the load hands it out (kProInSession), the import
+// (TakenInSession): the load hands it out (kProInSession), the import
 // refuses a second model of the name (kProExists), so the one in session is
 // taken.
 ProError LoadOrImport(const std::wstring& path, bool step, int createType, const std::wstring& name, ProMdl* model) {
@@ -120,10 +113,14 @@ SavedCopyName WorkOutSavedCopyName(const std::wstring& downloadPath, const std::
 
 int CProEPartFileProcess::ProcessInsertPartToAssem(ProMdl assembly, const clientcfg::CadUserSettings& settings,
                                                    AttributeList attributes, int createType) {
-  // 1. Where the download goes.
+  // 1. Where the download goes: under a name whose copy and model files
+  // (every version) in the save folder are this part's, if any, and that no
+  // other model in session holds.
+  const clientcfg::PartFolder where{m_strSavePath,
+                                    {pb::extensionOf(settings.DownPartPath), L".prt.*", L".asm.*"},
+                                    TakenInSession(attributes, createType)};
   const SavedCopyName name = WorkOutSavedCopyName(
-      settings.DownPartPath, NameFreeInSession(clientcfg::PartFileNameOf(settings, clientcfg::kCadProE).name,
-                                               attributes, createType, m_strSavePath));
+      settings.DownPartPath, clientcfg::PartFileNameOf(settings, clientcfg::kCadProE, where).name);
   const std::wstring savedCopy = m_strSavePath + L"\\" + name.stem + name.extensionPart;
   Trace(L"[Insert] Save Path is: " + savedCopy);
 
@@ -260,8 +257,11 @@ bool CProEPartFileProcess::SaveMdlToNetPath(ProMdl model, std::wstring networkFo
 
 int CProEPartFileProcess::ProcessOpenPartInWindow(const clientcfg::CadUserSettings& settings,
                                                   AttributeList attributes, int createType) {
-  const std::wstring fileName = NameFreeInSession(clientcfg::PartFileNameOf(settings, clientcfg::kCadProE).name,
-                                                  attributes, createType, pb::tempFolder());
+  // The temporary copy's name: no file of the temporary folder is taken over
+  // and no other model in session.
+  const clientcfg::PartFolder where{
+      pb::tempFolder(), {pb::extensionOf(settings.DownPartPath)}, TakenInSession(attributes, createType)};
+  const std::wstring fileName = clientcfg::PartFileNameOf(settings, clientcfg::kCadProE, where).name;
   const SavedCopyName name = WorkOutSavedCopyName(settings.DownPartPath, fileName);
   // The temporary copy; the download stays where it is when it cannot be moved.
   const std::wstring temporary = pb::joinPath(pb::tempFolder(), fileName + name.downloadExtension);

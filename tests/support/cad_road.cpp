@@ -209,6 +209,12 @@ std::vector<RoadFixture::NamingCase> RoadFixture::NamingCases() {
           {"a stored name and no mode", 0, L"Mine", kHexNut, "GB6170_M8", L"Mine", L"GB6170_M8"}};
 }
 
+std::vector<RoadFixture::SharedFolderCase> RoadFixture::SharedFolderCases() {
+  return {{"another user's part", InFolder::AnotherPart},
+          {"a file of unknown content", InFolder::Unknown},
+          {"this part, settings reset since", InFolder::ThisPart}};
+}
+
 void RoadFixture::StoreNaming(const std::wstring& userSetPath, int cadType, const NamingCase& c) {
   if (c.fileName.empty()) return;
   const bool stored = clientcfg::ChangeEncryptedFile(userSetPath, [&](const char* plain) {

@@ -149,6 +149,22 @@ class RoadFixture : public ::testing::Test {
   // after opening the settings from it, picking the naming mode at
   // `modeIndex` (from 0) on the naming page and confirming.
   static void ChooseTargetAfterPickingMode(int position, int modeIndex);
+  // The shared save folder: before a part (kHexNut) is inserted under the
+  // fixed-text naming (NamingCases' mode 4, "A-XYZ"), the folder holds a file
+  // of that name: another part's (kCapScrew, inserted by another user, whose
+  // settings and record this user does not have), a file of unknown content
+  // (saved before parts carried keys, copied in), or this same part's
+  // (inserted before the user's settings were reset). Another part's or an
+  // unknown file stays whole, byte for byte, and the part gets a file of its
+  // own under its download's name; this part's file is used again.
+  enum class InFolder { AnotherPart, Unknown, ThisPart };
+  struct SharedFolderCase {
+    const char* name;
+    InFolder before;
+  };
+  static std::vector<SharedFolderCase> SharedFolderCases();
+  static NamingCase FixedTextNaming() { return NamingCases()[3]; }
+
   // Stores the case's naming in a user-settings file as the settings dialog
   // stores it, mode 4 added to the list first; a case never confirmed leaves
   // the file as it is.

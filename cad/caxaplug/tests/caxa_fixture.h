@@ -13,6 +13,7 @@
 #include "cad/caxaplug/caxa_plug_edo.h"
 #include "cad/caxaplug/download_part_process.h"
 #include "cad/clientcfg/cad_type.h"
+#include "cad/clientcfg/part_file_name.h"
 #include "cad/clientcfg/insert_job.h"
 #include "cad/clientcfg/user_settings.h"
 #include "cad/clientcfg/working_copy.h"
@@ -65,8 +66,10 @@ class CaxaInsert : public ::testing::Test {
   // defaults), past that run unless `first`, with the download path, and the
   // file name confirmed under the naming mode `chooseNumber` (0: none
   // picked); no file name: never confirmed.
+  // With `named`, the part of a job downloaded to `downPath` is named as an
+  // insertion names it first; without, the insertion under test does that.
   void WriteUserSet(const std::wstring& downPath, const wchar_t* fileName = L"bolt M8", bool first = false,
-                    int chooseNumber = 0) {
+                    int chooseNumber = 0, bool named = true) {
     catalogue::UserSettings settings;
     settings.cadType = clientcfg::kCadCAXA;
     settings.defaults = clientcfg::kCaxaUserSetDefaults;
@@ -76,9 +79,15 @@ class CaxaInsert : public ::testing::Test {
     settings.chooseNumber = chooseNumber;
     settings.firstRun = first;
     ASSERT_TRUE(catalogue::WriteUserSettings(UserSet(), settings));
+    // What the insertion stores first: the download's path and the name the
+    // naming gives its part.
     const std::string down = Ansi(downPath);
-    ASSERT_TRUE(clientcfg::ChangeEncryptedFile(
-        UserSet(), [&](const char* plain) { return clientcfg::WriteDownPartPath(plain, "DownPartPath", down.c_str()); }));
+    clientcfg::CadInsertInfo job;
+    job.DownPath = downPath;
+    ASSERT_TRUE(clientcfg::ChangeEncryptedFile(UserSet(), [&](const char* plain) {
+      return clientcfg::WriteDownPartPath(plain, "DownPartPath", down.c_str()) &&
+             (!named || clientcfg::WritePartFileName(plain, clientcfg::kCadCAXA, job));
+    }));
   }
   void WriteBom(const std::vector<catalogue::Attribute>& items) {
     ASSERT_TRUE(catalogue::WriteAttributeMapping(Bom(), items));

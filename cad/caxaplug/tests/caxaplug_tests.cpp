@@ -316,7 +316,7 @@ TEST_F(CaxaInsert, TwoDifferentPartsAreEachNamedAfterTheirOwnPart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteUserSet(PartFile(), c.confirmed, false, c.confirmed ? 1 : 0);
+    WriteUserSet(PartFile(), c.confirmed, false, c.confirmed ? 1 : 0, false);
     const std::pair<std::wstring, std::pair<const wchar_t*, const wchar_t*>> parts[] = {
         {DownloadDir() + L"\\bolt.ics", {L"螺栓", L"M8"}}, {DownloadDir() + L"\\nut.ics", {L"螺母", L"M10"}}};
     for (const auto& [download, fields] : parts) {

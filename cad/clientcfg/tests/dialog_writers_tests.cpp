@@ -9,6 +9,7 @@
 #include "cad/clientcfg/attribute_rows.h"
 #include "cad/clientcfg/cad_type.h"
 #include "cad/clientcfg/naming_form.h"
+#include "cad/clientcfg/part_file_name.h"
 #include "cad/clientcfg/user_settings.h"
 #include "clientcfg_test_util.h"
 #include "platform/base/text.h"
@@ -117,21 +118,6 @@ TEST_F(DialogWritersTest, NamingModesAreRenumberedAndTheChoiceSetOnlyForTheCad) 
   EXPECT_EQ(ReadBytes(path).find("FormList>"), std::string::npos);  // still empty: <FormList />
   WritePlain(path, "<Set>");
   EXPECT_FALSE(WriteNamingModes(Ansi(path).c_str(), kCadCATIA, modes, 1, L"n"));
-}
-
-TEST(SavedPartName, ConfirmedNameOrTheDownloadsOwnName) {
-  struct Case {
-    const wchar_t* fileName;
-    const wchar_t* download;
-    const wchar_t* expected;
-  } cases[] = {
-      {L"P100_C8", L"C:\\dl\\GB_T_5782_M8x40.stp", L"P100_C8"},
-      {L"uninitialized ", L"C:\\dl\\GB_T_5782_M8x40.stp", L"GB_T_5782_M8x40"},
-      {L"", L"C:\\dl/GB_T_6170_M8.prt", L"GB_T_6170_M8"},
-      {L"uninitialized", L"C:\\dl\\noextension", L"noextension"},
-      {L"uninitialized", L"C:\\dl.d\\.hidden", L".hidden"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(SavedPartName(c.fileName, c.download), c.expected) << c.download;
 }
 
 TEST(UsableFileName, OnlyNamesThatStayInTheSaveFolder) {

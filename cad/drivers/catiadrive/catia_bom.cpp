@@ -20,7 +20,7 @@ int CatiaDriver::WriteBomInfo(cat::Product* product) {
     pc::check(reference->get_UserRefProperties(properties.put()), cat::Product::iid);
     if (!properties) return 0;
 
-    for (const clientcfg::BomItem& item : m_bomItems) {
+    for (const clientcfg::BomItem& item : clientcfg::PartAttributes(m_bomItems, m_settings)) {
       pc::Bstr name(item.CusName), value(item.Value);
       pc::BSTR nameRef = name.get(), valueRef = value.get();
       // A property of that name is changed; a missing one is made.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cad/clientcfg/custom_bom.h"
-#include "cad/clientcfg/naming_form.h"
+#include "cad/clientcfg/part_file_name.h"
 #include "cad/clientcfg/user_settings.h"
 #include "cad/drivers/driverflow/driver_flow.h"
 #include "platform/cad/catia/catia_interfaces.h"
@@ -64,6 +64,9 @@ class CatiaDriver {
   // The name a model is saved under and whether CATIA may take it
   // (clientcfg's one rule for the part's file name).
   clientcfg::PartFileNameChoice EffectiveFileName() const;
+  // Takes the first name of the part's sequence that is free where it is
+  // saved (clientcfg's part_file_name.h); the product's part number follows.
+  void NameInFolder(const clientcfg::PartFolder& where, cat::Product* product);
   // The folder of a model saved without a receiving assembly.
   std::wstring OwnSaveFolder() const;
 

@@ -52,7 +52,26 @@ bool SaveUnder(cat::Document* document, const std::wstring& path) {
   }
 }
 
+// Gives the model's product the part number of the name it is saved under,
+// when the folder made the name another than the one it was opened under.
+void Renumber(cat::Product* product, const std::wstring& name) {
+  if (!product) return;
+  try {
+    pc::Bstr number(name);
+    pc::check(product->put_PartNumber(number.get()), cat::Product::iid);
+  } catch (const pc::ComError&) {
+    // The model keeps the part number it was opened with.
+  }
+}
+
 }  // namespace
+
+void CatiaDriver::NameInFolder(const clientcfg::PartFolder& where, cat::Product* product) {
+  const std::wstring name = clientcfg::PartFileNameOf(m_settings, clientcfg::kCadCATIA, where).name;
+  if (name == m_fileName) return;
+  m_fileName = name;
+  Renumber(product, name);
+}
 
 std::wstring CatiaDriver::BuildSaveFolder(const std::wstring& folderHint) const {
   return WithBackslash(m_settings.SaveType != clientcfg::kSaveLocalAssembly ? m_settings.SaveFolder : folderHint);
@@ -75,6 +94,15 @@ bool CatiaDriver::SavePartDocument(cat::PartDocument* document, const std::wstri
   if (folder.empty() || !pb::isFolder(folder)) {
     ShowBadSaveFolder();
     return false;
+  }
+  if (useFileName) {
+    ComPtr<cat::Product> product;
+    try {
+      pc::check(document->get_Product(product.put()), cat::PartDocument::iid);
+    } catch (const pc::ComError&) {
+      product = nullptr;
+    }
+    NameInFolder({folder, {L".CATPart"}, {}}, product.get());
   }
   std::wstring path;
   try {
@@ -99,6 +127,23 @@ bool CatiaDriver::SaveProductDocument(cat::ProductDocument* document, const std:
   if (folder.empty()) {
     ShowBadSaveFolder();
     return false;
+  }
+  if (useFileName) {
+    // A product goes into a folder of its name: a name is taken where that
+    // folder (or a file of the name) is there and holds no product file of
+    // this part.
+    const std::wstring& key = m_settings.PartKey;
+    auto taken = [&folder, &key](const std::wstring& name) {
+      const std::wstring product = folder + name + L"\\" + name + L".CATProduct";
+      return pb::pathExists(folder + name) && !clientcfg::FileHoldsPartKey(product, key);
+    };
+    ComPtr<cat::Product> product;
+    try {
+      pc::check(document->get_Product(product.put()), cat::ProductDocument::iid);
+    } catch (const pc::ComError&) {
+      product = nullptr;
+    }
+    NameInFolder({L"", {}, taken}, product.get());
   }
   const std::wstring subFolder = folder + m_fileName;
   if (pb::isFolder(subFolder) || pb::createFolder(subFolder)) folder = subFolder + L"\\";

@@ -1,5 +1,7 @@
 #include "cad/drivers/driverflow/file_names.h"
 
+#include "cad/clientcfg/part_file_name.h"
+
 namespace driverflow {
 
 namespace {
@@ -7,7 +9,7 @@ namespace {
 std::wstring Clean(const std::wstring& name) {
   std::wstring out = name;
   for (wchar_t& c : out)
-    if (c < 0x20 || std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos) c = L'_';
+    if (clientcfg::IsForbiddenInFileName(c)) c = L'_';
   while (!out.empty() && (out.back() == L' ' || out.back() == L'.')) out.pop_back();
   return out;
 }

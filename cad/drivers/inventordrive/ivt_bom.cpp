@@ -21,7 +21,7 @@ constexpr const wchar_t* kUserDefinedSet = L"{D5CDD505-2E9C-101B-9397-08002B2CF9
 
 }  // namespace
 
-void IvtDriver::WriteBomInfo(IDispatch* document) {
+void IvtDriver::WriteBomInfo(IDispatch* document, const clientcfg::CadUserSettings& settings) {
   if (!document) return;
   ComPtr<IDispatch> sets = GetObject(document, dispid::kDocPropertySets);
   if (!sets) return;
@@ -50,6 +50,7 @@ void IvtDriver::WriteBomInfo(IDispatch* document) {
     items = mapping.Items();
     return true;
   });
+  items = clientcfg::PartAttributes(std::move(items), settings);
 
   // Identifiers follow the set's count: the first property gets count + 3.
   int32_t id = count + 2;

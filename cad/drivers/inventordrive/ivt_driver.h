@@ -7,7 +7,7 @@
 #pragma once
 #include <string>
 
-#include "cad/clientcfg/naming_form.h"
+#include "cad/clientcfg/part_file_name.h"
 #include "cad/clientcfg/user_settings.h"
 #include "cad/drivers/driverflow/driver_flow.h"
 #include "platform/com/unknown.h"
@@ -68,14 +68,18 @@ class IvtDriver {
   // The save folder of the settings: SaveAdd, else the download's folder,
   // with exactly one trailing backslash.
   static std::wstring SaveFolder(const clientcfg::CadUserSettings& settings);
-  // The name the part is saved under and whether it may be (clientcfg's one
-  // rule for the part's file name).
-  static clientcfg::PartFileNameChoice PartFileName(const clientcfg::CadUserSettings& settings);
+  // The name the part is saved under in the folder and whether it may be
+  // (clientcfg's one rule for the part's file name): a file of the name
+  // with one of the extensions that is not this part's is never saved over.
+  static clientcfg::PartFileNameChoice PartFileName(const clientcfg::CadUserSettings& settings,
+                                                    const clientcfg::PartFolder& where = {});
   // True for a usable name; otherwise the user is told and nothing is done.
   static bool AcceptsName(const clientcfg::PartFileNameChoice& name);
 
   // ---- attributes ----
-  void WriteBomInfo(IDispatch* document);
+  // The mapped attributes and the part's key, as user properties; before
+  // the document is saved, so that its file holds them.
+  void WriteBomInfo(IDispatch* document, const clientcfg::CadUserSettings& settings);
 
   // Reads the user settings of the object's user-settings file.
   clientcfg::CadUserSettings ReadSettings() const;

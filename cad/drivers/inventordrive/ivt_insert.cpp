@@ -23,8 +23,9 @@ std::wstring IvtDriver::SaveFolder(const clientcfg::CadUserSettings& settings) {
   return folder + L"\\";
 }
 
-clientcfg::PartFileNameChoice IvtDriver::PartFileName(const clientcfg::CadUserSettings& settings) {
-  return clientcfg::PartFileNameOf(settings, clientcfg::kCadInventor);
+clientcfg::PartFileNameChoice IvtDriver::PartFileName(const clientcfg::CadUserSettings& settings,
+                                                      const clientcfg::PartFolder& where) {
+  return clientcfg::PartFileNameOf(settings, clientcfg::kCadInventor, where);
 }
 
 bool IvtDriver::AcceptsName(const clientcfg::PartFileNameChoice& name) {
@@ -64,13 +65,15 @@ int IvtDriver::OpenLibPart() {
     return 1;
   }
   const std::wstring folder = SaveFolder(settings);
+  WriteBomInfo(opened.get(), settings);
   bool saved = true;
   switch (GetInt(opened.get(), dispid::kDocType)) {
     case kAssemblyDocument: saved = SaveInsertedAssembly(opened.get(), folder); break;
-    case kPartDocument: saved = SaveDocumentAs(opened.get(), folder + name.name + L".ipt"); break;
+    case kPartDocument:
+      saved = SaveDocumentAs(opened.get(), folder + PartFileName(settings, {folder, {L".ipt"}, {}}).name + L".ipt");
+      break;
     default: break;  // other documents are not saved
   }
-  WriteBomInfo(opened.get());
   // The download stays in place. A model that could not be saved is open
   // but not done: the user was told and saves it by hand.
   return saved ? 0 : 1;
@@ -131,7 +134,9 @@ int IvtDriver::InsertIntoAssembly(const clientcfg::CadUserSettings& settings) {
   const std::wstring folder = settings.SaveType == clientcfg::kSaveLocalAssembly
                                   ? pb::folderPrefixOf(GetTextOrThrow(target.get(), dispid::kDocFullFileName))
                                   : SaveFolder(settings);
-  const std::wstring& fileName = name.name;
+  // The copy, and the part or assembly it becomes under the copy's name.
+  const std::wstring fileName =
+      PartFileName(settings, {folder, {pb::extensionOf(download), L".ipt", L".iam"}, {}}).name;
   const std::wstring copyPath = folder + fileName + pb::extensionOf(download);
   // A download that already lies where the copy would go is used in place.
   const bool inPlace = pb::compareNoCase(copyPath, download) == 0;
@@ -173,6 +178,7 @@ int IvtDriver::InsertIntoAssembly(const clientcfg::CadUserSettings& settings) {
   ComPtr<IDispatch> document = Query(added.get(), iid::kDocument);
   if (!document) return 1;
 
+  WriteBomInfo(document.get(), settings);
   std::wstring savedPath;
   bool saved = true;
   switch (GetInt(document.get(), dispid::kDocType)) {
@@ -186,7 +192,6 @@ int IvtDriver::InsertIntoAssembly(const clientcfg::CadUserSettings& settings) {
     default:
       break;
   }
-  WriteBomInfo(document.get());
   // A download of another format goes once its Inventor document is saved;
   // while the save failed, the occurrence still uses the copy.
   if (saved && !savedPath.empty() && pb::compareNoCase(copyPath, savedPath) != 0) pb::deleteFile(copyPath);

@@ -7,7 +7,7 @@
 
 #include "cad/clientcfg/ansi_text.h"
 #include "cad/clientcfg/cad_type.h"
-#include "cad/clientcfg/naming_form.h"
+#include "cad/clientcfg/part_file_name.h"
 #include "cad/clientcfg/user_settings.h"
 #include "cad/clientcfg/working_copy.h"
 #include "cad/drivers/swdrive/sw_messages.h"
@@ -93,6 +93,7 @@ int SwDriver::LoadUserSettings() {
     clientcfg::ReadUserSettings(plain, settings, clientcfg::kCadSolidWorks);
     return true;
   });
+  m_settings = settings;
   m_saveType = settings.SaveType;
   m_saveFolder = settings.SaveFolder;
   const clientcfg::PartFileNameChoice name = clientcfg::PartFileNameOf(settings, clientcfg::kCadSolidWorks);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cad/clientcfg/insert_job.h"
+#include "cad/clientcfg/user_settings.h"
 #include "cad/drivers/driverflow/driver_flow.h"
 #include "platform/cad/sldworks/sldworks_interfaces.h"
 #include "platform/com/unknown.h"
@@ -58,12 +59,16 @@ class SwDriver {
   bool m_localMake = false;
 
  private:
+  // The part's name in the save folder, once it is known (part_file_name.h):
+  // no file of another part is saved over.
+  void NameInSaveFolder();
   // Asks for the assembly's path when it was never saved: 0 saved, 2 not.
   int SaveUnsavedAssembly(IModelDoc2* document, std::wstring& path);
   void WriteAttributes(IModelDoc2* document);
 
   ComPtr<ISldWorks> m_app;
   std::wstring m_customBomPath, m_userSetPath;
+  clientcfg::CadUserSettings m_settings;  // as LoadUserSettings read them
   bool m_comInitialised = false;
 };
 

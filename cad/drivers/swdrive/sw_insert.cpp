@@ -2,7 +2,9 @@
 // own, converting STEP downloads and writing the catalogue attributes.
 #include <cwctype>
 
+#include "cad/clientcfg/cad_type.h"
 #include "cad/clientcfg/custom_bom.h"
+#include "cad/clientcfg/part_file_name.h"
 #include "cad/clientcfg/working_copy.h"
 #include "cad/drivers/swdrive/sw_driver.h"
 #include "cad/drivers/swdrive/sw_messages.h"
@@ -53,6 +55,15 @@ std::wstring WithOneBackslash(std::wstring folder) {
 
 }  // namespace
 
+void SwDriver::NameInSaveFolder() {
+  // The download's copy, the part or assembly it becomes, and what local
+  // making writes.
+  clientcfg::PartFolder where{m_saveFolder, {L".sldprt", L".sldasm"}, {}};
+  const std::wstring extension = pb::extensionOf(m_modelPath);
+  if (!extension.empty()) where.extensions.push_back(extension);
+  m_fileName = clientcfg::PartFileNameOf(m_settings, clientcfg::kCadSolidWorks, where).name;
+}
+
 void SwDriver::WriteAttributes(IModelDoc2* document) {
   std::vector<clientcfg::BomItem> items;
   clientcfg::ReadEncryptedFile(m_customBomPath, [&](const char* plain) {
@@ -61,6 +72,7 @@ void SwDriver::WriteAttributes(IModelDoc2* document) {
     items = mapping.Items();
     return true;
   });
+  items = clientcfg::PartAttributes(std::move(items), m_settings);
   const Text configuration(L"");
   for (const clientcfg::BomItem& item : items) {
     const Text name(item.CusName), value(item.Value);
@@ -130,6 +142,7 @@ int SwDriver::InsertLibPart(std::vector<clientcfg::ParamPair> params) {
     }
     m_saveFolder = WithOneBackslash(m_saveFolder);
   }
+  NameInSaveFolder();
 
   std::wstring extension = pb::extensionOf(m_modelPath);
   if (m_localMake) {
@@ -202,6 +215,7 @@ int SwDriver::OpenLibPart(std::vector<clientcfg::ParamPair> params) {
   std::wstring folder = m_saveFolder;
   if (folder.empty()) folder = pb::folderOf(m_modelPath);
   m_saveFolder = WithOneBackslash(folder);
+  NameInSaveFolder();
 
   std::wstring extension = pb::extensionOf(m_modelPath);
   std::wstring destination;

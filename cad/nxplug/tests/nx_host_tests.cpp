@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cad/clientcfg/cad_type.h"
+#include "cad/clientcfg/part_file_name.h"
 #include "cad/insertui/insert_dlg.h"
 #include "cad/nxplug/hide_dlg.h"
 #include "platform/base/files.h"
@@ -85,12 +86,15 @@ class NxRoad : public ::testing::TestWithParam<NxCase> {
 
   // The job, the settings and the attribute mapping, as the catalogue side
   // writes them; the user settings are not new (no first-run dialog).
-  void WriteFiles(const NxCase& c, const fs::path& download) {
+  static clientcfg::CadInsertInfo JobOf(const fs::path& download) {
     clientcfg::CadInsertInfo job;
     job.CADName = L"UG NX";
     job.DownPath = pb::fromHostPath(download.string());
     job.PartName = L"六角头螺栓";
-    ASSERT_TRUE(clientcfg::WriteInsertJob(job));
+    return job;
+  }
+  void WriteFiles(const NxCase& c, const fs::path& download) {
+    ASSERT_TRUE(clientcfg::WriteInsertJob(JobOf(download)));
     const auto files = clientcfg::CadSettingsFileNames(clientcfg::kCadUG);
     ASSERT_TRUE(catalogue::WriteAttributeMapping(catalogue::SettingsFilePath(files.customBomFile),
                                                  {{L"零件ID", L"PARTID", L"100482"}, {L"标记", L"标记", L"M8x40"}}));
@@ -190,8 +194,13 @@ TEST_P(NxRoad, TheLauncherSignalsTheAddinInTheHost) {
     case Download::BadStep: std::ofstream(download) << "not a STEP file\n"; break;
     case Download::Part: WritePart(download); break;
   }
-  // The twin carries an old part id, which the insertion replaces.
-  if (c.twin) WritePart(parts() / (fs::path(c.download).stem().string() + ".prt"), json::parse(R"([["PARTID", "1"]])"));
+  // The twin is this part's, from an earlier insertion (it holds the part's
+  // key), and carries an old part id, which the insertion replaces.
+  if (c.twin)
+    WritePart(parts() / (fs::path(c.download).stem().string() + ".prt"),
+              json::array({json::array({"PARTID", "1"}),
+                           json::array({pb::wideToUtf8(clientcfg::kPartKeyAttribute),
+                                        pb::wideToUtf8(clientcfg::PartKeyOf(JobOf(download)))})}));
   if (c.targetTaken) fs::create_directories(parts() / c.download);
   WriteFiles(c, download);
 
@@ -232,7 +241,13 @@ TEST_P(NxRoad, TheLauncherSignalsTheAddinInTheHost) {
   if (!c.loadedPart.empty()) {
     const json* part = PartOf(model, c.loadedPart);
     ASSERT_NE(part, nullptr);
-    EXPECT_EQ((*part)["attributes"], json::parse(R"([["PARTID", "100482"], ["标记", "M8x40"]])"));
+    // The mapped attributes and the part's key (the twin had the key first).
+    std::map<std::string, std::string> attributes;
+    for (const auto& a : (*part)["attributes"]) attributes[a[0]] = a[1];
+    EXPECT_EQ(attributes, (std::map<std::string, std::string>{
+                              {"PARTID", "100482"},
+                              {"标记", "M8x40"},
+                              {"VantorPartKey", pb::wideToUtf8(clientcfg::PartKeyOf(JobOf(download)))}}));
     EXPECT_TRUE((*part)["saved"].get<bool>());
     // The part file holds them too.
     const json file = json::parse(kvxtest::readTextFile((parts() / c.loadedPart).string()));
@@ -404,8 +419,49 @@ TEST_F(NxSession, DifferentPartsWithOneDownloadNameEachGetTheirOwnPartFile) {
   ASSERT_NE(gearbox, nullptr);
   std::vector<std::string> instances;
   for (const auto& component : (*gearbox)["components"]) instances.push_back(component["instance"]);
-  EXPECT_EQ(instances, (std::vector<std::string>{"model", "model_2", "model"}));
-  EXPECT_EQ(PartFiles(), (std::map<std::string, std::string>{{"model.prt", "7"}, {"model_2.prt", "8"}}));
+  // The second's name carries its key's first digits.
+  const std::string second =
+      "model_" + pb::wideToUtf8(clientcfg::PartKeyOf(Road::Job(b, L"UG NX", downloads() / "model.stp", L"", L"")))
+                     .substr(0, clientcfg::kPartKeyInName);
+  EXPECT_EQ(instances, (std::vector<std::string>{"model", second, "model"}));
+  EXPECT_EQ(PartFiles(), (std::map<std::string, std::string>{{"model.prt", "7"}, {second + ".prt", "8"}}));
+}
+
+// A save folder shared with other users: a part file of the download's name
+// is taken only when it holds this same part; another user's part (both
+// downloaded as model.stp) and a part file of unknown content stay whole.
+TEST_F(NxSession, APartFileOfTheNameIsTakenOnlyWhenItHoldsThisPart) {
+  const Road::CataloguePart washer = Road::kHexNut;
+  const Road::NamingCase naming = Road::FixedTextNaming();
+  for (const Road::SharedFolderCase& c : Road::SharedFolderCases()) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(parts());
+    fs::create_directories(parts());
+    // Each session writes the settings afresh: another user, or the same
+    // user after a reset.
+    switch (c.before) {
+      case Road::InFolder::AnotherPart:
+        Run({{Road::kCapScrew, "model.stp"}}, true, naming.chooseNumber, naming.fileName);
+        break;
+      case Road::InFolder::Unknown:
+        WritePart(parts() / "model.prt", json::array({json::array({"PARTID", "1"})}));
+        break;
+      case Road::InFolder::ThisPart: Run({{washer, "model.stp"}}, true, naming.chooseNumber, naming.fileName); break;
+    }
+    const std::string before = kvxtest::readTextFile((parts() / "model.prt").string());
+    const json state = Run({{washer, "model.stp"}}, true, naming.chooseNumber, naming.fileName);
+    EXPECT_EQ(state["model"]["messages"], json::array());
+
+    const std::map<std::string, std::string> files = PartFiles();
+    if (c.before == Road::InFolder::ThisPart) {
+      EXPECT_EQ(files, (std::map<std::string, std::string>{{"model.prt", "100483"}}));
+      continue;
+    }
+    EXPECT_EQ(kvxtest::readTextFile((parts() / "model.prt").string()), before);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(std::prev(files.end())->second, "100483");
+    EXPECT_EQ(std::prev(files.end())->first.rfind("model_", 0), 0u);
+  }
 }
 
 // Opened on its own: a part the naming gives no name of its own, or one it
@@ -438,7 +494,10 @@ TEST_F(NxSession, TheSamePartAgainWithItsFileGoneAddsAComponentOfTheLoadedPart) 
   struct Case {
     const char* name;
     bool folderChanged;  // else the part file is deleted
-  } cases[] = {{"its part file deleted", false}, {"the save folder changed", true}};
+    bool otherPartFirst;  // the first insertion is another catalogue part of the same download name
+  } cases[] = {{"its part file deleted", false, false},
+               {"the save folder changed", true, false},
+               {"another part loaded under the name", false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path other = dir_.path() / "other-parts";
@@ -464,11 +523,15 @@ TEST_F(NxSession, TheSamePartAgainWithItsFileGoneAddsAComponentOfTheLoadedPart) 
     const json state = RunSession(json{{"model", model}}, json::array({dialog, dialog}), 2, [&](int i) {
       if (i == 1 && c.folderChanged) WriteSettings(other);
       if (i == 1 && !c.folderChanged) fs::remove(parts() / "GB_T_5782_M8x40.prt");
+      // Settings written anew keep no record of the names given: only the
+      // session tells that the loaded part of the name is another part.
+      if (i == 1 && c.otherPartFirst) WriteSettings(parts());
       fs::copy_file(kvxtest::sourcePath("tools/catalogue/samples/GB_T_5782_M8x40.stp"), download,
                     fs::copy_options::overwrite_existing);
-      ASSERT_TRUE(clientcfg::WriteInsertJob(Road::Job(Road::kCapScrew, L"UG NX", download, L"", L"")));
+      const Road::CataloguePart& part = i == 0 && c.otherPartFirst ? Road::kHexNut : Road::kCapScrew;
+      ASSERT_TRUE(clientcfg::WriteInsertJob(Road::Job(part, L"UG NX", download, L"", L"")));
       ASSERT_TRUE(catalogue::WriteAttributeMapping(catalogue::SettingsFilePath(files.customBomFile),
-                                                   {{L"零件ID", L"PARTID", Road::kCapScrew.partId}}));
+                                                   {{L"零件ID", L"PARTID", part.partId}}));
     });
     const json& nx = state["model"];
     SCOPED_TRACE(nx.dump(1));
@@ -477,7 +540,16 @@ TEST_F(NxSession, TheSamePartAgainWithItsFileGoneAddsAComponentOfTheLoadedPart) 
     ASSERT_NE(gearbox, nullptr);
     const std::string partFile = Win(parts() / "GB_T_5782_M8x40.prt");
     ASSERT_EQ((*gearbox)["components"].size(), 2u);
-    for (const auto& component : (*gearbox)["components"]) EXPECT_EQ(component["file"], partFile);
+    if (c.otherPartFirst) {
+      // The nut keeps the name; the screw is a part of its own beside it.
+      EXPECT_EQ((*gearbox)["components"][0]["file"], partFile);
+      const std::string second = (*gearbox)["components"][1]["file"];
+      EXPECT_NE(second, partFile);
+      EXPECT_TRUE(second.starts_with(Win(parts() / "GB_T_5782_M8x40_"))) << second;
+      EXPECT_TRUE(fs::exists(pb::toHostPath(pb::gbkToWide(second)))) << second;
+    } else {
+      for (const auto& component : (*gearbox)["components"]) EXPECT_EQ(component["file"], partFile);
+    }
     // Nothing of the download is left: not the download, no STEP copy.
     EXPECT_FALSE(fs::exists(download));
     for (const fs::path& folder : {parts(), other})

@@ -58,7 +58,8 @@ TEST_P(NxCatalogueRoad, TheCatalogueInsertsThroughTheLauncherIntoTheHost) {
   EXPECT_EQ(bolt["origin"], json({120, 35, 0}));
   const json file = json::parse(kvxtest::readTextFile(part.string()));
   EXPECT_EQ(file["attributes"][0], json({"PARTID", "100482"}));
-  EXPECT_EQ(file["attributes"].size(), 4u);
+  EXPECT_EQ(file["attributes"].size(), 5u);  // the mapped ones and the part's key
+  EXPECT_EQ(file["attributes"][4][0], "VantorPartKey");
 }
 
 INSTANTIATE_TEST_SUITE_P(

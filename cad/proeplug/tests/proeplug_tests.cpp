@@ -15,6 +15,7 @@
 
 #include "cad/insertui/insert_dlg.h"
 #include "cad/clientcfg/cad_type.h"
+#include "cad/clientcfg/part_file_name.h"
 #include "cad/clientcfg/user_settings.h"
 #include "cad/clientcfg/working_copy.h"
 #include "cad/proeplug/hidden_proe_dialog.h"
@@ -149,13 +150,26 @@ class ProeInsert : public ::testing::Test {
     s.saveType = saveType;
     s.saveFolder = saveFolder;
     s.fileName = fileName;
+    s.chooseNumber = 0;  // no mode picked: the stored name names the part
     ASSERT_TRUE(catalogue::WriteUserSettings(UserSet(), s));
+    // What the insertion stores first: the download's path and the name the
+    // naming gives the part downloaded there.
     const std::string down = pb::wideToGbk(downPath);
+    clientcfg::CadInsertInfo job;
+    job.DownPath = downPath;
+    key_ = pb::wideToUtf8(clientcfg::PartKeyOf(job));
     ASSERT_TRUE(clientcfg::ChangeEncryptedFile(
         UserSet(), [&](const char* plain) {
-          return clientcfg::WriteDownPartPath(plain, "DownPartPath", down.c_str());
+          return clientcfg::WriteDownPartPath(plain, "DownPartPath", down.c_str()) &&
+                 clientcfg::WritePartFileName(plain, clientcfg::kCadProE, job);
         }));
   }
+  // The attributes the part is given: the mapped ones, then its key.
+  json WithKey(json pairs) const {
+    pairs.push_back(json::array({"VantorPartKey", key_}));
+    return pairs;
+  }
+  std::string key_;  // of the part the settings were last written for
   int Insert(const wchar_t* target = L"GEARBOX") {
     CHiddenProEDialog dialog;
     return dialog.RunInsertion(Ansi(Bom()).c_str(), Ansi(UserSet()).c_str(), &target);
@@ -204,7 +218,7 @@ TEST_F(ProeInsert, NativePartIsSavedBesideTheAssemblyUnderTheConfirmedName) {
   EXPECT_DOUBLE_EQ(105.0, component["matrix"][12].get<double>());
   EXPECT_DOUBLE_EQ(110.0, gearbox["fullOutline"][1][0].get<double>());
   const json part = ModelNamed("M10x1.5");
-  EXPECT_EQ(Pairs({{"名称", "六角螺母"}, {"标准", "GB_T 6170-2015"}}), part["parameters"]);
+  EXPECT_EQ(WithKey(Pairs({{"名称", "六角螺母"}, {"标准", "GB_T 6170-2015"}})), part["parameters"]);
   // Saved into the assembly's folder; the download and its moved copy are gone.
   const json saved = Model()["savedFiles"];
   ASSERT_EQ(2u, saved.size());  // the seeded assembly, then the part
@@ -300,7 +314,7 @@ TEST_F(ProeInsert, TheSameStepPartAgainAddsAComponentOfTheModelInSession) {
   for (const auto& m : model["models"]) bolts += m["name"] == "BOLT_M8";
   EXPECT_EQ(1u, bolts) << "one model in session for both components";
   EXPECT_TRUE(fs::exists(Host("parts") / "BOLT_M8.prt.2")) << "saved again with the second component";
-  EXPECT_EQ(Pairs({{"名称", "六角螺母"}, {"标准", "GB_T 6170-2015"}}), ModelNamed("BOLT_M8")["parameters"]);
+  EXPECT_EQ(WithKey(Pairs({{"名称", "六角螺母"}, {"标准", "GB_T 6170-2015"}})), ModelNamed("BOLT_M8")["parameters"]);
 
   // Opened on its own once more, the model in session is shown.
   const std::wstring download = Download("tools/catalogue/samples/GB_T_5782_M8x40.stp", "GB_T_5782_M8x40.stp");
@@ -313,8 +327,8 @@ TEST_F(ProeInsert, TheSameStepPartAgainAddsAComponentOfTheModelInSession) {
 
 // A model of the part's name in session that is not this part (the user's
 // own model, or another catalogue part that a fixed-text naming gave the
-// same name) is left as it is: the part takes the next name, and inserted
-// again it is that model again. The model in session is this part when it
+// same name) is left as it is: the part takes the next name of its sequence
+// (its download's own name), and inserted again it is that model again. The model in session is this part when it
 // holds this insertion's catalogue attributes.
 TEST_F(ProeInsert, AModelOfTheNameInSessionThatIsAnotherPartMakesTheNameTaken) {
   struct Case {
@@ -334,18 +348,21 @@ TEST_F(ProeInsert, AModelOfTheNameInSessionThatIsAnotherPartMakesTheNameTaken) {
     fs::remove_all(Host("parts"));
     fs::create_directories(Host("parts"));
     SeedAssembly();
+    json boltParameters = json::array();  // the parameters the bolt was given
     if (c.otherCataloguePart) {
       ASSERT_TRUE(catalogue::WriteAttributeMapping(Bom(), {{L"零件名称", L"名称", L"六角头螺栓"},
                                                            {L"标准代号", L"标准", L"GB_T 5782"}}));
       WriteSettings(L"CustomLocal", Win(Host("parts")), L"A-XYZ",
                     Download("tools/catalogue/samples/GB_T_5782_M8x40.stp", "bolt.stp"));
       ASSERT_EQ(0, Insert());
+      boltParameters = WithKey(bolt);
       ASSERT_TRUE(catalogue::WriteAttributeMapping(Bom(), {{L"零件名称", L"名称", L"六角螺母"},
                                                            {L"标准代号", L"标准", L"GB_T 6170-2015"}}));
     } else {
       json own = {{"name", "A-XYZ"}, {"type", "prt"}, {"outline", {{0, 0, 0}, {20, 20, 20}}}};
       proesim::simulation().seed({{"model", {{"models", json::array({own})}}}});
     }
+    const std::string next = fs::path(c.download).stem().string();  // the download's own name
     const json before = ModelNamed("A-XYZ");
     const size_t componentsBefore = ModelNamed("GEARBOX")["components"].size();
     for (int round = 1; round <= 2; ++round) {
@@ -356,14 +373,14 @@ TEST_F(ProeInsert, AModelOfTheNameInSessionThatIsAnotherPartMakesTheNameTaken) {
     }
     // The model of the name is as it was, and no component was added of it.
     EXPECT_EQ(before, ModelNamed("A-XYZ"));
-    EXPECT_EQ(c.otherCataloguePart ? bolt : json::array(), ModelNamed("A-XYZ")["parameters"]);
+    EXPECT_EQ(boltParameters, ModelNamed("A-XYZ")["parameters"]);
     const json components = ModelNamed("GEARBOX")["components"];
     ASSERT_EQ(componentsBefore + 2, components.size());
-    EXPECT_EQ("A-XYZ_2", components[componentsBefore]["model"]);
-    EXPECT_EQ("A-XYZ_2", components[componentsBefore + 1]["model"]) << "the same part again is the same model";
-    EXPECT_EQ(washer, ModelNamed("A-XYZ_2")["parameters"]);
-    EXPECT_TRUE(fs::exists(Host("parts") / "A-XYZ_2.prt.1"));
-    for (const char* gone : {"A-XYZ_2.stp", "A-XYZ_2.prt", "A-XYZ_2.log"})
+    EXPECT_EQ(next, components[componentsBefore]["model"]);
+    EXPECT_EQ(next, components[componentsBefore + 1]["model"]) << "the same part again is the same model";
+    EXPECT_EQ(WithKey(washer), ModelNamed(next)["parameters"]);
+    EXPECT_TRUE(fs::exists(Host("parts") / (next + ".prt.1")));
+    for (const std::string& gone : {next + ".stp", next + ".prt", next + ".log"})
       EXPECT_FALSE(fs::exists(Host("parts") / gone)) << gone;
     EXPECT_TRUE(ProMessages().empty());
   }
@@ -374,27 +391,32 @@ TEST_F(ProeInsert, AModelOfTheNameInSessionThatIsAnotherPartMakesTheNameTaken) {
   proesim::simulation().seed({{"model", {{"models", json::array({own})}}}});
   WriteSettings(L"LocalAssembly", L"", L"A-XYZ", Download("tools/catalogue/samples/GB_T_5782_M8x40.stp", "w.stp"));
   ASSERT_EQ(0, Open());
-  EXPECT_EQ("A-XYZ_2", Model()["windows"].back()["model"]);
+  EXPECT_EQ("w", Model()["windows"].back()["model"]);
   EXPECT_TRUE(ModelNamed("A-XYZ")["parameters"].empty());
-  EXPECT_EQ(washer, ModelNamed("A-XYZ_2")["parameters"]);
+  EXPECT_EQ(WithKey(washer), ModelNamed("w")["parameters"]);
 }
 
-TEST_F(ProeInsert, AFileInTheWayIsUsedAndGoesOnlyOnceThePartIsSaved) {
+// A file of the name that is not this part's (the user's own NUT.prt) is
+// neither loaded nor deleted: the part goes in under its download's name.
+TEST_F(ProeInsert, AFileInTheWayThatIsNotThisPartsStaysWhole) {
   for (const bool saveFails : {false, true}) {
     SCOPED_TRACE(saveFails ? "save fails" : "saved");
     proesim::reset();
     SeedAssembly();
-    fs::remove(Host("parts") / "NUT.prt.1");
+    fs::remove(Host("parts") / "abc.prt.1");
     const std::wstring download = Download("platform/cad/proe/samples/hexnut.prt", "abc.prt");
-    PartFile(Host("parts") / "NUT.prt", 0, 20);  // the user's own NUT.prt
+    const std::wstring users = PartFile(Host("parts") / "NUT.prt", 0, 20);  // the user's own NUT.prt
+    std::string before, after;
+    ASSERT_TRUE(pb::readFile(users, before));
     WriteSettings(L"CustomLocal", Win(Host("parts")), L"NUT", download);
     if (saveFails) proesim::simulation().failCall("ProMdlSave", 1);
     ASSERT_EQ(0, Insert());
-    // The existing file was loaded (its box is 0..20), the download stays.
-    EXPECT_DOUBLE_EQ(100.0, ModelNamed("GEARBOX")["components"][0]["matrix"][12].get<double>());
-    EXPECT_TRUE(fs::exists(Host("downloads") / "abc.prt"));
-    EXPECT_EQ(!saveFails, fs::exists(Host("parts") / "NUT.prt.1"));
-    EXPECT_EQ(saveFails, fs::exists(Host("parts") / "NUT.prt")) << "kept while the new part is not saved";
+    EXPECT_EQ("abc", ModelNamed("GEARBOX")["components"][0]["model"]);
+    EXPECT_FALSE(fs::exists(Host("downloads") / "abc.prt"));
+    EXPECT_EQ(!saveFails, fs::exists(Host("parts") / "abc.prt.1"));
+    EXPECT_FALSE(fs::exists(Host("parts") / "NUT.prt.1"));
+    ASSERT_TRUE(pb::readFile(users, after));
+    EXPECT_EQ(after, before);
   }
 }
 
@@ -602,7 +624,7 @@ TEST_F(ProeInsert, APartOpenedOnItsOwnGetsAWindowAndTheTemporaryFilesGo) {
   ASSERT_EQ(1u, model["windows"].size());
   EXPECT_EQ("BOLT", model["windows"][0]["model"]);
   EXPECT_EQ(model["windows"][0]["id"], model["currentWindow"]);
-  EXPECT_EQ(Pairs({{"名称", "六角螺母"}, {"标准", "GB_T 6170-2015"}}), ModelNamed("BOLT")["parameters"]);
+  EXPECT_EQ(WithKey(Pairs({{"名称", "六角螺母"}, {"标准", "GB_T 6170-2015"}})), ModelNamed("BOLT")["parameters"]);
   EXPECT_TRUE(model["savedFiles"].empty());  // saved by the user later
   EXPECT_FALSE(fs::exists(Host("downloads") / "GB_T_5782_M8x40.stp"));
   EXPECT_TRUE(fs::is_empty(Host("temp"))) << "the temporary copy and the import log are gone";
@@ -753,6 +775,49 @@ TEST_F(ProeInsert, NoPartIsSavedOverAnother) {
     EXPECT_EQ(first, components[2]["model"]);
     EXPECT_TRUE(fs::exists(Host("assemblies") / (first + ".prt.1")));
     EXPECT_TRUE(fs::exists(Host("assemblies") / (second + ".prt.1")));
+    EXPECT_TRUE(ProMessages().empty());
+  }
+}
+
+// A save folder shared with other users: a model file under the name the
+// naming gives (any version) is taken over only when it holds this same part.
+TEST_F(ProeInsert, AModelFileOfTheNameIsTakenOverOnlyWhenItHoldsThisPart) {
+  using Road = kvxtest::RoadFixture;
+  for (const Road::SharedFolderCase& c : Road::SharedFolderCases()) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Host("assemblies"));
+    fs::create_directories(Host("assemblies"));
+    // Inserts the part in a session of its own, with settings made for this
+    // insertion alone.
+    const auto insert = [&](const Road::CataloguePart& part, const std::string& download) {
+      proesim::reset();
+      SeedAssembly();
+      catalogue::UserSettings settings;
+      settings.cadType = clientcfg::kCadProE;
+      ASSERT_TRUE(catalogue::WriteUserSettings(UserSet(), settings));
+      Road::StoreNaming(UserSet(), clientcfg::kCadProE, Road::FixedTextNaming());
+      ASSERT_TRUE(clientcfg::WriteInsertJob(
+          Road::Job(part, L"Pro/ENGINEER", Host("downloads") / (download + ".prt"), L"", L"")));
+      Download("platform/cad/proe/samples/hexnut.prt", download + ".prt");
+      EXPECT_EQ(0, InsertThroughTheMessage());
+    };
+    const fs::path named = Host("assemblies") / "A-XYZ.prt.1";
+    switch (c.before) {
+      case Road::InFolder::AnotherPart: insert(Road::kCapScrew, "GB70_M8x20"); break;
+      case Road::InFolder::Unknown: std::ofstream(named) << "a model of unknown content"; break;
+      case Road::InFolder::ThisPart: insert(Road::kHexNut, "GB6170_M8"); break;
+    }
+    std::string before, after;
+    ASSERT_TRUE(pb::readFile(pb::fromHostPath(named.string()), before));
+    insert(Road::kHexNut, "GB6170_M8");
+
+    const bool reused = c.before == Road::InFolder::ThisPart;
+    const json components = ModelNamed("GEARBOX")["components"];
+    ASSERT_EQ(1u, components.size());
+    EXPECT_EQ(reused ? "A-XYZ" : "GB6170_M8", components[0]["model"]);
+    EXPECT_EQ(!reused, fs::exists(Host("assemblies") / "GB6170_M8.prt.1"));
+    ASSERT_TRUE(pb::readFile(pb::fromHostPath(named.string()), after));
+    if (!reused) EXPECT_EQ(after, before);
     EXPECT_TRUE(ProMessages().empty());
   }
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "cad/clientcfg/cad_type.h"
 #include "cad/drivers/catiadrive/catia_driver.h"
 #include "catia_road_fixture.h"
 #include "platform/com/activation.h"
@@ -38,12 +39,14 @@ class CatiaDriverTest : public CatiaRoad {
     StoreDownPath(download);
     return download;
   }
-  // What the export stores before the driver opens the model.
+  // What the export stores before the driver opens the model: the download's
+  // path, and the name the naming gives the part of its job.
   static void StoreDownPath(const fs::path& download) {
     const std::string path = pb::wideToGbk(Win(download));
     EXPECT_TRUE(clientcfg::ChangeEncryptedFile(
         UserSetPath(), [&](const char* plain) {
-          return clientcfg::WriteDownPartPath(plain, "DownPartPath", path.c_str());
+          return clientcfg::WriteDownPartPath(plain, "DownPartPath", path.c_str()) &&
+                 clientcfg::WritePartFileName(plain, clientcfg::kCadCATIA, Job(download));
         }));
   }
   static std::wstring ActiveFullName(CatiaDriver& driver) {
@@ -187,7 +190,7 @@ TEST_F(CatiaDriverTest, SavingToTheDocumentsOwnFileInAnotherCaseSavesInPlace) {
   ASSERT_EQ(driver->OpenLibPart(), 0);
   EXPECT_EQ(CallCount("Document.SaveAs"), 1u);
   clientcfg::CadUserSettings settings = driver->Settings();
-  settings.FileName = L"p100_c8";
+  settings.PartFileName = L"p100_c8";
   driver->SetSettings(settings);
   pc::ComPtr<cat::Document> active;
   driver->Application()->get_ActiveDocument(active.put());
@@ -226,7 +229,7 @@ TEST_F(CatiaDriverTest, UnusableFileNamesAreRefusedAndTheDownloadStays) {
     clientcfg::CadUserSettings settings;
     settings.SaveType = clientcfg::kSaveLocalAssembly;
     settings.DownPartPath = Win(download);
-    settings.FileName = name;
+    settings.PartFileName = name;
     driver->SetSettings(settings);
     EXPECT_EQ(driver->OpenLibPart(), 6);
     EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{L"文件名 \"" + name + L"\" 含有特殊字符，无法导入！"});
@@ -390,8 +393,10 @@ TEST_F(CatiaDriverTest, AttributesBecomeUserPropertiesBeforeThePartNumberIsSet) 
   EXPECT_EQ(Attached()->OpenLibPart(), 0);
   const json state = State();
   const json& root = state["documents"][0]["root"];
-  EXPECT_EQ(root["properties"], json::parse(R"([{"name":"名称","value":"new"},{"name":"标准","value":"S2"},
-                                                {"name":"备注","value":""}])"));
+  json properties = json::parse(R"([{"name":"名称","value":"new"},{"name":"标准","value":"S2"},
+                                    {"name":"备注","value":""}])");
+  properties.push_back({{"name", "VantorPartKey"}, {"value", pb::wideToUtf8(clientcfg::PartKeyOf(Job(download)))}});
+  EXPECT_EQ(root["properties"], properties);
   EXPECT_EQ(root["partNumber"], "P100_C8");
   // Every property call comes before the part number is set.
   const auto calls = sim::running()->calls();
@@ -403,29 +408,31 @@ TEST_F(CatiaDriverTest, AttributesBecomeUserPropertiesBeforeThePartNumberIsSet) 
   EXPECT_GT(lastProperty, 0u);
   EXPECT_LT(lastProperty, partNumber);
 
-  // An empty mapping writes nothing; a failed property write stops the walk
-  // but not the opening.
+  // An empty mapping writes the part's key alone; a failed property write
+  // stops the walk but not the opening.
   struct Case {
     const char* name;
     std::vector<catalogue::Attribute> mapping;
     unsigned failingCreate;  // 0: none
     const char* properties;
   } cases[] = {
-      {"empty mapping", {}, 0, "[]"},
+      {"empty mapping", {}, 0, ""},
       {"second write fails", {{L"a", L"甲", L"1"}, {L"b", L"乙", L"2"}, {L"c", L"丙", L"3"}}, 2,
        R"([{"name":"甲","value":"1"}])"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     sim::uninstall();
-    Prepare(kBolt, L"LocalAssembly", L"");
+    fs::remove(downloads() / "P100_C8.CATPart");  // another part's, from above
+    const fs::path bolt = Prepare(kBolt, L"LocalAssembly", L"");
     ASSERT_TRUE(catalogue::WriteAttributeMapping(CustomBomPath(), c.mapping));
     sim::Model* catia = Catia(true);
     if (c.failingCreate) catia->failCall("Parameters.CreateString", c.failingCreate, pc::E_FAIL);
     EXPECT_EQ(Attached()->OpenLibPart(), 0);
     const json state = State();
     const json& opened = state["documents"][0]["root"];
-    EXPECT_EQ(opened["properties"], json::parse(c.properties));
+    const json key = {{{"name", "VantorPartKey"}, {"value", pb::wideToUtf8(clientcfg::PartKeyOf(Job(bolt)))}}};
+    EXPECT_EQ(opened["properties"], *c.properties ? json::parse(c.properties) : key);
     EXPECT_EQ(opened["partNumber"], "P100_C8");
   }
 }

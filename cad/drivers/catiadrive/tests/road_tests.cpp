@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+#include "cad/clientcfg/cad_type.h"
+#include "cad/clientcfg/part_file_name.h"
 #include "cad/drivers/catiadrive/catiadrive.h"
 #include "cad/insertui/insert_dlg.h"
 #include "cad/insertui/setting_dlg.h"
@@ -103,10 +105,13 @@ TEST_F(CatiaRoad, InsertsIntoTheSelectedSubAssemblyOfTheChosenAssembly) {
   const json& bolt = (*drive)["children"][1];
   EXPECT_EQ(bolt["name"], "P100_C8.1");
   EXPECT_EQ(bolt["partNumber"], "P100_C8");
-  // The catalogue attributes, as user properties of the reference product.
-  EXPECT_EQ(bolt["properties"], json::parse(R"([{"name":"名称","value":"六角头螺栓"},
-                                                {"name":"标准","value":"GB/T 5782"},
-                                                {"name":"编号","value":""}])"));
+  // The catalogue attributes and the part's key, as user properties of the
+  // reference product.
+  json properties = json::parse(R"([{"name":"名称","value":"六角头螺栓"},
+                                    {"name":"标准","value":"GB/T 5782"},
+                                    {"name":"编号","value":""}])");
+  properties.push_back({{"name", "VantorPartKey"}, {"value", pb::wideToUtf8(clientcfg::PartKeyOf(Job(download)))}});
+  EXPECT_EQ(bolt["properties"], properties);
   // Placed at the picked point with its orientation kept.
   EXPECT_EQ(bolt["position"], json::parse("[1,0,0,0,1,0,0,0,1,5,6,7]"));
   // Saved beside the assembly under the composed name; the download is gone.
@@ -336,6 +341,48 @@ TEST_F(CatiaRoad, NoPartIsSavedOverAnother) {
       const fs::path saved = assemblies() / (name + ".CATPart");
       ASSERT_TRUE(fs::exists(saved)) << name;
       EXPECT_EQ(json::parse(std::ifstream(saved))["root"]["partNumber"], name);
+    }
+  }
+}
+
+// A save folder shared with other users: a file under the name the naming
+// gives is taken over only when it holds this same part.
+TEST_F(CatiaRoad, AFileOfTheNameIsTakenOverOnlyWhenItHoldsThisPart) {
+  for (const SharedFolderCase& c : SharedFolderCases()) {
+    SCOPED_TRACE(c.name);
+    FreshSession();
+    sim::Model* catia = Catia(true);
+    catia->newProduct(L"Gearbox", Win(assemblies()));
+    // Inserts the part with settings made for this insertion alone.
+    const auto insert = [&](const CataloguePart& part, const std::string& download) {
+      WriteFiles(RoadFixture::Job(part, L"CATIA", Download(kBolt, download + ".stp"), kProgram, kProgId),
+                 L"LocalAssembly", {}, L"A-XYZ");
+      StoreNaming(UserSetPath(), clientcfg::kCadCATIA, FixedTextNaming());
+      ChooseTarget(1);
+      ASSERT_EQ(InsertPartToCatia(), 0);
+    };
+    const fs::path named = assemblies() / "A-XYZ.CATPart";
+    switch (c.before) {
+      case InFolder::AnotherPart: insert(kCapScrew, "GB70_M8x20"); break;
+      case InFolder::Unknown: std::ofstream(named) << "a part of unknown content"; break;
+      case InFolder::ThisPart: insert(kHexNut, "GB6170_M8"); break;
+    }
+    std::string before, after;
+    ASSERT_TRUE(pb::readFile(Win(named), before));
+    insert(kHexNut, "GB6170_M8");
+
+    const bool reused = c.before == InFolder::ThisPart;
+    const std::string own = reused ? "A-XYZ" : "GB6170_M8";
+    const json children = State()["documents"][0]["root"]["children"];
+    ASSERT_FALSE(children.empty());
+    EXPECT_EQ(children.back()["partNumber"], own);
+    ASSERT_TRUE(fs::exists(assemblies() / (own + ".CATPart")));
+    EXPECT_EQ(json::parse(std::ifstream(assemblies() / (own + ".CATPart")))["root"]["partNumber"], own);
+    if (reused) {
+      EXPECT_FALSE(fs::exists(assemblies() / "GB6170_M8.CATPart"));
+    } else {
+      ASSERT_TRUE(pb::readFile(Win(named), after));
+      EXPECT_EQ(after, before);
     }
   }
 }

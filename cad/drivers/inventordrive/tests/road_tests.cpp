@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <fstream>
 #include <functional>
 #include <utility>
 
+#include "cad/clientcfg/cad_type.h"
+#include "cad/clientcfg/part_file_name.h"
 #include "cad/drivers/inventordrive/inventordrive.h"
 #include "cad/insertui/wait_dlg.h"
 #include "inventor_road_fixture.h"
@@ -40,12 +43,18 @@ TEST_F(InventorRoad, InsertsTheDownloadBesideTheSavedAssemblyAndSavesItAsAPart) 
   // The attributes on the new part, identifiers from count + 3.
   const sim::DocumentInfo* part = Document(L"GB70_M8x20.ipt");
   ASSERT_NE(part, nullptr);
-  ASSERT_EQ(part->userProperties.size(), 2u);
+  // The part's key last; written before the part is saved, so that its
+  // file holds them.
+  ASSERT_EQ(part->userProperties.size(), 3u);
   EXPECT_EQ(part->userProperties[0].name, L"材料");
   EXPECT_EQ(part->userProperties[0].value, L"45");
   EXPECT_EQ(part->userProperties[0].id, 3);
   EXPECT_EQ(part->userProperties[1].id, 4);
-  EXPECT_TRUE(part->dirty);
+  EXPECT_EQ(part->userProperties[2].name, clientcfg::kPartKeyAttribute);
+  EXPECT_EQ(part->userProperties[2].value, clientcfg::PartKeyOf(Job(kCapScrew, download)));
+  std::string file;
+  ASSERT_TRUE(pb::readFile(Win(assemblies() / "GB70_M8x20.ipt"), file));
+  EXPECT_NE(file.find(U8(clientcfg::PartKeyOf(Job(kCapScrew, download)))), std::string::npos);
   // Visible after the attach; the finishing calls on the target assembly.
   EXPECT_TRUE(json::parse(inventor_->stateJson())["model"]["visible"].get<bool>());
   EXPECT_EQ(CallsOf("Document.Finish"),
@@ -106,8 +115,9 @@ TEST_F(InventorRoad, DownloadedAssemblyOpenedOnItsOwnSavesEveryPartByOccurrenceN
     EXPECT_TRUE(fs::exists(saveFolder() / file)) << file;
   const json saved = json::parse(std::ifstream(saveFolder() / "Flange.iam"));
   EXPECT_EQ(saved["occurrences"][0]["file"], U8(folder + L"Flange\\Bolt.ipt"));
-  // The attributes go on the opened assembly; opening keeps the download.
-  EXPECT_EQ(Document(L"Flange.iam")->userProperties.size(), 2u);
+  // The attributes and the key go on the opened assembly; opening keeps the
+  // download.
+  EXPECT_EQ(Document(L"Flange.iam")->userProperties.size(), 3u);
   EXPECT_TRUE(fs::exists(download));
 }
 
@@ -126,7 +136,7 @@ TEST_F(InventorRoad, AttributesFollowTheSetsCountAndExistingNamesAreRefused) {
 
   const sim::DocumentInfo* part = Document(L"Washer_8.ipt");
   ASSERT_NE(part, nullptr);
-  ASSERT_EQ(part->userProperties.size(), 4u);
+  ASSERT_EQ(part->userProperties.size(), 5u);
   EXPECT_EQ(part->userProperties[1].value, L"镀锌");  // not replaced
   EXPECT_EQ(part->userProperties[2].name, L"材料");
   EXPECT_EQ(part->userProperties[2].id, 5);
@@ -135,7 +145,9 @@ TEST_F(InventorRoad, AttributesFollowTheSetsCountAndExistingNamesAreRefused) {
   EXPECT_EQ(CallsOf("PropertySet.Add"),
             (std::vector<std::string>{"PropertySet.Add(User Defined Properties, 45, 材料, 5)",
                                       "PropertySet.Add(User Defined Properties, 发黑, 表面处理, 6)",
-                                      "PropertySet.Add(User Defined Properties, 8.8, 性能等级, 7)"}));
+                                      "PropertySet.Add(User Defined Properties, 8.8, 性能等级, 7)",
+                                      "PropertySet.Add(User Defined Properties, " +
+                                          U8(clientcfg::PartKeyOf(Job(kCapScrew, download))) + ", VantorPartKey, 8)"}));
   // The closing calls ran once.
   EXPECT_EQ(CallsOf("PropertySets.Flush").size(), 1u);
   EXPECT_TRUE(part->dirty);
@@ -297,7 +309,7 @@ TEST_F(InventorRoad, DownloadedStepAssemblyInsertedIsSavedPartByPartAndTheCopyRe
   const sim::DocumentInfo* bearing = Document(L"Bearing_6205.iam");
   ASSERT_NE(bearing, nullptr);
   EXPECT_EQ(bearing->occurrences.size(), 3u);
-  EXPECT_EQ(bearing->userProperties.size(), 2u);
+  EXPECT_EQ(bearing->userProperties.size(), 3u);
   EXPECT_EQ(Document(L"Frame.iam")->occurrences[0].name, L"Bearing_6205:1");
 }
 
@@ -345,6 +357,47 @@ TEST_F(InventorRoad, NoPartIsSavedOverAnother) {
       ASSERT_NE(part, nullptr) << U8(name);
       EXPECT_EQ(part->fullFileName, Win(assemblies() / (name + L".ipt")));
       EXPECT_TRUE(fs::exists(assemblies() / (name + L".ipt"))) << U8(name);
+    }
+  }
+}
+
+// A save folder shared with other users: a file under the name the naming
+// gives is taken over only when it holds this same part.
+TEST_F(InventorRoad, AFileOfTheNameIsTakenOverOnlyWhenItHoldsThisPart) {
+  for (const SharedFolderCase& c : SharedFolderCases()) {
+    SCOPED_TRACE(c.name);
+    FreshSession();
+    inventor_->newDocument(kAssembly, L"Frame", Win(assemblies()));
+    // Inserts the part with settings made for this insertion alone.
+    const auto insert = [&](const CataloguePart& part, const std::string& download) {
+      WriteFiles(DownloadBolt(download + ".stp"), L"LocalAssembly", L"", L"A-XYZ");
+      ASSERT_TRUE(clientcfg::WriteInsertJob(Job(part, DownloadBolt(download + ".stp"))));
+      StoreNaming(UserSetPath(), clientcfg::kCadInventor, FixedTextNaming());
+      ChooseTarget(1);
+      ASSERT_EQ(InsertPartToIvt(), 0);
+    };
+    const fs::path named = assemblies() / "A-XYZ.ipt";
+    switch (c.before) {
+      case InFolder::AnotherPart: insert(kCapScrew, "GB70_M8x20"); break;
+      case InFolder::Unknown: std::ofstream(named) << "a part of unknown content"; break;
+      case InFolder::ThisPart: insert(kHexNut, "GB6170_M8"); break;
+    }
+    std::string before, after;
+    ASSERT_TRUE(pb::readFile(Win(named), before));
+    insert(kHexNut, "GB6170_M8");
+
+    const bool reused = c.before == InFolder::ThisPart;
+    const std::wstring own = reused ? L"A-XYZ.ipt" : L"GB6170_M8.ipt";
+    const sim::DocumentInfo* frame = Document(L"Frame.iam");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_FALSE(frame->occurrences.empty());
+    EXPECT_EQ(frame->occurrences.back().document, own);
+    EXPECT_TRUE(fs::exists(assemblies() / own));
+    if (reused) {
+      EXPECT_FALSE(fs::exists(assemblies() / "GB6170_M8.ipt"));
+    } else {
+      ASSERT_TRUE(pb::readFile(Win(named), after));
+      EXPECT_EQ(after, before);
     }
   }
 }

@@ -3,6 +3,8 @@
 // not an assembly, the save folder's rules and the package's unpacking.
 #include <gtest/gtest.h>
 
+#include "cad/clientcfg/cad_type.h"
+#include "cad/clientcfg/part_file_name.h"
 #include "cad/clientcfg/user_settings.h"
 #include "cad/clientcfg/working_copy.h"
 #include "cad/drivers/driverflow/driver_flow.h"
@@ -26,7 +28,8 @@ class SwDriverTest : public SolidWorksRoad {
     const std::string path = pb::wideToGbk(Win(download));
     ASSERT_TRUE(clientcfg::ChangeEncryptedFile(
         UserSetPath(), [&](const char* plain) {
-          return clientcfg::WriteDownPartPath(plain, "DownPartPath", path.c_str());
+          return clientcfg::WriteDownPartPath(plain, "DownPartPath", path.c_str()) &&
+                 clientcfg::WritePartFileName(plain, clientcfg::kCadSolidWorks, Job(kCapScrew, download));
         }));
   }
   std::unique_ptr<swdrive::SwDriver> Attached() {

@@ -21,6 +21,7 @@
 #include <functional>
 #include <set>
 
+#include "cad/clientcfg/part_file_name.h"
 #include "tests/support/zip_writer.h"
 #include "platform/base/file_guard.h"
 #include "platform/base/folders.h"
@@ -208,7 +209,7 @@ TEST_F(LocalMaking, MakesThePartFromTheModelXmlWithTheJobsValuesAndInsertsIt) {
   const sim::DocumentInfo* frame = Document(L"Frame.sldasm");
   ASSERT_EQ(frame->components.size(), 1u);
   EXPECT_EQ(frame->components[0].path, Win(part));
-  EXPECT_EQ(made["properties"].size(), 3u);
+  EXPECT_EQ(made["properties"].size(), 4u);  // the mapped ones and the part's key
   // The application settings after the attaches and after the making.
   EXPECT_EQ(CallsOf("SldWorks.CommandInProgress").size(), CallsOf("SldWorks.Visible").size());
   EXPECT_GT(CallsOf("SldWorks.Visible").size(), 3u);
@@ -289,8 +290,11 @@ TEST_F(LocalMaking, FailuresShowTheInsertionHintAndConsumeTheModelAsTheyShould) 
     sim::stop();
     sw_ = &sim::start();
     sw_->newDocument(sim::kDocAssembly, L"Frame" + std::to_wstring(n), Win(assemblies()));
-    // A part of the name made by an earlier build.
-    ASSERT_TRUE(sim::writeDocumentFile(Win(assemblies() / "GB70.sldprt"), sim::kDocPart));
+    // A part of the name made by an earlier build of this part (it holds
+    // the part's key).
+    const std::string key = pb::wideToUtf8(clientcfg::PartKeyOf(Job(kCapScrew, downloads() / "model.xml")));
+    ASSERT_TRUE(sim::writeDocumentFile(Win(assemblies() / "GB70.sldprt"), sim::kDocPart,
+                                       R"({"earlierBuild":")" + key + R"("})"));
     const fs::path model = LocalJob(Package(c.entries), c.modelParameters,
                                     {{L"A", L"1"}, {L"B", L"2"}, {L"C", L"3"}, {L"D", L"4"}}, L"LocalAssembly", L"");
     kvxtest::ScopedEnv fail("KVX_SHAPEFORGE_FAIL", c.shapeforgeFails ? "1" : "0");

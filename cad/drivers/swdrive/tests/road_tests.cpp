@@ -5,10 +5,25 @@
 
 #include <functional>
 
+#include "cad/clientcfg/cad_type.h"
+#include "cad/clientcfg/part_file_name.h"
 #include "cad/drivers/swdrive/swdrive.h"
 #include "sw_road_fixture.h"
 
 using namespace swtest;
+
+namespace {
+
+// The modelling of an older file of the part downloaded to `download`: it
+// holds the part's key, as a file an earlier insertion of it saved.
+std::string OlderFileOf(const fs::path& download) {
+  return R"({"old":true,"key":")" +
+         pb::wideToUtf8(clientcfg::PartKeyOf(kvxtest::RoadFixture::Job(kvxtest::RoadFixture::kCapScrew, L"SolidWorks",
+                                                                        download, kProgram, kProgId))) +
+         R"("})";
+}
+
+}  // namespace
 
 TEST_F(SolidWorksRoad, InsertsTheDownloadAsAComponentAtTheOriginWithItsPropertiesSaved) {
   sw_->newDocument(sim::kDocAssembly, L"Frame", Win(assemblies()));
@@ -37,11 +52,14 @@ TEST_F(SolidWorksRoad, InsertsTheDownloadAsAComponentAtTheOriginWithItsPropertie
   std::string text;
   ASSERT_TRUE(pb::readFile(part, text));
   const json saved = json::parse(text);
-  ASSERT_EQ(saved["properties"].size(), 3u);
+  ASSERT_EQ(saved["properties"].size(), 4u);
   EXPECT_EQ(saved["properties"][0]["name"], "材料");
   EXPECT_EQ(saved["properties"][1]["name"], "Grade");  // CusName, not DeName
   EXPECT_EQ(saved["properties"][1]["value"], "8.8");
   EXPECT_EQ(saved["properties"][2]["type"], 30);
+  // Last, the part's key, by which the file is known as this part's.
+  EXPECT_EQ(saved["properties"][3]["name"], "VantorPartKey");
+  EXPECT_EQ(saved["properties"][3]["value"], pb::wideToUtf8(clientcfg::PartKeyOf(Job(kCapScrew, download))));
   EXPECT_EQ(saved["modelling"]["from"], "catalogue");
   EXPECT_EQ(sw_->savedFiles(), std::vector<std::wstring>{part});
   // Opened without a window of its own, switched back afterwards; the
@@ -55,9 +73,10 @@ TEST_F(SolidWorksRoad, InsertsTheDownloadAsAComponentAtTheOriginWithItsPropertie
 
 TEST_F(SolidWorksRoad, StepDownloadIsConvertedBeforeItIsInsertedAndOnlyThenDeleted) {
   sw_->newDocument(sim::kDocAssembly, L"Frame", Win(assemblies()));
-  // A part of the same base name from an earlier insertion is replaced.
-  ASSERT_TRUE(sim::writeDocumentFile(Win(saveFolder() / "GB70.sldprt"), sim::kDocPart, R"({"old":true})"));
+  // A part of the same base name from an earlier insertion of this part
+  // (it holds the part's key) is replaced.
   const fs::path download = DownloadBolt("x.stp");
+  ASSERT_TRUE(sim::writeDocumentFile(Win(saveFolder() / "GB70.sldprt"), sim::kDocPart, OlderFileOf(download)));
   WriteFiles(download, L"CustomLocal", Win(saveFolder()) + L"\\\\\\", L"GB70");
   ChooseTarget(1);
 
@@ -157,8 +176,8 @@ TEST_F(SolidWorksRoad, UnsavedAssemblyIsSavedUnderTheNameTheUserTypes) {
 
 TEST_F(SolidWorksRoad, OpensOnItsOwnWithoutAnAssemblyReplacingAnOlderFileOfTheName) {
   sw_->newDocument(sim::kDocPart, L"Loose");
-  ASSERT_TRUE(sim::writeDocumentFile(Win(downloads() / "GB70.sldprt"), sim::kDocPart, R"({"old":true})"));
   const fs::path download = DownloadPart("x.sldprt");
+  ASSERT_TRUE(sim::writeDocumentFile(Win(downloads() / "GB70.sldprt"), sim::kDocPart, OlderFileOf(download)));
   // An empty save folder: saved beside the download.
   WriteFiles(download, L"CustomLocal", L"", L"GB70");
 
@@ -167,7 +186,7 @@ TEST_F(SolidWorksRoad, OpensOnItsOwnWithoutAnAssemblyReplacingAnOlderFileOfTheNa
   EXPECT_FALSE(fs::exists(download));
   const sim::DocumentInfo* part = Document(L"GB70.sldprt");
   ASSERT_NE(part, nullptr);  // open for the user, unsaved
-  EXPECT_EQ(part->properties.size(), 3u);
+  EXPECT_EQ(part->properties.size(), 4u);  // the mapped ones and the part's key
   EXPECT_EQ(sw_->activeDocument(), L"GB70.sldprt");
   EXPECT_TRUE(sw_->savedFiles().empty());
   std::string text;
@@ -240,6 +259,56 @@ TEST_F(SolidWorksRoad, NoPartIsSavedOverAnother) {
       EXPECT_EQ(json::parse(text)["modelling"]["part"], expected[i].second);
     }
     EXPECT_EQ(frame->components[2].path, frame->components[0].path);
+  }
+}
+
+// A save folder shared with other users: a file under the name the naming
+// gives is taken over only when it holds this same part.
+TEST_F(SolidWorksRoad, AFileOfTheNameIsTakenOverOnlyWhenItHoldsThisPart) {
+  for (const SharedFolderCase& c : SharedFolderCases()) {
+    SCOPED_TRACE(c.name);
+    sim::uninstall();
+    sim::install({kProgId, 20, kProgram, 3000});
+    sw_ = &sim::start();
+    fs::remove_all(assemblies());
+    fs::create_directories(assemblies());
+    sw_->newDocument(sim::kDocAssembly, L"Frame", Win(assemblies()));
+    // Inserts the part with settings made for this insertion alone.
+    const auto insert = [&](const CataloguePart& part, const std::string& download, const char* content) {
+      const fs::path file = downloads() / (download + ".sldprt");
+      ASSERT_TRUE(sim::writeDocumentFile(Win(file), sim::kDocPart, content));
+      WriteFiles(file, L"LocalAssembly", L"", L"A-XYZ");
+      ASSERT_TRUE(clientcfg::WriteInsertJob(Job(part, file)));
+      StoreNaming(UserSetPath(), clientcfg::kCadSolidWorks, FixedTextNaming());
+      ChooseTarget(1);
+      ASSERT_EQ(InsertPartToSw(), 0);
+    };
+    const fs::path named = assemblies() / "A-XYZ.sldprt";
+    switch (c.before) {
+      case InFolder::AnotherPart: insert(kCapScrew, "GB70_M8x20", R"({"part":"bolt"})"); break;
+      case InFolder::Unknown:
+        ASSERT_TRUE(sim::writeDocumentFile(Win(named), sim::kDocPart, R"({"part":"unknown"})"));
+        break;
+      case InFolder::ThisPart: insert(kHexNut, "GB6170_M8", R"({"part":"washer"})"); break;
+    }
+    std::string before, after;
+    ASSERT_TRUE(pb::readFile(Win(named), before));
+    insert(kHexNut, "GB6170_M8", R"({"part":"washer"})");
+
+    const bool reused = c.before == InFolder::ThisPart;
+    const std::wstring own = Win(assemblies() / (reused ? "A-XYZ.sldprt" : "GB6170_M8.sldprt"));
+    const sim::DocumentInfo* frame = Document(L"Frame.sldasm");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_FALSE(frame->components.empty());
+    EXPECT_EQ(frame->components.back().path, own);
+    ASSERT_TRUE(pb::readFile(own, after));
+    EXPECT_EQ(json::parse(after)["modelling"]["part"], "washer");
+    if (reused) {
+      EXPECT_FALSE(fs::exists(assemblies() / "GB6170_M8.sldprt"));
+    } else {
+      ASSERT_TRUE(pb::readFile(Win(named), after));
+      EXPECT_EQ(after, before);
+    }
   }
 }
 
