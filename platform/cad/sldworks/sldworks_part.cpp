@@ -332,24 +332,39 @@ std::string xyz(double x, double y, double z) {
 }
 
 std::optional<gp_Circ> circleOf(const TopoDS_Edge& edge) {
-  BRepAdaptor_Curve curve(edge);
-  if (curve.GetType() == GeomAbs_Circle) return curve.Circle();
-  if (curve.GetType() != GeomAbs_BSplineCurve && curve.GetType() != GeomAbs_BezierCurve) return std::nullopt;
-  const double first = curve.FirstParameter(), last = curve.LastParameter();
-  GC_MakeCircle make(curve.Value(first), curve.Value(first + (last - first) / 3),
-                     curve.Value(first + 2 * (last - first) / 3));
-  if (!make.IsDone()) return std::nullopt;
-  const gp_Circ circle = make.Value()->Circ();
-  const double tolerance = std::max(Precision::Confusion(), BRep_Tool::Tolerance(edge));
-  constexpr int kSamples = 32;
-  for (int i = 0; i <= kSamples; ++i) {
-    const gp_Pnt p = curve.Value(first + (last - first) * i / kSamples);
-    const gp_Vec from(circle.Location(), p);
-    const double off = from.Dot(gp_Vec(circle.Axis().Direction()));
-    const double across = std::sqrt(std::max(0.0, from.SquareMagnitude() - off * off));
-    if (std::abs(off) > tolerance || std::abs(across - circle.Radius()) > tolerance) return std::nullopt;
+  // The least turn of a circular arc. A helix edge of a small helix angle
+  // (a few degrees) keeps within the kernel's precision of a circle of a
+  // radius many times its length, or of its chord; it turns through far
+  // less than this and is read as the curve it is.
+  constexpr double kLeastTurn = 0.01;  // radians
+  try {
+    BRepAdaptor_Curve curve(edge);
+    if (curve.GetType() == GeomAbs_Circle) return curve.Circle();
+    if (curve.GetType() != GeomAbs_BSplineCurve && curve.GetType() != GeomAbs_BezierCurve) return std::nullopt;
+    const double first = curve.FirstParameter(), last = curve.LastParameter();
+    GC_MakeCircle make(curve.Value(first), curve.Value(first + (last - first) / 3),
+                       curve.Value(first + 2 * (last - first) / 3));
+    if (!make.IsDone()) return std::nullopt;
+    const gp_Circ circle = make.Value()->Circ();
+    const double tolerance = std::max(Precision::Confusion(), BRep_Tool::Tolerance(edge));
+    constexpr int kSamples = 32;
+    double turn = 0;
+    gp_Vec previous;
+    for (int i = 0; i <= kSamples; ++i) {
+      const gp_Pnt p = curve.Value(first + (last - first) * i / kSamples);
+      const gp_Vec from(circle.Location(), p);
+      const double off = from.Dot(gp_Vec(circle.Axis().Direction()));
+      const double across = std::sqrt(std::max(0.0, from.SquareMagnitude() - off * off));
+      if (std::abs(off) > tolerance || std::abs(across - circle.Radius()) > tolerance) return std::nullopt;
+      if (i > 0) turn += previous.Angle(from);
+      previous = from;
+    }
+    if (turn < kLeastTurn) return std::nullopt;
+    return circle;
+  } catch (const Standard_Failure&) {
+    // Points the kernel makes no circle of (nearly in a line): no circle.
+    return std::nullopt;
   }
-  return circle;
 }
 
 // The solids of a shape, each its own body.
