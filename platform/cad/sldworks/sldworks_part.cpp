@@ -500,13 +500,10 @@ bool replaceBodies(const FeatureResult& result, const Bodies&, const Bodies&, Bo
 bool fuseWithBodies(const FeatureResult& result, const Bodies& bodies, const Bodies& scope, Bodies& kept,
                     std::vector<Made>& made) {
   if (!result.merge || scope.empty()) return addNewBodies(result, bodies, scope, kept, made);
-  TopTools_ListOfShape arguments, tools;
-  for (const auto& b : scope) arguments.Append(b->shape);
-  tools.Append(result.tool);
+  std::vector<TopoDS_Shape> arguments;
+  for (const auto& b : scope) arguments.push_back(b->shape);
   BRepAlgoAPI_Fuse fuse;
-  fuse.SetArguments(arguments);
-  fuse.SetTools(tools);
-  fuse.Build(kernelProgress());
+  buildBoolean(fuse, arguments, result.tool);
   if (!fuse.IsDone()) return false;
   // A body that the tool did not touch stays as it was.
   Bodies untouched;
@@ -543,7 +540,8 @@ bool cutFromBodies(const FeatureResult& result, const Bodies&, const Bodies& sco
                    std::vector<Made>& made) {
   double before = 0, after = 0;
   for (const auto& b : scope) {
-    BRepAlgoAPI_Cut cut(b->shape, result.tool, kernelProgress());
+    BRepAlgoAPI_Cut cut;
+    buildBoolean(cut, {b->shape}, result.tool);
     if (!cut.IsDone()) return false;
     if (unchanged(cut, b->shape)) {
       kept.push_back(b);  // the cut did not reach this body
@@ -572,6 +570,17 @@ static_assert(FeatureResult::NewBodies == 0 && FeatureResult::Add == 1 && Featur
 
 Message_ProgressRange kernelProgress() {
   return t_progress != nullptr ? t_progress->Start() : Message_ProgressRange();
+}
+
+void buildBoolean(BRepAlgoAPI_BooleanOperation& boolean, const std::vector<TopoDS_Shape>& shapes,
+                  const TopoDS_Shape& tool) {
+  TopTools_ListOfShape arguments, tools;
+  for (const auto& s : shapes) arguments.Append(s);
+  tools.Append(tool);
+  boolean.SetArguments(arguments);
+  boolean.SetTools(tools);
+  boolean.SetUseOBB(true);
+  boolean.Build(kernelProgress());
 }
 
 std::shared_ptr<FeatureData> PartModel::runFeature(const std::string& member, const json& arguments,
