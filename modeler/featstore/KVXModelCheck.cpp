@@ -96,7 +96,9 @@ class Refusal {
     return true;
   }
   // A helical tooth's helix angle: above 0 (a helix of no lead) and at most
-  // the steepest of the catalogue.
+  // the steepest of the catalogue. No floor above 0: the kernel sweeps and
+  // rounds the tooth spaces of the 14-tooth gear down to 1e-14 degrees
+  // (measured).
   bool helixAngle(unsigned id, double value) {
     if (!finite(id, value)) return false;
     if (!(value > 0 && value <= kMaxHelixAngle))

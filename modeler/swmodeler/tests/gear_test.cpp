@@ -12,6 +12,7 @@
 #include <gp_Vec2d.hxx>
 
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -34,6 +35,7 @@
 #include "modeler/swmodeler/tests/sw_part.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"
+#include "tests/support/model_values.h"
 #include "tests/support/step_solid.h"
 #include "tests/support/testsupport.h"
 
@@ -129,10 +131,19 @@ struct ModelRun {
   KVXProgressCallback callback = &OnProgress;
   size_t firstCall = 0;
   std::vector<std::string> order;  // the records' order when not the file's
+  kvxtest::DesignValues values;     // the file's design values changed
+  kvxtest::TempDir folder;
 
   bool Build(const std::string& file) {
     g_progress.clear();
-    if (!document->ReadXML(DataPath(file))) return false;
+    std::string path = DataPath(file);
+    if (!values.empty()) {
+      const std::string changed = folder.str() + "/" + file;
+      std::ofstream(changed, std::ios::binary) << kvxtest::WithDesignValues(
+          kvxtest::readTextFile(kvxtest::sourcePath("modeler/swmodeler/tests/data/" + file)), values);
+      path = platform::base::fromHostPathA(changed);
+    }
+    if (!document->ReadXML(path)) return false;
     modeler->SetCallBack(&callback);
     firstCall = CallCount();
     std::vector<KVXBaseData*> records = document->m_records;
@@ -614,6 +625,34 @@ bool Inside(const TopoDS_Shape& shape, double radius, double angle, double z) {
   return classifier.State() == TopAbs_IN;
 }
 
+// Just inside each root corner of every tooth space, along the bisector
+// between the root circle and the flank, lies the root fillet's material
+// (20 micrometres in, where a 0.5 mm fillet fills the corner for any corner
+// angle below 150 degrees).
+void ExpectRootsRounded(const TopoDS_Shape& shape, const KVXBaseData* special, int teeth) {
+  const auto* gear = dynamic_cast<const KVXGearData*>(special);
+  ASSERT_NE(gear, nullptr);
+  ASSERT_FALSE(gear->m_arcContours.empty());
+  ASSERT_FALSE(gear->m_arcContours[0].m_arcs.empty());
+  const KVXArc& root = gear->m_arcContours[0].m_arcs[0];
+  const double middleAngle = std::atan2((root.m_ptStart.m_y + root.m_ptEnd.m_y) / 2 - root.m_ptCenter.m_y,
+                                        (root.m_ptStart.m_x + root.m_ptEnd.m_x) / 2 - root.m_ptCenter.m_x);
+  const double middle[2] = {root.m_ptCenter.m_x + root.m_dRadius * std::cos(middleAngle),
+                            root.m_ptCenter.m_y + root.m_dRadius * std::sin(middleAngle)};
+  for (const KVXPoint& corner : {root.m_ptStart, root.m_ptEnd}) {
+    const double r = std::hypot(corner.m_x, corner.m_y);
+    double along[2] = {middle[0] - corner.m_x, middle[1] - corner.m_y};
+    const double length = std::hypot(along[0], along[1]);
+    ASSERT_GT(length, 0);
+    const double bisector[2] = {corner.m_x / r + along[0] / length, corner.m_y / r + along[1] / length};
+    const double b = std::hypot(bisector[0], bisector[1]);
+    const double probe[2] = {corner.m_x + 2e-5 * bisector[0] / b, corner.m_y + 2e-5 * bisector[1] / b};
+    const double probeRadius = std::hypot(probe[0], probe[1]), probeAngle = std::atan2(probe[1], probe[0]);
+    for (int k = 0; k < teeth; ++k)
+      EXPECT_TRUE(Inside(shape, probeRadius, probeAngle + 2 * kPi * k / teeth, 1e-6)) << "rounded space " << k;
+  }
+}
+
 TEST_P(GearModel, BuildsEndToEndIntoASolidOfItsDesign) {
   const ModelCase& c = GetParam();
   kvxtest::TempDir folder;
@@ -702,33 +741,8 @@ TEST_P(GearModel, BuildsEndToEndIntoASolidOfItsDesign) {
     EXPECT_FALSE(Inside(shape, c.tip - material, angle + kPi / c.teeth, z)) << "tooth " << k;
   }
   // The helical gear's root fillet rounds both root corners of every tooth
-  // space, not only of the space the pattern started from: just inside each
-  // corner, along the bisector between the root circle and the flank, lies
-  // the fillet's material (20 micrometres in, where a 0.5 mm fillet fills
-  // the corner for any corner angle below 150 degrees).
-  if (c.kind == KVX_HELICAL_GEAR) {
-    const auto* gear = dynamic_cast<const KVXGearData*>(run.document->m_pSpecialModel);
-    ASSERT_NE(gear, nullptr);
-    ASSERT_FALSE(gear->m_arcContours.empty());
-    ASSERT_FALSE(gear->m_arcContours[0].m_arcs.empty());
-    const KVXArc& root = gear->m_arcContours[0].m_arcs[0];
-    const double middleAngle = std::atan2((root.m_ptStart.m_y + root.m_ptEnd.m_y) / 2 - root.m_ptCenter.m_y,
-                                          (root.m_ptStart.m_x + root.m_ptEnd.m_x) / 2 - root.m_ptCenter.m_x);
-    const double middle[2] = {root.m_ptCenter.m_x + root.m_dRadius * std::cos(middleAngle),
-                              root.m_ptCenter.m_y + root.m_dRadius * std::sin(middleAngle)};
-    for (const KVXPoint& corner : {root.m_ptStart, root.m_ptEnd}) {
-      const double r = std::hypot(corner.m_x, corner.m_y);
-      double along[2] = {middle[0] - corner.m_x, middle[1] - corner.m_y};
-      const double length = std::hypot(along[0], along[1]);
-      ASSERT_GT(length, 0);
-      const double bisector[2] = {corner.m_x / r + along[0] / length, corner.m_y / r + along[1] / length};
-      const double b = std::hypot(bisector[0], bisector[1]);
-      const double probe[2] = {corner.m_x + 2e-5 * bisector[0] / b, corner.m_y + 2e-5 * bisector[1] / b};
-      const double probeRadius = std::hypot(probe[0], probe[1]), probeAngle = std::atan2(probe[1], probe[0]);
-      for (int k = 0; k < c.teeth; ++k)
-        EXPECT_TRUE(Inside(shape, probeRadius, probeAngle + 2 * kPi * k / c.teeth, 1e-6)) << "rounded space " << k;
-    }
-  }
+  // space, not only of the space the pattern started from.
+  if (c.kind == KVX_HELICAL_GEAR) ExpectRootsRounded(shape, run.document->m_pSpecialModel, c.teeth);
 
   // At the other face the space has turned with the helix: the root there
   // lies in the space at the turned angle, in material at the first angle.
@@ -752,6 +766,25 @@ TEST_F(GearModel, AHelicalFilletBeforeThePatternIsMadeOnceTheTeethAre) {
             (std::vector<std::string>{"FeatureManager.FeatureCircularPattern", "FeatureManager.FeatureFillet"}));
   EXPECT_FALSE(Part::FeatureState("Round1").empty());
   EXPECT_EQ(Part::PartState()["bodies"].size(), 1u);
+}
+
+TEST_F(GearModel, SmallHelixAnglesBuildWithEveryRootRounded) {
+  // Below a few degrees the root edges along the helix are nearly straight
+  // (at a hundredth of a degree straight within the kernel's precision):
+  // they are found and rounded as at any other angle, and the part builds.
+  for (const char* degrees : {"0.01", "3"}) {
+    kvxtest::TempDir folder;
+    ModelRun run;
+    run.values = {{"beta", degrees}};
+    ASSERT_TRUE(run.Build("helical_gear.xml")) << degrees << " degrees";
+    EXPECT_FALSE(Part::FeatureState("Round1").empty()) << degrees << " degrees";
+    const std::string hostStep = folder.str() + "/model.step";
+    ASSERT_TRUE(run.modeler->ExportStep(platform::base::fromHostPathA(hostStep).c_str()));
+    STEPControl_Reader reader;
+    ASSERT_EQ(reader.ReadFile(hostStep.c_str()), IFSelect_RetDone);
+    ASSERT_GT(reader.TransferRoots(), 0);
+    ExpectRootsRounded(reader.OneShape(), run.document->m_pSpecialModel, 14);
+  }
 }
 
 // The unit tangent at `at`, an end of the arc, pointing into the arc.

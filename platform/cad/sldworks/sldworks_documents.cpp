@@ -5,6 +5,7 @@
 #include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/cad/sldworks/sldworks_addins_state.h"
+#include "platform/cad/sldworks/sldworks_part.h"
 #include "platform/cad/sldworks/sldworks_state.h"
 #include "platform/com/dispatch.h"
 
@@ -117,40 +118,42 @@ bool DocumentImpl::writeFile(const std::wstring& path) const {
 
 HRESULT DocumentImpl::SaveAs(BSTR path, int32_t version, int32_t options, int32_t* errors, int32_t* warnings,
                              VARIANT_BOOL* saved) {
-  const std::wstring target(pc::stringView(path));
-  if (errors) *errors = 0;
-  if (warnings) *warnings = 0;
-  if (saved) *saved = pc::VARIANT_FALSE;
-  if (HRESULT hr = sim_->enter("ModelDoc.SaveAs", pb::wideToUtf8(title_ + L" -> " + target) + ", " +
-                                                      std::to_string(version) + ", " + std::to_string(options));
-      hr) {
-    if (errors) *errors = 1;
-    return S_OK;  // the failure is in the answer, as the program reports it
-  }
-  std::lock_guard guard(sim_->lock());
-  // A part saved under an exchange extension is exported; the document
-  // keeps its own path and title.
-  bool handled = false;
-  const bool exported = exportPart(target, &handled);
-  if (handled) {
-    if (!exported) {
+  return answerKernel([&]() -> HRESULT {
+    const std::wstring target(pc::stringView(path));
+    if (errors) *errors = 0;
+    if (warnings) *warnings = 0;
+    if (saved) *saved = pc::VARIANT_FALSE;
+    if (HRESULT hr = sim_->enter("ModelDoc.SaveAs", pb::wideToUtf8(title_ + L" -> " + target) + ", " +
+                                                        std::to_string(version) + ", " + std::to_string(options));
+        hr) {
+      if (errors) *errors = 1;
+      return S_OK;  // the failure is in the answer, as the program reports it
+    }
+    std::lock_guard guard(sim_->lock());
+    // A part saved under an exchange extension is exported; the document
+    // keeps its own path and title.
+    bool handled = false;
+    const bool exported = exportPart(target, &handled);
+    if (handled) {
+      if (!exported) {
+        if (errors) *errors = 1;
+        return S_OK;
+      }
+      sim_->saved.push_back(target);
+      if (saved) *saved = pc::VARIANT_TRUE;
+      return S_OK;
+    }
+    const int32_t targetType = typeOfPath(target);
+    if (targetType != type_ || !writeFile(target)) {
       if (errors) *errors = 1;
       return S_OK;
     }
+    path_ = target;
+    title_ = pb::fileNameOf(target);
     sim_->saved.push_back(target);
     if (saved) *saved = pc::VARIANT_TRUE;
     return S_OK;
-  }
-  const int32_t targetType = typeOfPath(target);
-  if (targetType != type_ || !writeFile(target)) {
-    if (errors) *errors = 1;
-    return S_OK;
-  }
-  path_ = target;
-  title_ = pb::fileNameOf(target);
-  sim_->saved.push_back(target);
-  if (saved) *saved = pc::VARIANT_TRUE;
-  return S_OK;
+  });
 }
 
 HRESULT DocumentImpl::Save(int32_t options, int32_t* errors, int32_t* warnings, VARIANT_BOOL* saved) {

@@ -36,33 +36,35 @@ class ExtensionView : public SimObject<IModelDocExtension> {
 
   HRESULT SelectByID2(BSTR name, BSTR type, double x, double y, double z, VARIANT_BOOL append, int32_t mark,
                       IDispatch*, int32_t option, VARIANT_BOOL* done) override {
-    if (done) *done = pc::VARIANT_FALSE;
-    auto part = part_.lock();
-    if (!part) return E_FAIL;
-    std::lock_guard guard(part->sim().lock());
-    const std::string wanted = pb::wideToUtf8(pc::stringView(name)), kind = pb::wideToUtf8(pc::stringView(type));
-    if (part->enter("Extension.SelectByID2", "\"" + wanted + "\", " + kind + ", " + xyz(x, y, z) + ", " +
-                                                 flag(append) + ", " + std::to_string(mark) + ", " +
-                                                 std::to_string(option)))
-      return S_OK;
-    ComPtr<IDispatch> found;
-    int32_t selType = kSelNothing;
-    std::string description;
-    const bool byName = wanted.find_first_not_of(' ') != std::string::npos;
-    if (byName) {
-      if (auto feature = part->byName(wanted)) {
-        found = part->featureObject(feature);
-        selType = kind == "PLANE" ? kSelDatumPlanes : kind == "AXIS" ? kSelDatumAxes
-                  : kind == "SKETCH" ? kSelSketches : kSelBodyFeatures;
-        description = feature->name;
+    return answerKernel([&]() -> HRESULT {
+      if (done) *done = pc::VARIANT_FALSE;
+      auto part = part_.lock();
+      if (!part) return E_FAIL;
+      std::lock_guard guard(part->sim().lock());
+      const std::string wanted = pb::wideToUtf8(pc::stringView(name)), kind = pb::wideToUtf8(pc::stringView(type));
+      if (part->enter("Extension.SelectByID2", "\"" + wanted + "\", " + kind + ", " + xyz(x, y, z) + ", " +
+                                                   flag(append) + ", " + std::to_string(mark) + ", " +
+                                                   std::to_string(option)))
+        return S_OK;
+      ComPtr<IDispatch> found;
+      int32_t selType = kSelNothing;
+      std::string description;
+      const bool byName = wanted.find_first_not_of(' ') != std::string::npos;
+      if (byName) {
+        if (auto feature = part->byName(wanted)) {
+          found = part->featureObject(feature);
+          selType = kind == "PLANE" ? kSelDatumPlanes : kind == "AXIS" ? kSelDatumAxes
+                    : kind == "SKETCH" ? kSelSketches : kSelBodyFeatures;
+          description = feature->name;
+        }
+      } else {
+        found = pick(*part, kind, gp_Pnt(x, y, z), selType, description);
       }
-    } else {
-      found = pick(*part, kind, gp_Pnt(x, y, z), selType, description);
-    }
-    if (!found) return S_OK;
-    const bool selected = part->select(found.get(), selType, append != 0, mark, description);
-    if (selected && done) *done = pc::VARIANT_TRUE;
-    return S_OK;
+      if (!found) return S_OK;
+      const bool selected = part->select(found.get(), selType, append != 0, mark, description);
+      if (selected && done) *done = pc::VARIANT_TRUE;
+      return S_OK;
+    });
   }
 
   HRESULT GetLastFeatureAdded(IFeature** feature) override {
@@ -91,22 +93,24 @@ class ExtensionView : public SimObject<IModelDocExtension> {
   }
 
   HRESULT GetMassProperties(int32_t accuracy, int32_t* status, VARIANT* values) override {
-    if (status) *status = 0;
-    if (!values) return E_POINTER;
-    pc::variantClear(values);
-    auto part = part_.lock();
-    if (!part) return E_FAIL;
-    std::lock_guard guard(part->sim().lock());
-    if (HRESULT hr = part->enter("Extension.GetMassProperties", std::to_string(accuracy)); hr) return hr;
-    if (part->bodies.empty()) {
-      if (status) *status = 2;
+    return answerKernel([&]() -> HRESULT {
+      if (status) *status = 0;
+      if (!values) return E_POINTER;
+      pc::variantClear(values);
+      auto part = part_.lock();
+      if (!part) return E_FAIL;
+      std::lock_guard guard(part->sim().lock());
+      if (HRESULT hr = part->enter("Extension.GetMassProperties", std::to_string(accuracy)); hr) return hr;
+      if (part->bodies.empty()) {
+        if (status) *status = 2;
+        return S_OK;
+      }
+      gp_Pnt centre;
+      double area = 0;
+      const double volume = part->totalVolume(&centre, &area);
+      putDoubles(values, {centre.X(), centre.Y(), centre.Z(), volume, area, volume * 1000.0});
       return S_OK;
-    }
-    gp_Pnt centre;
-    double area = 0;
-    const double volume = part->totalVolume(&centre, &area);
-    putDoubles(values, {centre.X(), centre.Y(), centre.Z(), volume, area, volume * 1000.0});
-    return S_OK;
+    });
   }
 
  private:

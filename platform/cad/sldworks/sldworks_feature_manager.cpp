@@ -355,61 +355,65 @@ class FeatureManagerView : public SimObject<IFeatureManager> {
     return S_OK;
   }
   HRESULT EndVariablePitchHelix(IFeature** feature) override {
-    if (!feature) return E_POINTER;
-    *feature = nullptr;
-    auto part = part_.lock();
-    if (!part) return E_FAIL;
-    std::lock_guard guard(part->sim().lock());
-    auto pending = std::exchange(part->pendingHelix, std::nullopt);
-    if (!pending) {
-      part->enter("FeatureManager.EndVariablePitchHelix");
-      return S_OK;
-    }
-    // Each pair of rows is a stretch of the helix.
-    std::vector<HelixSection> sections;
-    json rows = json::array();
-    for (size_t i = 0; i < pending->rows.size(); ++i) {
-      const auto& row = pending->rows[i];
-      rows.push_back({row[0], row[1], row[2]});
-      if (i + 1 < pending->rows.size())
-        sections.push_back({row[0], pending->rows[i + 1][0], row[2], pending->rows[i + 1][2]});
-    }
-    const json arguments{{"reversed", pending->reversed}, {"clockwise", pending->clockwise},
-                         {"definition", pending->definition}, {"startAngle", pending->startAngle}, {"rows", rows}};
-    auto made = makeHelix(*part, "FeatureManager.EndVariablePitchHelix", arguments, pending->reversed,
-                          pending->clockwise, pending->startAngle, sections);
-    if (!made) return S_OK;
-    made->redo = [arguments, reversed = pending->reversed, clockwise = pending->clockwise,
-                  startAngle = pending->startAngle, sections](PartModel& p, const FeatureData&) {
-      return makeHelix(p, "FeatureManager.EndVariablePitchHelix", arguments, reversed, clockwise, startAngle, sections);
-    };
-    return handOutAs(part->featureObject(made), feature);
+    return answerKernel([&]() -> HRESULT {
+      if (!feature) return E_POINTER;
+      *feature = nullptr;
+      auto part = part_.lock();
+      if (!part) return E_FAIL;
+      std::lock_guard guard(part->sim().lock());
+      auto pending = std::exchange(part->pendingHelix, std::nullopt);
+      if (!pending) {
+        part->enter("FeatureManager.EndVariablePitchHelix");
+        return S_OK;
+      }
+      // Each pair of rows is a stretch of the helix.
+      std::vector<HelixSection> sections;
+      json rows = json::array();
+      for (size_t i = 0; i < pending->rows.size(); ++i) {
+        const auto& row = pending->rows[i];
+        rows.push_back({row[0], row[1], row[2]});
+        if (i + 1 < pending->rows.size())
+          sections.push_back({row[0], pending->rows[i + 1][0], row[2], pending->rows[i + 1][2]});
+      }
+      const json arguments{{"reversed", pending->reversed}, {"clockwise", pending->clockwise},
+                           {"definition", pending->definition}, {"startAngle", pending->startAngle}, {"rows", rows}};
+      auto made = makeHelix(*part, "FeatureManager.EndVariablePitchHelix", arguments, pending->reversed,
+                            pending->clockwise, pending->startAngle, sections);
+      if (!made) return S_OK;
+      made->redo = [arguments, reversed = pending->reversed, clockwise = pending->clockwise,
+                    startAngle = pending->startAngle, sections](PartModel& p, const FeatureData&) {
+        return makeHelix(p, "FeatureManager.EndVariablePitchHelix", arguments, reversed, clockwise, startAngle, sections);
+      };
+      return handOutAs(part->featureObject(made), feature);
+    });
   }
 
  private:
   HRESULT extrusion(const char* member, const char* baseName, const char* typeName, const ExtrudeCall& call,
                     IFeature** feature) {
-    if (!feature) return E_POINTER;
-    *feature = nullptr;
-    auto part = part_.lock();
-    if (!part) return E_FAIL;
-    std::lock_guard guard(part->sim().lock());
-    auto made = part->runFeature(member, extrudeJson(call), baseName, typeName,
-                                 [&] { return extrude(*part, call); });
-    if (!made) return S_OK;
-    // A blind or mid-plane direction has its depth as a dimension: D1 the
-    // first direction's, D2 the second's.
-    const auto hasDepth = [](const Direction& d) { return d.end == kEndBlind || d.end == kEndMidPlane; };
-    if (hasDepth(call.one)) made->dimensions.emplace_back("D1", call.one.depth * 1000);
-    if (!call.singleEnded && hasDepth(call.two)) made->dimensions.emplace_back("D2", call.two.depth * 1000);
-    made->redo = [member = std::string(member), baseName = std::string(baseName), typeName = std::string(typeName),
-                  call](PartModel& p, const FeatureData& f) {
-      ExtrudeCall again = call;
-      again.one.depth = f.dimension("D1", call.one.depth * 1000) / 1000;
-      again.two.depth = f.dimension("D2", call.two.depth * 1000) / 1000;
-      return p.runFeature(member, extrudeJson(again), baseName, typeName, [&] { return extrude(p, again); });
-    };
-    return handOutAs(part->featureObject(made), feature);
+    return answerKernel([&]() -> HRESULT {
+      if (!feature) return E_POINTER;
+      *feature = nullptr;
+      auto part = part_.lock();
+      if (!part) return E_FAIL;
+      std::lock_guard guard(part->sim().lock());
+      auto made = part->runFeature(member, extrudeJson(call), baseName, typeName,
+                                   [&] { return extrude(*part, call); });
+      if (!made) return S_OK;
+      // A blind or mid-plane direction has its depth as a dimension: D1 the
+      // first direction's, D2 the second's.
+      const auto hasDepth = [](const Direction& d) { return d.end == kEndBlind || d.end == kEndMidPlane; };
+      if (hasDepth(call.one)) made->dimensions.emplace_back("D1", call.one.depth * 1000);
+      if (!call.singleEnded && hasDepth(call.two)) made->dimensions.emplace_back("D2", call.two.depth * 1000);
+      made->redo = [member = std::string(member), baseName = std::string(baseName), typeName = std::string(typeName),
+                    call](PartModel& p, const FeatureData& f) {
+        ExtrudeCall again = call;
+        again.one.depth = f.dimension("D1", call.one.depth * 1000) / 1000;
+        again.two.depth = f.dimension("D2", call.two.depth * 1000) / 1000;
+        return p.runFeature(member, extrudeJson(again), baseName, typeName, [&] { return extrude(p, again); });
+      };
+      return handOutAs(part->featureObject(made), feature);
+    });
   }
   // Runs an operation of its own file; the feature made keeps it to be made
   // again by a rebuild, long after the call: the operation must hold its
@@ -424,16 +428,18 @@ class FeatureManagerView : public SimObject<IFeatureManager> {
   template <class Operation>
   HRESULT modelledWith(IFeature** feature, std::vector<std::pair<std::string, double>> dimensions,
                        Operation operation) {
-    if (!feature) return E_POINTER;
-    *feature = nullptr;
-    auto part = part_.lock();
-    if (!part) return E_FAIL;
-    std::lock_guard guard(part->sim().lock());
-    auto made = operation(*part, nullptr);
-    if (!made) return S_OK;
-    made->dimensions = std::move(dimensions);
-    made->redo = [operation](PartModel& p, const FeatureData& f) { return operation(p, &f); };
-    return handOutAs(part->featureObject(made), feature);
+    return answerKernel([&]() -> HRESULT {
+      if (!feature) return E_POINTER;
+      *feature = nullptr;
+      auto part = part_.lock();
+      if (!part) return E_FAIL;
+      std::lock_guard guard(part->sim().lock());
+      auto made = operation(*part, nullptr);
+      if (!made) return S_OK;
+      made->dimensions = std::move(dimensions);
+      made->redo = [operation](PartModel& p, const FeatureData& f) { return operation(p, &f); };
+      return handOutAs(part->featureObject(made), feature);
+    });
   }
 
   std::weak_ptr<PartModel> part_;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <BRepAlgoAPI_BooleanOperation.hxx>
 #include <Message_ProgressRange.hxx>
 
 #include "platform/cad/sldworks/sldworks_part.h"
@@ -60,6 +61,14 @@ std::optional<TopoDS_Shape> selectedFace(PartModel& part, int32_t mark);
 // (platform::base::WorkDeadline) has passed. Outside a feature operation,
 // or without a deadline, the call runs to its end.
 Message_ProgressRange kernelProgress();
+// Runs a boolean of the kernel (a cut, a fuse) of the tool with the shapes,
+// under kernelProgress. Pairs of faces are sorted out by their oriented
+// bounding boxes: the twisted tooth spaces of a helical pattern overlap the
+// part's and each other's axis-aligned boxes, and the kernel would try to
+// intersect every such pair. The result is the same; a helical gear's
+// pattern of 80 spaces costs less CPU time.
+void buildBoolean(BRepAlgoAPI_BooleanOperation& boolean, const std::vector<TopoDS_Shape>& shapes,
+                  const TopoDS_Shape& tool);
 
 }  // namespace platform::cad::sldworks
 

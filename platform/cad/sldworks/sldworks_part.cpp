@@ -332,24 +332,39 @@ std::string xyz(double x, double y, double z) {
 }
 
 std::optional<gp_Circ> circleOf(const TopoDS_Edge& edge) {
-  BRepAdaptor_Curve curve(edge);
-  if (curve.GetType() == GeomAbs_Circle) return curve.Circle();
-  if (curve.GetType() != GeomAbs_BSplineCurve && curve.GetType() != GeomAbs_BezierCurve) return std::nullopt;
-  const double first = curve.FirstParameter(), last = curve.LastParameter();
-  GC_MakeCircle make(curve.Value(first), curve.Value(first + (last - first) / 3),
-                     curve.Value(first + 2 * (last - first) / 3));
-  if (!make.IsDone()) return std::nullopt;
-  const gp_Circ circle = make.Value()->Circ();
-  const double tolerance = std::max(Precision::Confusion(), BRep_Tool::Tolerance(edge));
-  constexpr int kSamples = 32;
-  for (int i = 0; i <= kSamples; ++i) {
-    const gp_Pnt p = curve.Value(first + (last - first) * i / kSamples);
-    const gp_Vec from(circle.Location(), p);
-    const double off = from.Dot(gp_Vec(circle.Axis().Direction()));
-    const double across = std::sqrt(std::max(0.0, from.SquareMagnitude() - off * off));
-    if (std::abs(off) > tolerance || std::abs(across - circle.Radius()) > tolerance) return std::nullopt;
+  // The least turn of a circular arc. A helix edge of a small helix angle
+  // (a few degrees) keeps within the kernel's precision of a circle of a
+  // radius many times its length, or of its chord; it turns through far
+  // less than this and is read as the curve it is.
+  constexpr double kLeastTurn = 0.01;  // radians
+  try {
+    BRepAdaptor_Curve curve(edge);
+    if (curve.GetType() == GeomAbs_Circle) return curve.Circle();
+    if (curve.GetType() != GeomAbs_BSplineCurve && curve.GetType() != GeomAbs_BezierCurve) return std::nullopt;
+    const double first = curve.FirstParameter(), last = curve.LastParameter();
+    GC_MakeCircle make(curve.Value(first), curve.Value(first + (last - first) / 3),
+                       curve.Value(first + 2 * (last - first) / 3));
+    if (!make.IsDone()) return std::nullopt;
+    const gp_Circ circle = make.Value()->Circ();
+    const double tolerance = std::max(Precision::Confusion(), BRep_Tool::Tolerance(edge));
+    constexpr int kSamples = 32;
+    double turn = 0;
+    gp_Vec previous;
+    for (int i = 0; i <= kSamples; ++i) {
+      const gp_Pnt p = curve.Value(first + (last - first) * i / kSamples);
+      const gp_Vec from(circle.Location(), p);
+      const double off = from.Dot(gp_Vec(circle.Axis().Direction()));
+      const double across = std::sqrt(std::max(0.0, from.SquareMagnitude() - off * off));
+      if (std::abs(off) > tolerance || std::abs(across - circle.Radius()) > tolerance) return std::nullopt;
+      if (i > 0) turn += previous.Angle(from);
+      previous = from;
+    }
+    if (turn < kLeastTurn) return std::nullopt;
+    return circle;
+  } catch (const Standard_Failure&) {
+    // Points the kernel makes no circle of (nearly in a line): no circle.
+    return std::nullopt;
   }
-  return circle;
 }
 
 // The solids of a shape, each its own body.
@@ -485,13 +500,10 @@ bool replaceBodies(const FeatureResult& result, const Bodies&, const Bodies&, Bo
 bool fuseWithBodies(const FeatureResult& result, const Bodies& bodies, const Bodies& scope, Bodies& kept,
                     std::vector<Made>& made) {
   if (!result.merge || scope.empty()) return addNewBodies(result, bodies, scope, kept, made);
-  TopTools_ListOfShape arguments, tools;
-  for (const auto& b : scope) arguments.Append(b->shape);
-  tools.Append(result.tool);
+  std::vector<TopoDS_Shape> arguments;
+  for (const auto& b : scope) arguments.push_back(b->shape);
   BRepAlgoAPI_Fuse fuse;
-  fuse.SetArguments(arguments);
-  fuse.SetTools(tools);
-  fuse.Build(kernelProgress());
+  buildBoolean(fuse, arguments, result.tool);
   if (!fuse.IsDone()) return false;
   // A body that the tool did not touch stays as it was.
   Bodies untouched;
@@ -528,7 +540,8 @@ bool cutFromBodies(const FeatureResult& result, const Bodies&, const Bodies& sco
                    std::vector<Made>& made) {
   double before = 0, after = 0;
   for (const auto& b : scope) {
-    BRepAlgoAPI_Cut cut(b->shape, result.tool, kernelProgress());
+    BRepAlgoAPI_Cut cut;
+    buildBoolean(cut, {b->shape}, result.tool);
     if (!cut.IsDone()) return false;
     if (unchanged(cut, b->shape)) {
       kept.push_back(b);  // the cut did not reach this body
@@ -557,6 +570,17 @@ static_assert(FeatureResult::NewBodies == 0 && FeatureResult::Add == 1 && Featur
 
 Message_ProgressRange kernelProgress() {
   return t_progress != nullptr ? t_progress->Start() : Message_ProgressRange();
+}
+
+void buildBoolean(BRepAlgoAPI_BooleanOperation& boolean, const std::vector<TopoDS_Shape>& shapes,
+                  const TopoDS_Shape& tool) {
+  TopTools_ListOfShape arguments, tools;
+  for (const auto& s : shapes) arguments.Append(s);
+  tools.Append(tool);
+  boolean.SetArguments(arguments);
+  boolean.SetTools(tools);
+  boolean.SetUseOBB(true);
+  boolean.Build(kernelProgress());
 }
 
 std::shared_ptr<FeatureData> PartModel::runFeature(const std::string& member, const json& arguments,

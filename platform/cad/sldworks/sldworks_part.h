@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include <Standard_Failure.hxx>
 #include <gp_Ax3.hxx>
 #include <gp_Circ.hxx>
 #include <gp_Pnt.hxx>
@@ -42,6 +43,19 @@ namespace platform::cad::sldworks {
 // Modelling objects answer no late binding (callers go through the vtables).
 template <class... Is>
 using SimObject = NoLateBinding<platform::com::Object<Is...>>;
+
+// Runs the body of a member that asks the geometry kernel. A kernel
+// exception (a curve it cannot make, geometry it refuses) never leaves a
+// call of the program: the call answers E_FAIL instead, its out arguments
+// as far as they were set.
+template <class Work>
+HRESULT answerKernel(Work&& work) {
+  try {
+    return work();
+  } catch (const Standard_Failure&) {
+    return platform::com::E_FAIL;
+  }
+}
 
 // ---- arrays in VARIANTs ----
 void putDoubles(VARIANT* out, const std::vector<double>& values);
@@ -136,7 +150,9 @@ struct FeatureData {
 
 // The circle an edge runs along: its own circle, or the circle that a
 // B-spline edge (a swept profile's far end) traces within the kernel's
-// precision, as the real program's kernel keeps such an edge a circle.
+// precision, as the real program's kernel keeps such an edge a circle. A
+// B-spline that turns through less than 0.01 rad (a helix edge of a small
+// helix angle) is no circle.
 std::optional<gp_Circ> circleOf(const TopoDS_Edge& edge);
 
 // A solid body with its topology, indexed once.

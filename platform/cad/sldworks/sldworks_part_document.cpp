@@ -99,43 +99,51 @@ HRESULT DocumentImpl::SetAddToDB(VARIANT_BOOL on) {
 }
 
 HRESULT DocumentImpl::InsertSketch(VARIANT_BOOL rebuild) {
-  KVX_PART_OR_FAIL();
-  if (HRESULT hr = part->enter("ModelDoc.InsertSketch", flag(rebuild)); hr) return hr;
-  if (part->openSketch && part->openSketch->is3D) return E_FAIL;
-  return part->toggleSketch(false);
+  return answerKernel([&]() -> HRESULT {
+    KVX_PART_OR_FAIL();
+    if (HRESULT hr = part->enter("ModelDoc.InsertSketch", flag(rebuild)); hr) return hr;
+    if (part->openSketch && part->openSketch->is3D) return E_FAIL;
+    return part->toggleSketch(false);
+  });
 }
 
 HRESULT DocumentImpl::Insert3DSketch(VARIANT_BOOL rebuild) {
-  KVX_PART_OR_FAIL();
-  if (HRESULT hr = part->enter("ModelDoc.Insert3DSketch", flag(rebuild)); hr) return hr;
-  if (part->openSketch && !part->openSketch->is3D) return E_FAIL;
-  return part->toggleSketch(true);
+  return answerKernel([&]() -> HRESULT {
+    KVX_PART_OR_FAIL();
+    if (HRESULT hr = part->enter("ModelDoc.Insert3DSketch", flag(rebuild)); hr) return hr;
+    if (part->openSketch && !part->openSketch->is3D) return E_FAIL;
+    return part->toggleSketch(true);
+  });
 }
 
 HRESULT DocumentImpl::CreatePoint(double x, double y, double z, IDispatch** point) {
-  if (!point) return E_POINTER;
-  *point = nullptr;
-  KVX_PART_OR_FAIL();
-  if (part->enter("ModelDoc.CreatePoint", xyz(x, y, z))) return S_OK;
-  if (!part->openSketch) return S_OK;
-  SketchEntity entity;
-  entity.kind = SketchEntity::Point;
-  gp_Pnt p(x, y, z);
-  if (!part->openSketch->is3D) {
-    const gp_Pnt local = part->openSketch->frame.toLocal(p);
-    p = part->openSketch->frame.toModel(local.X(), local.Y(), 0);
-  }
-  entity.point = p;
-  *point = part->addEntity(entity).detach();
-  return S_OK;
+  return answerKernel([&]() -> HRESULT {
+    if (!point) return E_POINTER;
+    *point = nullptr;
+    KVX_PART_OR_FAIL();
+    if (part->enter("ModelDoc.CreatePoint", xyz(x, y, z))) return S_OK;
+    if (!part->openSketch) return S_OK;
+    SketchEntity entity;
+    entity.kind = SketchEntity::Point;
+    gp_Pnt p(x, y, z);
+    if (!part->openSketch->is3D) {
+      const gp_Pnt local = part->openSketch->frame.toLocal(p);
+      p = part->openSketch->frame.toModel(local.X(), local.Y(), 0);
+    }
+    entity.point = p;
+    *point = part->addEntity(entity).detach();
+    return S_OK;
+  });
 }
 
 HRESULT DocumentImpl::EditRebuild(VARIANT_BOOL* done) {
-  if (done) *done = pc::VARIANT_FALSE;
-  KVX_PART_OR_FAIL();
-  if (HRESULT hr = part->enter("ModelDoc.EditRebuild"); hr) return hr;
-  if (done) *done = part->rebuild() ? pc::VARIANT_TRUE : pc::VARIANT_FALSE;
-  return S_OK;
+  return answerKernel([&]() -> HRESULT {
+    if (done) *done = pc::VARIANT_FALSE;
+    KVX_PART_OR_FAIL();
+    if (HRESULT hr = part->enter("ModelDoc.EditRebuild"); hr) return hr;
+    if (done) *done = part->rebuild() ? pc::VARIANT_TRUE : pc::VARIANT_FALSE;
+    return S_OK;
+  });
 }
 
 HRESULT DocumentImpl::ViewZoomToFit() {
@@ -145,24 +153,26 @@ HRESULT DocumentImpl::ViewZoomToFit() {
 
 HRESULT DocumentImpl::CreatePlaneFixed(pc::VARIANT point1, pc::VARIANT point2, pc::VARIANT point3,
                                        VARIANT_BOOL useGlobal, IDispatch** plane) {
-  if (plane) *plane = nullptr;
-  KVX_PART_OR_FAIL();
-  auto a = readDoubles(point1), b = readDoubles(point2), c = readDoubles(point3);
-  std::string text;
-  for (const auto* p : {&a, &b, &c})
-    text += (*p && (*p)->size() == 3 ? xyz((**p)[0], (**p)[1], (**p)[2]) : std::string("?")) + ", ";
-  if (HRESULT hr = part->enter("ModelDoc.CreatePlaneFixed", text + flag(useGlobal)); hr) return hr;
-  if (!a || !b || !c || a->size() != 3 || b->size() != 3 || c->size() != 3) return E_INVALIDARG;
-  const gp_Pnt p1((*a)[0], (*a)[1], (*a)[2]), p2((*b)[0], (*b)[1], (*b)[2]), p3((*c)[0], (*c)[1], (*c)[2]);
-  const gp_Vec normal = gp_Vec(p1, p2).Crossed(gp_Vec(p1, p3));
-  if (normal.Magnitude() < 1e-12) return E_FAIL;
-  auto feature = part->add(FeatureData::Plane, "Plane", "RefPlane");
-  feature->plane = Frame::ofPlane(p1, gp_Dir(normal));
-  // The new plane is left selected alone, ready for a sketch.
-  ComPtr<IDispatch> view = part->featureObject(feature);
-  part->select(view.get(), kSelDatumPlanes, false, 0, feature->name);
-  if (plane) *plane = view.detach();
-  return S_OK;
+  return answerKernel([&]() -> HRESULT {
+    if (plane) *plane = nullptr;
+    KVX_PART_OR_FAIL();
+    auto a = readDoubles(point1), b = readDoubles(point2), c = readDoubles(point3);
+    std::string text;
+    for (const auto* p : {&a, &b, &c})
+      text += (*p && (*p)->size() == 3 ? xyz((**p)[0], (**p)[1], (**p)[2]) : std::string("?")) + ", ";
+    if (HRESULT hr = part->enter("ModelDoc.CreatePlaneFixed", text + flag(useGlobal)); hr) return hr;
+    if (!a || !b || !c || a->size() != 3 || b->size() != 3 || c->size() != 3) return E_INVALIDARG;
+    const gp_Pnt p1((*a)[0], (*a)[1], (*a)[2]), p2((*b)[0], (*b)[1], (*b)[2]), p3((*c)[0], (*c)[1], (*c)[2]);
+    const gp_Vec normal = gp_Vec(p1, p2).Crossed(gp_Vec(p1, p3));
+    if (normal.Magnitude() < 1e-12) return E_FAIL;
+    auto feature = part->add(FeatureData::Plane, "Plane", "RefPlane");
+    feature->plane = Frame::ofPlane(p1, gp_Dir(normal));
+    // The new plane is left selected alone, ready for a sketch.
+    ComPtr<IDispatch> view = part->featureObject(feature);
+    part->select(view.get(), kSelDatumPlanes, false, 0, feature->name);
+    if (plane) *plane = view.detach();
+    return S_OK;
+  });
 }
 
 HRESULT DocumentImpl::BlankSketch() {
@@ -184,126 +194,136 @@ HRESULT DocumentImpl::BlankRefGeom() {
 }
 
 HRESULT DocumentImpl::InsertAxis(VARIANT_BOOL rebuild, VARIANT_BOOL* made) {
-  if (made) *made = pc::VARIANT_FALSE;
-  KVX_PART_OR_FAIL();
-  if (part->enter("ModelDoc.InsertAxis", flag(rebuild))) return S_OK;
-  std::vector<gp_Pnt> points;
-  std::optional<std::array<gp_Pnt, 2>> ends;
-  for (const auto& s : part->selection) {
-    if (auto e = PartModel::sketchEntityOf(s.object.get()); e && e->kind == SketchEntity::Point)
-      points.push_back(e->point);
-    if (auto shape = PartModel::shapeOf(s.object.get())) {
-      if (shape->second.ShapeType() == TopAbs_VERTEX) points.push_back(BRep_Tool::Pnt(TopoDS::Vertex(shape->second)));
-      if (shape->second.ShapeType() == TopAbs_EDGE && !ends) {
-        double f = 0, l = 0;
-        Handle(Geom_Curve) curve = edgeCurve(TopoDS::Edge(shape->second), f, l);
-        if (curveKind(curve) == kCurveLine) ends = std::array<gp_Pnt, 2>{curve->Value(f), curve->Value(l)};
+  return answerKernel([&]() -> HRESULT {
+    if (made) *made = pc::VARIANT_FALSE;
+    KVX_PART_OR_FAIL();
+    if (part->enter("ModelDoc.InsertAxis", flag(rebuild))) return S_OK;
+    std::vector<gp_Pnt> points;
+    std::optional<std::array<gp_Pnt, 2>> ends;
+    for (const auto& s : part->selection) {
+      if (auto e = PartModel::sketchEntityOf(s.object.get()); e && e->kind == SketchEntity::Point)
+        points.push_back(e->point);
+      if (auto shape = PartModel::shapeOf(s.object.get())) {
+        if (shape->second.ShapeType() == TopAbs_VERTEX) points.push_back(BRep_Tool::Pnt(TopoDS::Vertex(shape->second)));
+        if (shape->second.ShapeType() == TopAbs_EDGE && !ends) {
+          double f = 0, l = 0;
+          Handle(Geom_Curve) curve = edgeCurve(TopoDS::Edge(shape->second), f, l);
+          if (curveKind(curve) == kCurveLine) ends = std::array<gp_Pnt, 2>{curve->Value(f), curve->Value(l)};
+        }
       }
     }
-  }
-  if (!ends && points.size() >= 2 && points[0].Distance(points[1]) > 1e-12)
-    ends = std::array<gp_Pnt, 2>{points[0], points[1]};
-  if (!ends) return S_OK;
-  auto feature = part->add(FeatureData::Axis, "Axis", "RefAxis");
-  feature->axisEnds = *ends;
-  if (made) *made = pc::VARIANT_TRUE;
-  return S_OK;
+    if (!ends && points.size() >= 2 && points[0].Distance(points[1]) > 1e-12)
+      ends = std::array<gp_Pnt, 2>{points[0], points[1]};
+    if (!ends) return S_OK;
+    auto feature = part->add(FeatureData::Axis, "Axis", "RefAxis");
+    feature->axisEnds = *ends;
+    if (made) *made = pc::VARIANT_TRUE;
+    return S_OK;
+  });
 }
 
 HRESULT DocumentImpl::InsertHelix(VARIANT_BOOL reversed, VARIANT_BOOL clockwise, VARIANT_BOOL tapered,
                                   VARIANT_BOOL outward, int32_t definition, double height, double pitch,
                                   double revolutions, double taperAngle, double startAngle) {
-  KVX_PART_OR_FAIL();
-  // Two of height, pitch and revolutions define the helix: pitch and
-  // revolutions (0), height and revolutions (1), height and pitch (2).
-  if (definition == 0) height = pitch * revolutions;
-  if (definition == 1 && revolutions != 0) pitch = height / revolutions;
-  const json arguments{{"reversed", reversed != 0}, {"clockwise", clockwise != 0}, {"tapered", tapered != 0},
-                       {"outward", outward != 0},   {"definition", definition},  {"height", height},
-                       {"pitch", pitch},            {"revolutions", revolutions}, {"taperAngle", taperAngle},
-                       {"startAngle", startAngle}};
-  auto made = makeHelix(*part, "ModelDoc.InsertHelix", arguments, reversed != 0, clockwise != 0, startAngle,
-                        {HelixSection{0.0, height, pitch, pitch}});
-  if (!made) return E_FAIL;
-  // Height (D1) and pitch (D2) in millimetres and revolutions (D3); the two
-  // that define the helix drive it, the third follows from them.
-  made->dimensions = {{"D1", height * 1000}, {"D2", pitch * 1000}, {"D3", revolutions}};
-  made->redo = [arguments, definition](PartModel& p, const FeatureData& f) -> std::shared_ptr<FeatureData> {
-    double h = f.dimension("D1", 0) / 1000, pitch = f.dimension("D2", 0) / 1000, turns = f.dimension("D3", 0);
-    if (definition == 0) h = pitch * turns;
-    if (definition == 1 && turns != 0) pitch = h / turns;
-    if (definition == 2 && pitch != 0) turns = h / pitch;
-    json again = arguments;
-    again["height"] = h;
-    again["pitch"] = pitch;
-    again["revolutions"] = turns;
-    auto remade = makeHelix(p, "ModelDoc.InsertHelix", again, arguments.value("reversed", false),
-                            arguments.value("clockwise", false), arguments.value("startAngle", 0.0),
-                            {HelixSection{0.0, h, pitch, pitch}});
-    if (remade) remade->dimensions = {{"D1", h * 1000}, {"D2", pitch * 1000}, {"D3", turns}};
-    return remade;
-  };
-  return S_OK;
+  return answerKernel([&]() -> HRESULT {
+    KVX_PART_OR_FAIL();
+    // Two of height, pitch and revolutions define the helix: pitch and
+    // revolutions (0), height and revolutions (1), height and pitch (2).
+    if (definition == 0) height = pitch * revolutions;
+    if (definition == 1 && revolutions != 0) pitch = height / revolutions;
+    const json arguments{{"reversed", reversed != 0}, {"clockwise", clockwise != 0}, {"tapered", tapered != 0},
+                         {"outward", outward != 0},   {"definition", definition},  {"height", height},
+                         {"pitch", pitch},            {"revolutions", revolutions}, {"taperAngle", taperAngle},
+                         {"startAngle", startAngle}};
+    auto made = makeHelix(*part, "ModelDoc.InsertHelix", arguments, reversed != 0, clockwise != 0, startAngle,
+                          {HelixSection{0.0, height, pitch, pitch}});
+    if (!made) return E_FAIL;
+    // Height (D1) and pitch (D2) in millimetres and revolutions (D3); the two
+    // that define the helix drive it, the third follows from them.
+    made->dimensions = {{"D1", height * 1000}, {"D2", pitch * 1000}, {"D3", revolutions}};
+    made->redo = [arguments, definition](PartModel& p, const FeatureData& f) -> std::shared_ptr<FeatureData> {
+      double h = f.dimension("D1", 0) / 1000, pitch = f.dimension("D2", 0) / 1000, turns = f.dimension("D3", 0);
+      if (definition == 0) h = pitch * turns;
+      if (definition == 1 && turns != 0) pitch = h / turns;
+      if (definition == 2 && pitch != 0) turns = h / pitch;
+      json again = arguments;
+      again["height"] = h;
+      again["pitch"] = pitch;
+      again["revolutions"] = turns;
+      auto remade = makeHelix(p, "ModelDoc.InsertHelix", again, arguments.value("reversed", false),
+                              arguments.value("clockwise", false), arguments.value("startAngle", 0.0),
+                              {HelixSection{0.0, h, pitch, pitch}});
+      if (remade) remade->dimensions = {{"D1", h * 1000}, {"D2", pitch * 1000}, {"D3", turns}};
+      return remade;
+    };
+    return S_OK;
+  });
 }
 
 HRESULT DocumentImpl::InsertCompositeCurve(VARIANT_BOOL* made) {
-  if (made) *made = pc::VARIANT_FALSE;
-  KVX_PART_OR_FAIL();
-  auto composite = operations::InsertCompositeCurve(*part);
-  if (composite) composite->redo = [](PartModel& p, const FeatureData&) { return operations::InsertCompositeCurve(p); };
-  const bool joined = composite != nullptr;
-  if (made) *made = joined ? pc::VARIANT_TRUE : pc::VARIANT_FALSE;
-  return S_OK;
+  return answerKernel([&]() -> HRESULT {
+    if (made) *made = pc::VARIANT_FALSE;
+    KVX_PART_OR_FAIL();
+    auto composite = operations::InsertCompositeCurve(*part);
+    if (composite) composite->redo = [](PartModel& p, const FeatureData&) { return operations::InsertCompositeCurve(p); };
+    const bool joined = composite != nullptr;
+    if (made) *made = joined ? pc::VARIANT_TRUE : pc::VARIANT_FALSE;
+    return S_OK;
+  });
 }
 
 HRESULT DocumentImpl::InsertFeatureShell(double thickness, VARIANT_BOOL outward) {
-  KVX_PART_OR_FAIL();
-  // The thickness is the shell's dimension D1, in millimetres.
-  if (auto shell = operations::InsertFeatureShell(*part, thickness, outward)) {
-    shell->dimensions = {{"D1", thickness * 1000}};
-    shell->redo = [outward](PartModel& p, const FeatureData& f) {
-      return operations::InsertFeatureShell(p, f.dimension("D1", 0) / 1000, outward);
-    };
-  }
-  return S_OK;
+  return answerKernel([&]() -> HRESULT {
+    KVX_PART_OR_FAIL();
+    // The thickness is the shell's dimension D1, in millimetres.
+    if (auto shell = operations::InsertFeatureShell(*part, thickness, outward)) {
+      shell->dimensions = {{"D1", thickness * 1000}};
+      shell->redo = [outward](PartModel& p, const FeatureData& f) {
+        return operations::InsertFeatureShell(p, f.dimension("D1", 0) / 1000, outward);
+      };
+    }
+    return S_OK;
+  });
 }
 
 HRESULT DocumentImpl::SelectByRay(pc::VARIANT ray, int32_t entityType, VARIANT_BOOL* selected) {
-  if (selected) *selected = pc::VARIANT_FALSE;
-  KVX_PART_OR_FAIL();
-  auto values = readDoubles(ray);
-  std::string text = std::to_string(entityType);
-  if (values && values->size() >= 6)
-    text = xyz((*values)[0], (*values)[1], (*values)[2]) + " along " + xyz((*values)[3], (*values)[4], (*values)[5]) +
-           ", " + text;
-  if (part->enter("ModelDoc.SelectByRay", text)) return S_OK;
-  if (!values || values->size() < 6 || entityType != kSelFaces) return S_OK;
-  const gp_Vec direction((*values)[3], (*values)[4], (*values)[5]);
-  if (direction.Magnitude() < 1e-12) return S_OK;
-  const gp_Lin line(gp_Pnt((*values)[0], (*values)[1], (*values)[2]), gp_Dir(direction));
-  // The first face the ray meets ahead of its point.
-  double best = 0;
-  std::shared_ptr<Body> bestBody;
-  int bestIndex = 0;
-  const double far = part->throughAllLength();
-  for (const auto& b : part->bodies) {
-    IntCurvesFace_ShapeIntersector hit;
-    hit.Load(b->shape, 1e-7);
-    hit.Perform(line, -1e-7, far);
-    if (!hit.IsDone()) continue;
-    for (int i = 1; i <= hit.NbPnt(); ++i) {
-      if (bestBody && hit.WParameter(i) >= best) continue;
-      const int index = b->faces().FindIndex(hit.Face(i));
-      if (index == 0) continue;
-      best = hit.WParameter(i);
-      bestBody = b;
-      bestIndex = index;
+  return answerKernel([&]() -> HRESULT {
+    if (selected) *selected = pc::VARIANT_FALSE;
+    KVX_PART_OR_FAIL();
+    auto values = readDoubles(ray);
+    std::string text = std::to_string(entityType);
+    if (values && values->size() >= 6)
+      text = xyz((*values)[0], (*values)[1], (*values)[2]) + " along " + xyz((*values)[3], (*values)[4], (*values)[5]) +
+             ", " + text;
+    if (part->enter("ModelDoc.SelectByRay", text)) return S_OK;
+    if (!values || values->size() < 6 || entityType != kSelFaces) return S_OK;
+    const gp_Vec direction((*values)[3], (*values)[4], (*values)[5]);
+    if (direction.Magnitude() < 1e-12) return S_OK;
+    const gp_Lin line(gp_Pnt((*values)[0], (*values)[1], (*values)[2]), gp_Dir(direction));
+    // The first face the ray meets ahead of its point.
+    double best = 0;
+    std::shared_ptr<Body> bestBody;
+    int bestIndex = 0;
+    const double far = part->throughAllLength();
+    for (const auto& b : part->bodies) {
+      IntCurvesFace_ShapeIntersector hit;
+      hit.Load(b->shape, 1e-7);
+      hit.Perform(line, -1e-7, far);
+      if (!hit.IsDone()) continue;
+      for (int i = 1; i <= hit.NbPnt(); ++i) {
+        if (bestBody && hit.WParameter(i) >= best) continue;
+        const int index = b->faces().FindIndex(hit.Face(i));
+        if (index == 0) continue;
+        best = hit.WParameter(i);
+        bestBody = b;
+        bestIndex = index;
+      }
     }
-  }
-  if (!bestBody) return S_OK;
-  part->select(part->faceObject(bestBody, bestIndex).get(), kSelFaces, true, 0, "face of " + bestBody->name);
-  if (selected) *selected = pc::VARIANT_TRUE;
-  return S_OK;
+    if (!bestBody) return S_OK;
+    part->select(part->faceObject(bestBody, bestIndex).get(), kSelFaces, true, 0, "face of " + bestBody->name);
+    if (selected) *selected = pc::VARIANT_TRUE;
+    return S_OK;
+  });
 }
 
 HRESULT DocumentImpl::FeatureByName(BSTR name, IDispatch** feature) {

@@ -161,11 +161,13 @@ std::optional<Repeat> repeatFeatures(PartModel& part, const std::vector<Seed>& s
   }();
   for (size_t i = 0; i < seeds.size(); ++i) {
     if (seeds[i].combine == FeatureResult::Remove) {
-      BRepAlgoAPI_Cut cut(bodies, tools[i], kernelProgress());
+      BRepAlgoAPI_Cut cut;
+      buildBoolean(cut, {bodies}, tools[i]);
       if (!cut.IsDone()) return std::nullopt;
       bodies = cut.Shape();
     } else {
-      BRepAlgoAPI_Fuse fuse(bodies, tools[i], kernelProgress());
+      BRepAlgoAPI_Fuse fuse;
+      buildBoolean(fuse, {bodies}, tools[i]);
       if (!fuse.IsDone()) return std::nullopt;
       bodies = fuse.Shape();
     }

@@ -127,11 +127,13 @@ class SketchManagerView : public SimObject<ISketchManager> {
     return S_OK;
   }
   HRESULT InsertSketch(VARIANT_BOOL rebuild) override {
-    auto part = part_.lock();
-    if (!part) return E_FAIL;
-    std::lock_guard guard(part->sim().lock());
-    if (HRESULT hr = part->enter("SketchManager.InsertSketch", flag(rebuild)); hr) return hr;
-    return part->toggleSketch(false);
+    return answerKernel([&]() -> HRESULT {
+      auto part = part_.lock();
+      if (!part) return E_FAIL;
+      std::lock_guard guard(part->sim().lock());
+      if (HRESULT hr = part->enter("SketchManager.InsertSketch", flag(rebuild)); hr) return hr;
+      return part->toggleSketch(false);
+    });
   }
   HRESULT CreateLine(double x1, double y1, double z1, double x2, double y2, double z2, IDispatch** segment) override {
     return make("SketchManager.CreateLine", xyz(x1, y1, z1) + " - " + xyz(x2, y2, z2), segment,
@@ -242,26 +244,28 @@ class SketchManagerView : public SimObject<ISketchManager> {
     return S_OK;
   }
   HRESULT SketchUseEdge(VARIANT_BOOL chain, VARIANT_BOOL* done) override {
-    if (done) *done = pc::VARIANT_FALSE;
-    auto part = part_.lock();
-    if (!part) return E_FAIL;
-    std::lock_guard guard(part->sim().lock());
-    if (part->enter("SketchManager.SketchUseEdge", flag(chain))) return S_OK;
-    if (!part->openSketch) return S_OK;
-    bool any = false;
-    for (const auto& s : part->selection)
-      if (auto shape = PartModel::shapeOf(s.object.get()); shape && shape->second.ShapeType() == TopAbs_EDGE) {
-        SketchEntity entity;
-        entity.edge = TopoDS::Edge(shape->second);
-        // A converted edge is sketch geometry of its own: an edge along a
-        // circle becomes that circle, or its arc between the same ends.
-        if (BRepAdaptor_Curve(entity.edge).GetType() != GeomAbs_Circle)
-          if (const auto circle = circleOf(entity.edge)) entity.edge = circleEdge(*circle, entity.edge);
-        part->addEntity(entity);
-        any = true;
-      }
-    if (any && done) *done = pc::VARIANT_TRUE;
-    return S_OK;
+    return answerKernel([&]() -> HRESULT {
+      if (done) *done = pc::VARIANT_FALSE;
+      auto part = part_.lock();
+      if (!part) return E_FAIL;
+      std::lock_guard guard(part->sim().lock());
+      if (part->enter("SketchManager.SketchUseEdge", flag(chain))) return S_OK;
+      if (!part->openSketch) return S_OK;
+      bool any = false;
+      for (const auto& s : part->selection)
+        if (auto shape = PartModel::shapeOf(s.object.get()); shape && shape->second.ShapeType() == TopAbs_EDGE) {
+          SketchEntity entity;
+          entity.edge = TopoDS::Edge(shape->second);
+          // A converted edge is sketch geometry of its own: an edge along a
+          // circle becomes that circle, or its arc between the same ends.
+          if (BRepAdaptor_Curve(entity.edge).GetType() != GeomAbs_Circle)
+            if (const auto circle = circleOf(entity.edge)) entity.edge = circleEdge(*circle, entity.edge);
+          part->addEntity(entity);
+          any = true;
+        }
+      if (any && done) *done = pc::VARIANT_TRUE;
+      return S_OK;
+    });
   }
 
  private:

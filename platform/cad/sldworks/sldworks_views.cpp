@@ -319,20 +319,22 @@ HRESULT SketchEntityView::Select4(VARIANT_BOOL append, ISelectData* data, VARIAN
 
 HRESULT TopologyView::selectThis(IDispatch* self, int32_t type, VARIANT_BOOL append, int32_t mark,
                                  VARIANT_BOOL* done, const char* what) {
-  if (done) *done = pc::VARIANT_FALSE;
-  auto p = part();
-  if (!p) return E_FAIL;
-  std::lock_guard guard(p->sim().lock());
-  if (p->enter(std::string(what) + ".Select", std::string(append ? "append" : "new") + ", mark " +
-                                                 std::to_string(mark)))
+  return answerKernel([&]() -> HRESULT {
+    if (done) *done = pc::VARIANT_FALSE;
+    auto p = part();
+    if (!p) return E_FAIL;
+    std::lock_guard guard(p->sim().lock());
+    if (p->enter(std::string(what) + ".Select", std::string(append ? "append" : "new") + ", mark " +
+                                                   std::to_string(mark)))
+      return S_OK;
+    // A view of a body that a later feature replaced selects nothing.
+    bool current = false;
+    for (const auto& b : p->bodies) current = current || b == body_;
+    if (!current) return S_OK;
+    if (p->select(self, type, append != 0, mark, std::string(what) + " of " + body_->name) && done)
+      *done = pc::VARIANT_TRUE;
     return S_OK;
-  // A view of a body that a later feature replaced selects nothing.
-  bool current = false;
-  for (const auto& b : p->bodies) current = current || b == body_;
-  if (!current) return S_OK;
-  if (p->select(self, type, append != 0, mark, std::string(what) + " of " + body_->name) && done)
-    *done = pc::VARIANT_TRUE;
-  return S_OK;
+  });
 }
 
 namespace {
@@ -407,11 +409,15 @@ HRESULT BodyView::GetFeatures(VARIANT* features) {
 }
 
 HRESULT BodyView::GetFaceCount(int32_t* count) {
-  if (!count) return E_POINTER;
-  *count = body_->faces().Extent();
-  return S_OK;
+  return answerKernel([&]() -> HRESULT {
+    if (!count) return E_POINTER;
+    *count = body_->faces().Extent();
+    return S_OK;
+  });
 }
-HRESULT BodyView::GetFaces(VARIANT* faces) { return listOf(part(), body_, body_->faces(), nullptr, makeFace, faces); }
+HRESULT BodyView::GetFaces(VARIANT* faces) {
+  return answerKernel([&]() -> HRESULT { return listOf(part(), body_, body_->faces(), nullptr, makeFace, faces); });
+}
 // The body's edges as the program lists them: its kernel closes periodic
 // faces without seams, so a seam edge, where a face meets itself, is none.
 static TopTools_ListOfShape edgesWithoutSeams(Body& body) {
@@ -428,21 +434,29 @@ static TopTools_ListOfShape edgesWithoutSeams(Body& body) {
 }
 
 HRESULT BodyView::GetEdgeCount(int32_t* count) {
-  if (!count) return E_POINTER;
-  *count = edgesWithoutSeams(*body_).Extent();
-  return S_OK;
+  return answerKernel([&]() -> HRESULT {
+    if (!count) return E_POINTER;
+    *count = edgesWithoutSeams(*body_).Extent();
+    return S_OK;
+  });
 }
 HRESULT BodyView::GetEdges(VARIANT* edges) {
-  const TopTools_ListOfShape list = edgesWithoutSeams(*body_);
-  return listOf(part(), body_, body_->edges, &list, makeEdge, edges);
+  return answerKernel([&]() -> HRESULT {
+    const TopTools_ListOfShape list = edgesWithoutSeams(*body_);
+    return listOf(part(), body_, body_->edges, &list, makeEdge, edges);
+  });
 }
 HRESULT BodyView::GetVertexCount(int32_t* count) {
-  if (!count) return E_POINTER;
-  *count = body_->vertices().Extent();
-  return S_OK;
+  return answerKernel([&]() -> HRESULT {
+    if (!count) return E_POINTER;
+    *count = body_->vertices().Extent();
+    return S_OK;
+  });
 }
 HRESULT BodyView::GetVertices(VARIANT* vertices) {
-  return listOf(part(), body_, body_->vertices(), nullptr, makeVertex, vertices);
+  return answerKernel([&]() -> HRESULT {
+    return listOf(part(), body_, body_->vertices(), nullptr, makeVertex, vertices);
+  });
 }
 HRESULT BodyView::Select2(VARIANT_BOOL append, ISelectData* data, VARIANT_BOOL* done) {
   return selectThis(static_cast<IBody2*>(this), kSelSolidBodies, append, markOf(data), done, "Body");
@@ -474,20 +488,24 @@ HRESULT BodyView::SetMaterialPropertyValues(VARIANT values, int32_t option, VARI
 }
 
 HRESULT BodyView::GetVolume(double* volume) {
-  if (!volume) return E_POINTER;
-  *volume = body_->volume();
-  return S_OK;
+  return answerKernel([&]() -> HRESULT {
+    if (!volume) return E_POINTER;
+    *volume = body_->volume();
+    return S_OK;
+  });
 }
 
 // ---- faces ----
 
 HRESULT FaceView::GetSurface(ISurface** surface) {
-  if (!surface) return E_POINTER;
-  *surface = nullptr;
-  Handle(Geom_Surface) geometry = BRep_Tool::Surface(TopoDS::Face(shape_));
-  if (geometry.IsNull()) return S_OK;
-  *surface = pc::make<SurfaceView>(geometry).detach();
-  return S_OK;
+  return answerKernel([&]() -> HRESULT {
+    if (!surface) return E_POINTER;
+    *surface = nullptr;
+    Handle(Geom_Surface) geometry = BRep_Tool::Surface(TopoDS::Face(shape_));
+    if (geometry.IsNull()) return S_OK;
+    *surface = pc::make<SurfaceView>(geometry).detach();
+    return S_OK;
+  });
 }
 
 HRESULT FaceView::GetBody(IBody2** body) {
@@ -497,52 +515,62 @@ HRESULT FaceView::GetBody(IBody2** body) {
 }
 
 HRESULT FaceView::GetEdgeCount(int32_t* count) {
-  if (!count) return E_POINTER;
-  TopTools_IndexedMapOfShape edges;
-  TopExp::MapShapes(shape_, TopAbs_EDGE, edges);
-  *count = edges.Extent();
-  return S_OK;
+  return answerKernel([&]() -> HRESULT {
+    if (!count) return E_POINTER;
+    TopTools_IndexedMapOfShape edges;
+    TopExp::MapShapes(shape_, TopAbs_EDGE, edges);
+    *count = edges.Extent();
+    return S_OK;
+  });
 }
 
 HRESULT FaceView::GetEdges(VARIANT* edges) {
-  TopTools_ListOfShape list;
-  for (TopExp_Explorer e(shape_, TopAbs_EDGE); e.More(); e.Next())
-    if (!BRep_Tool::IsClosed(TopoDS::Edge(e.Current()), TopoDS::Face(shape_))) list.Append(e.Current());
-  return listOf(part(), body_, body_->edges, &list, makeEdge, edges);
+  return answerKernel([&]() -> HRESULT {
+    TopTools_ListOfShape list;
+    for (TopExp_Explorer e(shape_, TopAbs_EDGE); e.More(); e.Next())
+      if (!BRep_Tool::IsClosed(TopoDS::Edge(e.Current()), TopoDS::Face(shape_))) list.Append(e.Current());
+    return listOf(part(), body_, body_->edges, &list, makeEdge, edges);
+  });
 }
 
 HRESULT FaceView::GetClosestPointOn(double x, double y, double z, VARIANT* point) {
-  if (!point) return E_POINTER;
-  pc::variantClear(point);
-  BRepExtrema_DistShapeShape distance(shape_, BRepBuilderAPI_MakeVertex(gp_Pnt(x, y, z)).Vertex());
-  if (!distance.IsDone() || distance.NbSolution() < 1) return S_OK;
-  putXyz(point, distance.PointOnShape1(1).XYZ());
-  return S_OK;
+  return answerKernel([&]() -> HRESULT {
+    if (!point) return E_POINTER;
+    pc::variantClear(point);
+    BRepExtrema_DistShapeShape distance(shape_, BRepBuilderAPI_MakeVertex(gp_Pnt(x, y, z)).Vertex());
+    if (!distance.IsDone() || distance.NbSolution() < 1) return S_OK;
+    putXyz(point, distance.PointOnShape1(1).XYZ());
+    return S_OK;
+  });
 }
 
 HRESULT FaceView::GetNormal(VARIANT* normal) {
-  if (!normal) return E_POINTER;
-  const TopoDS_Face& face = TopoDS::Face(shape_);
-  BRepAdaptor_Surface surface(face);
-  const double u = (surface.FirstUParameter() + surface.LastUParameter()) / 2;
-  const double v = (surface.FirstVParameter() + surface.LastVParameter()) / 2;
-  BRepLProp_SLProps props(surface, u, v, 1, 1e-9);
-  if (!props.IsNormalDefined()) {
-    pc::variantClear(normal);
+  return answerKernel([&]() -> HRESULT {
+    if (!normal) return E_POINTER;
+    const TopoDS_Face& face = TopoDS::Face(shape_);
+    BRepAdaptor_Surface surface(face);
+    const double u = (surface.FirstUParameter() + surface.LastUParameter()) / 2;
+    const double v = (surface.FirstVParameter() + surface.LastVParameter()) / 2;
+    BRepLProp_SLProps props(surface, u, v, 1, 1e-9);
+    if (!props.IsNormalDefined()) {
+      pc::variantClear(normal);
+      return S_OK;
+    }
+    gp_Dir n = props.Normal();
+    if (face.Orientation() == TopAbs_REVERSED) n.Reverse();
+    putXyz(normal, n.XYZ());
     return S_OK;
-  }
-  gp_Dir n = props.Normal();
-  if (face.Orientation() == TopAbs_REVERSED) n.Reverse();
-  putXyz(normal, n.XYZ());
-  return S_OK;
+  });
 }
 
 HRESULT FaceView::GetArea(double* area) {
-  if (!area) return E_POINTER;
-  GProp_GProps props;
-  BRepGProp::SurfaceProperties(shape_, props);
-  *area = props.Mass();
-  return S_OK;
+  return answerKernel([&]() -> HRESULT {
+    if (!area) return E_POINTER;
+    GProp_GProps props;
+    BRepGProp::SurfaceProperties(shape_, props);
+    *area = props.Mass();
+    return S_OK;
+  });
 }
 
 HRESULT FaceView::Select2(VARIANT_BOOL append, int32_t mark, VARIANT_BOOL* done) {
@@ -582,58 +610,66 @@ int32_t curveKind(const Handle(Geom_Curve)& curve) {
 }
 
 HRESULT EdgeView::GetCurve(ICurve** curve) {
-  if (!curve) return E_POINTER;
-  *curve = nullptr;
-  double first = 0, last = 0;
-  Handle(Geom_Curve) geometry = edgeCurve(TopoDS::Edge(shape_), first, last);
-  if (geometry.IsNull()) return S_OK;
-  *curve = pc::make<CurveView>(geometry, first, last).detach();
-  return S_OK;
+  return answerKernel([&]() -> HRESULT {
+    if (!curve) return E_POINTER;
+    *curve = nullptr;
+    double first = 0, last = 0;
+    Handle(Geom_Curve) geometry = edgeCurve(TopoDS::Edge(shape_), first, last);
+    if (geometry.IsNull()) return S_OK;
+    *curve = pc::make<CurveView>(geometry, first, last).detach();
+    return S_OK;
+  });
 }
 
 HRESULT EdgeView::GetCurveParams2(VARIANT* params) {
-  if (!params) return E_POINTER;
-  double first = 0, last = 0;
-  Handle(Geom_Curve) geometry = edgeCurve(TopoDS::Edge(shape_), first, last);
-  if (geometry.IsNull()) {
-    pc::variantClear(params);
+  return answerKernel([&]() -> HRESULT {
+    if (!params) return E_POINTER;
+    double first = 0, last = 0;
+    Handle(Geom_Curve) geometry = edgeCurve(TopoDS::Edge(shape_), first, last);
+    if (geometry.IsNull()) {
+      pc::variantClear(params);
+      return S_OK;
+    }
+    const gp_Pnt a = geometry->Value(first), b = geometry->Value(last);
+    putDoubles(params, {a.X(), a.Y(), a.Z(), b.X(), b.Y(), b.Z(), first, last, 0, 0, 0});
     return S_OK;
-  }
-  const gp_Pnt a = geometry->Value(first), b = geometry->Value(last);
-  putDoubles(params, {a.X(), a.Y(), a.Z(), b.X(), b.Y(), b.Z(), first, last, 0, 0, 0});
-  return S_OK;
+  });
 }
 
 HRESULT EdgeView::GetTwoAdjacentFaces2(IFace2** first, IFace2** second) {
-  if (!first || !second) return E_POINTER;
-  *first = *second = nullptr;
-  auto p = part();
-  if (!p) return E_FAIL;
-  std::lock_guard guard(p->sim().lock());
-  body_->ensureAdjacency();
-  if (!body_->edgeFaces.Contains(shape_)) return S_OK;
-  TopTools_IndexedMapOfShape faces;
-  for (const auto& f : body_->edgeFaces.FindFromKey(shape_)) faces.Add(f);
-  if (faces.Extent() >= 1) handOut(p->faceObject(body_, body_->faces().FindIndex(faces(1))), first);
-  if (faces.Extent() >= 2) handOut(p->faceObject(body_, body_->faces().FindIndex(faces(2))), second);
-  return S_OK;
+  return answerKernel([&]() -> HRESULT {
+    if (!first || !second) return E_POINTER;
+    *first = *second = nullptr;
+    auto p = part();
+    if (!p) return E_FAIL;
+    std::lock_guard guard(p->sim().lock());
+    body_->ensureAdjacency();
+    if (!body_->edgeFaces.Contains(shape_)) return S_OK;
+    TopTools_IndexedMapOfShape faces;
+    for (const auto& f : body_->edgeFaces.FindFromKey(shape_)) faces.Add(f);
+    if (faces.Extent() >= 1) handOut(p->faceObject(body_, body_->faces().FindIndex(faces(1))), first);
+    if (faces.Extent() >= 2) handOut(p->faceObject(body_, body_->faces().FindIndex(faces(2))), second);
+    return S_OK;
+  });
 }
 
 HRESULT EdgeView::vertexAt(bool start, IVertex** vertex) {
-  if (!vertex) return E_POINTER;
-  *vertex = nullptr;
-  auto p = part();
-  if (!p) return E_FAIL;
-  std::lock_guard guard(p->sim().lock());
-  // The vertex at the start or end of the curve's parameter range.
-  TopoDS_Vertex a, b;
-  TopExp::Vertices(TopoDS::Edge(shape_), a, b, true);
-  if (shape_.Orientation() == TopAbs_REVERSED) std::swap(a, b);
-  const TopoDS_Vertex& v = start ? a : b;
-  if (v.IsNull()) return S_OK;
-  const int index = body_->vertices().FindIndex(v);
-  if (index == 0) return S_OK;
-  return handOut(p->vertexObject(body_, index), vertex);
+  return answerKernel([&]() -> HRESULT {
+    if (!vertex) return E_POINTER;
+    *vertex = nullptr;
+    auto p = part();
+    if (!p) return E_FAIL;
+    std::lock_guard guard(p->sim().lock());
+    // The vertex at the start or end of the curve's parameter range.
+    TopoDS_Vertex a, b;
+    TopExp::Vertices(TopoDS::Edge(shape_), a, b, true);
+    if (shape_.Orientation() == TopAbs_REVERSED) std::swap(a, b);
+    const TopoDS_Vertex& v = start ? a : b;
+    if (v.IsNull()) return S_OK;
+    const int index = body_->vertices().FindIndex(v);
+    if (index == 0) return S_OK;
+    return handOut(p->vertexObject(body_, index), vertex);
+  });
 }
 
 HRESULT EdgeView::GetStartVertex(IVertex** vertex) { return vertexAt(true, vertex); }
@@ -655,45 +691,55 @@ HRESULT EdgeView::Select4(VARIANT_BOOL append, ISelectData* data, VARIANT_BOOL* 
 // ---- vertices ----
 
 HRESULT VertexView::GetPoint(VARIANT* point) {
-  if (!point) return E_POINTER;
-  putXyz(point, BRep_Tool::Pnt(TopoDS::Vertex(shape_)).XYZ());
-  return S_OK;
+  return answerKernel([&]() -> HRESULT {
+    if (!point) return E_POINTER;
+    putXyz(point, BRep_Tool::Pnt(TopoDS::Vertex(shape_)).XYZ());
+    return S_OK;
+  });
 }
 
 HRESULT VertexView::GetAdjacentFaceCount(int32_t* count) {
-  if (!count) return E_POINTER;
-  body_->ensureAdjacency();
-  *count = body_->vertexFaces.Contains(shape_)
-               ? static_cast<int32_t>(distinctCount(body_->vertexFaces.FindFromKey(shape_)))
-               : 0;
-  return S_OK;
+  return answerKernel([&]() -> HRESULT {
+    if (!count) return E_POINTER;
+    body_->ensureAdjacency();
+    *count = body_->vertexFaces.Contains(shape_)
+                 ? static_cast<int32_t>(distinctCount(body_->vertexFaces.FindFromKey(shape_)))
+                 : 0;
+    return S_OK;
+  });
 }
 
 HRESULT VertexView::GetAdjacentFaces(VARIANT* faces) {
-  body_->ensureAdjacency();
-  if (!body_->vertexFaces.Contains(shape_)) {
-    if (faces) pc::variantClear(faces);
-    return faces ? S_OK : E_POINTER;
-  }
-  return listOf(part(), body_, body_->faces(), &body_->vertexFaces.FindFromKey(shape_), makeFace, faces);
+  return answerKernel([&]() -> HRESULT {
+    body_->ensureAdjacency();
+    if (!body_->vertexFaces.Contains(shape_)) {
+      if (faces) pc::variantClear(faces);
+      return faces ? S_OK : E_POINTER;
+    }
+    return listOf(part(), body_, body_->faces(), &body_->vertexFaces.FindFromKey(shape_), makeFace, faces);
+  });
 }
 
 HRESULT VertexView::GetEdgeCount(int32_t* count) {
-  if (!count) return E_POINTER;
-  body_->ensureAdjacency();
-  *count = body_->vertexEdges.Contains(shape_)
-               ? static_cast<int32_t>(distinctCount(body_->vertexEdges.FindFromKey(shape_)))
-               : 0;
-  return S_OK;
+  return answerKernel([&]() -> HRESULT {
+    if (!count) return E_POINTER;
+    body_->ensureAdjacency();
+    *count = body_->vertexEdges.Contains(shape_)
+                 ? static_cast<int32_t>(distinctCount(body_->vertexEdges.FindFromKey(shape_)))
+                 : 0;
+    return S_OK;
+  });
 }
 
 HRESULT VertexView::GetEdges(VARIANT* edges) {
-  body_->ensureAdjacency();
-  if (!body_->vertexEdges.Contains(shape_)) {
-    if (edges) pc::variantClear(edges);
-    return edges ? S_OK : E_POINTER;
-  }
-  return listOf(part(), body_, body_->edges, &body_->vertexEdges.FindFromKey(shape_), makeEdge, edges);
+  return answerKernel([&]() -> HRESULT {
+    body_->ensureAdjacency();
+    if (!body_->vertexEdges.Contains(shape_)) {
+      if (edges) pc::variantClear(edges);
+      return edges ? S_OK : E_POINTER;
+    }
+    return listOf(part(), body_, body_->edges, &body_->vertexEdges.FindFromKey(shape_), makeEdge, edges);
+  });
 }
 
 HRESULT VertexView::Select2(VARIANT_BOOL append, int32_t mark, VARIANT_BOOL* done) {
@@ -706,91 +752,103 @@ HRESULT VertexView::Select4(VARIANT_BOOL append, ISelectData* data, VARIANT_BOOL
 // ---- curves ----
 
 HRESULT CurveView::Identity(int32_t* kind) {
-  if (!kind) return E_POINTER;
-  *kind = curveKind(curve_);
-  return S_OK;
+  return answerKernel([&]() -> HRESULT {
+    if (!kind) return E_POINTER;
+    *kind = curveKind(curve_);
+    return S_OK;
+  });
 }
 
 HRESULT CurveView::IsBcurve(VARIANT_BOOL* bcurve) {
-  if (!bcurve) return E_POINTER;
-  const int32_t kind = curveKind(curve_);
-  *bcurve = kind == kCurveBSpline || kind == kCurveSpline ? pc::VARIANT_TRUE : pc::VARIANT_FALSE;
-  return S_OK;
+  return answerKernel([&]() -> HRESULT {
+    if (!bcurve) return E_POINTER;
+    const int32_t kind = curveKind(curve_);
+    *bcurve = kind == kCurveBSpline || kind == kCurveSpline ? pc::VARIANT_TRUE : pc::VARIANT_FALSE;
+    return S_OK;
+  });
 }
 
 HRESULT CurveView::GetCircleParams(VARIANT* params) {
-  if (!params) return E_POINTER;
-  pc::variantClear(params);
-  auto circle = Handle(Geom_Circle)::DownCast(curve_);
-  if (circle.IsNull()) return S_OK;
-  const gp_Pnt c = circle->Location();
-  const gp_Dir a = circle->Axis().Direction();
-  putDoubles(params, {c.X(), c.Y(), c.Z(), a.X(), a.Y(), a.Z(), circle->Radius()});
-  return S_OK;
+  return answerKernel([&]() -> HRESULT {
+    if (!params) return E_POINTER;
+    pc::variantClear(params);
+    auto circle = Handle(Geom_Circle)::DownCast(curve_);
+    if (circle.IsNull()) return S_OK;
+    const gp_Pnt c = circle->Location();
+    const gp_Dir a = circle->Axis().Direction();
+    putDoubles(params, {c.X(), c.Y(), c.Z(), a.X(), a.Y(), a.Z(), circle->Radius()});
+    return S_OK;
+  });
 }
 
 HRESULT CurveView::GetEllipseParams(VARIANT* params) {
-  if (!params) return E_POINTER;
-  pc::variantClear(params);
-  auto ellipse = Handle(Geom_Ellipse)::DownCast(curve_);
-  if (ellipse.IsNull()) return S_OK;
-  const gp_Pnt c = ellipse->Location();
-  const gp_Dir x = ellipse->XAxis().Direction(), y = ellipse->YAxis().Direction();
-  putDoubles(params, {c.X(), c.Y(), c.Z(), ellipse->MajorRadius(), x.X(), x.Y(), x.Z(), ellipse->MinorRadius(), y.X(),
-                      y.Y(), y.Z()});
-  return S_OK;
+  return answerKernel([&]() -> HRESULT {
+    if (!params) return E_POINTER;
+    pc::variantClear(params);
+    auto ellipse = Handle(Geom_Ellipse)::DownCast(curve_);
+    if (ellipse.IsNull()) return S_OK;
+    const gp_Pnt c = ellipse->Location();
+    const gp_Dir x = ellipse->XAxis().Direction(), y = ellipse->YAxis().Direction();
+    putDoubles(params, {c.X(), c.Y(), c.Z(), ellipse->MajorRadius(), x.X(), x.Y(), x.Z(), ellipse->MinorRadius(), y.X(),
+                        y.Y(), y.Z()});
+    return S_OK;
+  });
 }
 
 HRESULT CurveView::GetLineParams(VARIANT* params) {
-  if (!params) return E_POINTER;
-  pc::variantClear(params);
-  auto line = Handle(Geom_Line)::DownCast(curve_);
-  if (line.IsNull()) return S_OK;
-  const gp_Pnt p = line->Position().Location();
-  const gp_Dir d = line->Position().Direction();
-  putDoubles(params, {p.X(), p.Y(), p.Z(), d.X(), d.Y(), d.Z()});
-  return S_OK;
+  return answerKernel([&]() -> HRESULT {
+    if (!params) return E_POINTER;
+    pc::variantClear(params);
+    auto line = Handle(Geom_Line)::DownCast(curve_);
+    if (line.IsNull()) return S_OK;
+    const gp_Pnt p = line->Position().Location();
+    const gp_Dir d = line->Position().Direction();
+    putDoubles(params, {p.X(), p.Y(), p.Z(), d.X(), d.Y(), d.Z()});
+    return S_OK;
+  });
 }
 
 HRESULT CurveView::GetBCurveParams(VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL, VARIANT* params) {
-  if (!params) return E_POINTER;
-  pc::variantClear(params);
-  const int32_t kind = curveKind(curve_);
-  if (kind != kCurveBSpline && kind != kCurveSpline) return S_OK;
-  Handle(Geom_BSplineCurve) spline = Handle(Geom_BSplineCurve)::DownCast(curve_);
-  if (spline.IsNull()) {
-    Handle(Geom_Curve) piece = new Geom_TrimmedCurve(curve_, first_, last_);
-    spline = GeomConvert::CurveToBSplineCurve(piece);
-  }
-  if (spline.IsNull()) return S_OK;
-  const bool periodic = spline->IsPeriodic();
-  const bool rational = spline->IsRational();
-  const int32_t count = spline->NbPoles();
-  const int32_t order = spline->Degree() + 1;
-  int32_t header[4] = {rational ? 4 : 3, order, count, periodic ? 1 : 0};
-  double packed[2];
-  std::memcpy(packed, header, sizeof header);
-  std::vector<double> out{packed[0], packed[1]};
-  // Flat knots: count + order of them, or count + 1 for a periodic curve
-  // (its knots over one period).
-  const TColStd_Array1OfReal& flat = spline->KnotSequence();
-  const int32_t knotCount = periodic ? count + 1 : count + order;
-  if (periodic) {
-    for (int i = 1; i <= spline->NbKnots(); ++i)
-      for (int m = 0; m < spline->Multiplicity(i) && static_cast<int32_t>(out.size()) < 2 + knotCount; ++m)
-        out.push_back(spline->Knot(i));
-  } else {
-    for (int i = flat.Lower(); i <= flat.Upper() && static_cast<int32_t>(out.size()) < 2 + knotCount; ++i)
-      out.push_back(flat(i));
-  }
-  while (static_cast<int32_t>(out.size()) < 2 + knotCount) out.push_back(out.back());
-  for (int i = 1; i <= count; ++i) {
-    const gp_Pnt p = spline->Pole(i);
-    out.insert(out.end(), {p.X(), p.Y(), p.Z()});
-    if (rational) out.push_back(spline->Weight(i));
-  }
-  putDoubles(params, out);
-  return S_OK;
+  return answerKernel([&]() -> HRESULT {
+    if (!params) return E_POINTER;
+    pc::variantClear(params);
+    const int32_t kind = curveKind(curve_);
+    if (kind != kCurveBSpline && kind != kCurveSpline) return S_OK;
+    Handle(Geom_BSplineCurve) spline = Handle(Geom_BSplineCurve)::DownCast(curve_);
+    if (spline.IsNull()) {
+      Handle(Geom_Curve) piece = new Geom_TrimmedCurve(curve_, first_, last_);
+      spline = GeomConvert::CurveToBSplineCurve(piece);
+    }
+    if (spline.IsNull()) return S_OK;
+    const bool periodic = spline->IsPeriodic();
+    const bool rational = spline->IsRational();
+    const int32_t count = spline->NbPoles();
+    const int32_t order = spline->Degree() + 1;
+    int32_t header[4] = {rational ? 4 : 3, order, count, periodic ? 1 : 0};
+    double packed[2];
+    std::memcpy(packed, header, sizeof header);
+    std::vector<double> out{packed[0], packed[1]};
+    // Flat knots: count + order of them, or count + 1 for a periodic curve
+    // (its knots over one period).
+    const TColStd_Array1OfReal& flat = spline->KnotSequence();
+    const int32_t knotCount = periodic ? count + 1 : count + order;
+    if (periodic) {
+      for (int i = 1; i <= spline->NbKnots(); ++i)
+        for (int m = 0; m < spline->Multiplicity(i) && static_cast<int32_t>(out.size()) < 2 + knotCount; ++m)
+          out.push_back(spline->Knot(i));
+    } else {
+      for (int i = flat.Lower(); i <= flat.Upper() && static_cast<int32_t>(out.size()) < 2 + knotCount; ++i)
+        out.push_back(flat(i));
+    }
+    while (static_cast<int32_t>(out.size()) < 2 + knotCount) out.push_back(out.back());
+    for (int i = 1; i <= count; ++i) {
+      const gp_Pnt p = spline->Pole(i);
+      out.insert(out.end(), {p.X(), p.Y(), p.Z()});
+      if (rational) out.push_back(spline->Weight(i));
+    }
+    putDoubles(params, out);
+    return S_OK;
+  });
 }
 
 // ---- surfaces ----
@@ -806,59 +864,67 @@ Handle(Geom_Surface) basisOf(Handle(Geom_Surface) surface) {
 }  // namespace
 
 HRESULT SurfaceView::Identity(int32_t* kind) {
-  if (!kind) return E_POINTER;
-  Handle(Geom_Surface) s = basisOf(surface_);
-  *kind = s->IsKind(STANDARD_TYPE(Geom_Plane))                ? kSurfacePlane
-          : s->IsKind(STANDARD_TYPE(Geom_CylindricalSurface)) ? kSurfaceCylinder
-          : s->IsKind(STANDARD_TYPE(Geom_ConicalSurface))     ? kSurfaceCone
-          : s->IsKind(STANDARD_TYPE(Geom_SphericalSurface))   ? kSurfaceSphere
-          : s->IsKind(STANDARD_TYPE(Geom_ToroidalSurface))    ? kSurfaceTorus
-          : s->IsKind(STANDARD_TYPE(Geom_BSplineSurface)) || s->IsKind(STANDARD_TYPE(Geom_BezierSurface))
-              ? kSurfaceBSpline
-              : kSurfaceOther;
-  return S_OK;
+  return answerKernel([&]() -> HRESULT {
+    if (!kind) return E_POINTER;
+    Handle(Geom_Surface) s = basisOf(surface_);
+    *kind = s->IsKind(STANDARD_TYPE(Geom_Plane))                ? kSurfacePlane
+            : s->IsKind(STANDARD_TYPE(Geom_CylindricalSurface)) ? kSurfaceCylinder
+            : s->IsKind(STANDARD_TYPE(Geom_ConicalSurface))     ? kSurfaceCone
+            : s->IsKind(STANDARD_TYPE(Geom_SphericalSurface))   ? kSurfaceSphere
+            : s->IsKind(STANDARD_TYPE(Geom_ToroidalSurface))    ? kSurfaceTorus
+            : s->IsKind(STANDARD_TYPE(Geom_BSplineSurface)) || s->IsKind(STANDARD_TYPE(Geom_BezierSurface))
+                ? kSurfaceBSpline
+                : kSurfaceOther;
+    return S_OK;
+  });
 }
 
 HRESULT SurfaceView::IsPlane(VARIANT_BOOL* plane) {
-  if (!plane) return E_POINTER;
-  *plane = basisOf(surface_)->IsKind(STANDARD_TYPE(Geom_Plane)) ? pc::VARIANT_TRUE : pc::VARIANT_FALSE;
-  return S_OK;
+  return answerKernel([&]() -> HRESULT {
+    if (!plane) return E_POINTER;
+    *plane = basisOf(surface_)->IsKind(STANDARD_TYPE(Geom_Plane)) ? pc::VARIANT_TRUE : pc::VARIANT_FALSE;
+    return S_OK;
+  });
 }
 
 HRESULT SurfaceView::IsCylinder(VARIANT_BOOL* cylinder) {
-  if (!cylinder) return E_POINTER;
-  *cylinder =
-      basisOf(surface_)->IsKind(STANDARD_TYPE(Geom_CylindricalSurface)) ? pc::VARIANT_TRUE : pc::VARIANT_FALSE;
-  return S_OK;
+  return answerKernel([&]() -> HRESULT {
+    if (!cylinder) return E_POINTER;
+    *cylinder =
+        basisOf(surface_)->IsKind(STANDARD_TYPE(Geom_CylindricalSurface)) ? pc::VARIANT_TRUE : pc::VARIANT_FALSE;
+    return S_OK;
+  });
 }
 
 HRESULT SurfaceView::GetParams(VARIANT* params) {
-  if (!params) return E_POINTER;
-  pc::variantClear(params);
-  Handle(Geom_Surface) s = basisOf(surface_);
-  auto axisOf = [](const gp_Ax3& a) {
-    const gp_Pnt o = a.Location();
-    const gp_Dir d = a.Direction();
-    return std::vector<double>{o.X(), o.Y(), o.Z(), d.X(), d.Y(), d.Z()};
-  };
-  if (auto plane = Handle(Geom_Plane)::DownCast(s); !plane.IsNull()) {
-    putDoubles(params, axisOf(plane->Position()));
-  } else if (auto cyl = Handle(Geom_CylindricalSurface)::DownCast(s); !cyl.IsNull()) {
-    auto v = axisOf(cyl->Position());
-    v.push_back(cyl->Radius());
-    putDoubles(params, v);
-  } else if (auto cone = Handle(Geom_ConicalSurface)::DownCast(s); !cone.IsNull()) {
-    auto v = axisOf(cone->Position());
-    v.push_back(cone->RefRadius());
-    v.push_back(cone->SemiAngle());
-    putDoubles(params, v);
-  } else if (auto torus = Handle(Geom_ToroidalSurface)::DownCast(s); !torus.IsNull()) {
-    auto v = axisOf(torus->Position());
-    v.push_back(torus->MajorRadius());
-    v.push_back(torus->MinorRadius());
-    putDoubles(params, v);
-  }
-  return S_OK;
+  return answerKernel([&]() -> HRESULT {
+    if (!params) return E_POINTER;
+    pc::variantClear(params);
+    Handle(Geom_Surface) s = basisOf(surface_);
+    auto axisOf = [](const gp_Ax3& a) {
+      const gp_Pnt o = a.Location();
+      const gp_Dir d = a.Direction();
+      return std::vector<double>{o.X(), o.Y(), o.Z(), d.X(), d.Y(), d.Z()};
+    };
+    if (auto plane = Handle(Geom_Plane)::DownCast(s); !plane.IsNull()) {
+      putDoubles(params, axisOf(plane->Position()));
+    } else if (auto cyl = Handle(Geom_CylindricalSurface)::DownCast(s); !cyl.IsNull()) {
+      auto v = axisOf(cyl->Position());
+      v.push_back(cyl->Radius());
+      putDoubles(params, v);
+    } else if (auto cone = Handle(Geom_ConicalSurface)::DownCast(s); !cone.IsNull()) {
+      auto v = axisOf(cone->Position());
+      v.push_back(cone->RefRadius());
+      v.push_back(cone->SemiAngle());
+      putDoubles(params, v);
+    } else if (auto torus = Handle(Geom_ToroidalSurface)::DownCast(s); !torus.IsNull()) {
+      auto v = axisOf(torus->Position());
+      v.push_back(torus->MajorRadius());
+      v.push_back(torus->MinorRadius());
+      putDoubles(params, v);
+    }
+    return S_OK;
+  });
 }
 
 // ---- math ----

@@ -971,3 +971,54 @@ TEST_F(PartTest, WorkPastTheCallersDeadlineMakesNoFeature) {
   EXPECT_TRUE(Cut(T, sim::kEndBlind, 0.01));
   EXPECT_NEAR(Volume(), plate - 400 * kPi * 0.003 * 0.003 * 0.01, 1e-9);
 }
+
+// A square swept along a helix of a small helix angle (a helical gear's
+// tooth space at 0.001 to 3 degrees): the edges along the helix are nearly
+// straight, within the kernel's precision of a circle of a radius many
+// times their length and, below a hundredth of a degree, of their chord.
+// They read back as the curves they are, not as circles, and asking for
+// them answers (it does not throw out of the call).
+TEST_F(PartTest, EdgesAlongAHelixOfASmallHelixAngleReadBackAsCurves) {
+  const double radius = 0.01, height = 0.01;
+  for (const double degrees : {0.001, 0.01, 1.0, 3.0}) {
+    doc_->ClearSelection2(T);
+    Sketch(L"Front Plane", [&](sim::ISketchManager* s) {
+      ComPtr<pc::IDispatch> circle;
+      s->CreateCircleByRadius(0, 0, 0, radius, circle.put());
+    });
+    // The helix angle from the axis: tan(beta) = 2 pi r / lead.
+    const double lead = 2 * kPi * radius / std::tan(degrees * kPi / 180);
+    ASSERT_EQ(doc_->InsertHelix(F, F, F, F, 2, height, lead, height / lead, 0, 0), pc::S_OK) << degrees;
+    auto helix = Last();
+    Sketch(L"Front Plane", [&](sim::ISketchManager* s) { Rectangle(s, radius - 5e-4, -5e-4, radius + 5e-4, 5e-4); });
+    auto profile = Last();
+    VARIANT_BOOL done = F;
+    doc_->ClearSelection2(T);
+    profile->Select2(F, 1, &done);
+    helix->Select2(T, 4, &done);
+    ComPtr<sim::IFeature> sweep;
+    features_->InsertProtrusionSwept(F, F, 0, F, F, 0, 0, F, 0.0, 0.0, 0, 0, F, T, T, 0.0, F, sweep.put());
+    ASSERT_TRUE(sweep) << degrees;
+
+    int rising = 0;
+    for (const auto& edge : Objects<sim::IEdge>([&] {
+           pc::Variant edges;
+           Bodies().back()->GetEdges(edges.put());
+           return edges;
+         }())) {
+      pc::Variant params;
+      ASSERT_EQ(edge->GetCurveParams2(params.put()), pc::S_OK) << degrees;
+      const std::vector<double> p = Doubles(params);
+      ASSERT_GE(p.size(), 6u);
+      if (std::abs(p[5] - p[2]) < height / 2) continue;
+      ++rising;
+      ComPtr<sim::ICurve> curve;
+      ASSERT_EQ(edge->GetCurve(curve.put()), pc::S_OK) << degrees;
+      ASSERT_TRUE(curve) << degrees;
+      int32_t kind = 0;
+      curve->Identity(&kind);
+      EXPECT_EQ(kind, sim::kCurveBSpline) << degrees << " degrees";
+    }
+    EXPECT_EQ(rising, 4) << degrees << " degrees";
+  }
+}
