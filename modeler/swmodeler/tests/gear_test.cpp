@@ -754,6 +754,20 @@ TEST_F(GearModel, AHelicalFilletBeforeThePatternIsMadeOnceTheTeethAre) {
   EXPECT_EQ(Part::PartState()["bodies"].size(), 1u);
 }
 
+TEST_F(GearModel, AToothSpaceThatMakesNothingIsTheStepNamed) {
+  // SolidWorks takes the tooth space's sweep and makes nothing: the report
+  // names that step first, as made nothing, not only the pattern after it
+  // that finds no space to repeat.
+  FailNext("FeatureManager.InsertCutSwept");
+  ModelRun run;
+  ASSERT_TRUE(run.Build("spur_gear_20.xml"));
+  std::vector<std::string> failed;
+  for (const auto& [code, text] : g_progress)
+    if (code == KVX_PROGRESS_FEATURE_FAILED) failed.push_back(text);
+  ASSERT_FALSE(failed.empty());
+  EXPECT_EQ(failed.front(), "ToothCut1");
+}
+
 // The unit tangent at `at`, an end of the arc, pointing into the arc.
 gp_Vec2d IntoArc(const KVXArc& arc, const KVXPoint& at) {
   const KVXPoint& other = std::hypot(arc.m_ptStart.m_x - at.m_x, arc.m_ptStart.m_y - at.m_y) < 1e-9 ? arc.m_ptEnd
