@@ -55,13 +55,13 @@ class Refusal {
   }
   // A length that may also be 0 (a part without that feature).
   bool lengthOrNone(unsigned id, double value) { return value == 0 || length(id, value); }
-  // The module of a toothed part.
-  bool module(unsigned id, double value) {
+  // The module of a toothed part; `least` is the floor of its kind.
+  bool module(unsigned id, double value, double least = kMinModule) {
     if (!finite(id, value)) return false;
-    if (!(value >= kMinModule && value <= kMaxModule))
-      return refuseValue(id, value, "is not a module from " + number(kMinModule) + " to " + number(kMaxModule) +
-                                        (value < kMinModule ? " mm (the geometry kernel cannot build smaller teeth)"
-                                                            : " mm"));
+    if (!(value >= least && value <= kMaxModule))
+      return refuseValue(id, value, "is not a module from " + number(least) + " to " + number(kMaxModule) +
+                                        (value < least ? " mm (the geometry kernel cannot build smaller teeth)"
+                                                       : " mm"));
     return true;
   }
   bool teeth(unsigned id, int value, int most = kMaxTeeth) {
@@ -146,10 +146,15 @@ bool checkGear(const KVXGearData& g, Refusal& r) {
   if (type == KVX_GEAR_RACK) return checkRack(g, r);
   // The pressure angle is carried, not drawn (the flanks are arcs through
   // fixed points), but a gear has one of the standard range.
-  if (!(r.module(1556, g.m_dModule) && r.teeth(1557, g.m_nTeeth, isHelicalForm(type) ? kMaxCurvedTeeth : kMaxTeeth) &&
+  if (!(r.module(1556, g.m_dModule, isHelicalForm(type) ? kMinCurvedModule : kMinModule) &&
+        r.teeth(1557, g.m_nTeeth, isHelicalForm(type) ? kMaxCurvedTeeth : kMaxTeeth) &&
         r.pressureAngle(1558, g.m_dPressureAngle) && r.length(1559, g.m_dFaceWidth) &&
         r.length(1560, g.m_dBoreDiameter)))
     return false;
+  if (type == KVX_SPUR_GEAR && g.m_nTeeth < kMinSpurTeeth)
+    return r.refuseValue(1557, g.m_nTeeth,
+                         "is below " + std::to_string(kMinSpurTeeth) +
+                             " for a spur gear (fewer tooth spaces cut into one another)");
   // The lead of a helical tooth is pi d / tan(beta): a helix angle of 0 has
   // none, and towards 90 degrees the gear grows without bound.
   if (isHelicalForm(type) &&
@@ -179,7 +184,7 @@ bool checkGear(const KVXGearData& g, Refusal& r) {
 }
 
 bool checkBevelGear(const KVXBevelGearData& g, Refusal& r) {
-  if (!(r.module(1556, g.m_dModule) && r.teeth(1557, g.m_nTeeth, kMaxCurvedTeeth) &&
+  if (!(r.module(1556, g.m_dModule, kMinCurvedModule) && r.teeth(1557, g.m_nTeeth, kMaxCurvedTeeth) &&
         r.teeth(1575, g.m_nMatingTeeth, kMaxCurvedTeeth) && r.length(1559, g.m_dFaceWidth) &&
         r.lengthOrNone(1560, g.m_dBoreDiameter) && r.pressureAngle(1558, g.m_dPressureAngle)))
     return false;
@@ -199,7 +204,7 @@ bool checkBevelGear(const KVXBevelGearData& g, Refusal& r) {
 
 bool checkBevelArcGear(const KVXBevelArcGearData& g, Refusal& r) {
   // Its geometry comes from its sub-features; the teeth make its pattern.
-  return r.module(1556, g.m_dModule) && r.teeth(1557, g.m_nTeeth, kMaxCurvedTeeth) &&
+  return r.module(1556, g.m_dModule, kMinCurvedModule) && r.teeth(1557, g.m_nTeeth, kMaxCurvedTeeth) &&
          r.teeth(1575, g.m_nMatingTeeth, kMaxCurvedTeeth) && r.finite(1559, g.m_dFaceWidth) && r.finite(1558, g.m_dPressureAngle) &&
          r.finite(1560, g.m_dBoreDiameter) && r.finite(1576, g.m_dArcValue);
 }
