@@ -241,8 +241,10 @@ bool checkSpring(const KVXSpringData& s, Refusal& r) {
   if (!(r.length(1615, d) && r.length(1616, D) && r.length(1618, H0) && r.finite(1617, n) &&
         r.finite(1619, s.m_dExtraValue)))
     return false;
-  if (!(d >= kMinWireDiameter))
-    return r.refuseValue(1615, d, "is below " + number(kMinWireDiameter) + " mm (the geometry kernel cannot build thinner wire)");
+  const bool extension = s.m_nDataType == KVX_EXTENSION_SPRING_A || s.m_nDataType == KVX_EXTENSION_SPRING_B;
+  const double thinnest = extension ? kMinExtensionWireDiameter : kMinWireDiameter;
+  if (!(d >= thinnest))
+    return r.refuseValue(1615, d, "is below " + number(thinnest) + " mm (the geometry kernel cannot build thinner wire)");
   if (!(n > 0) || n > kMaxCoils)
     return r.refuseValue(1617, n, "is not a coil count above 0 and at most " + number(kMaxCoils));
   if (!r.inProportion(1618, H0, D, kMaxSpringAspect)) return false;

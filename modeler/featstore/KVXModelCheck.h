@@ -52,10 +52,12 @@ inline constexpr double kMinDedendumAngle = 5.0;
 inline constexpr double kMaxDedendumAngle = 45.0;
 // Active coils of a spring.
 inline constexpr double kMaxCoils = 200.0;
-// A spring's wire (millimetres), swept in millimetres like a tooth: every
-// spring form builds from 0.1; at 0.05 the compression spring's ground ends
-// are not cut.
+// A spring's wire (millimetres). Thin wire is swept in millimetres like a
+// tooth: compression springs are exact from 0.1 (at 0.05 their ground ends
+// are not cut). Extension springs keep 0.5: below it one form sweeps 16%
+// too much wire (0.3 to 0.45) and the other 2% too little (0.1, 0.2).
 inline constexpr double kMinWireDiameter = 0.1;
+inline constexpr double kMinExtensionWireDiameter = 0.5;
 // A design length (millimetres): kernel tolerances end below the lower one.
 inline constexpr double kMinLength = 0.001;
 inline constexpr double kMaxLength = 100000.0;

@@ -209,6 +209,8 @@ TEST(ModelCheck, DesignValuesThatCannotBeBuiltAreRefusedBeforeTheBuilder) {
       {"bevel module 0.01", 1580, el(1556, "0.01"), bevelRefs(), bevel(20, 40, 0.05, 0), "Module 0.01"},
       {"wire 0.05", 1630, springValues("0.05", "0.5", "5"), kFreeLength, freeLength(1.5),
        "WireDiameter 0.05 is below 0.1"},
+      {"extension wire 0.3", 1635, springValues("0.3", "3", "5"), kFreeLength, freeLength(9),
+       "WireDiameter 0.3 is below 0.5"},
       // Tooth spaces of 3 or 4 teeth cut into one another.
       {"spur gear of 4 teeth", 1562, m2, gearRefs(), gear(4, 10, 1), "Teeth 4 is below 5 for a spur gear"},
 

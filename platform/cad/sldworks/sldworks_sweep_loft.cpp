@@ -211,10 +211,10 @@ bool isStraight(const TopoDS_Wire& wire) {
 }
 
 // The kernel's pipe maker builds its sections to a fixed tolerance of 1e-4
-// in the unit of the shapes it is given (fine sweeps give it millimetres,
-// see sweep below). For a
-// region or path with an edge shorter than that it makes no section and then
-// reads the one it did not make, a crash: such a shape gets no pipe.
+// in the unit of the shapes it is given (metres, or millimetres for the
+// sweeps that sweep() makes in millimetres). For a region or path with an
+// edge shorter than that it makes no section and then reads the one it did
+// not make, a crash: such a shape gets no pipe.
 constexpr double kPipeTolerance = 1e-4;
 
 // Whether every edge of the shape is at least `shortest` long.
@@ -284,12 +284,13 @@ std::optional<FeatureResult> sweep(PartModel& part, const SweepCall& call) {
   // spring wire, so the pipe is made in millimetres (InMillimetres says
   // more): always for a cut (tooth spaces; the conical hub's leaning spaces
   // are not cut whole in metres even at module 1), and for a boss whose
-  // profile has an edge within ten times of that tolerance (wire below a
-  // third of a millimetre). A coarser boss is swept in metres as before: the
-  // compression spring of wire 1 swept in millimetres leaves a ground end
-  // apart from its coil.
+  // profile has an edge shorter than 0.75 mm (compression spring wire below
+  // 0.24 mm). A coarser boss is swept in metres as before: the compression
+  // spring of wire 1 swept in millimetres leaves a ground end apart from its
+  // coil, and the first extension spring form, swept in millimetres, keeps
+  // its wire leaning against its path (2% less wire).
   const bool fine = call.cut || std::any_of(regions.begin(), regions.end(), [](const TopoDS_Face& r) {
-                      return !pipeCanResolve(r, 10 * kPipeTolerance);
+                      return !pipeCanResolve(r, 7.5 * kPipeTolerance);
                     });
   std::optional<InMillimetres> pathInMm;
   if (fine) pathInMm.emplace(path->wire);
