@@ -55,13 +55,13 @@ class Refusal {
   }
   // A length that may also be 0 (a part without that feature).
   bool lengthOrNone(unsigned id, double value) { return value == 0 || length(id, value); }
-  // The module of a toothed part.
-  bool module(unsigned id, double value) {
+  // The module of a toothed part; `least` is the floor of its kind.
+  bool module(unsigned id, double value, double least = kMinModule) {
     if (!finite(id, value)) return false;
-    if (!(value >= kMinModule && value <= kMaxModule))
-      return refuseValue(id, value, "is not a module from " + number(kMinModule) + " to " + number(kMaxModule) +
-                                        (value < kMinModule ? " mm (the geometry kernel cannot build smaller teeth)"
-                                                            : " mm"));
+    if (!(value >= least && value <= kMaxModule))
+      return refuseValue(id, value, "is not a module from " + number(least) + " to " + number(kMaxModule) +
+                                        (value < least ? " mm (the geometry kernel cannot build smaller teeth)"
+                                                       : " mm"));
     return true;
   }
   bool teeth(unsigned id, int value, int most = kMaxTeeth) {
@@ -95,14 +95,18 @@ class Refusal {
                                         number(kMaxPressureAngle) + " degrees");
     return true;
   }
-  // A helical tooth's helix angle: above 0 (a helix of no lead) and at most
-  // the steepest of the catalogue. No floor above 0: the kernel sweeps and
-  // rounds the tooth spaces of the 14-tooth gear down to 1e-14 degrees
-  // (measured).
+  // A helical tooth's helix angle: from a floor to the steepest of the
+  // catalogue. The floor, measured on the 14-tooth gear of module 2 with its
+  // tooth spaces cut in millimetres: from 0.003 to 0.02 degrees the pattern
+  // of the nearly straight spaces leaves a sliver on a tooth top and the
+  // root rounding makes nothing; from 0.05 degrees up every space is cut
+  // and rounded. A helical gear of a hundredth of a degree is no catalogue
+  // part; its tooth is straight within 4 micrometres over 10 mm.
   bool helixAngle(unsigned id, double value) {
     if (!finite(id, value)) return false;
-    if (!(value > 0 && value <= kMaxHelixAngle))
-      return refuseValue(id, value, "is not an angle above 0 and at most " + number(kMaxHelixAngle) + " degrees");
+    if (!(value >= kMinHelixAngle && value <= kMaxHelixAngle))
+      return refuseValue(id, value, "is not an angle from " + number(kMinHelixAngle) + " to " +
+                                        number(kMaxHelixAngle) + " degrees");
     return true;
   }
   bool below(unsigned id, double value, double limit, const char* what) {
@@ -148,10 +152,15 @@ bool checkGear(const KVXGearData& g, Refusal& r) {
   if (type == KVX_GEAR_RACK) return checkRack(g, r);
   // The pressure angle is carried, not drawn (the flanks are arcs through
   // fixed points), but a gear has one of the standard range.
-  if (!(r.module(1556, g.m_dModule) && r.teeth(1557, g.m_nTeeth, isHelicalForm(type) ? kMaxCurvedTeeth : kMaxTeeth) &&
+  if (!(r.module(1556, g.m_dModule, isHelicalForm(type) ? kMinCurvedModule : kMinModule) &&
+        r.teeth(1557, g.m_nTeeth, isHelicalForm(type) ? kMaxCurvedTeeth : kMaxTeeth) &&
         r.pressureAngle(1558, g.m_dPressureAngle) && r.length(1559, g.m_dFaceWidth) &&
         r.length(1560, g.m_dBoreDiameter)))
     return false;
+  if (type == KVX_SPUR_GEAR && g.m_nTeeth < kMinSpurTeeth)
+    return r.refuseValue(1557, g.m_nTeeth,
+                         "is below " + std::to_string(kMinSpurTeeth) +
+                             " for a spur gear (fewer tooth spaces cut into one another)");
   // The lead of a helical tooth is pi d / tan(beta): a helix angle of 0 has
   // none, and towards 90 degrees the gear grows without bound.
   if (isHelicalForm(type) &&
@@ -181,7 +190,7 @@ bool checkGear(const KVXGearData& g, Refusal& r) {
 }
 
 bool checkBevelGear(const KVXBevelGearData& g, Refusal& r) {
-  if (!(r.module(1556, g.m_dModule) && r.teeth(1557, g.m_nTeeth, kMaxCurvedTeeth) &&
+  if (!(r.module(1556, g.m_dModule, kMinCurvedModule) && r.teeth(1557, g.m_nTeeth, kMaxCurvedTeeth) &&
         r.teeth(1575, g.m_nMatingTeeth, kMaxCurvedTeeth) && r.length(1559, g.m_dFaceWidth) &&
         r.lengthOrNone(1560, g.m_dBoreDiameter) && r.pressureAngle(1558, g.m_dPressureAngle)))
     return false;
@@ -201,7 +210,7 @@ bool checkBevelGear(const KVXBevelGearData& g, Refusal& r) {
 
 bool checkBevelArcGear(const KVXBevelArcGearData& g, Refusal& r) {
   // Its geometry comes from its sub-features; the teeth make its pattern.
-  return r.module(1556, g.m_dModule) && r.teeth(1557, g.m_nTeeth, kMaxCurvedTeeth) &&
+  return r.module(1556, g.m_dModule, kMinCurvedModule) && r.teeth(1557, g.m_nTeeth, kMaxCurvedTeeth) &&
          r.teeth(1575, g.m_nMatingTeeth, kMaxCurvedTeeth) && r.finite(1559, g.m_dFaceWidth) && r.finite(1558, g.m_dPressureAngle) &&
          r.finite(1560, g.m_dBoreDiameter) && r.finite(1576, g.m_dArcValue);
 }
@@ -238,8 +247,10 @@ bool checkSpring(const KVXSpringData& s, Refusal& r) {
   if (!(r.length(1615, d) && r.length(1616, D) && r.length(1618, H0) && r.finite(1617, n) &&
         r.finite(1619, s.m_dExtraValue)))
     return false;
-  if (!(d >= kMinWireDiameter))
-    return r.refuseValue(1615, d, "is below " + number(kMinWireDiameter) + " mm (the geometry kernel cannot build thinner wire)");
+  const bool extension = s.m_nDataType == KVX_EXTENSION_SPRING_A || s.m_nDataType == KVX_EXTENSION_SPRING_B;
+  const double thinnest = extension ? kMinExtensionWireDiameter : kMinWireDiameter;
+  if (!(d >= thinnest))
+    return r.refuseValue(1615, d, "is below " + number(thinnest) + " mm (the geometry kernel cannot build thinner wire)");
   if (!(n > 0) || n > kMaxCoils)
     return r.refuseValue(1617, n, "is not a coil count above 0 and at most " + number(kMaxCoils));
   if (!r.inProportion(1618, H0, D, kMaxSpringAspect)) return false;

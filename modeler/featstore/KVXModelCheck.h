@@ -24,16 +24,25 @@ namespace KVXModelLimits {
 // and bevel tooth spaces are swept along curves and rounded, at many times a
 // straight one's cost to the kernel: they have a range of their own.
 inline constexpr int kMinTeeth = 3;
+// A spur gear of 3 or 4 teeth has tooth spaces that cut into one another:
+// the kernel's solid is not valid (measured at modules 0.05 and 2).
+inline constexpr int kMinSpurTeeth = 5;
 inline constexpr int kMaxTeeth = 200;
 inline constexpr int kMaxCurvedTeeth = 80;
-// The module of a toothed part (millimetres). The geometry kernel sweeps a
-// tooth space to 0.1 mm, so a tooth's smallest rounding (a quarter module)
-// must be wider than that; the top is the largest module of the series.
-inline constexpr double kMinModule = 0.5;
+// The module of a toothed part (millimetres). Tooth spaces are swept in
+// millimetres; a spur gear's is exact down to module 0.05 and makes nothing
+// at 0.03. Teeth swept along curves or lofted stop sooner: the double
+// circular-arc tooth space at 0.2, the bevel tooth at 0.1, the helical bevel
+// tooth at 0.25 (and the helical gear's root rounding at small modules), so
+// they keep the floor that they build at. The top is the largest module of
+// the series.
+inline constexpr double kMinModule = 0.05;
+inline constexpr double kMinCurvedModule = 0.5;
 inline constexpr double kMaxModule = 50.0;
 // A gear's pressure angle, and a helical tooth's helix angle (degrees).
 inline constexpr double kMinPressureAngle = 10.0;
 inline constexpr double kMaxPressureAngle = 35.0;
+inline constexpr double kMinHelixAngle = 0.05;
 inline constexpr double kMaxHelixAngle = 45.0;
 // The double circular-arc tooth's dedendum: its offset and radius factors
 // (of the module) and its contact angle (degrees).
@@ -44,8 +53,12 @@ inline constexpr double kMinDedendumAngle = 5.0;
 inline constexpr double kMaxDedendumAngle = 45.0;
 // Active coils of a spring.
 inline constexpr double kMaxCoils = 200.0;
-// A spring's wire (millimetres): swept to the kernel's 0.1 mm, like a tooth.
-inline constexpr double kMinWireDiameter = 0.5;
+// A spring's wire (millimetres). Thin wire is swept in millimetres like a
+// tooth: compression springs are exact from 0.1 (at 0.05 their ground ends
+// are not cut). Extension springs keep 0.5: below it one form sweeps 16%
+// too much wire (0.3 to 0.45) and the other 2% too little (0.1, 0.2).
+inline constexpr double kMinWireDiameter = 0.1;
+inline constexpr double kMinExtensionWireDiameter = 0.5;
 // A design length (millimetres): kernel tolerances end below the lower one.
 inline constexpr double kMinLength = 0.001;
 inline constexpr double kMaxLength = 100000.0;

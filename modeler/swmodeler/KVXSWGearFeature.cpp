@@ -243,11 +243,19 @@ int KVXSWGearFeature::BuildToothSpace(const KVXBaseData& subRecord) {
       m_gearData.m_helixPath.m_dStartAngle = sweep->m_helixPath.m_dStartAngle;
   }
   const KVXHelix* helix = m_gearData.m_bPathIsHelix ? &m_gearData.m_helixPath : nullptr;
+  m_eModelerResult = KVX_MODELER_BUILDING;
   const KVXSWGearSteps::Outcome step =
       KVXSWGearSteps::SweepToothSpace(subRecord, GetFeatureManager(), m_gearData.m_toothContours, helix,
                                       m_gearData.m_pathContours, GetFeatureResultType() == eResultRemove);
   if (!step.called) return step.code;
-  return step.made ? 1 : 0;
+  if (!step.made) {
+    // SolidWorks took the sweep and made no tooth space: this step is the
+    // one that failed, not the pattern that finds nothing to repeat.
+    m_eModelerResult = KVX_MODELER_NO_FEATURE;
+    return 0;
+  }
+  m_eModelerResult = KVX_MODELER_DONE;
+  return 1;
 }
 
 int KVXSWGearFeature::BuildFillet(const KVXBaseData& subRecord) {

@@ -264,19 +264,20 @@ TEST_F(ConicalModel, ArcToothBevelGear) {
 }
 
 TEST_F(ConicalModel, ConicalSplines) {
-  // The hub at 45 degrees: at 30 degrees its 12 leaning tooth spaces
-  // cross their neighbours at shallow angles that the kernel cannot cut
-  // (the platform notes say so), and the pattern adds nothing.
+  // The hub at the usual spline pressure angles: at 37.5 and 45 degrees its
+  // leaning tooth spaces meet their neighbours inside the bore.
   struct Case {
     const char* name;
     KVXDataType type;
     double pressureAngle;
     std::vector<std::string> calls;
   };
+  const std::vector<std::string> hub = {"FeatureManager.FeatureExtrusion", "FeatureManager.InsertCutBlend",
+                                        "FeatureManager.InsertCutSwept", "FeatureManager.FeatureCircularPattern"};
   const Case cases[] = {
-      {"internal", KVX_CONICAL_INTERNAL_SPLINE, 45,
-       {"FeatureManager.FeatureExtrusion", "FeatureManager.InsertCutBlend", "FeatureManager.InsertCutSwept",
-        "FeatureManager.FeatureCircularPattern"}},
+      {"internal at 30 degrees", KVX_CONICAL_INTERNAL_SPLINE, 30, hub},
+      {"internal at 37.5 degrees", KVX_CONICAL_INTERNAL_SPLINE, 37.5, hub},
+      {"internal at 45 degrees", KVX_CONICAL_INTERNAL_SPLINE, 45, hub},
       {"external", KVX_CONICAL_EXTERNAL_SPLINE, 30,
        {"FeatureManager.InsertProtrusionBlend", "FeatureManager.InsertCutSwept",
         "FeatureManager.FeatureCircularPattern"}},

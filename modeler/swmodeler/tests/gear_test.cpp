@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "modeler/featbuild/KVXBaseFeatures.h"
+#include "modeler/featstore/KVXModelCheck.h"
 #include "modeler/featstore/KVXCirPatternData.h"
 #include "modeler/featstore/KVXExtrudeData.h"
 #include "modeler/featstore/KVXFilletData.h"
@@ -769,10 +770,19 @@ TEST_F(GearModel, AHelicalFilletBeforeThePatternIsMadeOnceTheTeethAre) {
 }
 
 TEST_F(GearModel, SmallHelixAnglesBuildWithEveryRootRounded) {
-  // Below a few degrees the root edges along the helix are nearly straight
-  // (at a hundredth of a degree straight within the kernel's precision):
-  // they are found and rounded as at any other angle, and the part builds.
-  for (const char* degrees : {"0.01", "3"}) {
+  // Below a few degrees the root edges along the helix are nearly straight:
+  // they are found and rounded as at any other angle, and the part builds,
+  // down to the check's floor. Below it (a hundredth of a degree, where the
+  // simulated program's kernel once aborted the process on the rounding)
+  // the check refuses the model; built all the same, every call answers and
+  // the process lives.
+  {
+    ModelRun below;
+    below.values = {{"beta", "0.01"}};
+    below.Build("helical_gear.xml");
+    EXPECT_NE(KVXCheckModel(*below.document).find("HelixAngle 0.01"), std::string::npos);
+  }
+  for (const char* degrees : {"0.05", "3"}) {
     kvxtest::TempDir folder;
     ModelRun run;
     run.values = {{"beta", degrees}};
@@ -785,6 +795,20 @@ TEST_F(GearModel, SmallHelixAnglesBuildWithEveryRootRounded) {
     ASSERT_GT(reader.TransferRoots(), 0);
     ExpectRootsRounded(reader.OneShape(), run.document->m_pSpecialModel, 14);
   }
+}
+
+TEST_F(GearModel, AToothSpaceThatMakesNothingIsTheStepNamed) {
+  // SolidWorks takes the tooth space's sweep and makes nothing: the report
+  // names that step first, as made nothing, not only the pattern after it
+  // that finds no space to repeat.
+  FailNext("FeatureManager.InsertCutSwept");
+  ModelRun run;
+  ASSERT_TRUE(run.Build("spur_gear_20.xml"));
+  std::vector<std::string> failed;
+  for (const auto& [code, text] : g_progress)
+    if (code == KVX_PROGRESS_FEATURE_FAILED) failed.push_back(text);
+  ASSERT_FALSE(failed.empty());
+  EXPECT_EQ(failed.front(), "ToothCut1");
 }
 
 // The unit tangent at `at`, an end of the arc, pointing into the arc.

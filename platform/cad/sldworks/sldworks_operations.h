@@ -28,12 +28,13 @@ const char* flag(VARIANT_BOOL value);            // "true" / "false" for the cal
 std::string xyz(double x, double y, double z);  // "x, y, z" for the call log
 std::vector<TopoDS_Shape> solidsOf(const TopoDS_Shape& shape);
 TopoDS_Shape compoundOf(const std::vector<TopoDS_Shape>& shapes);
-// A copy of a shape in millimetres. The kernel's offset and fillet builders
-// hold some of their tolerances as fixed lengths (the offset's vertices and
-// edges 1e-3, the fillet's approximation 1e-4) meant for a model in
-// millimetres: on the part's metres they are a millimetre and a tenth of one,
-// the size of a thin wall or a small fillet, and leave the result with
-// tolerances as large. The offset also widens the tolerances of the shape
+// A copy of a shape in millimetres. The kernel's offset, fillet and pipe
+// builders hold some of their tolerances as fixed lengths (the offset's
+// vertices and edges 1e-3, the fillet's approximation and the pipe's
+// sections 1e-4) meant for a model in millimetres: on the part's metres they
+// are a millimetre and a tenth of one, the size of a thin wall, a small
+// fillet, a small tooth's shortest edge or thin wire, and leave the result
+// with tolerances as large or make nothing. The offset also widens the tolerances of the shape
 // it is given, in place: the body a rebuild replays. Those operations work
 // on this copy, and their result is brought back to metres.
 class InMillimetres {

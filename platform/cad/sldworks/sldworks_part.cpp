@@ -15,6 +15,7 @@
 #include <sstream>
 #include <utility>
 
+#include <BOPAlgo_Alerts.hxx>
 #include <BRepAlgoAPI_BooleanOperation.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
@@ -536,18 +537,46 @@ bool fuseWithBodies(const FeatureResult& result, const Bodies& bodies, const Bod
   return true;
 }
 
+// The solids of a tool joined into one. A pattern's instances may overlap
+// one another (the conical hub's leaning tooth spaces do, inside its bore):
+// as one argument of a boolean they interfere with themselves, which the
+// kernel reports and then cuts wrongly or not at all.
+std::optional<TopoDS_Shape> joined(const TopoDS_Shape& tool) {
+  const auto solids = solidsOf(tool);
+  if (solids.size() < 2) return std::nullopt;
+  TopTools_ListOfShape first, rest;
+  first.Append(solids.front());
+  for (size_t i = 1; i < solids.size(); ++i) rest.Append(solids[i]);
+  BRepAlgoAPI_Fuse fuse;
+  fuse.SetArguments(first);
+  fuse.SetTools(rest);
+  fuse.Build(kernelProgress());
+  if (!fuse.IsDone()) return std::nullopt;
+  return fuse.Shape();
+}
+
 bool cutFromBodies(const FeatureResult& result, const Bodies&, const Bodies& scope, Bodies& kept,
                    std::vector<Made>& made) {
   double before = 0, after = 0;
+  TopoDS_Shape tool = result.tool;
   for (const auto& b : scope) {
-    BRepAlgoAPI_Cut cut;
-    buildBoolean(cut, {b->shape}, result.tool);
-    if (!cut.IsDone()) return false;
-    if (unchanged(cut, b->shape)) {
+    auto cut = std::make_unique<BRepAlgoAPI_Cut>();
+    buildBoolean(*cut, {b->shape}, tool);
+    if (cut->HasWarning(STANDARD_TYPE(BOPAlgo_AlertAcquiredSelfIntersection))) {
+      // Solids of the tool overlap: cut with them joined, here and for the
+      // bodies after.
+      const auto one = joined(tool);
+      if (!one) return false;
+      tool = *one;
+      cut = std::make_unique<BRepAlgoAPI_Cut>();
+      buildBoolean(*cut, {b->shape}, tool);
+    }
+    if (!cut->IsDone()) return false;
+    if (unchanged(*cut, b->shape)) {
       kept.push_back(b);  // the cut did not reach this body
       continue;
     }
-    const auto pieces = solidsOf(cut.Shape());
+    const auto pieces = solidsOf(cut->Shape());
     before += b->volume();
     for (const auto& s : pieces) {
       made.push_back({s, b->features, b->material, false});

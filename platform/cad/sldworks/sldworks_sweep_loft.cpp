@@ -17,7 +17,9 @@
 // the solid closes to. Guide sketches (mark 4098) are logged and must be
 // sketches, but the kernel's loft through sections cannot follow them: the
 // solid is the loft through the sections alone.
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
@@ -209,16 +211,18 @@ bool isStraight(const TopoDS_Wire& wire) {
 }
 
 // The kernel's pipe maker builds its sections to a fixed tolerance of 1e-4
-// in the part's unit (metres). For a region or path with an edge shorter
-// than that it makes no section and then reads the one it did not make, a
-// crash: such a shape gets no pipe.
+// in the unit of the shapes it is given (metres, or millimetres for the
+// sweeps that sweep() makes in millimetres). For a region or path with an
+// edge shorter than that it makes no section and then reads the one it did
+// not make, a crash: such a shape gets no pipe.
 constexpr double kPipeTolerance = 1e-4;
 
-bool pipeCanResolve(const TopoDS_Shape& shape) {
+// Whether every edge of the shape is at least `shortest` long.
+bool pipeCanResolve(const TopoDS_Shape& shape, double shortest = kPipeTolerance) {
   for (TopExp_Explorer e(shape, TopAbs_EDGE); e.More(); e.Next()) {
     GProp_GProps props;
     BRepGProp::LinearProperties(e.Current(), props);
-    if (!(props.Mass() >= kPipeTolerance)) return false;
+    if (!(props.Mass() >= shortest)) return false;
   }
   return true;
 }
@@ -275,14 +279,32 @@ std::optional<FeatureResult> sweep(PartModel& part, const SweepCall& call) {
   if (regions.empty()) return std::nullopt;
   auto path = pathOf(paths.front());
   if (!path) return std::nullopt;
+  // The pipe's fixed tolerance of 1e-4 is a tenth of a millimetre in the
+  // part's metres, the size of a small tooth's shortest edge or of thin
+  // spring wire, so the pipe is made in millimetres (InMillimetres says
+  // more): always for a cut (tooth spaces; the conical hub's leaning spaces
+  // are not cut whole in metres even at module 1), and for a boss whose
+  // profile has an edge shorter than 0.75 mm (compression spring wire below
+  // 0.24 mm). A coarser boss is swept in metres as before: the compression
+  // spring of wire 1 swept in millimetres leaves a ground end apart from its
+  // coil, and the first extension spring form, swept in millimetres, keeps
+  // its wire leaning against its path (2% less wire).
+  const bool fine = call.cut || std::any_of(regions.begin(), regions.end(), [](const TopoDS_Face& r) {
+                      return !pipeCanResolve(r, 7.5 * kPipeTolerance);
+                    });
+  std::optional<InMillimetres> pathInMm;
+  if (fine) pathInMm.emplace(path->wire);
+  const Path along{fine ? TopoDS::Wire(pathInMm->shape()) : path->wire, path->binormal};
   std::vector<TopoDS_Shape> solids;
   for (const auto& region : regions) {
-    auto solid = sweepRegion(*path, region);
+    const TopoDS_Face face = fine ? TopoDS::Face(InMillimetres(region).shape()) : region;
+    auto solid = sweepRegion(along, face);
     if (!solid) return std::nullopt;
     for (const auto& s : solidsOf(*solid)) solids.push_back(s);
   }
-  return combined(part, solids.size() == 1 ? solids.front() : compoundOf(solids), call.cut, call.merge,
-                  call.useScope, call.autoSelect);
+  TopoDS_Shape tool = solids.size() == 1 ? solids.front() : compoundOf(solids);
+  if (fine) tool = InMillimetres::toMetres(tool);
+  return combined(part, tool, call.cut, call.merge, call.useScope, call.autoSelect);
 }
 
 struct LoftCall {

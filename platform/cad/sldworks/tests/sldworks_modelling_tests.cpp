@@ -898,10 +898,11 @@ TEST_F(PartTest, ADrivenDimensionRemakesThePartFromItsTreeAtTheRebuild) {
 }
 
 // The tooth space of a spur gear of module 0.01 mm (20 teeth), as the model
-// builder draws it (metres), cut along the gear's face width of 0.1 mm: its
-// fillets are shorter than the kernel's sweep tolerance, and the kernel's
-// pipe maker, asked for it, read a section it never made (a crash). The call
-// makes no feature. The same tooth space a thousand times larger sweeps.
+// builder draws it (metres), cut along the gear's face width of 0.1 mm, and
+// scaled: where its fillets are shorter than the kernel's sweep tolerance,
+// the kernel's pipe maker, asked for it, read a section it never made (a
+// crash). The call makes no feature. The tooth space as it is, or a
+// thousand times larger, sweeps.
 TEST_F(PartTest, ASweepFinerThanTheKernelBuildsMakesNoFeature) {
   struct Arc {
     double xc, yc, xs, ys, xe, ye;
@@ -919,7 +920,9 @@ TEST_F(PartTest, ASweepFinerThanTheKernelBuildsMakesNoFeature) {
       {6.004685722236468e-05, 7.6261342955188412e-05, 1.3259034828085534e-05, 1.0919797615078594e-04,
        4.3587669797734625e-06, 8.940511470430835e-05, 1},
   };
-  for (const double scale : {1.0, 1000.0}) {
+  // Module 0.01 teeth (scale 1) are swept in millimetres, where a ten
+  // thousandth of them still has edges finer than the pipe's tolerance.
+  for (const double scale : {1e-4, 1.0, 1000.0}) {
     doc_->ClearSelection2(T);
     Sketch(L"Front Plane", [&](sim::ISketchManager* s) {
       for (const Arc& a : space) {
@@ -940,7 +943,7 @@ TEST_F(PartTest, ASweepFinerThanTheKernelBuildsMakesNoFeature) {
     path->Select2(T, 4, &done);
     ComPtr<sim::IFeature> sweep;
     features_->InsertProtrusionSwept(F, F, 0, F, F, 0, 0, F, 0.0, 0.0, 0, 0, T, T, T, 0.0, F, sweep.put());
-    EXPECT_EQ(static_cast<bool>(sweep), scale > 1) << "scale " << scale;
+    EXPECT_EQ(static_cast<bool>(sweep), scale >= 1) << "scale " << scale;
   }
 }
 

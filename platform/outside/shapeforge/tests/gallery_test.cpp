@@ -148,8 +148,14 @@ const GalleryCase kGallery[] = {
     // cone; the shaft (30 degrees) is that cone, its tips on the major cone
     // of radii 6.4 and 6.8. The edges where the leaning tooth spaces meet
     // the end faces are the kernel's approximations of their intersection,
-    // up to 10 um off the faces.
+    // up to 10 um off the faces. The hub is cut whole at the usual spline
+    // pressure angles too: 30 degrees, and 37.5, where its leaning spaces
+    // meet their neighbours inside the bore.
     {"gallery/spline_conical_internal.xml", kPi * 11.6 * 11.6 * 12 - Frustum(6, 6.4, 12), 0.03,
+     {-11.6, -11.6, 0, 11.6, 11.6, 12}, 5e-3, 0.01},
+    {"gallery/spline_conical_internal_30.xml", kPi * 11.6 * 11.6 * 12 - Frustum(6, 6.4, 12), 0.03,
+     {-11.6, -11.6, 0, 11.6, 11.6, 12}, 5e-3, 0.01},
+    {"gallery/spline_conical_internal_37_5.xml", kPi * 11.6 * 11.6 * 12 - Frustum(6, 6.4, 12), 0.03,
      {-11.6, -11.6, 0, 11.6, 11.6, 12}, 5e-3, 0.01},
     {"gallery/spline_conical_external.xml", Frustum(6, 6.4, 12), 0.03, {-6.8, -6.8, 0, 6.8, 6.8, 12},
      TipSlack(6.8, 12), 0.01},
@@ -278,14 +284,12 @@ struct DoneCase {
 
 std::ostream& operator<<(std::ostream& out, const DoneCase& c) { return out << c.label; }
 
-// The conical hub spline's circular pattern of its tooth space gives no
-// feature at 30 and 37.5 degrees (the kernel cannot cut the copies), and the
-// bracket's slot cuts where the plate is not; at 45 degrees every feature is
-// made.
+// The conical hub spline makes every feature at 30, 37.5 and 45 degrees;
+// the bracket's slot cuts where the plate is not.
 const DoneCase kDone[] = {
     {"hub_45", "modeler/swmodeler/tests/data/gallery/spline_conical_internal.xml", nullptr, nullptr},
-    {"hub_30", "modeler/swmodeler/tests/data/gallery/spline_conical_internal.xml", "30.00000000000", "Pattern1"},
-    {"hub_37_5", "modeler/swmodeler/tests/data/gallery/spline_conical_internal.xml", "37.50000000000", "Pattern1"},
+    {"hub_30", "modeler/swmodeler/tests/data/gallery/spline_conical_internal.xml", "30.00000000000", nullptr},
+    {"hub_37_5", "modeler/swmodeler/tests/data/gallery/spline_conical_internal.xml", "37.50000000000", nullptr},
     {"bracket_slot", "modeler/featbuild/tests/data/bracket.xml", nullptr, "Slot"},
 };
 
@@ -432,7 +436,8 @@ TEST_F(BuildBounds, ModelsTheCheckRefusesNeverReachTheProgram) {
     kvxtest::DesignValues values;
     const char* refusal;
   } cases[] = {
-      {"module_0_01", {{"Module", "0.01"}, {"b", "0.1"}, {"bore", "0.01"}}, "Module 0.01 is not a module from 0.5"},
+      {"module_0_01", {{"Module", "0.01"}, {"b", "0.1"}, {"bore", "0.01"}}, "Module 0.01 is not a module from 0.05"},
+      {"teeth_3", {{"Module", "0.5"}, {"z", "3"}, {"b", "2.5"}, {"bore", "0.2"}}, "Teeth 3 is below 5 for a spur gear"},
       {"module_0_001", {{"Module", "0.001"}, {"b", "0.1"}, {"bore", "0.01"}}, "Module 0.001"},
       {"module_0_001_500", {{"Module", "0.001"}, {"z", "500"}, {"b", "0.1"}, {"bore", "0.01"}}, "Module 0.001"},
       {"teeth_500", {{"z", "500"}}, "Teeth 500 is not a tooth count from 3 to 200"},
@@ -446,17 +451,64 @@ TEST_F(BuildBounds, ModelsTheCheckRefusesNeverReachTheProgram) {
   EXPECT_EQ(sw::running()->calls().size(), calls);
 }
 
-// The smallest teeth the check lets through build: module 0.5, 20 teeth,
-// 2.5 wide with a bore of 2, one valid solid whose volume is the ring at the
-// pitch circle.
-TEST_F(BuildBounds, TheSmallestModuleBuilds) {
+// The smallest parts the check lets through build exactly. Spur gears of
+// 20 teeth, face width 5 m and bore 10 m are the module 2 gear scaled:
+// 9286.659 (m / 2)^3 mm3, each tooth space cut; splines and springs are
+// their fixtures scaled, the spring's wire section along its centre line
+// (CompressionSpring, for wire 1) by the cube of the wire; the spur gear of
+// the fewest teeth at the smallest module is one valid solid.
+TEST_F(BuildBounds, TheSmallestPartsBuild) {
   ASSERT_NE(s_make, nullptr);
-  ASSERT_TRUE(Build(SpurGear({{"Module", "0.5"}, {"b", "2.5"}, {"bore", "2"}}), "module_0_5"));
-  kvxtest::StepSolid solid;
-  ASSERT_TRUE(kvxtest::ReadStepSolid((s_folder->path() / "module_0_5.step").string(), solid, "MM"));
-  EXPECT_EQ(solid.solids, 1);
-  EXPECT_TRUE(solid.valid);
-  EXPECT_NEAR(solid.volume, PitchRing(5, 1, 2.5), 0.03 * PitchRing(5, 1, 2.5));
+  struct Small {
+    const char* name;
+    const char* fixture;  // in modeler/swmodeler/tests/data
+    kvxtest::DesignValues values;
+    double volume;     // mm3; 0 for a valid solid of any volume
+    double tolerance;  // relative
+  };
+  const auto spur = [](double m) {
+    const std::string text = std::to_string(m);
+    return Small{nullptr, "spur_gear_20.xml",
+                 {{"Module", text}, {"b", std::to_string(5 * m)}, {"bore", std::to_string(10 * m)}},
+                 9286.659 * std::pow(m / 2, 3), 1e-4};
+  };
+  const auto spring = [](double d) {
+    return Small{nullptr, "compression_spring.xml",
+                 {{"WireDiameter", std::to_string(d)},
+                  {"MeanDiameter", std::to_string(10 * d)},
+                  {"ExtraValue", std::to_string(0.5 * d)},
+                  {"H", std::to_string(30 * d)}},
+                 CompressionSpring({0, 1, 3.8, 26.2, 29, 30}, {1.005, 1.005, 4.48, 4.48, 1.005, 1.005}) *
+                     std::pow(d, 3),
+                 0.01};
+  };
+  std::vector<Small> cases;
+  for (double m : {0.05, 0.1, 0.2, 0.3, 0.4, 0.5, 2.0}) {
+    cases.push_back(spur(m));
+    cases.back().name = "spur";
+  }
+  cases.push_back({"spline", "spline_shaft.xml", {{"Module", "0.25"}, {"FaceWidth", "3"}, {"L", "7.5"}},
+                   PitchRing(10, 0, 30) / 64, 0.03});
+  for (double d : {0.2, 0.3}) {
+    cases.push_back(spring(d));
+    cases.back().name = "spring";
+  }
+  cases.push_back({"spur_5_teeth", "spur_gear_20.xml",
+                   {{"Module", "0.05"}, {"z", "5"}, {"b", "0.25"}, {"bore", "0.01"}}, 0, 0});
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Small& c = cases[i];
+    const std::string name = std::string(c.name) + "_" + std::to_string(i);
+    SCOPED_TRACE(name);
+    const std::string model = kvxtest::WithDesignValues(
+        kvxtest::readTextFile(kvxtest::sourcePath(std::string("modeler/swmodeler/tests/data/") + c.fixture)),
+        c.values);
+    ASSERT_TRUE(Build(model, name));
+    kvxtest::StepSolid solid;
+    ASSERT_TRUE(kvxtest::ReadStepSolid((s_folder->path() / (name + ".step")).string(), solid, "MM"));
+    EXPECT_EQ(solid.solids, 1);
+    EXPECT_TRUE(solid.valid);
+    if (c.volume > 0) EXPECT_NEAR(solid.volume, c.volume, c.tolerance * c.volume);
+  }
 }
 
 // A build that runs past its time is stopped inside the kernel and fails
