@@ -215,6 +215,15 @@ std::vector<RoadFixture::SharedFolderCase> RoadFixture::SharedFolderCases() {
           {"this part, settings reset since", InFolder::ThisPart}};
 }
 
+void RoadFixture::PlaceBefore(const SharedFolderCase& c, const Insertion& insert,
+                              const std::function<void()>& unknown) {
+  switch (c.before) {
+    case InFolder::AnotherPart: insert(kCapScrew, "GB70_M8x20"); break;
+    case InFolder::Unknown: unknown(); break;
+    case InFolder::ThisPart: insert(kHexNut, "GB6170_M8"); break;
+  }
+}
+
 void RoadFixture::StoreNaming(const std::wstring& userSetPath, int cadType, const NamingCase& c) {
   if (c.fileName.empty()) return;
   const bool stored = clientcfg::ChangeEncryptedFile(userSetPath, [&](const char* plain) {

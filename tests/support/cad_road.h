@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -163,6 +164,12 @@ class RoadFixture : public ::testing::Test {
     InFolder before;
   };
   static std::vector<SharedFolderCase> SharedFolderCases();
+  // Makes the folder hold what the case says: `insert`, the road's own
+  // insertion, puts kCapScrew (downloaded as "GB70_M8x20") or kHexNut
+  // (downloaded as "GB6170_M8") under the name; `unknown` writes a file of
+  // unknown content there.
+  using Insertion = std::function<void(const CataloguePart& part, const std::string& download)>;
+  static void PlaceBefore(const SharedFolderCase& c, const Insertion& insert, const std::function<void()>& unknown);
   static NamingCase FixedTextNaming() { return NamingCases()[3]; }
 
   // Stores the case's naming in a user-settings file as the settings dialog

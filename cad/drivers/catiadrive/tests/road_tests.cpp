@@ -362,11 +362,7 @@ TEST_F(CatiaRoad, AFileOfTheNameIsTakenOverOnlyWhenItHoldsThisPart) {
       ASSERT_EQ(InsertPartToCatia(), 0);
     };
     const fs::path named = assemblies() / "A-XYZ.CATPart";
-    switch (c.before) {
-      case InFolder::AnotherPart: insert(kCapScrew, "GB70_M8x20"); break;
-      case InFolder::Unknown: std::ofstream(named) << "a part of unknown content"; break;
-      case InFolder::ThisPart: insert(kHexNut, "GB6170_M8"); break;
-    }
+    PlaceBefore(c, insert, [&] { std::ofstream(named) << "a part of unknown content"; });
     std::string before, after;
     ASSERT_TRUE(pb::readFile(Win(named), before));
     insert(kHexNut, "GB6170_M8");

@@ -284,13 +284,13 @@ TEST_F(SolidWorksRoad, AFileOfTheNameIsTakenOverOnlyWhenItHoldsThisPart) {
       ASSERT_EQ(InsertPartToSw(), 0);
     };
     const fs::path named = assemblies() / "A-XYZ.sldprt";
-    switch (c.before) {
-      case InFolder::AnotherPart: insert(kCapScrew, "GB70_M8x20", R"({"part":"bolt"})"); break;
-      case InFolder::Unknown:
-        ASSERT_TRUE(sim::writeDocumentFile(Win(named), sim::kDocPart, R"({"part":"unknown"})"));
-        break;
-      case InFolder::ThisPart: insert(kHexNut, "GB6170_M8", R"({"part":"washer"})"); break;
-    }
+    PlaceBefore(
+        c,
+        [&](const CataloguePart& part, const std::string& download) {
+          insert(part, download,
+                 std::wstring_view(part.partId) == kCapScrew.partId ? R"({"part":"bolt"})" : R"({"part":"washer"})");
+        },
+        [&] { ASSERT_TRUE(sim::writeDocumentFile(Win(named), sim::kDocPart, R"({"part":"unknown"})")); });
     std::string before, after;
     ASSERT_TRUE(pb::readFile(Win(named), before));
     insert(kHexNut, "GB6170_M8", R"({"part":"washer"})");
