@@ -120,6 +120,15 @@ class LocalMaking : public SolidWorksRoad {
     EXPECT_NE(library, nullptr) << pb::lastLibraryError();
     return library ? reinterpret_cast<InsertFn>(pb::getProcAddress(library, "InsertPartToSw")) : nullptr;
   }
+  // A copy of swdrive of its own (folder "bin<n>"), and SolidWorks started
+  // anew with the assembly "Frame<n>" open.
+  InsertFn FreshDriverAndFrame(int n) {
+    InsertFn insert = CopiedDriver("bin" + std::to_string(n));
+    sim::stop();
+    sw_ = &sim::start();
+    sw_->newDocument(sim::kDocAssembly, L"Frame" + std::to_wstring(n), Win(assemblies()));
+    return insert;
+  }
   // The modelling package: every modelling library of the build unless
   // other entries are given.
   fs::path Package(std::vector<kvxtest::ZipItem> items = {}, const fs::path& package = {}) {
@@ -285,11 +294,8 @@ TEST_F(LocalMaking, FailuresShowTheInsertionHintAndConsumeTheModelAsTheyShould) 
   };
   int n = 0;
   for (const Case& c : cases) {
-    InsertFn insert = CopiedDriver("bin" + std::to_string(++n));
+    InsertFn insert = FreshDriverAndFrame(++n);
     ASSERT_NE(insert, nullptr);
-    sim::stop();
-    sw_ = &sim::start();
-    sw_->newDocument(sim::kDocAssembly, L"Frame" + std::to_wstring(n), Win(assemblies()));
     // A part of the name made by an earlier build of this part (it holds
     // the part's key).
     const std::string key = pb::wideToUtf8(clientcfg::PartKeyOf(Job(kCapScrew, downloads() / "model.xml")));
@@ -430,11 +436,8 @@ TEST_F(LocalMaking, InstalledPackageIsReplacedWhenItsTimeDiffersAndUnpackedEvery
   } cases[] = {{"older", -3600, true}, {"newer", 3600, true}, {"same second", 0, false}};
   int n = 0;
   for (const Case& c : cases) {
-    InsertFn insert = CopiedDriver("bin" + std::to_string(++n));
+    InsertFn insert = FreshDriverAndFrame(++n);
     ASSERT_NE(insert, nullptr);
-    sim::stop();
-    sw_ = &sim::start();
-    sw_->newDocument(sim::kDocAssembly, L"Frame" + std::to_wstring(n), Win(assemblies()));
     // Installed before: a package that also holds a note.
     const fs::path installed = own_ / kInstalled;
     std::vector<kvxtest::ZipItem> earlier = Libraries(kModellingLibraries);
@@ -501,11 +504,8 @@ TEST_F(LocalMaking, PackageIsInstalledUnderItsOwnNameWhateverTheJobCallsIt) {
   for (const wchar_t* name : kModellingLibraries) expected.insert(HostLibrary(name));
   int n = 0;
   for (const Case& c : cases) {
-    InsertFn insert = CopiedDriver("bin" + std::to_string(++n));
+    InsertFn insert = FreshDriverAndFrame(++n);
     ASSERT_NE(insert, nullptr);
-    sim::stop();
-    sw_ = &sim::start();
-    sw_->newDocument(sim::kDocAssembly, L"Frame" + std::to_wstring(n), Win(assemblies()));
     std::ofstream(own_ / other) << "another program's";
     const std::string driver = Bytes(own_ / HostLibrary(L"swdrive.dll"));
     const fs::path package = Package({}, downloads() / c.packageName);
@@ -724,11 +724,8 @@ TEST_F(LocalMaking, WhatElseIsAtTheInstalledPackagesNameIsReplacedNeverRead) {
   };
   int n = 0;
   for (const Case& c : cases) {
-    InsertFn insert = CopiedDriver("bin" + std::to_string(++n));
+    InsertFn insert = FreshDriverAndFrame(++n);
     ASSERT_NE(insert, nullptr);
-    sim::stop();
-    sw_ = &sim::start();
-    sw_->newDocument(sim::kDocAssembly, L"Frame" + std::to_wstring(n), Win(assemblies()));
     const fs::path package = Package();
     const fs::path installed = own_ / kInstalled;
     c.place(installed);
@@ -800,11 +797,8 @@ TEST_F(LocalMaking, NoOtherUserCanHoldTheInstallUp) {
   int n = 0;
   for (const Case& c : cases) {
     if (std::string(c.name) == "the lock file another user's" && ::geteuid() != 0) continue;
-    InsertFn insert = CopiedDriver("bin" + std::to_string(++n));
+    InsertFn insert = FreshDriverAndFrame(++n);
     ASSERT_NE(insert, nullptr);
-    sim::stop();
-    sw_ = &sim::start();
-    sw_->newDocument(sim::kDocAssembly, L"Frame" + std::to_wstring(n), Win(assemblies()));
     c.place(InstallLockFile(own_));
     LocalJob(Package(), {"A"}, {{L"A", L"1"}}, L"LocalAssembly", L"");
     ChooseTarget(1);

@@ -222,11 +222,7 @@ TEST_F(SolidWorksRoad, OpeningOnItsOwnReportsAMissingCopyAsFailure) {
 TEST_F(SolidWorksRoad, NoPartIsSavedOverAnother) {
   for (const NamingCase& c : NamingCases()) {
     SCOPED_TRACE(c.name);
-    sim::uninstall();
-    sim::install({kProgId, 20, kProgram, 3000});
-    sw_ = &sim::start();
-    fs::remove_all(assemblies());
-    fs::create_directories(assemblies());
+    FreshSolidWorks();
     sw_->newDocument(sim::kDocAssembly, L"Frame", Win(assemblies()));
 
     const fs::path bolt = downloads() / "GB70_M8x20.sldprt";
@@ -267,11 +263,7 @@ TEST_F(SolidWorksRoad, NoPartIsSavedOverAnother) {
 TEST_F(SolidWorksRoad, AFileOfTheNameIsTakenOverOnlyWhenItHoldsThisPart) {
   for (const SharedFolderCase& c : SharedFolderCases()) {
     SCOPED_TRACE(c.name);
-    sim::uninstall();
-    sim::install({kProgId, 20, kProgram, 3000});
-    sw_ = &sim::start();
-    fs::remove_all(assemblies());
-    fs::create_directories(assemblies());
+    FreshSolidWorks();
     sw_->newDocument(sim::kDocAssembly, L"Frame", Win(assemblies()));
     // Inserts the part with settings made for this insertion alone.
     const auto insert = [&](const CataloguePart& part, const std::string& download, const char* content) {
@@ -373,11 +365,7 @@ TEST_F(SolidWorksRoad, FailureHintsTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    sim::uninstall();
-    sim::install({kProgId, 20, kProgram, 3000});
-    sw_ = &sim::start();
-    fs::remove_all(assemblies());
-    fs::create_directories(assemblies());
+    FreshSolidWorks();
     pu::ScriptedUser::reset();
     pu::ScriptedUser::activate();
     // The user closes the message hints.

@@ -48,6 +48,14 @@ class SolidWorksRoad : public kvxtest::RoadFixture {
     sim::uninstall();
     RoadFixture::TearDown();
   }
+  // SolidWorks installed and started anew, with an empty assemblies folder.
+  void FreshSolidWorks() {
+    sim::uninstall();
+    sim::install({kProgId, 20, kProgram, 3000});
+    sw_ = &sim::start();
+    fs::remove_all(assemblies());
+    fs::create_directories(assemblies());
+  }
 
   // A download that is already a SolidWorks part.
   fs::path DownloadPart(const std::string& as) const {
