@@ -764,7 +764,8 @@ TEST_F(GearModel, TheRootFilletRoundsTheToolOrEverySpaceOnceTheTeethArePatterned
   // patterned, and the fillet record asks for nothing more; a tool that
   // cannot be rounded is cut as it is, and the fillet rounds every space
   // right after the pattern. Either way one body, a fillet named after its
-  // record, and both root corners of every space filled.
+  // record, and both root corners of every space filled. Eight teeth (the
+  // bore inside their roots) keep the fallback's rounding short.
   const std::vector<std::string> rounded = {"FeatureManager.InsertProtrusionSwept", "FeatureManager.FeatureFillet",
                                             "FeatureManager.InsertCombineFeature",
                                             "FeatureManager.FeatureCircularPattern"};
@@ -779,6 +780,7 @@ TEST_F(GearModel, TheRootFilletRoundsTheToolOrEverySpaceOnceTheTeethArePatterned
                  (c.toolRounds ? ", tool rounded" : ", tool not rounded"));
     kvxtest::TempDir folder;
     ModelRun run;
+    run.values = {{"z", "8"}, {"bore", "5"}};
     if (c.filletFirst) run.order = {"Blank1", "ToothSweep1", "Round1", "Pattern1"};
     if (!c.toolRounds) FailNext("FeatureManager.FeatureFillet");
     ASSERT_TRUE(run.Build("helical_gear.xml"));
@@ -795,7 +797,7 @@ TEST_F(GearModel, TheRootFilletRoundsTheToolOrEverySpaceOnceTheTeethArePatterned
     STEPControl_Reader reader;
     ASSERT_EQ(reader.ReadFile(hostStep.c_str()), IFSelect_RetDone);
     ASSERT_GT(reader.TransferRoots(), 0);
-    ExpectRootsRounded(reader.OneShape(), run.document->m_pSpecialModel, 14);
+    ExpectRootsRounded(reader.OneShape(), run.document->m_pSpecialModel, 8);
   }
 }
 
