@@ -48,6 +48,7 @@ class FEATBUILD_API KVXBaseFilletFeature : public KVXBaseFeature {
   ~KVXBaseFilletFeature() override;
 
   bool InitializeData(const KVXBaseData* data) override;
+  const KVXFilletData& GetFilletData() const { return m_filletData; }
 
  protected:
   KVXFilletData m_filletData;

@@ -98,7 +98,7 @@ Outcome ExtrudeBlank(const KVXBaseData& subRecord, KVXBaseFeatureManager* manage
 
 Outcome SweepToothSpace(const KVXBaseData& subRecord, KVXBaseFeatureManager* manager,
                         const std::vector<KVXContour>& profileContours, const KVXHelix* helix,
-                        const std::vector<KVXContour>& pathContours, bool cut) {
+                        const std::vector<KVXContour>& pathContours, bool cut, bool merge) {
   ComPtr<sw::IModelDoc2> document = CurrentModelDoc();
   if (!document) return Stop(-1);
   ComPtr<sw::IModelDocExtension> extension;
@@ -134,7 +134,7 @@ Outcome SweepToothSpace(const KVXBaseData& subRecord, KVXBaseFeatureManager* man
                                   0.0, 0.0, 0, 0, VARIANT_TRUE, autoSelect, 0.0, VARIANT_FALSE, made.put());
   else
     hr = features->InsertProtrusionSwept(VARIANT_FALSE, VARIANT_FALSE, 0, VARIANT_FALSE, VARIANT_FALSE, 0, 0,
-                                         VARIANT_FALSE, 0.0, 0.0, 0, 0, VARIANT_TRUE, VARIANT_TRUE, autoSelect, 0.0,
+                                         VARIANT_FALSE, 0.0, 0.0, 0, 0, Flag(merge), VARIANT_TRUE, autoSelect, 0.0,
                                          VARIANT_FALSE, made.put());
   if (platform::com::failed(hr)) return Stop(-1);
   return Called(made, subRecord, manager);
@@ -244,6 +244,9 @@ int KVXSWGearFeature::BuildToothSpace(const KVXBaseData& subRecord) {
   }
   const KVXHelix* helix = m_gearData.m_bPathIsHelix ? &m_gearData.m_helixPath : nullptr;
   m_eModelerResult = KVX_MODELER_BUILDING;
+  if (const KVXFilletData* fillet = RootFillet(); fillet != nullptr && GetFeatureResultType() == eResultRemove) {
+    if (const int cut = CutRoundedToothSpace(subRecord, *fillet, helix); cut >= 0) return cut;
+  }
   const KVXSWGearSteps::Outcome step =
       KVXSWGearSteps::SweepToothSpace(subRecord, GetFeatureManager(), m_gearData.m_toothContours, helix,
                                       m_gearData.m_pathContours, GetFeatureResultType() == eResultRemove);
@@ -261,6 +264,8 @@ int KVXSWGearFeature::BuildToothSpace(const KVXBaseData& subRecord) {
 int KVXSWGearFeature::BuildFillet(const KVXBaseData& subRecord) {
   // Only the helical gear rounds the roots of its tooth spaces.
   if (m_gearData.GetDataType() != KVX_HELICAL_GEAR) return 1;
+  // The rounded tool rounded every space the cut and its pattern made.
+  if (m_bRootsRounded) return 1;
   if (!m_bTeethPatterned && PatternFollows(subRecord.m_strName)) {
     const auto* fillet = dynamic_cast<const KVXFilletData*>(&subRecord);
     m_pendingFillet = fillet != nullptr ? std::make_unique<KVXFilletData>(*fillet)
@@ -285,6 +290,20 @@ bool KVXSWGearFeature::PatternFollows(const std::string& name) const {
       return true;
   }
   return false;
+}
+
+const KVXFilletData* KVXSWGearFeature::RootFillet() const {
+  KVXBaseFeatureManager* manager = GetFeatureManager();
+  if (manager == nullptr || m_gearData.GetDataType() != KVX_HELICAL_GEAR) return nullptr;
+  for (KVXBaseFeature* feature : manager->GetFeatures()) {
+    const auto* fillet = dynamic_cast<const KVXBaseFilletFeature*>(feature);
+    if (fillet == nullptr || feature->GetFeatureType() != KVX_FILLET ||
+        !ContainsName(feature->GetFeatureName(), m_gearData.m_featureNames))
+      continue;
+    const double radius = fillet->GetFilletData().m_dRadius;
+    return radius > 0 && std::isfinite(radius) ? &fillet->GetFilletData() : nullptr;
+  }
+  return nullptr;
 }
 
 namespace {
@@ -319,21 +338,68 @@ std::vector<KVXContour> Turned(std::vector<KVXContour> contours, const KVXPoint&
 
 }  // namespace
 
+int KVXSWGearFeature::CutRoundedToothSpace(const KVXBaseData& sweepRecord, const KVXFilletData& fillet,
+                                           const KVXHelix* helix) {
+  ComPtr<sw::IModelDoc2> document = CurrentModelDoc();
+  if (!document || m_gearData.m_arcContours.empty()) return -1;
+  ComPtr<sw::IFeatureManager> features;
+  document->GetFeatureManager(features.put());
+  if (!features) return -1;
+  // The combine cuts one body: a gear of more bodies is cut as the record
+  // says.
+  KVXBodyList gear;
+  if (!PartBodies(document.get(), gear) || gear.size() != 1 || !gear.front()) return -1;
+
+  // The tool, as a body of its own: swept under another name, so that the
+  // sweep record's name is free for the cut.
+  const auto* sweep = dynamic_cast<const KVXSweepData*>(&sweepRecord);
+  if (sweep == nullptr) return -1;
+  KVXSweepData toolRecord(*sweep);
+  toolRecord.m_strName += "-Tool";
+  const KVXSWGearSteps::Outcome tool =
+      KVXSWGearSteps::SweepToothSpace(toolRecord, GetFeatureManager(), m_gearData.m_toothContours, helix,
+                                      m_gearData.m_pathContours, false, false);
+  if (!tool.made) return -1;
+  // From here on the tooth space's step is this one: what makes nothing
+  // fails it, named.
+  const auto noFeature = [this] {
+    m_eModelerResult = KVX_MODELER_NO_FEATURE;
+    return 0;
+  };
+  // New bodies follow the part's own.
+  KVXBodyList bodies;
+  if (!PartBodies(document.get(), bodies) || bodies.size() != 2 || !bodies.back()) return noFeature();
+  const ComPtr<sw::IBody2>& toolBody = bodies.back();
+
+  // Its root edges rounded: a tool that cannot be rounded is cut as it is.
+  document->ClearSelection2(VARIANT_TRUE);
+  SelectEdgesAtContourPoints(toolBody.get(), m_gearData.m_arcContours);
+  const platform::com::Variant none;
+  ComPtr<sw::IFeature> rounded;
+  features->FeatureFillet(kGearFilletOptions, fillet.m_dRadius, 0, 0, none, none, none, rounded.put());
+  if (rounded) NameFeature(rounded.get(), &fillet, GetFeatureManager());
+  // The fillet replaced the tool body: the last one again.
+  KVXBodyList after = bodies;
+  if (rounded && !PartBodies(document.get(), after)) return noFeature();
+  if (after.size() != 2 || !after.front() || !after.back()) return noFeature();
+
+  document->ClearSelection2(VARIANT_TRUE);
+  if (!SelectBodies(document.get(), {after.front()}, 1) || !SelectBodies(document.get(), {after.back()}, 2))
+    return noFeature();
+  ComPtr<sw::IFeature> cut;
+  features->InsertCombineFeature(sw::kCombineSubtract, nullptr, platform::com::Variant(), cut.put());
+  if (!cut) return noFeature();
+  NameFeature(cut.get(), &sweepRecord, GetFeatureManager());
+  m_bRootsRounded = rounded != nullptr;
+  m_eModelerResult = KVX_MODELER_DONE;
+  return 1;
+}
+
 int KVXSWGearFeature::RoundToothSpaces(const KVXBaseData& filletRecord) {
   ComPtr<sw::IModelDoc2> document = CurrentModelDoc();
   if (!document) return -1;
-  ComPtr<sw::IFeature> folderFeature;
-  FindSolidBodyFolder(document.get(), folderFeature);
-  if (!folderFeature) return -1;
-  ComPtr<IDispatch> specific;
-  folderFeature->GetSpecificFeature2(specific.put());
-  ComPtr<sw::IBodyFolder> folder = specific ? specific.as<sw::IBodyFolder>() : nullptr;
-  if (!folder) return -1;
-  platform::com::Variant array;
-  folder->GetBodies(array.put());
-  std::vector<ComPtr<sw::IBody2>> bodies;
-  if (!array.isEmpty()) DispatchArrayToInterfaces(array, bodies);
-  if (bodies.empty()) return -1;
+  KVXBodyList bodies;
+  if (!PartBodies(document.get(), bodies) || bodies.empty()) return -1;
 
   // The root edges of the first tooth space, and once the teeth are
   // patterned those of every space, each turned one pitch further.

@@ -15,6 +15,7 @@
 
 #include "modeler/featbuild/KVXBaseSpclFeatures.h"
 #include "modeler/featstore/KVXContour.h"
+#include "modeler/featstore/KVXFilletData.h"
 #include "modeler/featstore/KVXHelix.h"
 #include "modeler/swmodeler/SldWorksApi.h"
 
@@ -39,11 +40,12 @@ Outcome ExtrudeBlank(const KVXBaseData& subRecord, KVXBaseFeatureManager* manage
 // The tooth-space profile (mark 1) swept along the path (mark 4): the helix
 // when one is given, else the path contours as a sketch. A swept cut when
 // `cut`, else a merging swept boss; the sub-record's bodies (mark 8) limit
-// it when they can be found. Stops with -1 when a sketch, the helix or a
+// it when they can be found; a boss that does not merge is a body of its
+// own. Stops with -1 when a sketch, the helix or a
 // selection fails, or without a document or feature manager.
 Outcome SweepToothSpace(const KVXBaseData& subRecord, KVXBaseFeatureManager* manager,
                         const std::vector<KVXContour>& profile, const KVXHelix* helix,
-                        const std::vector<KVXContour>& path, bool cut);
+                        const std::vector<KVXContour>& path, bool cut, bool merge = true);
 
 // The features the sub-record names (a circular-pattern record; mark 4)
 // patterned `count` times over a full turn about the axis (mark 1). Stops
@@ -97,8 +99,23 @@ class KVXSWGearFeature : public KVXBaseGearFeature {
   // Whether one of the gear's circular patterns comes after the named
   // sub-feature in the model.
   bool PatternFollows(const std::string& name) const;
+  // The helical gear's root fillet record (a fillet sub-feature of a
+  // positive radius); null when the gear has none.
+  const KVXFilletData* RootFillet() const;
+  // The tooth space cut by a tool whose two root edges, convex on the tool,
+  // are rounded first: the cut leaves the space's root corners filleted,
+  // and a pattern of the cut repeats the rounded space, where rounding the
+  // patterned gear rounds two edges per tooth. The tool is swept as a body
+  // of its own, rounded, and cut from the gear's one body by a combine
+  // named after the sweep record; the fillet takes the fillet record's
+  // name. 1 done (m_bRootsRounded tells whether the roots were rounded: a
+  // tool that cannot be rounded is cut as it is, and the fillet record
+  // rounds the spaces later); 0 when the cut was not made; -1 when nothing
+  // was made and the plain swept cut is to be tried.
+  int CutRoundedToothSpace(const KVXBaseData& sweepRecord, const KVXFilletData& fillet, const KVXHelix* helix);
 
   bool m_bTeethPatterned = false;  // the circular pattern of the teeth was made
+  bool m_bRootsRounded = false;    // the tooth space was cut with its roots rounded
   // A fillet that comes before the pattern is made with the pattern, so
   // that it rounds every tooth space as a patterned fillet does.
   std::unique_ptr<KVXBaseData> m_pendingFillet;

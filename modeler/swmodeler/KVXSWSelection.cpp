@@ -26,8 +26,14 @@ KVXFaceList FacesOf(const platform::com::VARIANT& array) {
   return faces;
 }
 
-// The part's solid bodies: the document must be a part with a solid-body
-// folder whose specific object is a body folder.
+std::string FeatureName(sw::IFeature* feature) {
+  Bstr name;
+  feature->GetName(name.put());
+  return BstrToAnsi(name.get());
+}
+
+}  // namespace
+
 bool PartBodies(sw::IModelDoc2* document, KVXBodyList& bodies) {
   if (document == nullptr) return false;
   ComPtr<sw::IPartDoc> part;
@@ -50,14 +56,6 @@ bool PartBodies(sw::IModelDoc2* document, KVXBodyList& bodies) {
   if (!array.isEmpty()) DispatchArrayToInterfaces(array, bodies);
   return true;
 }
-
-std::string FeatureName(sw::IFeature* feature) {
-  Bstr name;
-  feature->GetName(name.put());
-  return BstrToAnsi(name.get());
-}
-
-}  // namespace
 
 ComPtr<sw::IModelDoc2> CurrentModelDoc() {
   try {

@@ -44,6 +44,9 @@ int FindFaceThroughContourPoints(sw::IModelDoc2* document, const KVXFace& face, 
 // The part's "SolidBodyFolder" feature into `folder` (left empty when the
 // tree has none); 0 when the document has no first feature, else 1.
 int FindSolidBodyFolder(sw::IModelDoc2* document, ComPtr<sw::IFeature>& folder);
+// The part's solid bodies, in folder order: false when the document is no
+// part with a solid-body folder whose specific object is a body folder.
+bool PartBodies(sw::IModelDoc2* document, KVXBodyList& bodies);
 // The names of the features that made the body, in its order.
 void CollectBodyFeatureNames(sw::IBody2* body, std::vector<std::string>& names);
 // The first row holding the body's name (each row searched from its last

@@ -94,7 +94,8 @@ const std::vector<std::string> kStepCalls = {
     "FeatureManager.FeatureExtrusion",      "FeatureManager.InsertCutSwept",
     "FeatureManager.InsertProtrusionSwept", "FeatureManager.FeatureFillet",
     "FeatureManager.FeatureCircularPattern", "FeatureManager.FeatureLinearPattern",
-    "Extension.SetUserPreferenceToggle",    "ModelDoc.InsertHelix"};
+    "Extension.SetUserPreferenceToggle",    "ModelDoc.InsertHelix",
+    "FeatureManager.InsertCombineFeature"};
 
 struct Solid {
   double volume = 0;
@@ -581,10 +582,12 @@ const ModelCase kModels[] = {
      0.022, 0.0175, 0.010, 0.020, 0.010, 0.03, true},
     // Normal module 2, z 14, 15 degrees: the transverse pitch radius
     // m z / (2 cos b), tip one module above it, root 1.25 modules below; the
-    // helical gear also rounds its roots.
+    // helical gear also rounds its roots: the space is cut by a tool swept
+    // as a body, its root edges rounded, and the pattern repeats that cut.
     {"helical_gear.xml", KVX_HELICAL_GEAR, {"Blank1", "ToothSweep1", "Pattern1", "Round1"}, "Gear2",
-     {"FeatureManager.FeatureExtrusion", "ModelDoc.InsertHelix", "FeatureManager.InsertCutSwept",
-      "Extension.SetUserPreferenceToggle", "FeatureManager.FeatureCircularPattern", "FeatureManager.FeatureFillet"},
+     {"FeatureManager.FeatureExtrusion", "ModelDoc.InsertHelix", "FeatureManager.InsertProtrusionSwept",
+      "FeatureManager.FeatureFillet", "FeatureManager.InsertCombineFeature", "Extension.SetUserPreferenceToggle",
+      "FeatureManager.FeatureCircularPattern"},
      14, 0.014 / CosDeg(15) + 0.002, 0.014 / CosDeg(15) - 0.0025, 0.010, 0.014 / CosDeg(15), 0.010, 0.03, true,
      kTwistHelical},
     // m 2, z 40 inside a ring of 100: tip m(z - 2), root m(z + 2.5).
@@ -756,17 +759,47 @@ TEST_P(GearModel, BuildsEndToEndIntoASolidOfItsDesign) {
 
 INSTANTIATE_TEST_SUITE_P(Models, GearModel, ::testing::ValuesIn(kModels));
 
-TEST_F(GearModel, AHelicalFilletBeforeThePatternIsMadeOnceTheTeethAre) {
-  // The fillet record comes before the pattern: it waits for the teeth and
-  // is made right after the pattern, as one fillet named after its record,
-  // on a part that stays one body.
-  ModelRun run;
-  run.order = {"Blank1", "ToothSweep1", "Round1", "Pattern1"};
-  ASSERT_TRUE(run.Build("helical_gear.xml"));
-  EXPECT_EQ(CallsSince(run.firstCall, {"FeatureManager.FeatureCircularPattern", "FeatureManager.FeatureFillet"}, false),
-            (std::vector<std::string>{"FeatureManager.FeatureCircularPattern", "FeatureManager.FeatureFillet"}));
-  EXPECT_FALSE(Part::FeatureState("Round1").empty());
-  EXPECT_EQ(Part::PartState()["bodies"].size(), 1u);
+TEST_F(GearModel, TheRootFilletRoundsTheToolOrEverySpaceOnceTheTeethArePatterned) {
+  // Where the fillet record stands (after the pattern, or before it) and
+  // whether the tool's root edges can be rounded: a rounded tool is cut and
+  // patterned, and the fillet record asks for nothing more; a tool that
+  // cannot be rounded is cut as it is, and the fillet rounds every space
+  // right after the pattern. Either way one body, a fillet named after its
+  // record, and both root corners of every space filled. Eight teeth (the
+  // bore inside their roots) keep the fallback's rounding short.
+  const std::vector<std::string> rounded = {"FeatureManager.InsertProtrusionSwept", "FeatureManager.FeatureFillet",
+                                            "FeatureManager.InsertCombineFeature",
+                                            "FeatureManager.FeatureCircularPattern"};
+  std::vector<std::string> afterwards = rounded;
+  afterwards.push_back("FeatureManager.FeatureFillet");
+  const struct {
+    bool filletFirst, toolRounds;
+    std::vector<std::string> calls;
+  } cases[] = {{true, true, rounded}, {false, false, afterwards}, {true, false, afterwards}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.filletFirst ? "fillet before the pattern" : "fillet after the pattern") +
+                 (c.toolRounds ? ", tool rounded" : ", tool not rounded"));
+    kvxtest::TempDir folder;
+    ModelRun run;
+    run.values = {{"z", "8"}, {"bore", "5"}};
+    if (c.filletFirst) run.order = {"Blank1", "ToothSweep1", "Round1", "Pattern1"};
+    if (!c.toolRounds) FailNext("FeatureManager.FeatureFillet");
+    ASSERT_TRUE(run.Build("helical_gear.xml"));
+    EXPECT_EQ(CallsSince(run.firstCall,
+                         {"FeatureManager.InsertProtrusionSwept", "FeatureManager.FeatureFillet",
+                          "FeatureManager.InsertCombineFeature", "FeatureManager.FeatureCircularPattern"},
+                         false),
+              c.calls);
+    EXPECT_FALSE(Part::FeatureState("Round1").empty());
+    EXPECT_FALSE(Part::FeatureState("ToothSweep1").empty());
+    EXPECT_EQ(Part::PartState()["bodies"].size(), 1u);
+    const std::string hostStep = folder.str() + "/model.step";
+    ASSERT_TRUE(run.modeler->ExportStep(platform::base::fromHostPathA(hostStep).c_str()));
+    STEPControl_Reader reader;
+    ASSERT_EQ(reader.ReadFile(hostStep.c_str()), IFSelect_RetDone);
+    ASSERT_GT(reader.TransferRoots(), 0);
+    ExpectRootsRounded(reader.OneShape(), run.document->m_pSpecialModel, 8);
+  }
 }
 
 TEST_F(GearModel, SmallHelixAnglesBuildWithEveryRootRounded) {

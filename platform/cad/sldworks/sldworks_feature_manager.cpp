@@ -329,6 +329,12 @@ class FeatureManagerView : public SimObject<IFeatureManager> {
       return operations::InsertMoveCopyBody(part, tx, ty, tz, translationDistance, px, py, pz, angleX, angleY, angleZ, copy, copies);
     });
   }
+  HRESULT InsertCombineFeature(int32_t operationType, IDispatch* mainBody, VARIANT toolBodies, IFeature** feature) override {
+    const bool bodiesGiven = mainBody != nullptr || toolBodies.vt != pc::VT_EMPTY;
+    return modelled(feature, [=](PartModel& part) {
+      return operations::InsertCombineFeature(part, operationType, bodiesGiven);
+    });
+  }
   HRESULT StartVariablePitchHelix(VARIANT_BOOL reversed, VARIANT_BOOL clockwise, int32_t definition,
                                   double startAngle, VARIANT_BOOL* done) override {
     if (done) *done = pc::VARIANT_FALSE;

@@ -57,6 +57,9 @@ inline constexpr int32_t kStartSurface = 1;
 inline constexpr int32_t kStartVertex = 2;
 inline constexpr int32_t kStartOffset = 3;
 
+// Body operations of IFeatureManager::InsertCombineFeature.
+inline constexpr int32_t kCombineSubtract = 15902;
+
 // Curve kinds (ICurve::Identity).
 inline constexpr int32_t kCurveLine = 3001;
 inline constexpr int32_t kCurveCircle = 3002;
@@ -381,6 +384,13 @@ struct IFeatureManager : IDispatch {
   virtual HRESULT InsertMoveCopyBody(double tx, double ty, double tz, double translationDistance, double px,
                                      double py, double pz, double angleX, double angleY, double angleZ,
                                      VARIANT_BOOL copy, int32_t copies, IFeature** feature) = 0;
+  // Combines the selected bodies: the main body (mark 1) and the tool bodies
+  // (mark 2); kCombineSubtract cuts the tools from the main body and the
+  // tools are used up. The body arguments must be null and empty (bodies
+  // handed over in them are not modelled: no feature); other operation
+  // types are not modelled either.
+  virtual HRESULT InsertCombineFeature(int32_t operationType, IDispatch* mainBody, VARIANT toolBodies,
+                                       IFeature** feature) = 0;
   // Wraps the selected sketch (mark 4) onto the selected face (mark 1).
   virtual HRESULT InsertWrapFeature(int32_t type, double depth, VARIANT_BOOL reverse, IFeature** feature) = 0;
   // A variable-pitch helix on the selected sketch's circle: start, rows,

@@ -3,9 +3,9 @@
 //
 // Feature operations of the simulated SolidWorks that live in their own
 // files, one file per family (revolve; sweep and loft; fillet and chamfer;
-// shell and wrap; mirror, patterns and move/copy). Each takes the part,
-// already locked by the caller, with the call's own arguments; it logs the
-// call (PartModel::runFeature does) and answers the feature it added, or
+// shell and wrap; mirror, patterns, move/copy and combine). Each takes the
+// part, already locked by the caller, with the call's own arguments; it logs
+// the call (PartModel::runFeature does) and answers the feature it added, or
 // null when the call failed by script or made nothing.
 #pragma once
 #include <memory>
@@ -134,7 +134,7 @@ inline constexpr int32_t kWrapDeboss = 2;
 inline constexpr int32_t kWrapScribe = 3;
 std::shared_ptr<FeatureData> InsertWrapFeature(PartModel& part, int32_t type, double depth, VARIANT_BOOL reverse);
 
-// ---- mirror, patterns and move/copy (sldworks_patterns.cpp) ----
+// ---- mirror, patterns, move/copy and combine (sldworks_patterns.cpp) ----
 std::shared_ptr<FeatureData> FeatureCircularPattern(PartModel& part, int32_t count, double spacing, VARIANT_BOOL flip,
                                                     BSTR directionName, VARIANT_BOOL geometryPattern);
 std::shared_ptr<FeatureData> FeatureLinearPattern(PartModel& part, int32_t count1, double spacing1, int32_t count2,
@@ -147,6 +147,11 @@ std::shared_ptr<FeatureData> InsertMoveCopyBody(PartModel& part, double tx, doub
                                                 double translationDistance, double px, double py, double pz,
                                                 double angleX, double angleY, double angleZ, VARIANT_BOOL copy,
                                                 int32_t copies);
+// The tool bodies (mark 2) cut from the main body (mark 1) and used up; the
+// feature keeps their shapes as a cut's tool, so that a pattern repeats it
+// as a cut. Only kCombineSubtract of selected bodies is modelled: another
+// type, or bodies given in the call's arguments, make no feature.
+std::shared_ptr<FeatureData> InsertCombineFeature(PartModel& part, int32_t operationType, bool bodiesGiven);
 
 // ---- composite curve (sldworks_composite.cpp) ----
 // The selected curves joined end to end into one curve feature; null when

@@ -1,4 +1,5 @@
-// The simulated SolidWorks's mirror, patterns and move/copy operations.
+// The simulated SolidWorks's mirror, patterns, move/copy and combine
+// operations.
 //
 // A pattern or a mirror repeats either features or bodies:
 // - features (selected with mark 4, or mark 1 for a mirror): each feature's
@@ -9,8 +10,11 @@
 //   with the bodies they touch.
 // Move/copy carries the selected bodies (mark 1) along a translation and a
 // rotation, or adds that many copies placed one step further each.
+// Combine cuts tool bodies from a main body: the feature is a cut whose tool
+// is the tool bodies' shapes, so that a pattern repeats it as a cut.
 #include "platform/cad/sldworks/sldworks_operations.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -346,6 +350,36 @@ std::shared_ptr<FeatureData> InsertMoveCopyBody(PartModel& part, double tx, doub
                for (int32_t k = 1; k <= copies; ++k, where = step * where) at.push_back(where);
                return repeatBodies(bodies, at, false);
              });
+}
+
+std::shared_ptr<FeatureData> InsertCombineFeature(PartModel& part, int32_t operationType, bool bodiesGiven) {
+  const json arguments{{"operationType", operationType}, {"bodiesGiven", bodiesGiven}};
+  std::vector<std::shared_ptr<Body>> tools;
+  auto feature = part.runFeature("FeatureManager.InsertCombineFeature", arguments, "Combine", "Combine",
+                                 [&]() -> std::optional<FeatureResult> {
+                                   if (operationType != kCombineSubtract || bodiesGiven) return std::nullopt;
+                                   const auto main = part.bodiesWithMark(1);
+                                   if (main.size() != 1) return std::nullopt;
+                                   tools = part.bodiesWithMark(2);
+                                   std::erase(tools, main.front());
+                                   if (tools.empty()) return std::nullopt;
+                                   std::vector<TopoDS_Shape> shapes;
+                                   for (const auto& b : tools) shapes.push_back(b->shape);
+                                   FeatureResult result;
+                                   result.combine = FeatureResult::Remove;
+                                   result.tool = compoundOf(shapes);
+                                   result.scope = main;
+                                   return result;
+                                 });
+  if (!feature) return feature;
+  // The tools are used up, and a selection of them with them.
+  auto usedUp = [&](const std::shared_ptr<Body>& b) { return std::find(tools.begin(), tools.end(), b) != tools.end(); };
+  std::erase_if(part.bodies, usedUp);
+  std::erase_if(part.selection, [&](const Selected& s) {
+    auto shape = PartModel::shapeOf(s.object.get());
+    return shape && usedUp(shape->first);
+  });
+  return feature;
 }
 
 }  // namespace platform::cad::sldworks::operations

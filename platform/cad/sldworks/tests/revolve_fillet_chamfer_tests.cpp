@@ -1,6 +1,7 @@
-// The simulated SolidWorks's revolves, fillets and chamfers on the geometry
-// kernel: volumes against closed forms, the side a revolve turns to, bodies
-// that keep their history, and the selections and values it refuses.
+// The simulated SolidWorks's revolves, fillets, chamfers and combines on the
+// geometry kernel: volumes against closed forms, the side a revolve turns
+// to, bodies that keep their history, and the selections and values it
+// refuses.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -408,4 +409,56 @@ TEST_F(Shapes, FilletsAndChamfersThatCannotBeMadeGiveNoFeature) {
     EXPECT_NEAR(Volume(), 0.001, 1e-12);  // the block is untouched
     EXPECT_EQ(Calls(member), 1);
   }
+}
+
+TEST_F(Shapes, ACombineCutsItsToolBodiesFromTheMainBodyAndAPatternRepeatsItAsACut) {
+  // A plate of 0.1 x 0.1 x 0.01 and a separate block reaching 0.02 x 0.02
+  // into its edge.
+  ASSERT_TRUE(Block(0, 0, 0.1, 0.1, 0.01));
+  ASSERT_TRUE(Block(0.08, 0.04, 0.12, 0.06, 0.01, false));
+  ASSERT_EQ(Bodies().size(), 2u);
+  auto select = [&](bool main, bool tool) {
+    doc_->ClearSelection2(T);
+    const auto bodies = Bodies();
+    VARIANT_BOOL done = F;
+    if (main) bodies[0].as<sim::IEntity>()->Select2(T, 1, &done);
+    if (tool) bodies[1].as<sim::IEntity>()->Select2(T, 2, &done);
+  };
+  // What it refuses makes nothing and leaves both bodies.
+  const struct {
+    const char* what;
+    int32_t operation;
+    bool main, tool, bodiesGiven;
+  } refused[] = {{"an intersection", 15901, true, true, false},
+                 {"no tool body", sim::kCombineSubtract, true, false, false},
+                 {"no main body", sim::kCombineSubtract, false, true, false},
+                 {"bodies in the arguments", sim::kCombineSubtract, true, true, true}};
+  for (const auto& r : refused) {
+    select(r.main, r.tool);
+    ComPtr<sim::IFeature> made;
+    const ComPtr<sim::IBody2> given = r.bodiesGiven ? Bodies()[0] : nullptr;
+    EXPECT_EQ(features_->InsertCombineFeature(r.operation, given.get(), pc::Variant(), made.put()), pc::S_OK);
+    EXPECT_FALSE(made) << r.what;
+    EXPECT_EQ(Bodies().size(), 2u) << r.what;
+  }
+
+  select(true, true);
+  ComPtr<sim::IFeature> combine;
+  features_->InsertCombineFeature(sim::kCombineSubtract, nullptr, pc::Variant(), combine.put());
+  ASSERT_TRUE(combine);
+  // The tool is used up: one body, the plate less the overlap.
+  EXPECT_EQ(Bodies().size(), 1u);
+  EXPECT_NEAR(Volume(), 1e-4 - 4e-6, 1e-12);
+
+  // Four instances about the plate's centre: each cuts the same notch.
+  const ComPtr<sim::IFeature> axis = Axis(0.05, 0.05, 0, 0.05, 0.05, 1);
+  ASSERT_TRUE(axis);
+  VARIANT_BOOL done = F;
+  axis->Select2(F, 1, &done);
+  combine->Select2(T, 4, &done);
+  ComPtr<sim::IFeature> pattern;
+  features_->FeatureCircularPattern(4, kPi / 2, F, Text(L"").s, F, pattern.put());
+  ASSERT_TRUE(pattern);
+  EXPECT_EQ(Bodies().size(), 1u);
+  EXPECT_NEAR(Volume(), 1e-4 - 4 * 4e-6, 1e-12);
 }
