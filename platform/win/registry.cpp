@@ -358,9 +358,14 @@ std::string windowsFolder() { return platform::base::runtimeFolderHost() + "/win
 std::string fileOf(const std::string& folder, int pid) { return folder + "/" + std::to_string(pid) + ".win"; }
 std::string socketOf(const std::string& folder, int pid) { return folder + "/" + std::to_string(pid) + ".sock"; }
 
+std::string errnoName(int error) {
+  if (const char* name = ::strerrorname_np(error)) return name;
+  return "errno " + std::to_string(error);
+}
+
 std::string checkPrivateFolder(const std::string& folder) {
   struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0) return "the folder " + folder + " cannot be made (" + std::strerror(errno) + ")";
+  if (::lstat(folder.c_str(), &st) != 0) return "the folder " + folder + " cannot be made (" + errnoName(errno) + ")";
   if (S_ISLNK(st.st_mode)) return "the folder " + folder + " is a symbolic link";
   if (!S_ISDIR(st.st_mode)) return folder + " is not a folder";
   if (st.st_uid != ::getuid())
@@ -386,7 +391,7 @@ std::string writeOwnFile(const std::string& folder, const std::vector<WindowEntr
   const std::string path = fileOf(folder, ::getpid());
   const std::string tmp = path + ".tmp";
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return "cannot write " + tmp + " (" + std::strerror(errno) + ")";
+  if (fd < 0) return "cannot write " + tmp + " (" + errnoName(errno) + ")";
   // Owner only, whatever the umask left.
   bool ok = ::fchmod(fd, 0600) == 0;
   for (size_t done = 0; ok && done < text.size();) {
@@ -399,12 +404,12 @@ std::string writeOwnFile(const std::string& folder, const std::vector<WindowEntr
   ::close(fd);
   if (!ok) {
     ::unlink(tmp.c_str());
-    return "cannot write " + tmp + " (" + std::strerror(error) + ")";
+    return "cannot write " + tmp + " (" + errnoName(error) + ")";
   }
   if (::rename(tmp.c_str(), path.c_str()) != 0) {
     const int renameError = errno;
     ::unlink(tmp.c_str());
-    return "cannot replace " + path + " (" + std::strerror(renameError) + ")";
+    return "cannot replace " + path + " (" + errnoName(renameError) + ")";
   }
   return {};
 }

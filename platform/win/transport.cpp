@@ -210,11 +210,11 @@ class Server {
       return "the socket path " + path + " is too long (" + std::to_string(path.size()) + " bytes, at most " +
              std::to_string(sizeof addr.sun_path - 1) + ")";
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return std::string("no socket (") + std::strerror(errno) + ")";
+    if (fd < 0) return std::string("no socket (") + errnoName(errno) + ")";
     ::unlink(path.c_str());
     if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::chmod(path.c_str(), 0600) != 0 ||
         ::listen(fd, kBacklog) != 0) {
-      std::string why = "cannot listen on " + path + " (" + std::strerror(errno) + ")";
+      std::string why = "cannot listen on " + path + " (" + errnoName(errno) + ")";
       ::close(fd);
       return why;
     }

@@ -76,6 +76,12 @@ std::string socketOf(const std::string& folder, int pid);
 // a link) owned by the user with no access for others; else why not.
 std::string checkPrivateFolder(const std::string& folder);
 
+// The name of an errno value ("ENOENT"), for the reasons above. Unlike
+// strerror it looks up no translation, which reads the environment: the
+// server thread gives these reasons while other threads of the process may
+// change the environment, and glibc's getenv is not safe against setenv.
+std::string errnoName(int error);
+
 // Largest registry file a reader accepts.
 inline constexpr size_t kMaxRegistryFile = 1u << 20;
 
