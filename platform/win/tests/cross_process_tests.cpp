@@ -307,6 +307,11 @@ TEST(CrossProcess, OutOfDescriptorsTheReceiverRefusesWithoutSpinning) {
   Peer peer({"ExhaustedFlag=1"}, {"--exhaust-files"});
   HWND w = findFlagged(L"ExhaustedFlag");
   ASSERT_NE(w, nullptr);
+  // Served once, then the peer uses up its descriptors.
+  LRESULT served = 0;
+  ASSERT_TRUE(sendMessageTimeout(w, peer::kAdd, 1, 1, 5000, &served));
+  ASSERT_EQ(peer.nextLine(), "sent 1 1 gui=1");
+  peer.signal(SIGUSR1);
   ASSERT_EQ(peer.nextLine(), "exhausted");
   const long cpuBefore = peer.cpuTicks();
   // Each send is refused at once rather than left waiting in the backlog.

@@ -3,8 +3,8 @@
 // for each (0 when none could be made) and then "ready", and reports on
 // stdout what its windows receive. WM_CLOSE ends it.
 //
-// "--exhaust-files" then uses up its file descriptors, prints "exhausted",
-// and gives them back at SIGUSR1 ("freed"). kBlock holds its GUI thread until
+// "--exhaust-files" then, at SIGUSR1, uses up its file descriptors, prints
+// "exhausted", and gives them back at a second SIGUSR1 ("freed"). kBlock holds its GUI thread until
 // SIGUSR2.
 #include <QApplication>
 #include <QDialog>
@@ -98,17 +98,22 @@ LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 }  // namespace
 
-// Uses up the descriptors until SIGUSR1 (blocked in every thread, taken here).
+// At a first SIGUSR1 uses up the descriptors, until a second (blocked in
+// every thread, taken here). The test is served once before it sends the
+// first, so every thread of the peer has started by then: a thread that
+// first ran with no descriptor left would find the sanitizers' own checks
+// failing.
 void exhaustFiles() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGUSR1);
+  int sig = 0;
+  sigwait(&set, &sig);
   rlimit limit{64, 64};
   ::setrlimit(RLIMIT_NOFILE, &limit);
   std::vector<int> held;
   for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held.push_back(fd);
   say("exhausted");
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGUSR1);
-  int sig = 0;
   sigwait(&set, &sig);
   for (int fd : held) ::close(fd);
   say("freed");
