@@ -13,6 +13,7 @@
 #include "cad/clientcfg/naming_form.h"
 #include "cad/clientcfg/xml_text.h"
 #include "crypto/cipherold/md5.h"
+#include "platform/base/file_guard.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"
 
@@ -85,7 +86,9 @@ bool FileHoldsPartKey(const std::wstring& path, const std::wstring& key) {
   const std::string narrow = pb::wideToUtf8(key);
   std::string wide;
   for (char c : narrow) wide += {c, '\0'};
-  std::FILE* file = pb::openFile(path, "rb");
+  // A file of a shared folder is another user's to place: opened only as a
+  // regular file, never waited on as a FIFO.
+  std::FILE* file = pb::openRegularFile(path);
   if (!file) return false;
   const bool holds = StreamHolds(file, {narrow, wide});
   std::fclose(file);

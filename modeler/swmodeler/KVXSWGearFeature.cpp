@@ -372,12 +372,8 @@ int KVXSWGearFeature::CutRoundedToothSpace(const KVXBaseData& sweepRecord, const
   const ComPtr<sw::IBody2>& toolBody = bodies.back();
 
   // Its root edges rounded: a tool that cannot be rounded is cut as it is.
-  document->ClearSelection2(VARIANT_TRUE);
-  SelectEdgesAtContourPoints(toolBody.get(), m_gearData.m_arcContours);
-  const platform::com::Variant none;
-  ComPtr<sw::IFeature> rounded;
-  features->FeatureFillet(kGearFilletOptions, fillet.m_dRadius, 0, 0, none, none, none, rounded.put());
-  if (rounded) NameFeature(rounded.get(), &fillet, GetFeatureManager());
+  const ComPtr<sw::IFeature> rounded =
+      FilletRoots(document.get(), features.get(), {toolBody}, m_gearData.m_arcContours, fillet);
   // The fillet replaced the tool body: the last one again.
   KVXBodyList after = bodies;
   if (rounded && !PartBodies(document.get(), after)) return noFeature();
@@ -411,25 +407,30 @@ int KVXSWGearFeature::RoundToothSpaces(const KVXBaseData& filletRecord) {
         Turned(m_gearData.m_arcContours, axis.m_ptAxis, axis.m_vecAxisDir, kFullTurn * i / spaces);
     roots.insert(roots.end(), turned.begin(), turned.end());
   }
-  document->ClearSelection2(VARIANT_TRUE);
-  for (const ComPtr<sw::IBody2>& body : bodies)
-    if (body && !roots.empty()) SelectEdgesAtContourPoints(body.get(), roots);
-
   ComPtr<sw::IFeatureManager> features;
   document->GetFeatureManager(features.put());
   if (!features) return -1;
+  if (!FilletRoots(document.get(), features.get(), bodies, roots, filletRecord)) {
+    m_eModelerResult = KVX_MODELER_NO_FEATURE;
+    return 0;
+  }
+  m_eModelerResult = KVX_MODELER_DONE;
+  return 1;
+}
+
+ComPtr<sw::IFeature> KVXSWGearFeature::FilletRoots(sw::IModelDoc2* document, sw::IFeatureManager* features,
+                                                   const KVXBodyList& bodies, const std::vector<KVXContour>& roots,
+                                                   const KVXBaseData& filletRecord) {
+  document->ClearSelection2(VARIANT_TRUE);
+  for (const ComPtr<sw::IBody2>& body : bodies)
+    if (body && !roots.empty()) SelectEdgesAtContourPoints(body.get(), roots);
   const auto* fillet = dynamic_cast<const KVXFilletData*>(&filletRecord);
   const double radius = fillet != nullptr ? fillet->m_dRadius : 0.0;
   const platform::com::Variant none;
   ComPtr<sw::IFeature> made;
   features->FeatureFillet(kGearFilletOptions, radius, 0, 0, none, none, none, made.put());
-  if (!made) {
-    m_eModelerResult = KVX_MODELER_NO_FEATURE;
-    return 0;
-  }
-  m_eModelerResult = KVX_MODELER_DONE;
-  NameFeature(made.get(), &filletRecord, GetFeatureManager());
-  return 1;
+  if (made) NameFeature(made.get(), &filletRecord, GetFeatureManager());
+  return made;
 }
 
 int KVXSWGearFeature::BuildCircularPattern(const KVXBaseData& subRecord) {

@@ -17,6 +17,7 @@
 #include "modeler/featstore/KVXContour.h"
 #include "modeler/featstore/KVXFilletData.h"
 #include "modeler/featstore/KVXHelix.h"
+#include "modeler/swmodeler/KVXSWSelection.h"
 #include "modeler/swmodeler/SldWorksApi.h"
 
 namespace KVXSWGearSteps {
@@ -113,6 +114,12 @@ class KVXSWGearFeature : public KVXBaseGearFeature {
   // rounds the spaces later); 0 when the cut was not made; -1 when nothing
   // was made and the plain swept cut is to be tried.
   int CutRoundedToothSpace(const KVXBaseData& sweepRecord, const KVXFilletData& fillet, const KVXHelix* helix);
+  // The gear's root fillet: the edges of the bodies at the root contours
+  // selected and rounded by the fillet record's radius (0 for a record that
+  // is no fillet). The fillet made, named after the record, or null.
+  ComPtr<sw::IFeature> FilletRoots(sw::IModelDoc2* document, sw::IFeatureManager* features,
+                                   const KVXBodyList& bodies, const std::vector<KVXContour>& roots,
+                                   const KVXBaseData& filletRecord);
 
   bool m_bTeethPatterned = false;  // the circular pattern of the teeth was made
   bool m_bRootsRounded = false;    // the tooth space was cut with its roots rounded
