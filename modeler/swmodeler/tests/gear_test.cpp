@@ -160,6 +160,15 @@ struct ModelRun {
       return false;
     return modeler->DoCreate();
   }
+  // The part exported as a STEP file into the run's folder and read back by
+  // the kernel; a null shape when either fails.
+  TopoDS_Shape ReadBack(const std::string& name = "model.step") {
+    const std::string hostStep = folder.str() + "/" + name;
+    if (!modeler->ExportStep(platform::base::fromHostPathA(hostStep).c_str())) return {};
+    STEPControl_Reader reader;
+    if (reader.ReadFile(hostStep.c_str()) != IFSelect_RetDone || reader.TransferRoots() <= 0) return {};
+    return reader.OneShape();
+  }
 };
 
 // ---- the steps, one part per test ----
@@ -659,7 +668,6 @@ void ExpectRootsRounded(const TopoDS_Shape& shape, const KVXBaseData* special, i
 
 TEST_P(GearModel, BuildsEndToEndIntoASolidOfItsDesign) {
   const ModelCase& c = GetParam();
-  kvxtest::TempDir folder;
   ModelRun run;
   ASSERT_TRUE(run.Build(c.file));
   ASSERT_NE(run.document->m_pSpecialModel, nullptr);
@@ -689,12 +697,8 @@ TEST_P(GearModel, BuildsEndToEndIntoASolidOfItsDesign) {
     EXPECT_EQ(Part::FeatureState(name).empty(), c.kind != KVX_HELICAL_GEAR && name == "Round1") << name;
   const double partVolume = part.value("volume", 0.0);
 
-  const std::string hostStep = folder.str() + "/model.step";
-  ASSERT_TRUE(run.modeler->ExportStep(platform::base::fromHostPathA(hostStep).c_str()));
-  STEPControl_Reader reader;
-  ASSERT_EQ(reader.ReadFile(hostStep.c_str()), IFSelect_RetDone);
-  ASSERT_GT(reader.TransferRoots(), 0);
-  const TopoDS_Shape shape = reader.OneShape();
+  const TopoDS_Shape shape = run.ReadBack();
+  ASSERT_FALSE(shape.IsNull());
   const Solid solid = Measure(shape);
   // The kernel integrates the rounded roots' surfaces read back from the
   // file a little differently: the same volume within 0.05%, well below a
@@ -779,7 +783,6 @@ TEST_F(GearModel, TheRootFilletRoundsTheToolOrEverySpaceOnceTheTeethArePatterned
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.filletFirst ? "fillet before the pattern" : "fillet after the pattern") +
                  (c.toolRounds ? ", tool rounded" : ", tool not rounded"));
-    kvxtest::TempDir folder;
     ModelRun run;
     run.values = {{"z", "8"}, {"bore", "5"}};
     if (c.filletFirst) run.order = {"Blank1", "ToothSweep1", "Round1", "Pattern1"};
@@ -793,12 +796,9 @@ TEST_F(GearModel, TheRootFilletRoundsTheToolOrEverySpaceOnceTheTeethArePatterned
     EXPECT_FALSE(Part::FeatureState("Round1").empty());
     EXPECT_FALSE(Part::FeatureState("ToothSweep1").empty());
     EXPECT_EQ(Part::PartState()["bodies"].size(), 1u);
-    const std::string hostStep = folder.str() + "/model.step";
-    ASSERT_TRUE(run.modeler->ExportStep(platform::base::fromHostPathA(hostStep).c_str()));
-    STEPControl_Reader reader;
-    ASSERT_EQ(reader.ReadFile(hostStep.c_str()), IFSelect_RetDone);
-    ASSERT_GT(reader.TransferRoots(), 0);
-    ExpectRootsRounded(reader.OneShape(), run.document->m_pSpecialModel, 8);
+    const TopoDS_Shape readBack = run.ReadBack();
+    ASSERT_FALSE(readBack.IsNull());
+    ExpectRootsRounded(readBack, run.document->m_pSpecialModel, 8);
   }
 }
 
@@ -816,17 +816,13 @@ TEST_F(GearModel, SmallHelixAnglesBuildWithEveryRootRounded) {
     EXPECT_NE(KVXCheckModel(*below.document).find("HelixAngle 0.01"), std::string::npos);
   }
   for (const char* degrees : {"0.05", "3"}) {
-    kvxtest::TempDir folder;
     ModelRun run;
     run.values = {{"beta", degrees}};
     ASSERT_TRUE(run.Build("helical_gear.xml")) << degrees << " degrees";
     EXPECT_FALSE(Part::FeatureState("Round1").empty()) << degrees << " degrees";
-    const std::string hostStep = folder.str() + "/model.step";
-    ASSERT_TRUE(run.modeler->ExportStep(platform::base::fromHostPathA(hostStep).c_str()));
-    STEPControl_Reader reader;
-    ASSERT_EQ(reader.ReadFile(hostStep.c_str()), IFSelect_RetDone);
-    ASSERT_GT(reader.TransferRoots(), 0);
-    ExpectRootsRounded(reader.OneShape(), run.document->m_pSpecialModel, 14);
+    const TopoDS_Shape readBack = run.ReadBack();
+    ASSERT_FALSE(readBack.IsNull());
+    ExpectRootsRounded(readBack, run.document->m_pSpecialModel, 14);
   }
 }
 
@@ -900,7 +896,6 @@ TEST_F(GearModel, RackBuildsEndToEndIntoASolidOfItsDesign) {
   // m 2, 100 long, 10 high, 20 wide; the tooth spaces, 2 modules deep and
   // about half a pitch wide at mid-depth, repeat every pitch from the rack's
   // end, where only half of the first lies in the body.
-  kvxtest::TempDir folder;
   ModelRun run;
   ASSERT_TRUE(run.Build("gear_rack.xml"));
   EXPECT_EQ(g_progress, (Progress{{0, "Body1"},
@@ -923,12 +918,9 @@ TEST_F(GearModel, RackBuildsEndToEndIntoASolidOfItsDesign) {
   const double partVolume = Part::PartState().value("volume", 0.0);
   for (const char* name : {"Body1", "ToothCut1", "Pattern1"}) EXPECT_FALSE(Part::FeatureState(name).empty()) << name;
 
-  const std::string hostStep = folder.str() + "/rack.step";
-  ASSERT_TRUE(run.modeler->ExportStep(platform::base::fromHostPathA(hostStep).c_str()));
-  STEPControl_Reader reader;
-  ASSERT_EQ(reader.ReadFile(hostStep.c_str()), IFSelect_RetDone);
-  ASSERT_GT(reader.TransferRoots(), 0);
-  const Solid solid = Measure(reader.OneShape());
+  const TopoDS_Shape readBack = run.ReadBack("rack.step");
+  ASSERT_FALSE(readBack.IsNull());
+  const Solid solid = Measure(readBack);
   EXPECT_NEAR(solid.volume, partVolume, 1e-6 * partVolume);
   const double expected[6] = {-0.100, -0.010, 0, 0, 0, 0.020};
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(solid.box[i], expected[i], 1e-6) << i;
