@@ -826,6 +826,23 @@ TEST_F(GearModel, SmallHelixAnglesBuildWithEveryRootRounded) {
   }
 }
 
+TEST_F(GearModel, SteepWideHelicalToothSpacesAreCutRounded) {
+  // At the helix angle and face width the check allows at most (45 degrees,
+  // 20 modules), the rounded tooth-space tool once failed its cut at 14, 20,
+  // 50, 60 and 70 teeth while 30, 40 and 80 built: the tool was swept more
+  // coarsely than the cut it stands for. The first space shows it; its
+  // pattern is left out, for time.
+  ModelRun run;
+  run.values = {{"z", "14"}, {"beta", "45"}, {"b", "40"}};
+  run.order = {"Blank1", "ToothSweep1", "Round1"};
+  ASSERT_TRUE(run.Build("helical_gear.xml"));
+  EXPECT_EQ(CallsSince(run.firstCall, {"FeatureManager.FeatureFillet", "FeatureManager.InsertCombineFeature"}, false),
+            (std::vector<std::string>{"FeatureManager.FeatureFillet", "FeatureManager.InsertCombineFeature"}));
+  EXPECT_FALSE(Part::FeatureState("ToothSweep1").empty());
+  EXPECT_FALSE(Part::FeatureState("Round1").empty());
+  EXPECT_EQ(Part::PartState()["bodies"].size(), 1u);
+}
+
 TEST_F(GearModel, AToothSpaceThatMakesNothingIsTheStepNamed) {
   // SolidWorks takes the tooth space's sweep and makes nothing: the report
   // names that step first, as made nothing, not only the pattern after it

@@ -283,13 +283,16 @@ std::optional<FeatureResult> sweep(PartModel& part, const SweepCall& call) {
   // part's metres, the size of a small tooth's shortest edge or of thin
   // spring wire, so the pipe is made in millimetres (InMillimetres says
   // more): always for a cut (tooth spaces; the conical hub's leaning spaces
-  // are not cut whole in metres even at module 1), and for a boss whose
+  // are not cut whole in metres even at module 1) and for a boss that makes
+  // a body of its own, the tool of a later combine (the helical gear's
+  // rounded tooth space: swept in metres, its cut failed at 14, 20, 50, 60
+  // and 70 teeth of a 45-degree helix 20 modules wide), and for a boss whose
   // profile has an edge shorter than 0.75 mm (compression spring wire below
-  // 0.24 mm). A coarser boss is swept in metres as before: the compression
-  // spring of wire 1 swept in millimetres leaves a ground end apart from its
-  // coil, and the first extension spring form, swept in millimetres, keeps
-  // its wire leaning against its path (2% less wire).
-  const bool fine = call.cut || std::any_of(regions.begin(), regions.end(), [](const TopoDS_Face& r) {
+  // 0.24 mm). A coarser merged boss is swept in metres as before: the
+  // compression spring of wire 1 swept in millimetres leaves a ground end
+  // apart from its coil, and the first extension spring form, swept in
+  // millimetres, keeps its wire leaning against its path (2% less wire).
+  const bool fine = call.cut || !call.merge || std::any_of(regions.begin(), regions.end(), [](const TopoDS_Face& r) {
                       return !pipeCanResolve(r, 7.5 * kPipeTolerance);
                     });
   std::optional<InMillimetres> pathInMm;
