@@ -15,6 +15,7 @@
 #include "modeler/featstore/KVXResource.h"
 #include "modeler/featstore/KVXSpecialModels.h"
 #include "modeler/featstore/KVXXMLOperation.h"
+#include "modeler/geometry/toothgen/toothgen.h"
 
 using namespace KVXModelLimits;
 
@@ -146,6 +147,49 @@ bool checkRack(const KVXGearData& g, Refusal& r) {
          r.inProportion(1559, g.m_dFaceWidth, g.m_dRackLength, kMaxGearAspect);
 }
 
+// A length of the tooth outline, to the micrometre.
+std::string millimetres(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.4f mm", value);
+  return text;
+}
+
+// The double circular-arc tooth space's root as the builder draws it: the
+// root fillet touches the root circle on the space's centre line and the
+// dedendum circle below the dedendum arc's contact point. Too small a
+// radius leaves the dedendum circle short of the root circle there (no
+// fillet touches both); too small an offset or too large a radius or
+// contact angle swells the fillet up to the contact point and past it (the
+// outline would cross itself). Short of that the dedendum arc or the fillet
+// may still be shorter than the kernel sweeps.
+bool checkArcToothRoot(const KVXGearData& g, Refusal& r) {
+  StructDoubleCircularGearData design{g.m_dModule,    g.m_nTeeth,
+                                      g.m_dPressureAngle, g.m_dHelixAngle,
+                                      g.m_bRightHand, g.m_dFaceWidth,
+                                      g.m_dBoreDiameter, g.m_dDedendumOffsetFactor,
+                                      g.m_dDedendumRadiusFactor, g.m_dDedendumAngle};
+  DoubleCircularRoot root{};
+  if (!doubleCircularRoot(&design, &root))
+    return r.refuse("the double circular-arc tooth space cannot be drawn from its design values");
+  const std::string others = " (DedendumOffset " + number(g.m_dDedendumOffsetFactor) + ", DedendumRadius " +
+                             number(g.m_dDedendumRadiusFactor) + ", DedendumAngle " + number(g.m_dDedendumAngle) +
+                             ")";
+  if (std::isnan(root.dedendumArc))
+    return r.refuseValue(1633, g.m_dDedendumRadiusFactor,
+                         "does not reach the root circle on the tooth space's centre line: the dedendum radius "
+                         "must be above " + number(root.reach / g.m_dModule) + " here");
+  if (!(root.dedendumArc >= kMinToothEdge))
+    return r.refuseValue(1632, g.m_dDedendumOffsetFactor,
+                         "leaves a dedendum arc of " + millimetres(root.dedendumArc) +
+                             " from its contact point down to the root fillet" + others +
+                             "; the geometry kernel cuts the tooth space from " + millimetres(kMinToothEdge));
+  if (!(root.filletArc >= kMinToothEdge))
+    return r.refuseValue(1633, g.m_dDedendumRadiusFactor,
+                         "leaves a root fillet of " + millimetres(root.filletArc) + others +
+                             "; the geometry kernel cuts the tooth space from " + millimetres(kMinToothEdge));
+  return true;
+}
+
 bool checkGear(const KVXGearData& g, Refusal& r) {
   const int type = g.m_nDataType;
   if (!r.finite(1558, g.m_dPressureAngle)) return false;
@@ -172,7 +216,8 @@ bool checkGear(const KVXGearData& g, Refusal& r) {
   if (type == KVX_ARC_HELICAL_GEAR &&
       !(r.fromTo(1632, g.m_dDedendumOffsetFactor, kMinDedendumFactor, kMaxDedendumOffsetFactor, "a factor") &&
         r.fromTo(1633, g.m_dDedendumRadiusFactor, kMinDedendumFactor, kMaxDedendumRadiusFactor, "a factor") &&
-        r.fromTo(1634, g.m_dDedendumAngle, kMinDedendumAngle, kMaxDedendumAngle, "an angle", " degrees")))
+        r.fromTo(1634, g.m_dDedendumAngle, kMinDedendumAngle, kMaxDedendumAngle, "an angle", " degrees") &&
+        checkArcToothRoot(g, r)))
     return false;
 
   const double m = g.m_dModule;
@@ -463,6 +508,74 @@ bool checkSpecialSection(const KVXXMLOperation& document, Refusal& r) {
   return r.refuse("the Special section names no feature of the feature list");
 }
 
+// The largest root fillet that the helical gear's tooth space takes, in the
+// transverse section of the outline the builder drew (metres): each fillet
+// touches the root circle from outside and a flank, whose circle holds the
+// tooth, from outside; the larger the fillet the nearer the centre line it
+// touches the root circle, and the root left between the two fillets must
+// keep `strip` of the root arc. 0 when the outline is not of that form.
+double largestRootFillet(const KVXGearData& gear, double strip) {
+  if (gear.m_arcContours.empty() || gear.m_arcContours[0].m_arcs.empty()) return 0;
+  const KVXArc& root = gear.m_arcContours[0].m_arcs[0];
+  const double rf = root.m_dRadius;
+  const double mx = (root.m_ptStart.m_x + root.m_ptEnd.m_x) / 2, my = (root.m_ptStart.m_y + root.m_ptEnd.m_y) / 2;
+  const double mid = std::hypot(mx, my);
+  if (!(rf > 0) || !(mid > 0)) return 0;
+  // The flanks: the other arcs that end at the root arc's ends, their
+  // centres on either side of the space's centre line.
+  std::vector<const KVXArc*> flanks;
+  for (const KVXContour& contour : gear.m_toothContours)
+    for (const KVXArc& arc : contour.m_arcs) {
+      if (std::fabs(arc.m_dRadius - rf) < 1e-12 && std::hypot(arc.m_ptCenter.m_x, arc.m_ptCenter.m_y) < 1e-12) continue;
+      for (const KVXPoint& end : {root.m_ptStart, root.m_ptEnd})
+        if (std::hypot(arc.m_ptStart.m_x - end.m_x, arc.m_ptStart.m_y - end.m_y) < 1e-9 * rf ||
+            std::hypot(arc.m_ptEnd.m_x - end.m_x, arc.m_ptEnd.m_y - end.m_y) < 1e-9 * rf)
+          flanks.push_back(&arc);
+    }
+  if (flanks.size() != 2) return 0;
+  // The angle from the centre line to where the fillet of radius r touches
+  // the root circle, towards the flank's side.
+  auto touching = [&](const KVXArc& flank, double r) {
+    const double fx = flank.m_ptCenter.m_x, fy = flank.m_ptCenter.m_y, f = std::hypot(fx, fy);
+    const double toFlank = std::acos(std::clamp((fx * mx + fy * my) / (f * mid), -1.0, 1.0));
+    const double c = rf + r, l = flank.m_dRadius + r;
+    return toFlank - std::acos(std::clamp((c * c + f * f - l * l) / (2 * c * f), -1.0, 1.0));
+  };
+  for (const KVXArc* flank : flanks)
+    if (std::hypot(mx / mid * rf - flank->m_ptCenter.m_x, my / mid * rf - flank->m_ptCenter.m_y) <= flank->m_dRadius)
+      return 0;  // the space lies inside a flank's circle
+  auto left = [&](double r) { return (touching(*flanks[0], r) + touching(*flanks[1], r)) * rf; };
+  if (!(left(0) > strip)) return 0;
+  double fits = 0, fails = rf;
+  for (int i = 0; i < 100 && fails - fits > 1e-12; ++i) {
+    const double r = (fits + fails) / 2;
+    (left(r) >= strip ? fits : fails) = r;
+  }
+  return fits;
+}
+
+// The helical gear's root fillet (a record among its sub-features) must fit
+// the root of its tooth space.
+bool checkRootFillet(const KVXXMLOperation& document, Refusal& r) {
+  const auto* gear = dynamic_cast<const KVXGearData*>(document.m_pSpecialModel);
+  if (gear == nullptr || gear->GetDataType() != KVX_HELICAL_GEAR) return true;
+  for (const KVXBaseData* record : document.m_records) {
+    const auto* fillet = dynamic_cast<const KVXFilletData*>(record);
+    if (fillet == nullptr || !(fillet->m_dRadius > 0) ||
+        std::find(gear->m_featureNames.begin(), gear->m_featureNames.end(), fillet->m_strName) ==
+            gear->m_featureNames.end())
+      continue;
+    const double meet = largestRootFillet(*gear, 0), most = largestRootFillet(*gear, kMinToothEdge * 0.001);
+    if (most > 0 && fillet->m_dRadius > most)
+      return r.refuse(fillet->m_strName + ": Radius " + millimetres(fillet->m_dRadius * 1000) +
+                      " does not fit the root of the tooth space: the fillets of its two corners meet at " +
+                      millimetres(meet * 1000) + ", and above " + millimetres(most * 1000) +
+                      " they leave less root between them than the " + millimetres(kMinToothEdge) +
+                      " the geometry kernel rounds");
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string KVXCheckSpecialModel(const KVXSpecialModelData& record) {
@@ -474,7 +587,7 @@ std::string KVXCheckSpecialModel(const KVXSpecialModelData& record) {
 std::string KVXCheckModel(const KVXXMLOperation& document) {
   Refusal r;
   // The design values first: their check names them best.
-  if (!checkSpecialSection(document, r)) return r.text();
+  if (!checkSpecialSection(document, r) || !checkRootFillet(document, r)) return r.text();
   if (TiXmlNode* root = document.m_parser.root(); root != nullptr && !checkNumbers(root, r)) return r.text();
 
   std::map<std::string, long long> made;

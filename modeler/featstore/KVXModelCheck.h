@@ -51,6 +51,19 @@ inline constexpr double kMaxDedendumOffsetFactor = 2.0;
 inline constexpr double kMaxDedendumRadiusFactor = 3.0;
 inline constexpr double kMinDedendumAngle = 5.0;
 inline constexpr double kMaxDedendumAngle = 45.0;
+// Within those ranges the three values together must still leave its tooth
+// space a root: the dedendum circle reaching past the root circle on the
+// space's centre line, and the dedendum arc from its contact point down to
+// the root fillet, and the fillet across the centre line, each at least
+// this long (millimetres at any module: the space is swept in millimetres).
+// Measured on the 14-tooth gear of 20 degrees: a dedendum arc of 0.0101 mm
+// (module 2), 0.0104 mm (module 0.5) or 0.009 mm (module 8), or a fillet of
+// 0.0102 mm (module 2) makes no tooth space; arcs from 0.0106 mm (modules 2
+// and 8) and 0.0149 mm (module 0.5), and a fillet of 0.0117 mm, are cut.
+// The helical gear's root fillets must leave as much of the root between
+// them: at module 0.5, 14 teeth and a helix angle of 1 degree they round
+// up to 0.2281 mm (0.0106 mm of root left) and not from 0.2286 mm.
+inline constexpr double kMinToothEdge = 0.0105;
 // Active coils of a spring.
 inline constexpr double kMaxCoils = 200.0;
 // A spring's wire (millimetres). Thin wire is swept in millimetres like a
