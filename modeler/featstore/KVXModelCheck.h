@@ -60,10 +60,15 @@ inline constexpr double kMaxDedendumAngle = 45.0;
 // (module 2), 0.0104 mm (module 0.5) or 0.009 mm (module 8), or a fillet of
 // 0.0102 mm (module 2) makes no tooth space; arcs from 0.0106 mm (modules 2
 // and 8) and 0.0149 mm (module 0.5), and a fillet of 0.0117 mm, are cut.
-// The helical gear's root fillets must leave as much of the root between
-// them: at module 0.5, 14 teeth and a helix angle of 1 degree they round
-// up to 0.2281 mm (0.0106 mm of root left) and not from 0.2286 mm.
 inline constexpr double kMinToothEdge = 0.0105;
+// The helical gear's root fillets must leave about as much of the root
+// between them, measured square to the root's helix (millimetres).
+// Measured rounded and failed radii (mm) against the bound that this strip
+// gives: module 0.5, 14 teeth, helix angle 15: 0.2320 and 0.2330 (bound
+// 0.2330); at 1 degree: 0.2281 and 0.2286 (0.2291); 40 teeth: 0.2588 and
+// 0.2591 (0.2591); module 2, 14 teeth: 0.9519 and 0.9538 (0.9521). With
+// 0.0105 mm the bound fell 0.0005 mm short of a radius that rounded.
+inline constexpr double kMinRootStrip = 0.0095;
 // Active coils of a spring.
 inline constexpr double kMaxCoils = 200.0;
 // A spring's wire (millimetres). Thin wire is swept in millimetres like a

@@ -880,22 +880,23 @@ TEST_F(GearModel, TheDoubleArcDedendumBuildsJustInsideItsBoundsAndIsRefusedOutsi
 }
 
 TEST_F(GearModel, ARootFilletThatDoesNotFitTheToothSpaceIsRefused) {
-  // The fillets of a tooth space's two root corners touch the root circle
-  // nearer its centre line the larger they are; past where they meet (and
-  // up to 0.0105 mm short of it) the kernel cannot round them, and the
-  // fillet failed after the teeth were cut. The fixture's 0.5 mm fillet
-  // fits module 2 (the fillets would meet at 0.99 mm); at module 0.5 they
-  // meet at 0.248 mm with 14 teeth and 0.276 mm with 40. Just below the
-  // bound (a helix of 1 degree, nearly straight, where the bound is
-  // 0.2284 mm) the roots are rounded; just above it the check refuses.
+  // The fillets of a tooth space's two root corners touch the root nearer
+  // its centre line the larger they are; past where they meet (and short of
+  // it, where less than about 0.01 mm of root is left between them) the
+  // kernel cannot round them, and the fillet failed after the teeth were
+  // cut. The fixture's 0.5 mm fillet fits module 2 (they would meet at
+  // 0.99 mm); at module 0.5 they meet near 0.24 mm with 14 teeth and 0.27 mm
+  // with 40. Just below the bound (a helix of 1 degree, where the kernel
+  // rounds up to 0.2281 mm and the bound is 0.2291 mm) the roots are
+  // rounded; just above it the check refuses.
   const struct {
     kvxtest::DesignValues values;
     const char* refusal;  // null when it builds
   } cases[] = {
       {{{"Module", "0.5"}, {"bore", "2"}, {"beta", "1"}, {"Radius", "0.000228"}}, nullptr},
-      {{{"Module", "0.5"}, {"bore", "2"}, {"beta", "1"}, {"Radius", "0.000229"}},
-       "Round1: Radius 0.2290 mm does not fit the root of the tooth space: the fillets of its two corners meet "
-       "at 0.2359 mm, and above 0.2284 mm they leave less root between them than the 0.0105 mm the geometry "
+      {{{"Module", "0.5"}, {"bore", "2"}, {"beta", "1"}, {"Radius", "0.00023"}},
+       "Round1: Radius 0.2300 mm does not fit the root of the tooth space: the fillets of its two corners meet "
+       "at 0.2358 mm, and above 0.2291 mm they leave less root between them than the 0.0095 mm the geometry "
        "kernel rounds"},
       {{{"Module", "0.5"}, {"bore", "2"}}, "Round1: Radius 0.5000 mm does not fit the root of the tooth space"},
       {{{"Module", "0.5"}, {"bore", "2"}, {"z", "40"}}, "Round1: Radius 0.5000 mm does not fit"},
