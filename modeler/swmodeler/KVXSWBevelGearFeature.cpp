@@ -61,9 +61,10 @@ KVXPoint Towards(const KVXPoint& apex, const KVXPoint& point, double factor) {
 // very point, the space's faces meet the tip cone in lines through the
 // shared apex, and the kernel's cut took little or nothing of the blank
 // (from 20 to 10 teeth at any face width, from 80 to 40 above 0.32 of the
-// cone distance). The same cone is lofted to the outline shrunk towards the
-// apex to half the small end's size instead: past the small end, so the cut
-// is the same wherever the blank is, but ending short of the apex.
+// cone distance, 12 to 24 at 0.33). The same cone is lofted to the outline
+// shrunk towards the apex to half the small end's size instead: past the
+// small end, so the cut is the same wherever the blank is, but ending short
+// of the apex.
 std::vector<KVXContour> StraightToothSections(const KVXBevelGearData& gear) {
   std::vector<KVXContour> sections = gear.m_toothContours;
   if (sections.size() != 2 || IsPoint(sections[0]) || !IsPoint(sections[1])) return sections;

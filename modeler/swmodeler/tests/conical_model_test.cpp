@@ -210,9 +210,9 @@ TEST_F(ConicalModel, StraightBevelGearsCutEverySpaceUpToTheirWidestFace) {
   // Module 2, a third of the cone distance wide at most. The tooth space is
   // a cone from its outline at the large end towards the apex, and the
   // blank's tip cone also runs to the apex: with the space lofted to that
-  // very point the kernel cut nothing of the blank where the gear has more
-  // teeth than its mate (20 to 10 at any face width, 80 to 40 from 0.32 of
-  // the cone distance), and the pattern found no space to repeat. Each space
+  // very point the kernel cut nothing of the blank (20 or 12 to 10 or 6 at
+  // any face width, 80 to 40 from 0.32 of the cone distance, 12 to 24 at
+  // 0.33), and the pattern found no space to repeat. Each space
   // removes the part of that cone between the root and the tip cones over
   // the face width: about 2.25 m deep and half a pitch wide at the large
   // end, every size scaled towards the apex, R (1 - k^3) / 3 of its area for
