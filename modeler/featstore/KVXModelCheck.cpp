@@ -15,6 +15,7 @@
 #include "modeler/featstore/KVXResource.h"
 #include "modeler/featstore/KVXSpecialModels.h"
 #include "modeler/featstore/KVXXMLOperation.h"
+#include "modeler/geometry/toothgen/toothgen.h"
 
 using namespace KVXModelLimits;
 
@@ -146,6 +147,49 @@ bool checkRack(const KVXGearData& g, Refusal& r) {
          r.inProportion(1559, g.m_dFaceWidth, g.m_dRackLength, kMaxGearAspect);
 }
 
+// A length of the tooth outline, to the micrometre.
+std::string millimetres(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.4f mm", value);
+  return text;
+}
+
+// The double circular-arc tooth space's root as the builder draws it: the
+// root fillet touches the root circle on the space's centre line and the
+// dedendum circle below the dedendum arc's contact point. Too small a
+// radius leaves the dedendum circle short of the root circle there (no
+// fillet touches both); too small an offset or too large a radius or
+// contact angle swells the fillet up to the contact point and past it (the
+// outline would cross itself). Short of that the dedendum arc or the fillet
+// may still be shorter than the kernel sweeps.
+bool checkArcToothRoot(const KVXGearData& g, Refusal& r) {
+  StructDoubleCircularGearData design{g.m_dModule,    g.m_nTeeth,
+                                      g.m_dPressureAngle, g.m_dHelixAngle,
+                                      g.m_bRightHand, g.m_dFaceWidth,
+                                      g.m_dBoreDiameter, g.m_dDedendumOffsetFactor,
+                                      g.m_dDedendumRadiusFactor, g.m_dDedendumAngle};
+  DoubleCircularRoot root{};
+  if (!doubleCircularRoot(&design, &root))
+    return r.refuse("the double circular-arc tooth space cannot be drawn from its design values");
+  const std::string others = " (DedendumOffset " + number(g.m_dDedendumOffsetFactor) + ", DedendumRadius " +
+                             number(g.m_dDedendumRadiusFactor) + ", DedendumAngle " + number(g.m_dDedendumAngle) +
+                             ")";
+  if (std::isnan(root.dedendumArc))
+    return r.refuseValue(1633, g.m_dDedendumRadiusFactor,
+                         "does not reach the root circle on the tooth space's centre line: the dedendum radius "
+                         "must be above " + number(root.reach / g.m_dModule) + " here");
+  if (!(root.dedendumArc >= kMinToothEdge))
+    return r.refuseValue(1632, g.m_dDedendumOffsetFactor,
+                         "leaves a dedendum arc of " + millimetres(root.dedendumArc) +
+                             " from its contact point down to the root fillet" + others +
+                             "; the geometry kernel cuts the tooth space from " + millimetres(kMinToothEdge));
+  if (!(root.filletArc >= kMinToothEdge))
+    return r.refuseValue(1633, g.m_dDedendumRadiusFactor,
+                         "leaves a root fillet of " + millimetres(root.filletArc) + others +
+                             "; the geometry kernel cuts the tooth space from " + millimetres(kMinToothEdge));
+  return true;
+}
+
 bool checkGear(const KVXGearData& g, Refusal& r) {
   const int type = g.m_nDataType;
   if (!r.finite(1558, g.m_dPressureAngle)) return false;
@@ -172,7 +216,8 @@ bool checkGear(const KVXGearData& g, Refusal& r) {
   if (type == KVX_ARC_HELICAL_GEAR &&
       !(r.fromTo(1632, g.m_dDedendumOffsetFactor, kMinDedendumFactor, kMaxDedendumOffsetFactor, "a factor") &&
         r.fromTo(1633, g.m_dDedendumRadiusFactor, kMinDedendumFactor, kMaxDedendumRadiusFactor, "a factor") &&
-        r.fromTo(1634, g.m_dDedendumAngle, kMinDedendumAngle, kMaxDedendumAngle, "an angle", " degrees")))
+        r.fromTo(1634, g.m_dDedendumAngle, kMinDedendumAngle, kMaxDedendumAngle, "an angle", " degrees") &&
+        checkArcToothRoot(g, r)))
     return false;
 
   const double m = g.m_dModule;
@@ -463,6 +508,120 @@ bool checkSpecialSection(const KVXXMLOperation& document, Refusal& r) {
   return r.refuse("the Special section names no feature of the feature list");
 }
 
+// The largest root fillet that the helical gear's tooth space takes
+// (metres). Each of the space's two root corners is rounded by a ball that
+// touches the root cylinder from outside and the flank, the transverse
+// outline's flank arc (whose circle holds the tooth) swept along the helix.
+// The larger the ball the nearer the space's centre line it touches the
+// root, and the root left between the two fillets, measured square to the
+// root's helix, must keep `strip`. The flank leans with the helix, so the
+// ball meets it nearer than the transverse section shows. 0 when the
+// outline is not of that form.
+double largestRootFillet(const KVXGearData& gear, double strip) {
+  if (gear.m_arcContours.empty() || gear.m_arcContours[0].m_arcs.empty()) return 0;
+  const KVXArc& root = gear.m_arcContours[0].m_arcs[0];
+  const double rf = root.m_dRadius;
+  const double mx = (root.m_ptStart.m_x + root.m_ptEnd.m_x) / 2, my = (root.m_ptStart.m_y + root.m_ptEnd.m_y) / 2;
+  const double mid = std::hypot(mx, my);
+  const double beta = gear.m_dHelixAngle * kDegree;
+  if (!(rf > 0) || !(mid > 0) || !(beta > 0)) return 0;
+  // The helix's rise per radian: r / tan(beta) at the pitch radius.
+  const double rp = 0.001 * gear.m_dModule * gear.m_nTeeth / (2 * std::cos(beta));
+  const double rise = rp / std::tan(beta);
+  const double cx = mx / mid, cy = my / mid;  // the centre line
+  // The flanks: the other arcs that end at the root arc's ends.
+  struct Flank {
+    const KVXArc* arc;
+    double from, sweep;  // angles about its centre, from the root corner
+    double side;         // +1: counter-clockwise of the centre line
+    double corner;       // the angle of the root corner from the centre line
+  };
+  std::vector<Flank> flanks;
+  for (const KVXContour& contour : gear.m_toothContours)
+    for (const KVXArc& arc : contour.m_arcs) {
+      if (std::hypot(arc.m_ptCenter.m_x, arc.m_ptCenter.m_y) < 1e-12) continue;  // the root or the tip
+      for (const KVXPoint& end : {root.m_ptStart, root.m_ptEnd}) {
+        const bool atStart = std::hypot(arc.m_ptStart.m_x - end.m_x, arc.m_ptStart.m_y - end.m_y) < 1e-9 * rf;
+        const bool atEnd = std::hypot(arc.m_ptEnd.m_x - end.m_x, arc.m_ptEnd.m_y - end.m_y) < 1e-9 * rf;
+        if (!atStart && !atEnd) continue;
+        const KVXPoint& other = atStart ? arc.m_ptEnd : arc.m_ptStart;
+        const double ox = arc.m_ptCenter.m_x, oy = arc.m_ptCenter.m_y;
+        const double from = std::atan2(end.m_y - oy, end.m_x - ox);
+        double sweep = std::atan2(other.m_y - oy, other.m_x - ox) - from;
+        if (sweep > kPi) sweep -= 2 * kPi;
+        if (sweep < -kPi) sweep += 2 * kPi;
+        const double side = cx * end.m_y - cy * end.m_x > 0 ? 1 : -1;
+        // The space must lie outside the flank's circle.
+        if (std::hypot(cx * rf - ox, cy * rf - oy) <= arc.m_dRadius) return 0;
+        flanks.push_back({&arc, from, sweep, side, std::acos(std::clamp((end.m_x * cx + end.m_y * cy) / rf, -1.0, 1.0))});
+      }
+    }
+  if (flanks.size() != 2) return 0;
+  // The distance from a point of the transverse plane to the swept flank:
+  // the nearest of its points turned by t about the axis and risen by
+  // rise t, found on a grid and refined.
+  auto distance = [&](const Flank& f, double px, double py) {
+    const double ox = f.arc->m_ptCenter.m_x, oy = f.arc->m_ptCenter.m_y, rho = f.arc->m_dRadius;
+    auto at = [&](double u, double t) {
+      const double a = f.from + f.sweep * std::clamp(u, 0.0, 1.0);
+      const double x = ox + rho * std::cos(a), y = oy + rho * std::sin(a);
+      const double c = std::cos(t), s = std::sin(t);
+      return std::hypot(std::hypot(c * x - s * y - px, s * x + c * y - py), rise * t);
+    };
+    double best = at(0, 0), bu = 0, bt = 0;
+    for (int i = 0; i <= 30; ++i)
+      for (int j = -20; j <= 20; ++j)
+        if (const double d = at(i / 30.0, j * 0.01); d < best) best = d, bu = i / 30.0, bt = j * 0.01;
+    for (double du = 1 / 30.0, dt = 0.01; du > 1e-9; du /= 1.6, dt /= 1.6)
+      for (int i = -1; i <= 1; ++i)
+        for (int j = -1; j <= 1; ++j)
+          if (const double d = at(bu + i * du, bt + j * dt); d < best) best = d, bu = std::clamp(bu + i * du, 0.0, 1.0), bt += j * dt;
+    return best;
+  };
+  // The angle from the centre line at which the ball of radius r touches
+  // the root and the flank.
+  auto touching = [&](const Flank& f, double r) {
+    double near = 0, far = f.corner;  // from the centre line towards the corner
+    for (int i = 0; i < 40; ++i) {
+      const double a = (near + far) / 2, c = std::cos(a), s = std::sin(a) * f.side;
+      const double px = (rf + r) * (c * cx - s * cy), py = (rf + r) * (s * cx + c * cy);
+      (distance(f, px, py) > r ? near : far) = a;
+    }
+    return near;
+  };
+  const double square = std::cos(std::atan(rf / rise));  // across the root's helix
+  auto left = [&](double r) { return (touching(flanks[0], r) + touching(flanks[1], r)) * rf * square; };
+  if (!(left(0) > strip)) return 0;
+  double fits = 0, fails = rf / 2;
+  for (int i = 0; i < 40 && fails - fits > 1e-10; ++i) {
+    const double r = (fits + fails) / 2;
+    (left(r) > strip ? fits : fails) = r;
+  }
+  return fits;
+}
+
+// The helical gear's root fillet (a record among its sub-features) must fit
+// the root of its tooth space.
+bool checkRootFillet(const KVXXMLOperation& document, Refusal& r) {
+  const auto* gear = dynamic_cast<const KVXGearData*>(document.m_pSpecialModel);
+  if (gear == nullptr || gear->GetDataType() != KVX_HELICAL_GEAR) return true;
+  for (const KVXBaseData* record : document.m_records) {
+    const auto* fillet = dynamic_cast<const KVXFilletData*>(record);
+    if (fillet == nullptr || !(fillet->m_dRadius > 0) ||
+        std::find(gear->m_featureNames.begin(), gear->m_featureNames.end(), fillet->m_strName) ==
+            gear->m_featureNames.end())
+      continue;
+    const double meet = largestRootFillet(*gear, 0), most = largestRootFillet(*gear, kMinRootStrip * 0.001);
+    if (most > 0 && fillet->m_dRadius > most)
+      return r.refuse(fillet->m_strName + ": Radius " + millimetres(fillet->m_dRadius * 1000) +
+                      " does not fit the root of the tooth space: the fillets of its two corners meet at " +
+                      millimetres(meet * 1000) + ", and above " + millimetres(most * 1000) +
+                      " they leave less root between them than the " + millimetres(kMinRootStrip) +
+                      " the geometry kernel rounds");
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string KVXCheckSpecialModel(const KVXSpecialModelData& record) {
@@ -474,7 +633,7 @@ std::string KVXCheckSpecialModel(const KVXSpecialModelData& record) {
 std::string KVXCheckModel(const KVXXMLOperation& document) {
   Refusal r;
   // The design values first: their check names them best.
-  if (!checkSpecialSection(document, r)) return r.text();
+  if (!checkSpecialSection(document, r) || !checkRootFillet(document, r)) return r.text();
   if (TiXmlNode* root = document.m_parser.root(); root != nullptr && !checkNumbers(root, r)) return r.text();
 
   std::map<std::string, long long> made;

@@ -51,6 +51,24 @@ inline constexpr double kMaxDedendumOffsetFactor = 2.0;
 inline constexpr double kMaxDedendumRadiusFactor = 3.0;
 inline constexpr double kMinDedendumAngle = 5.0;
 inline constexpr double kMaxDedendumAngle = 45.0;
+// Within those ranges the three values together must still leave its tooth
+// space a root: the dedendum circle reaching past the root circle on the
+// space's centre line, and the dedendum arc from its contact point down to
+// the root fillet, and the fillet across the centre line, each at least
+// this long (millimetres at any module: the space is swept in millimetres).
+// Measured on the 14-tooth gear of 20 degrees: a dedendum arc of 0.0101 mm
+// (module 2), 0.0104 mm (module 0.5) or 0.009 mm (module 8), or a fillet of
+// 0.0102 mm (module 2) makes no tooth space; arcs from 0.0106 mm (modules 2
+// and 8) and 0.0149 mm (module 0.5), and a fillet of 0.0117 mm, are cut.
+inline constexpr double kMinToothEdge = 0.0105;
+// The helical gear's root fillets must leave about as much of the root
+// between them, measured square to the root's helix (millimetres).
+// Measured rounded and failed radii (mm) against the bound that this strip
+// gives: module 0.5, 14 teeth, helix angle 15: 0.2320 and 0.2330 (bound
+// 0.2330); at 1 degree: 0.2281 and 0.2286 (0.2291); 40 teeth: 0.2588 and
+// 0.2591 (0.2591); module 2, 14 teeth: 0.9519 and 0.9538 (0.9521). With
+// 0.0105 mm the bound fell 0.0005 mm short of a radius that rounded.
+inline constexpr double kMinRootStrip = 0.0095;
 // Active coils of a spring.
 inline constexpr double kMaxCoils = 200.0;
 // A spring's wire (millimetres). Thin wire is swept in millimetres like a

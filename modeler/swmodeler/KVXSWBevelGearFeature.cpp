@@ -2,6 +2,7 @@
 #include "modeler/swmodeler/KVXSWGearFeature.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "modeler/swmodeler/KVXSWRecordBodies.h"
 #include "modeler/swmodeler/KVXSWSelection.h"
@@ -40,6 +41,49 @@ KVXSWStepOutcome Called(const ComPtr<sw::IFeature>& made, const KVXBaseData& sub
   outcome.created = static_cast<bool>(made);
   if (made) NameFeature(made.get(), &subRecord, manager);
   return outcome;
+}
+
+bool IsPoint(const KVXContour& contour) {
+  if (!contour.m_arcs.empty() || !contour.m_ellipses.empty() || !contour.m_bcurves.empty() ||
+      contour.m_lines.size() != 1)
+    return false;
+  const KVXLine& line = contour.m_lines[0];
+  return (line.m_ptEnd - line.m_ptStart).Length() == 0;
+}
+
+KVXPoint Towards(const KVXPoint& apex, const KVXPoint& point, double factor) {
+  return KVXPoint(apex.m_x + (point.m_x - apex.m_x) * factor, apex.m_y + (point.m_y - apex.m_y) * factor,
+                  apex.m_z + (point.m_z - apex.m_z) * factor);
+}
+
+// The straight bevel gear's tooth space is a cone from its outline at the
+// large end to the cone apex, and so is the blank's tip cone: lofted to that
+// very point, the space's faces meet the tip cone in lines through the
+// shared apex, and the kernel's cut took little or nothing of the blank
+// (from 20 to 10 teeth at any face width, from 80 to 40 above 0.32 of the
+// cone distance, 12 to 24 at 0.33). The same cone is lofted to the outline
+// shrunk towards the apex to half the small end's size instead: past the
+// small end, so the cut is the same wherever the blank is, but ending short
+// of the apex.
+std::vector<KVXContour> StraightToothSections(const KVXBevelGearData& gear) {
+  std::vector<KVXContour> sections = gear.m_toothContours;
+  if (sections.size() != 2 || IsPoint(sections[0]) || !IsPoint(sections[1])) return sections;
+  const double delta = 1.5707963267948966 - std::atan(static_cast<double>(gear.m_nMatingTeeth) / gear.m_nTeeth);
+  const double cone = gear.m_dModule * gear.m_nTeeth / 2 / std::sin(delta);
+  const double smallEnd = (cone - gear.m_dFaceWidth) / cone;
+  if (!(smallEnd > 0 && smallEnd < 1)) return sections;
+  const KVXPoint apex = sections[1].m_lines[0].m_ptStart;
+  KVXContour shrunk = sections[0];
+  for (KVXArc& arc : shrunk.m_arcs) {
+    for (KVXPoint* p : {&arc.m_ptStart, &arc.m_ptEnd, &arc.m_ptCenter}) *p = Towards(apex, *p, smallEnd / 2);
+    arc.m_dRadius *= smallEnd / 2;
+  }
+  for (KVXLine& line : shrunk.m_lines) {
+    line.m_ptStart = Towards(apex, line.m_ptStart, smallEnd / 2);
+    line.m_ptEnd = Towards(apex, line.m_ptEnd, smallEnd / 2);
+  }
+  sections[1] = shrunk;
+  return sections;
 }
 
 }  // namespace
@@ -174,7 +218,10 @@ int KVXSWBevelGearFeature::DoSpecialModel(KVXBaseData* subRecord) {
           subRecord->GetDataType() == KVX_REVOLVE_BOSS
               ? KVXSWConicalSteps::Revolve(*subRecord, GetFeatureManager(), m_bevelGearData.m_blankContours,
                                            axis.m_vecAxisDir, axis.m_ptAxis, false)
-              : KVXSWConicalSteps::Loft(*subRecord, GetFeatureManager(), m_bevelGearData.m_toothContours,
+              : KVXSWConicalSteps::Loft(*subRecord, GetFeatureManager(),
+                                        m_bevelGearData.GetDataType() == KVX_STRAIGHT_BEVEL_GEAR
+                                            ? StraightToothSections(m_bevelGearData)
+                                            : m_bevelGearData.m_toothContours,
                                         m_bevelGearData.m_traceContours, true);
       if (!step.called) return step.code;
       m_eModelerResult = step.created ? KVX_MODELER_DONE : KVX_MODELER_NO_FEATURE;

@@ -100,6 +100,11 @@ std::string arcGearRefs() { return el(1557, "z") + el(1559, "b") + el(1560, "bor
 std::vector<KVXParamValue> arcGearParams() {
   return {param("z", 30), param("b", 10), param("bore", 20), param("beta", 20)};
 }
+// The 14-tooth gear of module 2 and 20 degrees, whose builds measured the
+// dedendum's bounds.
+std::vector<KVXParamValue> arcGear14Params() {
+  return {param("z", 14), param("b", 10), param("bore", 20), param("beta", 20)};
+}
 const std::string kFreeLength = el(1618, "H");
 
 TEST(ModelCheck, DesignValuesThatCannotBeBuiltAreRefusedBeforeTheBuilder) {
@@ -248,6 +253,29 @@ TEST(ModelCheck, DesignValuesThatCannotBeBuiltAreRefusedBeforeTheBuilder) {
       {"dedendum radius 0", 1573, arcGear("0.6438", "0", "24"), arcGearRefs(), arcGearParams(), "DedendumRadius 0"},
       {"dedendum angle 89", 1573, arcGear("0.6438", "1.38", "89"), arcGearRefs(), arcGearParams(),
        "DedendumAngle 89 is not an angle from 5 to 45"},
+      // Within their ranges, the dedendum's values together must leave the
+      // tooth space a root: a dedendum circle that reaches the root circle,
+      // a dedendum arc below its contact point and a root fillet, each long
+      // enough for the kernel to cut (from 0.0105 mm). Just inside each
+      // bound the gear builds.
+      {"dedendum offset 0.401", 1573, arcGear("0.401", "1.38", "24"), arcGearRefs(), arcGear14Params(), ""},
+      {"dedendum radius 1.265", 1573, arcGear("0.6438", "1.265", "24"), arcGearRefs(), arcGear14Params(), ""},
+      {"dedendum offset 0.4", 1573, arcGear("0.4", "1.38", "24"), arcGearRefs(), arcGear14Params(),
+       "DedendumOffset 0.4 leaves a dedendum arc of 0.0063 mm from its contact point down to the root fillet "
+       "(DedendumOffset 0.4, DedendumRadius 1.38, DedendumAngle 24); the geometry kernel cuts the tooth space from "
+       "0.0105 mm"},
+      {"dedendum offset 0.3, the fillet above the contact point", 1573, arcGear("0.3", "1.38", "24"), arcGearRefs(),
+       arcGear14Params(), "DedendumOffset 0.3 leaves a dedendum arc of -0.7534 mm"},
+      {"dedendum offset 0.2", 1573, arcGear("0.2", "1.38", "24"), arcGearRefs(), arcGear14Params(),
+       "DedendumOffset 0.2 leaves a dedendum arc of -"},
+      {"dedendum radius 2 at offset 0.8", 1573, arcGear("0.8", "2", "24"), arcGearRefs(), arcGear14Params(),
+       "DedendumOffset 0.8 leaves a dedendum arc of -1.8399 mm"},
+      {"dedendum radius 0.5, short of the root", 1573, arcGear("0.6438", "0.5", "24"), arcGearRefs(),
+       arcGear14Params(),
+       "DedendumRadius 0.5 does not reach the root circle on the tooth space's centre line: the dedendum radius "
+       "must be above 1.2642"},
+      {"dedendum radius 1.2649", 1573, arcGear("0.6438", "1.2649", "24"), arcGearRefs(), arcGear14Params(),
+       "DedendumRadius 1.2649 leaves a root fillet of 0.0101 mm"},
       {"spline face width -12", 1594, el(1556, "1") + el(1558, "30") + el(1559, "-12"), splineRefs(), spline(20, 30),
        "FaceWidth -12"},
   };

@@ -16,44 +16,128 @@ namespace {
 // The circle on the space centre line o that touches the root circle (radius
 // rf) from outside and the dedendum circle (centre kd, radius rho, its centre
 // the angle u off o at the distance dd from the origin) from inside.
-GCircle rootFillet(const GLine& o, const GCircle& dedendum, double rf, double dd, double u) {
+// `touches` tells whether there is one: off the centre line the dedendum
+// circle must reach past the root circle there (rho above the distance from
+// kd to the root point on o); short of it the circle returned touches
+// neither as asked.
+GCircle rootFillet(const GLine& o, const GCircle& dedendum, double rf, double dd, double u, bool& touches) {
   const double rho = dedendum.radius;
   const double cu = std::cos(u);
   if (o.distToPoint(dedendum.center) > kTolerance) {
-    const double e = std::fabs((rho * rho - rf * rf - dd * dd + 2.0 * dd * rf * cu) /
-                               (2.0 * rf + 2.0 * rho - 2.0 * dd * cu));
+    // Both positive exactly where the root point lies inside the dedendum
+    // circle.
+    const double numerator = rho * rho - rf * rf - dd * dd + 2.0 * dd * rf * cu;
+    const double denominator = 2.0 * rf + 2.0 * rho - 2.0 * dd * cu;
+    touches = numerator > 0.0 && denominator > 0.0;
+    const double e = std::fabs(numerator / denominator);
     return GCircle(kOrigin + o.direction * (rf + e), dedendum.axis, dedendum.refDir, e);
   }
+  touches = true;
   const double e = std::fabs((rf * rf - rho * rho - dd * dd + 2.0 * dd * rho * cu) /
                              (2.0 * rf + 2.0 * rho - 2.0 * dd * cu));
   return GCircle(dedendum.center + o.direction * (rho + e), dedendum.axis, dedendum.refDir, e);
 }
 
+bool usable(const StructDoubleCircularGearData* p) {
+  return p != nullptr && isPositive(p->module) && p->teeth >= 3 && isAcuteDegrees(p->helixAngle) &&
+         isPositive(p->faceWidth) && isNonNegative(p->boreDiameter) && isFiniteValue(p->dedendumOffsetFactor) &&
+         isPositive(p->dedendumRadiusFactor) && isFiniteValue(p->dedendumAngle);
+}
+
+// The counter-clockwise turn about the gear axis from a to b seen from c,
+// in (-pi, pi].
+double turnAbout(const GPoint& c, const GPoint& a, const GPoint& b) {
+  const double ax = a.x - c.x, ay = a.y - c.y, bx = b.x - c.x, by = b.y - c.y;
+  return std::atan2(ax * by - ay * bx, ax * bx + ay * by);
+}
+
+// The root of the tooth space: the space centre line, the dedendum circle
+// and its contact point, the root fillet and the point where it touches the
+// dedendum circle (steps 5, 6, 7, 9 and 10 of the construction).
+struct SpaceRoot {
+  double rf = 0;
+  GPoint rootH;  // the root circle's point on the centre line
+  GLine o;
+  GCircle dedendum;
+  GPoint l;
+  GCircle fillet;
+  bool filletTouches = false;
+  GPoint q2;
+};
+
+bool buildRoot(const StructDoubleCircularGearData& p, SpaceRoot& r) {
+  const double m = p.module;
+  const double z = p.teeth;
+  const double d = m * z / std::cos(p.helixAngle * kPi / 180.0);
+  r.rf = (d - 2.2 * m) / 2.0;
+  const GPoint tip0(0, (d + 1.8 * m) / 2.0, 0), pitch0(0, d / 2.0, 0), root0(0, r.rf, 0);
+
+  // 5. Space centre line half a pitch clockwise of +Y.
+  const GPoint tipH = tip0.rotateAtXY(kOrigin, -kPi / z);
+  r.o = GLine(kOrigin, tipH);
+  r.rootH = root0.rotateAtXY(kOrigin, -kPi / z);
+
+  // 6. Dedendum arc centre: kL m along the circle of radius (d + 0.065) / 2
+  // beyond the centre line (0.065 is a length).
+  const double dd = (d + 0.065) / 2.0;
+  const GCircle dedendumCentres = gearCircle(dd);
+  GPoint ld;
+  if (!linePointNear(r.o, dedendumCentres, tipH, ld)) return false;
+  const double u = p.dedendumOffsetFactor * m / dd;
+  const GPoint kd = ld.rotateAtXY(kOrigin, -u);
+  r.dedendum = GCircle(kd, kGearAxis, kRefDirection, p.dedendumRadiusFactor * m);
+
+  // 7. Dedendum contact point in the direction alphaD from Kd.
+  const GLine contactLine(kd, kOrigin.rotateAtXY(kd, -(kPi / 2.0 - p.dedendumAngle * kPi / 180.0)));
+  const GPoint pitchH = pitch0.rotateAtXY(kOrigin, -kPi / z);
+  if (!linePointNear(contactLine, r.dedendum, pitchH, r.l)) return false;
+
+  // 9. Root fillet on the centre line, and 10. where it touches the
+  // dedendum circle.
+  r.fillet = rootFillet(r.o, r.dedendum, r.rf, dd, u, r.filletTouches);
+  return circlePointNear(r.dedendum, r.fillet, r.rootH, r.q2);
+}
+
 }  // namespace
+
+extern "C" bool doubleCircularRoot(const StructDoubleCircularGearData* p, DoubleCircularRoot* root) {
+  if (!usable(p) || root == nullptr) return false;
+  SpaceRoot r;
+  if (!buildRoot(*p, r)) return false;
+  const GPoint& kd = r.dedendum.center;
+  root->reach = std::hypot(kd.x - r.rootH.x, kd.y - r.rootH.y);
+  if (!r.filletTouches) {
+    root->dedendumArc = root->filletArc = std::nan("");
+    return std::isfinite(root->reach);
+  }
+  // Seen from its centre the dedendum arc turns counter-clockwise from the
+  // contact point down to the fillet; the fillet counter-clockwise across
+  // the centre line.
+  root->dedendumArc = turnAbout(kd, r.l, r.q2) * r.dedendum.radius;
+  double across = turnAbout(r.fillet.center, r.q2, r.q2.Mirror(r.o));
+  if (across < 0) across += 2.0 * kPi;
+  root->filletArc = across * r.fillet.radius;
+  return std::isfinite(root->reach) && std::isfinite(root->dedendumArc) && std::isfinite(root->filletArc);
+}
 
 extern "C" bool constrcutDoubleCircularHelicalGear(const StructDoubleCircularGearData* p,
                                                    bool dir, std::vector<GCurve*>* toothSpace,
                                                    GHelix** path, GCircle** tipCircle,
                                                    GCircle** boreCircle) {
-  if (p == nullptr || toothSpace == nullptr || path == nullptr || tipCircle == nullptr ||
-      boreCircle == nullptr || !isPositive(p->module) || p->teeth < 3 ||
-      !isAcuteDegrees(p->helixAngle) || !isPositive(p->faceWidth) ||
-      !isNonNegative(p->boreDiameter) || !isFiniteValue(p->dedendumOffsetFactor) ||
-      !isPositive(p->dedendumRadiusFactor) || !isFiniteValue(p->dedendumAngle)) {
+  if (!usable(p) || toothSpace == nullptr || path == nullptr || tipCircle == nullptr || boreCircle == nullptr)
     return false;
-  }
   const double m = p->module;
   const double z = p->teeth;
   const double beta = p->helixAngle * kPi / 180.0;
 
   // 1. Circles and their points on +Y.
   const double d = m * z / std::cos(beta);
-  const double ra = (d + 1.8 * m) / 2.0, rp = d / 2.0, rf = (d - 2.2 * m) / 2.0;
+  const double ra = (d + 1.8 * m) / 2.0, rp = d / 2.0;
   const GCircle tip = gearCircle(ra);
   auto tipOut = std::make_unique<GCircle>(tip);
   auto boreOut = std::make_unique<GCircle>(gearCircle(p->boreDiameter / 2.0));
   if (!isFinite(tipOut.get()) || !isFinite(boreOut.get())) return false;
-  const GPoint tip0(0, ra, 0), pitch0(0, rp, 0), root0(0, rf, 0);
+  const GPoint pitch0(0, rp, 0);
 
   // Whatever fails from here on hands out the two circles only.
   auto failWithCircles = [&]() {
@@ -83,25 +167,19 @@ extern "C" bool constrcutDoubleCircularHelicalGear(const StructDoubleCircularGea
   if (!linePointNear(auxiliary, addendum, l1, q)) return failWithCircles();
   auto addendumArc = std::make_unique<GArc>(k0, q, pTip, kGearAxis);
 
-  // 5. Space centre line half a pitch clockwise of +Y.
-  const GPoint tipH = tip0.rotateAtXY(kOrigin, -kPi / z);
-  const GLine o(kOrigin, tipH);
-
-  // 6. Dedendum arc centre: kL m along the circle of radius (d + 0.065) / 2
-  // beyond the centre line (0.065 is a length).
-  const double dd = (d + 0.065) / 2.0;
-  const GCircle dedendumCentres = gearCircle(dd);
-  GPoint ld;
-  if (!linePointNear(o, dedendumCentres, tipH, ld)) return failWithCircles();
-  const double u = p->dedendumOffsetFactor * m / dd;
-  const GPoint kd = ld.rotateAtXY(kOrigin, -u);
-  const GCircle dedendum(kd, kGearAxis, kRefDirection, p->dedendumRadiusFactor * m);
-
-  // 7. Dedendum contact point in the direction alphaD from Kd.
-  const GLine contactLine(kd, kOrigin.rotateAtXY(kd, -(kPi / 2.0 - p->dedendumAngle * kPi / 180.0)));
+  // 5.-7., 9., 10.: the space centre line, the dedendum arc's circle and
+  // contact point, the root fillet and the point where the two touch. A
+  // fillet that touches no dedendum circle, or touches it at or above the
+  // contact point (the dedendum arc would run back up past the contact
+  // point and the outline cross itself), leaves no tooth space.
+  SpaceRoot root;
+  if (!buildRoot(*p, root) || !root.filletTouches) return failWithCircles();
+  if (!(turnAbout(root.dedendum.center, root.l, root.q2) > 0.0)) return failWithCircles();
+  const GLine& o = root.o;
+  const GPoint& kd = root.dedendum.center;
+  const GPoint& l = root.l;
+  const GPoint& q2 = root.q2;
   const GPoint pitchH = pitch0.rotateAtXY(kOrigin, -kPi / z);
-  GPoint l;
-  if (!linePointNear(contactLine, dedendum, pitchH, l)) return failWithCircles();
 
   // 8. Transition arc: through Q and L, touching the addendum circle at Q.
   // Depending on the design values its centre lies on the tooth's or on the
@@ -113,13 +191,9 @@ extern "C" bool constrcutDoubleCircularHelicalGear(const StructDoubleCircularGea
   auto transitionArc = std::make_unique<GArc>(
       transition.center, q, l, shortWayNormal(transition.center, q, l, transition.axis));
 
-  // 9. Root fillet on the centre line.
-  const GCircle fillet = rootFillet(o, dedendum, rf, dd, u);
-
   // 10. Dedendum arc down to the fillet, fillet across the centre line.
-  const GPoint rootH = root0.rotateAtXY(kOrigin, -kPi / z);
-  GPoint q2;
-  if (!circlePointNear(dedendum, fillet, rootH, q2)) return failWithCircles();
+  const GCircle& dedendum = root.dedendum;
+  const GCircle& fillet = root.fillet;
   auto dedendumArc =
       std::make_unique<GArc>(kd, l, q2, shortWayNormal(kd, l, q2, dedendum.axis));
   auto filletArc = std::make_unique<GArc>(fillet.center, q2, q2.Mirror(o), fillet.axis);

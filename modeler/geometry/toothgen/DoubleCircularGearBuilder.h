@@ -8,7 +8,10 @@
 //   the mirrored dedendum, transition and addendum arcs, closing arc), path
 //   and circles written;
 // - false with the two circles written, the path slot untouched and nothing
-//   appended: a step of the construction found no intersection;
+//   appended: a step of the construction found no intersection, or the
+//   root fillet touches no dedendum circle (the dedendum circle falls short
+//   of the root circle on the space centre line) or touches it at or above
+//   the dedendum contact point (the outline would cross itself);
 // - false with nothing written: unusable design values (null record or
 //   output slot, non-finite values, module or face width not positive, bore
 //   diameter negative, fewer than 3 teeth, helix angle not strictly between
@@ -36,7 +39,26 @@ struct StructDoubleCircularGearData {
   double dedendumAngle;         // alphaD in degrees: direction of the dedendum contact radius
 };
 
+// The root of the tooth space that the builder draws for the design
+// values, in the unit of the module.
+struct DoubleCircularRoot {
+  // The least dedendum radius that reaches the root circle on the space
+  // centre line: the distance from the dedendum centre to the root point
+  // there.
+  double reach;
+  // The dedendum arc's length from its contact point down to the root
+  // fillet, negative where the fillet touches the dedendum circle above the
+  // contact point; and the fillet's length across the centre line. Both NaN
+  // where the dedendum radius does not reach the root circle.
+  double dedendumArc;
+  double filletArc;
+};
+
 extern "C" {
+
+// False for unusable design values (as the builder's) or when a step of
+// the construction finds no intersection.
+TOOTHGEN_API bool doubleCircularRoot(const StructDoubleCircularGearData* p, DoubleCircularRoot* root);
 
 TOOTHGEN_API bool constrcutDoubleCircularHelicalGear(const StructDoubleCircularGearData* p,
                                                      bool dir, std::vector<GCurve*>* toothSpace,

@@ -206,6 +206,53 @@ TEST_F(ConicalModel, StraightBevelGear) {
   }
 }
 
+TEST_F(ConicalModel, StraightBevelGearsCutEverySpaceUpToTheirWidestFace) {
+  // Module 2, a third of the cone distance wide at most. The tooth space is
+  // a cone from its outline at the large end towards the apex, and the
+  // blank's tip cone also runs to the apex: with the space lofted to that
+  // very point the kernel cut nothing of the blank (20 or 12 to 10 or 6 at
+  // any face width, 80 to 40 from 0.32 of the cone distance, 12 to 24 at
+  // 0.33), and the pattern found no space to repeat. Each space
+  // removes the part of that cone between the root and the tip cones over
+  // the face width: about 2.25 m deep and half a pitch wide at the large
+  // end, every size scaled towards the apex, R (1 - k^3) / 3 of its area for
+  // k = (R - b) / R at the small end (within 20%, the space's width not
+  // being the same at every depth).
+  const struct {
+    int teeth, mating;
+    double face;
+  } cases[] = {{12, 24, 8.9}, {12, 6, 3}, {12, 6, 4.4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.teeth << " to " << c.mating << ", face " << c.face);
+    g_progress.clear();
+    g_volumes.clear();
+    KVXBevelGearData gear = BevelGear(KVX_STRAIGHT_BEVEL_GEAR, c.teeth, 4);
+    gear.m_nMatingTeeth = c.mating;
+    gear.m_dModule = 2;
+    gear.m_dFaceWidth = c.face;
+    gear.m_blankContours.clear();
+    gear.m_toothContours.clear();
+    ASSERT_TRUE(gear.GBevelGearToSweep());
+    std::vector<std::unique_ptr<KVXBaseData>> records;
+    records.push_back(Sub<KVXRevolveData>("Blank1", KVX_REVOLVE_BOSS));
+    records.push_back(Sub<KVXLoftData>("ToothLoft1", KVX_LOFT_CUT));
+    records.push_back(Pattern("Pattern1", "ToothLoft1"));
+    const Solid solid = Build(records, gear,
+                              {"FeatureManager.FeatureRevolve", "FeatureManager.InsertCutBlend",
+                               "FeatureManager.FeatureCircularPattern"});
+    ASSERT_EQ(g_volumes.size(), 3u);
+    const double m = 0.002;
+    const double delta = kPi / 2 - std::atan(static_cast<double>(c.mating) / c.teeth);
+    const double cone = m * c.teeth / 2 / std::sin(delta), k = (cone - c.face * 0.001) / cone;
+    const double expected = 2.25 * m * kPi * m / 2 * cone * (1 - k * k * k) / 3;
+    const double space = g_volumes[0] - g_volumes[1];
+    EXPECT_NEAR(space, expected, 0.2 * expected);
+    EXPECT_NEAR(g_volumes[2], g_volumes[0] - c.teeth * space, 1e-3 * space * c.teeth);
+    ASSERT_TRUE(solid.written);
+    EXPECT_EQ(solid.solids, 1);
+  }
+}
+
 TEST_F(ConicalModel, ArcToothBevelGear) {
   // The step contours travel in the sub-feature records and reach the gear
   // through its contour map.

@@ -136,8 +136,8 @@ struct ModelRun {
   kvxtest::DesignValues values;     // the file's design values changed
   kvxtest::TempDir folder;
 
-  bool Build(const std::string& file) {
-    g_progress.clear();
+  // Reads the file with the run's values into the document.
+  bool Read(const std::string& file) {
     std::string path = DataPath(file);
     if (!values.empty()) {
       const std::string changed = folder.str() + "/" + file;
@@ -145,7 +145,11 @@ struct ModelRun {
           kvxtest::readTextFile(kvxtest::sourcePath("modeler/swmodeler/tests/data/" + file)), values);
       path = platform::base::fromHostPathA(changed);
     }
-    if (!document->ReadXML(path)) return false;
+    return document->ReadXML(path);
+  }
+  bool Build(const std::string& file) {
+    g_progress.clear();
+    if (!Read(file)) return false;
     modeler->SetCallBack(&callback);
     firstCall = CallCount();
     std::vector<KVXBaseData*> records = document->m_records;
@@ -841,6 +845,99 @@ TEST_F(GearModel, SteepWideHelicalToothSpacesAreCutRounded) {
   EXPECT_FALSE(Part::FeatureState("ToothSweep1").empty());
   EXPECT_FALSE(Part::FeatureState("Round1").empty());
   EXPECT_EQ(Part::PartState()["bodies"].size(), 1u);
+}
+
+TEST_F(GearModel, TheDoubleArcDedendumBuildsJustInsideItsBoundsAndIsRefusedOutside) {
+  // The 14-tooth gear of module 2. Within their ranges the dedendum's
+  // offset and radius, with the contact angle, must still leave the tooth
+  // space a root: too small an offset swells the root fillet up to the
+  // dedendum arc's contact point (at 0.3 past it: the outline crossed
+  // itself and the part was no valid solid; at 0.4 the arc left was 6 um
+  // and the tooth space made nothing), too small a radius leaves the
+  // dedendum circle short of the root circle (0.2 to 0.5 made nothing) or
+  // the fillet too short to cut. Just inside each bound every tooth space
+  // is cut into one valid solid; outside, the check names the value and
+  // why.
+  const double pitch = 0.014 / CosDeg(20), tip = pitch + 0.0018, root = pitch - 0.0022;
+  const struct {
+    kvxtest::DesignValues values;
+    const char* refusal;  // null when it builds
+  } cases[] = {
+      {{{"DedendumOffset", "0.401"}}, nullptr},
+      {{{"DedendumRadius", "1.265"}}, nullptr},
+      {{{"DedendumOffset", "0.4"}}, "DedendumOffset 0.4 leaves a dedendum arc of 0.0063 mm"},
+      {{{"DedendumOffset", "0.3"}}, "DedendumOffset 0.3 leaves a dedendum arc of -0.7534 mm"},
+      {{{"DedendumRadius", "0.5"}}, "DedendumRadius 0.5 does not reach the root circle"},
+      {{{"DedendumRadius", "1.2649"}}, "DedendumRadius 1.2649 leaves a root fillet of 0.0101 mm"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.values[0].first + " " + c.values[0].second);
+    ModelRun run;
+    run.values = c.values;
+    const bool built = run.Build("arc_helical_gear.xml");
+    if (c.refusal != nullptr) {
+      EXPECT_NE(KVXCheckModel(*run.document).find(c.refusal), std::string::npos) << KVXCheckModel(*run.document);
+      continue;
+    }
+    ASSERT_TRUE(built);
+    EXPECT_EQ(KVXCheckModel(*run.document), "");
+    for (const auto& [code, text] : g_progress) EXPECT_NE(code, KVX_PROGRESS_FEATURE_FAILED) << text;
+    const TopoDS_Shape shape = run.ReadBack();
+    ASSERT_FALSE(shape.IsNull());
+    const kvxtest::StepSolid solid = kvxtest::MeasureShape(shape);
+    EXPECT_EQ(solid.solids, 1);
+    EXPECT_TRUE(solid.valid);
+    const double ring = kPi * (root * root - 0.010 * 0.010) * 0.010;
+    EXPECT_GT(solid.volume, ring);
+    EXPECT_LT(solid.volume, kPi * (tip * tip - 0.010 * 0.010) * 0.010);
+    const double space = SpaceAngle(run.document->m_pSpecialModel);
+    for (int k = 0; k < 14; ++k)
+      EXPECT_FALSE(Inside(shape, pitch, space + 2 * kPi * k / 14, 1e-4)) << "space " << k;
+  }
+}
+
+TEST_F(GearModel, ARootFilletThatDoesNotFitTheToothSpaceIsRefused) {
+  // The fillets of a tooth space's two root corners touch the root nearer
+  // its centre line the larger they are; past where they meet (and short of
+  // it, where less than about 0.01 mm of root is left between them) the
+  // kernel cannot round them, and the fillet failed after the teeth were
+  // cut. The fixture's 0.5 mm fillet fits module 2 (they would meet at
+  // 0.99 mm); at module 0.5 they meet near 0.24 mm with 14 teeth and 0.27 mm
+  // with 40. Just below the bound (a helix of 1 degree, where the kernel
+  // rounds up to 0.2281 mm and the bound is 0.2291 mm) the roots are
+  // rounded; just above it the check refuses.
+  const struct {
+    kvxtest::DesignValues values;
+    const char* refusal;  // null when it builds
+  } cases[] = {
+      {{{"Module", "0.5"}, {"bore", "2"}, {"beta", "1"}, {"Radius", "0.000228"}}, nullptr},
+      {{{"Module", "0.5"}, {"bore", "2"}, {"beta", "1"}, {"Radius", "0.00023"}},
+       "Round1: Radius 0.2300 mm does not fit the root of the tooth space: the fillets of its two corners meet "
+       "at 0.2358 mm, and above 0.2291 mm they leave less root between them than the 0.0095 mm the geometry "
+       "kernel rounds"},
+      {{{"Module", "0.5"}, {"bore", "2"}}, "Round1: Radius 0.5000 mm does not fit the root of the tooth space"},
+      {{{"Module", "0.5"}, {"bore", "2"}, {"z", "40"}}, "Round1: Radius 0.5000 mm does not fit"},
+      {{{"Module", "0.5"}, {"bore", "2"}, {"Radius", "0.00025"}}, "Round1: Radius 0.2500 mm does not fit"},
+  };
+  for (const auto& c : cases) {
+    std::string label;
+    for (const auto& [name, value] : c.values) label += name + " " + value + " ";
+    SCOPED_TRACE(label);
+    ModelRun run;
+    run.values = c.values;
+    if (c.refusal != nullptr) {
+      ASSERT_TRUE(run.Read("helical_gear.xml"));
+      EXPECT_NE(KVXCheckModel(*run.document).find(c.refusal), std::string::npos) << KVXCheckModel(*run.document);
+      continue;
+    }
+    ASSERT_TRUE(run.Build("helical_gear.xml"));
+    EXPECT_EQ(KVXCheckModel(*run.document), "");
+    for (const auto& [code, text] : g_progress) EXPECT_NE(code, KVX_PROGRESS_FEATURE_FAILED) << text;
+    EXPECT_FALSE(Part::FeatureState("Round1").empty());
+    const TopoDS_Shape readBack = run.ReadBack();
+    ASSERT_FALSE(readBack.IsNull());
+    ExpectRootsRounded(readBack, run.document->m_pSpecialModel, 14);
+  }
 }
 
 TEST_F(GearModel, AToothSpaceThatMakesNothingIsTheStepNamed) {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "OutlineCheck.h"
 #include "modeler/geometry/toothgen/toothgen.h"
@@ -234,6 +235,73 @@ TEST(DoubleArcGearTest, UnusableDesignValuesGiveFalseAndHandOutNothing) {
     EXPECT_EQ(g.tip, nullptr);
     EXPECT_EQ(g.bore, nullptr);
   }
+}
+
+TEST(DoubleArcGearTest, AnOutlineWithoutARootBelowTheContactPointIsNotHandedOut) {
+  // Module 2, 14 teeth at 20 degrees, contact angle 24. The root fillet
+  // touches the root circle on the space's centre line and the dedendum
+  // circle from inside. Too small an offset swells it until it touches the
+  // dedendum circle above the contact point (the dedendum arc would run
+  // back up and the outline cross itself); too small a radius leaves the
+  // dedendum circle short of the root circle on the centre line, where no
+  // such fillet exists. Neither is a tooth space: the circles only.
+  struct Case {
+    const char* what;
+    double kL, kR;
+  } cases[] = {{"offset 0.2", 0.2, 1.38}, {"offset 0.3", 0.3, 1.38}, {"offset 0.398", 0.398, 1.38},
+               {"radius 0.5", 0.6438, 0.5}, {"radius 1.0", 0.6438, 1.0}, {"radius 1.26", 0.6438, 1.26},
+               {"radius 2 at offset 0.8", 0.8, 2.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto g = doubleArc(2, 14, 20, c.kL, c.kR, 24);
+    EXPECT_FALSE(g.ok);
+    EXPECT_EQ(g.space.size(), 0u);
+    EXPECT_EQ(g.path, nullptr);
+    EXPECT_NE(g.tip, nullptr);
+    EXPECT_NE(g.bore, nullptr);
+  }
+  // Just inside either bound the outline is a tooth space.
+  for (const auto& [kL, kR] : {std::pair{0.401, 1.38}, std::pair{0.6438, 1.266}}) {
+    SCOPED_TRACE(::testing::Message() << "kL " << kL << " kR " << kR);
+    auto g = doubleArc(2, 14, 20, kL, kR, 24);
+    ASSERT_TRUE(g.ok);
+    EXPECT_TRUE(isSimpleLoop(g.space.list, {0, 0, 1}, 400));
+  }
+}
+
+TEST(DoubleArcGearTest, TheRootLengthsAreThoseOfTheOutline) {
+  // The dedendum arc from the contact point down to the root fillet, and
+  // the fillet across the space, as the outline has them; the dedendum
+  // arc's length is negative where the fillet touches above the contact
+  // point, and both are NaN where no fillet touches the root circle.
+  struct Case {
+    double kL, kR;
+  } cases[] = {{0.6438, 1.38}, {0.401, 1.38}, {0.5, 1.38}, {0.6438, 1.266}, {0.8, 1.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "kL " << c.kL << " kR " << c.kR);
+    StructDoubleCircularGearData d{2, 14, 20, 20, true, 10, 20, c.kL, c.kR, 24};
+    DoubleCircularRoot root{};
+    ASSERT_TRUE(doubleCircularRoot(&d, &root));
+    auto g = doubleArc(2, 14, 20, c.kL, c.kR, 24);
+    ASSERT_TRUE(g.ok);
+    const GArc &dedendum = arcAt(g.space, 2), &fillet = arcAt(g.space, 3);
+    EXPECT_NEAR(root.dedendumArc, ccwSweep(dedendum) * dedendum.radius, 1e-9);
+    EXPECT_NEAR(root.filletArc, ccwSweep(fillet) * fillet.radius, 1e-9);
+    // The least dedendum radius that reaches the root circle on the centre
+    // line: the distance from the dedendum centre to the root point there.
+    const double half = kPiValue / 14, rf = (28 / std::cos(20 * kPiValue / 180) - 4.4) / 2;
+    EXPECT_NEAR(root.reach, dist(dedendum.center, GPoint(rf * std::sin(half), rf * std::cos(half), 0)), 1e-9);
+  }
+  StructDoubleCircularGearData crossing{2, 14, 20, 20, true, 10, 20, 0.3, 1.38, 24};
+  DoubleCircularRoot root{};
+  ASSERT_TRUE(doubleCircularRoot(&crossing, &root));
+  EXPECT_LT(root.dedendumArc, -0.7);
+  StructDoubleCircularGearData shortOfRoot{2, 14, 20, 20, true, 10, 20, 0.6438, 1.0, 24};
+  ASSERT_TRUE(doubleCircularRoot(&shortOfRoot, &root));
+  EXPECT_TRUE(std::isnan(root.dedendumArc));
+  EXPECT_TRUE(std::isnan(root.filletArc));
+  EXPECT_NEAR(root.reach, 2 * 1.2637, 2e-3);
+  EXPECT_FALSE(doubleCircularRoot(nullptr, &root));
 }
 
 // Odd design values may give odd shapes, but never non-finite ones.
