@@ -213,6 +213,16 @@ bool checkGear(const KVXGearData& g, Refusal& r) {
          r.refuseValue(1559, g.m_dFaceWidth,
                        "is more than " + number(kMaxHelicalFaceModules) + " modules for a helical tooth"))))
     return false;
+  if (isHelicalForm(type)) {
+    const double twistPerWidth = std::tan(g.m_dHelixAngle * kDegree) / g.m_dModule;  // modules per mm
+    const double widest = kMaxHelicalTwist / (g.m_nTeeth * twistPerWidth);
+    if (!(g.m_dFaceWidth <= widest))
+      return r.refuseValue(1559, g.m_dFaceWidth,
+                           "is more than " + number(widest) + " mm for " + std::to_string(g.m_nTeeth) +
+                               " teeth at a helix angle of " + number(g.m_dHelixAngle) +
+                               " degrees (the tooth spaces twist over the face: teeth times the twist in modules at "
+                               "most " + number(kMaxHelicalTwist) + ")");
+  }
   if (type == KVX_ARC_HELICAL_GEAR &&
       !(r.fromTo(1632, g.m_dDedendumOffsetFactor, kMinDedendumFactor, kMaxDedendumOffsetFactor, "a factor") &&
         r.fromTo(1633, g.m_dDedendumRadiusFactor, kMinDedendumFactor, kMaxDedendumRadiusFactor, "a factor") &&

@@ -87,6 +87,13 @@ inline constexpr double kMaxGearAspect = 2.0;
 // A helical tooth's face width in modules: its sweep and rounding grow with
 // its length along the helix.
 inline constexpr double kMaxHelicalFaceModules = 20.0;
+// A helical tooth space's cost to the CAD program grows with its twist over
+// the face, b tan(beta) in modules, and the teeth multiply it: teeth times
+// twist at most this. The slowest gears it allows (80 teeth twisting 10
+// modules, 40 twisting 20) take half or less of the CPU time of 80 twisting
+// 20 (about 36 s on a quiet machine, twice that on a busy one), so that they
+// build within half their deadline on a busy machine too.
+inline constexpr double kMaxHelicalTwist = 800.0;
 inline constexpr double kMaxAspect = 10.0;
 inline constexpr double kMaxSpringAspect = 100.0;
 // A bevel gear's face width is at most a third of its cone distance.
