@@ -285,7 +285,7 @@ bool checkCylSpline(const KVXCylInvoluteSplinesData& s, Refusal& r) {
 
 bool checkConicalSpline(const KVXConicalInvoluteSplineData& s, Refusal& r) {
   const bool internal = s.m_nDataType == KVX_CONICAL_INTERNAL_SPLINE;
-  if (!(r.module(1556, s.m_dModule) && r.teeth(1557, s.m_nTeeth) && r.angleBetween(1558, s.m_dPressureAngle, 0, 45.0001) &&
+  if (!(r.module(1556, s.m_dModule) && r.teeth(1557, s.m_nTeeth, kMaxConicalTeeth) && r.angleBetween(1558, s.m_dPressureAngle, 0, 45.0001) &&
         r.length(1548, s.m_dLength) && r.lengthOrNone(1577, s.m_dConeDiameter)))
     return false;
   const double major = s.m_dModule * (s.m_nTeeth + (internal ? 1.2 : 0.8));

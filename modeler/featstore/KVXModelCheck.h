@@ -29,6 +29,10 @@ inline constexpr int kMinTeeth = 3;
 inline constexpr int kMinSpurTeeth = 5;
 inline constexpr int kMaxTeeth = 200;
 inline constexpr int kMaxCurvedTeeth = 80;
+// A conical spline's tooth spaces lean with its cone: each costs the kernel
+// several times a straight one, and 200 took 32 s of CPU on a quiet
+// machine, half the time a build may take.
+inline constexpr int kMaxConicalTeeth = 160;
 // The module of a toothed part (millimetres). Tooth spaces are swept in
 // millimetres; a spur gear's is exact down to module 0.05 and makes nothing
 // at 0.03. Teeth swept along curves or lofted stop sooner: the double

@@ -73,18 +73,26 @@ const Worst kWorst[] = {
     {"internal gear 200 teeth", "internal_gear.xml", {{"z", "200"}, {"ring", "420"}, {"b", "840"}}},
     // 200 teeth of module 2 (the file's pattern spacing) over its length.
     {"rack 200 teeth", "gear_rack.xml", {{"L", "1250"}, {"b", "2500"}}},
-    // Helical forms: 80 teeth at 45 degrees, 20 modules wide.
-    {"helical gear 80 teeth", "helical_gear.xml", {{"z", "80"}, {"beta", "45"}, {"b", "40"}}},
-    {"double circular-arc gear 80 teeth", "arc_helical_gear.xml", {{"z", "80"}, {"beta", "45"}, {"b", "40"}}},
+    // Helical forms at 45 degrees: 80 teeth twisting 10 modules over the
+    // face (10 modules wide), and 40 teeth twisting 20 (20 modules wide).
+    {"helical gear 80 teeth", "helical_gear.xml", {{"z", "80"}, {"beta", "45"}, {"b", "20"}}},
+    {"helical gear 40 teeth 20 modules wide", "helical_gear.xml", {{"z", "40"}, {"beta", "45"}, {"b", "40"}}},
+    {"double circular-arc gear 80 teeth", "arc_helical_gear.xml", {{"z", "80"}, {"beta", "45"}, {"b", "20"}}},
+    {"double circular-arc gear 40 teeth 20 modules wide", "arc_helical_gear.xml",
+     {{"z", "40"}, {"beta", "45"}, {"b", "40"}}},
     // 80 to 80 teeth, the face a third of the cone distance.
     {"straight bevel gear 80 teeth", "gallery/bevel_gear.xml",
      {{"Module", "2"}, {"z1", "80"}, {"z2", "80"}, {"b", "37.7"}, {"bore", "20"}}},
     {"helical bevel gear 80 teeth", "gallery/helical_bevel_gear.xml",
      {{"Module", "2"}, {"z1", "80"}, {"z2", "80"}, {"b", "37.7"}, {"bore", "20"}, {"beta", "45"}}},
-    // Splines of 200 teeth (module 1), ten major diameters long.
+    // Splines of 200 teeth, conical ones of 160 (module 1), ten major
+    // diameters long; the conical hub's cone bore a module inside its pitch
+    // circle.
     {"external spline 200 teeth", "spline_shaft.xml", {{"z", "200"}, {"L", "2009"}}},
     {"internal spline 200 teeth", "gallery/spline_internal_a.xml", {{"z", "200"}, {"L", "2115"}}},
-    {"conical spline 200 teeth", "gallery/spline_conical_external.xml", {{"Teeth", "200"}, {"L", "2008"}}},
+    {"conical spline 160 teeth", "gallery/spline_conical_external.xml", {{"Teeth", "160"}, {"L", "1608"}}},
+    {"conical internal spline 160 teeth", "gallery/spline_conical_internal.xml",
+     {{"Teeth", "160"}, {"ConeDiameter", "159"}, {"L", "1712"}}},
     // Ordinary features: 100 repeats in all, each pin overlapping its
     // neighbours.
     {"circular pattern 100 pins", "gallery/circular_pattern.xml", {{"InstanceCount", "100"}}},
