@@ -180,12 +180,26 @@ extern "C" bool constructStraightInterBevelSpline(const StructInterBevelSplineDa
     const GPoint j2 = iF + radial(iF) * rho;
     const GPoint jv = iF - GUnitVector(iF - vm->center) * rho;
 
-    outline.push_back(std::make_unique<GArc>(kOrigin, k, j2, majorNormal));
-    outline.push_back(std::make_unique<GArc>(iF, jv, j2, kGearAxis));
-    outline.push_back(std::make_unique<GArc>(vm->center, p30m, jv, vm->axis));
-    outline.push_back(std::make_unique<GLine>(p30m, inv.p30));
-    outline.push_back(std::make_unique<GArc>(v->center, l2, inv.p30, v->axis));
-    outline.push_back(std::make_unique<GArc>(hf, k, l2, kGearAxis));
+    if (side(k) * side(l2) > 0.0) {
+      outline.push_back(std::make_unique<GArc>(kOrigin, k, j2, majorNormal));
+      outline.push_back(std::make_unique<GArc>(iF, jv, j2, kGearAxis));
+      outline.push_back(std::make_unique<GArc>(vm->center, p30m, jv, vm->axis));
+      outline.push_back(std::make_unique<GLine>(p30m, inv.p30));
+      outline.push_back(std::make_unique<GArc>(v->center, l2, inv.p30, v->axis));
+      outline.push_back(std::make_unique<GArc>(hf, k, l2, kGearAxis));
+    } else {
+      // The fillets touch the major circle across the symmetry line from
+      // their flanks: they meet on that line before they reach it, and an
+      // arc of the major circle between them would run the long way round.
+      // The space ends in the two fillets, up to where they meet.
+      GPoint meet;
+      if (!linePointNear(o, GCircle(hf, kGearAxis, GUnitVector(k - hf), rho), k, meet)) return fail();
+      outline.push_back(std::make_unique<GArc>(iF, jv, meet, kGearAxis));
+      outline.push_back(std::make_unique<GArc>(vm->center, p30m, jv, vm->axis));
+      outline.push_back(std::make_unique<GLine>(p30m, inv.p30));
+      outline.push_back(std::make_unique<GArc>(v->center, l2, inv.p30, v->axis));
+      outline.push_back(std::make_unique<GArc>(hf, meet, l2, kGearAxis));
+    }
   }
   if (!allFinite(outline) || !isFinite(line.get())) return false;
   *outerCircle = outer.release();

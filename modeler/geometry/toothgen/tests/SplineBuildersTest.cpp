@@ -474,6 +474,25 @@ TEST(BevelSplineTest, ExampleInternalSpline) {
   EXPECT_NEAR(dist(down.path->endPoint, GPoint(-std::cos(kPiValue / 6), 0.5, -30)), 0, 1e-12);
 }
 
+TEST(BevelSplineTest, InternalSpaceWhoseRootFilletsMeetEndsInThem) {
+  // With more teeth the hub's space narrows at the major circle until its
+  // two root fillets meet on the symmetry line: at 37.5 degrees and module 1
+  // the major circle's arc between them is 0.009 mm at 50 teeth and gone
+  // from 60, where it once ran the long way round the circle (192 mm) and
+  // the swept space was no valid solid. Past that the fillets end where
+  // they meet, and the outline stays one simple loop.
+  for (int z : {50, 60, 80, 160}) {
+    SCOPED_TRACE(::testing::Message() << z << " teeth");
+    auto hub = interBevel(1, z, 37.5, 12, 5, z - 1);
+    ASSERT_TRUE(hub.ok);
+    const auto& s = hub.space.list;
+    EXPECT_TRUE(isClosedLoop(s));
+    EXPECT_TRUE(isSimpleLoop(s, {0, 0, 1}));
+    for (const GCurve* c : s)
+      if (const auto* arc = dynamic_cast<const GArc*>(c)) EXPECT_LT(ccwSweep(*arc), kPiValue) << "an arc the long way round";
+  }
+}
+
 TEST(BevelSplineTest, UnusableDesignValuesGiveFalseAndHandOutNothing) {
   struct Case {
     const char* what;
