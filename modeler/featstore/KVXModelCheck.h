@@ -33,6 +33,15 @@ inline constexpr int kMaxCurvedTeeth = 80;
 // several times a straight one, and 200 took 32 s of CPU on a quiet
 // machine, half the time a build may take.
 inline constexpr int kMaxConicalTeeth = 160;
+// A conical hub's tooth spaces at a pressure angle of 30 degrees lean into
+// one another inside its bore, and their cut grows faster than their
+// number: (module 1) 60 teeth took 18 s of CPU, 80 took 37 s and 100 took
+// 60 s on a busy machine, 160 passed the deadline; at 37.5 degrees 100 took
+// 14 s and 160 37 s. From 30 to below 37.5 degrees, the teeth are bounded;
+// below 30 nothing was measured.
+inline constexpr double kMinLeaningHubAngle = 30.0;
+inline constexpr double kLeaningHubAngle = 37.5;
+inline constexpr int kMaxLeaningHubTeeth = 80;
 // The module of a toothed part (millimetres). Tooth spaces are swept in
 // millimetres; a spur gear's is exact down to module 0.05 and makes nothing
 // at 0.03. Teeth swept along curves or lofted stop sooner: the double

@@ -93,6 +93,9 @@ const Worst kWorst[] = {
     {"conical spline 160 teeth", "gallery/spline_conical_external.xml", {{"Teeth", "160"}, {"L", "1608"}}},
     {"conical internal spline 160 teeth", "gallery/spline_conical_internal.xml",
      {{"Teeth", "160"}, {"ConeDiameter", "159"}, {"L", "1712"}}},
+    // The hub whose spaces lean into one another (30 degrees): 80 teeth.
+    {"conical internal spline 80 teeth at 30 degrees", "gallery/spline_conical_internal_30.xml",
+     {{"Teeth", "80"}, {"ConeDiameter", "79"}}},
     // Ordinary features: 100 repeats in all, each pin overlapping its
     // neighbours.
     {"circular pattern 100 pins", "gallery/circular_pattern.xml", {{"InstanceCount", "100"}}},
