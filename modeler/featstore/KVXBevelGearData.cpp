@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "modeler/featstore/KVXLoftData.h"
 #include "modeler/featstore/KVXModelCheck.h"
@@ -280,3 +281,9 @@ void KVXBevelArcGearData::FillContourMap(const std::vector<KVXBaseData*>& record
     }
   }
 }
+
+double KVXBevelGearData::PitchConeAngle() const {
+  return 1.5707963267948966 - std::atan(static_cast<double>(m_nMatingTeeth) / m_nTeeth);
+}
+
+double KVXBevelGearData::ConeDistance() const { return m_dModule * m_nTeeth / 2 / std::sin(PitchConeAngle()); }

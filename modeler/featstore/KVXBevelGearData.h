@@ -41,6 +41,12 @@ class FEATSTORE_API KVXBevelGearData : public KVXSpecialModelData {
   // True when the builder succeeded and the geometry was made.
   bool GBevelGearToSweep();
 
+  // The pitch cone's half angle (radians) and the cone distance from the
+  // apex to the large end's pitch circle (millimetres), of the design
+  // values (axes at right angles).
+  double PitchConeAngle() const;
+  double ConeDistance() const;
+
  private:
   void CopyData(const KVXBevelGearData& other);
 };

@@ -252,9 +252,9 @@ bool checkBevelGear(const KVXBevelGearData& g, Refusal& r) {
   if (g.m_nDataType == KVX_HELICAL_BEVEL_GEAR && !r.helixAngle(1561, g.m_dHelixAngle)) return false;
   // Pitch cone and cone distance; the small end lies a face width nearer the
   // apex, and every size there is (R - b) / R of the large end's.
-  const double delta = kPi / 2 - std::atan(static_cast<double>(g.m_nMatingTeeth) / g.m_nTeeth);
+  const double delta = g.PitchConeAngle();
   const double d = g.m_dModule * g.m_nTeeth;
-  const double coneDistance = d / 2 / std::sin(delta);
+  const double coneDistance = g.ConeDistance();
   if (!(g.m_dFaceWidth <= kMaxBevelFaceRatio * coneDistance ||
         r.refuseValue(1559, g.m_dFaceWidth, "is more than a third of the cone distance " + number(coneDistance))))
     return false;
@@ -628,11 +628,11 @@ bool checkRootFillet(const KVXXMLOperation& document, Refusal& r) {
         std::find(gear->m_featureNames.begin(), gear->m_featureNames.end(), fillet->m_strName) ==
             gear->m_featureNames.end())
       continue;
-    const double meet = largestRootFillet(*gear, 0), most = largestRootFillet(*gear, kMinRootStrip * 0.001);
+    const double most = largestRootFillet(*gear, kMinRootStrip * 0.001);
     if (most > 0 && fillet->m_dRadius > most)
       return r.refuse(fillet->m_strName + ": Radius " + millimetres(fillet->m_dRadius * 1000) +
                       " does not fit the root of the tooth space: the fillets of its two corners meet at " +
-                      millimetres(meet * 1000) + ", and above " + millimetres(most * 1000) +
+                      millimetres(largestRootFillet(*gear, 0) * 1000) + ", and above " + millimetres(most * 1000) +
                       " they leave less root between them than the " + millimetres(kMinRootStrip) +
                       " the geometry kernel rounds");
   }

@@ -2,7 +2,6 @@
 #include "modeler/swmodeler/KVXSWGearFeature.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "modeler/swmodeler/KVXSWRecordBodies.h"
 #include "modeler/swmodeler/KVXSWSelection.h"
@@ -68,8 +67,7 @@ KVXPoint Towards(const KVXPoint& apex, const KVXPoint& point, double factor) {
 std::vector<KVXContour> StraightToothSections(const KVXBevelGearData& gear) {
   std::vector<KVXContour> sections = gear.m_toothContours;
   if (sections.size() != 2 || IsPoint(sections[0]) || !IsPoint(sections[1])) return sections;
-  const double delta = 1.5707963267948966 - std::atan(static_cast<double>(gear.m_nMatingTeeth) / gear.m_nTeeth);
-  const double cone = gear.m_dModule * gear.m_nTeeth / 2 / std::sin(delta);
+  const double cone = gear.ConeDistance();
   const double smallEnd = (cone - gear.m_dFaceWidth) / cone;
   if (!(smallEnd > 0 && smallEnd < 1)) return sections;
   const KVXPoint apex = sections[1].m_lines[0].m_ptStart;

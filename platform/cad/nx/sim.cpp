@@ -36,6 +36,14 @@ struct Part {
   bool saved = false;
   std::vector<std::pair<std::wstring, std::wstring>> attributes;  // in the order first set
   std::vector<Component> components;
+
+  // The value of the attribute of that title (GBK), or null.
+  std::wstring* attribute(const char* title) {
+    const std::wstring wanted = pb::gbkToWide(title);
+    for (auto& [t, v] : attributes)
+      if (t == wanted) return &v;
+    return nullptr;
+  }
 };
 
 json componentJson(const Component& c) {
@@ -566,8 +574,7 @@ int UF_ATTR_find_attribute(tag_t object, int type, const char* title, int* found
   nxsim::Part* p = sim().part(object);
   if (!p) return kNxErrBadTag;
   if (type != kNxStringAttribute) return 0;
-  for (auto& [t, v] : p->attributes)
-    if (t == pb::gbkToWide(title)) *found = type;
+  if (p->attribute(title)) *found = type;
   return 0;
 }
 
@@ -582,12 +589,10 @@ int UF_ATTR_assign(tag_t object, const char* title, NxAttrValue value) {
   nxsim::Part* p = sim().part(object);
   if (!p) return kNxErrBadTag;
   p->saved = false;
-  for (auto& [t, v] : p->attributes)
-    if (t == pb::gbkToWide(title)) {
-      v = pb::gbkToWide(value.text);
-      return 0;
-    }
-  p->attributes.emplace_back(pb::gbkToWide(title), pb::gbkToWide(value.text));
+  if (std::wstring* held = p->attribute(title))
+    *held = pb::gbkToWide(value.text);
+  else
+    p->attributes.emplace_back(pb::gbkToWide(title), pb::gbkToWide(value.text));
   return 0;
 }
 
@@ -600,15 +605,13 @@ int UF_ATTR_read_value(tag_t object, const char* title, int type, NxAttrValue* v
   nxsim::Part* p = sim().part(object);
   if (!p) return kNxErrBadTag;
   if (type != kNxStringAttribute) return 0;
-  for (auto& [t, v] : p->attributes)
-    if (t == pb::gbkToWide(title)) {
-      const std::string text = pb::wideToGbk(v);
-      char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-      if (!copy) return kNxErrScripted;
-      std::memcpy(copy, text.c_str(), text.size() + 1);
-      *value = NxAttrValue{kNxStringAttribute, copy};
-      return 0;
-    }
+  if (const std::wstring* held = p->attribute(title)) {
+    const std::string text = pb::wideToGbk(*held);
+    char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+    if (!copy) return kNxErrScripted;
+    std::memcpy(copy, text.c_str(), text.size() + 1);
+    *value = NxAttrValue{kNxStringAttribute, copy};
+  }
   return 0;
 }
 

@@ -376,6 +376,24 @@ size_t distinctCount(const TopTools_ListOfShape& list) {
   return static_cast<size_t>(seen.Extent());
 }
 
+// The shapes that one of the body's adjacency maps gives a shape: how many,
+// each once, and their list (of the body's shapes `all`, made by `make`).
+int32_t adjacentCount(const TopTools_IndexedDataMapOfShapeListOfShape& adjacency, const TopoDS_Shape& shape) {
+  return adjacency.Contains(shape) ? static_cast<int32_t>(distinctCount(adjacency.FindFromKey(shape))) : 0;
+}
+
+template <class F>
+HRESULT adjacentList(const std::shared_ptr<PartModel>& part, const std::shared_ptr<Body>& body,
+                     const TopTools_IndexedMapOfShape& all,
+                     const TopTools_IndexedDataMapOfShapeListOfShape& adjacency, const TopoDS_Shape& shape, F make,
+                     VARIANT* out) {
+  if (!adjacency.Contains(shape)) {
+    if (out) pc::variantClear(out);
+    return out ? S_OK : E_POINTER;
+  }
+  return listOf(part, body, all, &adjacency.FindFromKey(shape), make, out);
+}
+
 }  // namespace
 
 HRESULT BodyView::GetName(BSTR* name) {
@@ -702,9 +720,7 @@ HRESULT VertexView::GetAdjacentFaceCount(int32_t* count) {
   return answerKernel([&]() -> HRESULT {
     if (!count) return E_POINTER;
     body_->ensureAdjacency();
-    *count = body_->vertexFaces.Contains(shape_)
-                 ? static_cast<int32_t>(distinctCount(body_->vertexFaces.FindFromKey(shape_)))
-                 : 0;
+    *count = adjacentCount(body_->vertexFaces, shape_);
     return S_OK;
   });
 }
@@ -712,11 +728,7 @@ HRESULT VertexView::GetAdjacentFaceCount(int32_t* count) {
 HRESULT VertexView::GetAdjacentFaces(VARIANT* faces) {
   return answerKernel([&]() -> HRESULT {
     body_->ensureAdjacency();
-    if (!body_->vertexFaces.Contains(shape_)) {
-      if (faces) pc::variantClear(faces);
-      return faces ? S_OK : E_POINTER;
-    }
-    return listOf(part(), body_, body_->faces(), &body_->vertexFaces.FindFromKey(shape_), makeFace, faces);
+    return adjacentList(part(), body_, body_->faces(), body_->vertexFaces, shape_, makeFace, faces);
   });
 }
 
@@ -724,9 +736,7 @@ HRESULT VertexView::GetEdgeCount(int32_t* count) {
   return answerKernel([&]() -> HRESULT {
     if (!count) return E_POINTER;
     body_->ensureAdjacency();
-    *count = body_->vertexEdges.Contains(shape_)
-                 ? static_cast<int32_t>(distinctCount(body_->vertexEdges.FindFromKey(shape_)))
-                 : 0;
+    *count = adjacentCount(body_->vertexEdges, shape_);
     return S_OK;
   });
 }
@@ -734,11 +744,7 @@ HRESULT VertexView::GetEdgeCount(int32_t* count) {
 HRESULT VertexView::GetEdges(VARIANT* edges) {
   return answerKernel([&]() -> HRESULT {
     body_->ensureAdjacency();
-    if (!body_->vertexEdges.Contains(shape_)) {
-      if (edges) pc::variantClear(edges);
-      return edges ? S_OK : E_POINTER;
-    }
-    return listOf(part(), body_, body_->edges, &body_->vertexEdges.FindFromKey(shape_), makeEdge, edges);
+    return adjacentList(part(), body_, body_->edges, body_->vertexEdges, shape_, makeEdge, edges);
   });
 }
 

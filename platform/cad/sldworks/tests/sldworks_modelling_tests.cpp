@@ -149,6 +149,17 @@ class PartTest : public ::testing::Test {
                                 0.0, F, feature.put());
     return feature;
   }
+  // The profile (mark 1) swept along the path (mark 4) as a boss, merged
+  // with the bodies or a body of its own.
+  ComPtr<sim::IFeature> SweptBoss(sim::IFeature* profile, sim::IFeature* path, VARIANT_BOOL merge) {
+    VARIANT_BOOL done = F;
+    doc_->ClearSelection2(T);
+    profile->Select2(F, 1, &done);
+    path->Select2(T, 4, &done);
+    ComPtr<sim::IFeature> sweep;
+    features_->InsertProtrusionSwept(F, F, 0, F, F, 0, 0, F, 0.0, 0.0, 0, 0, merge, T, T, 0.0, F, sweep.put());
+    return sweep;
+  }
   ComPtr<sim::IFeature> Cut(VARIANT_BOOL reverse, int32_t end1, double d1) {
     ComPtr<sim::IFeature> feature;
     features_->FeatureCut(T, F, reverse, end1, 0, d1, 0, F, F, F, F, 0, 0, F, F, F, F, F, T, T, feature.put());
@@ -937,13 +948,7 @@ TEST_F(PartTest, ASweepFinerThanTheKernelBuildsMakesNoFeature) {
     sketch_->CreateLine(0, 1e-4 * scale, 0, 0, 1e-4 * scale, 1e-4 * scale, line.put());
     ASSERT_EQ(doc_->Insert3DSketch(T), pc::S_OK);
     auto path = Last();
-    VARIANT_BOOL done = F;
-    doc_->ClearSelection2(T);
-    profile->Select2(F, 1, &done);
-    path->Select2(T, 4, &done);
-    ComPtr<sim::IFeature> sweep;
-    features_->InsertProtrusionSwept(F, F, 0, F, F, 0, 0, F, 0.0, 0.0, 0, 0, T, T, T, 0.0, F, sweep.put());
-    EXPECT_EQ(static_cast<bool>(sweep), scale >= 1) << "scale " << scale;
+    EXPECT_EQ(static_cast<bool>(SweptBoss(profile.get(), path.get(), T)), scale >= 1) << "scale " << scale;
   }
 }
 
@@ -995,13 +1000,7 @@ TEST_F(PartTest, EdgesAlongAHelixOfASmallHelixAngleReadBackAsCurves) {
     auto helix = Last();
     Sketch(L"Front Plane", [&](sim::ISketchManager* s) { Rectangle(s, radius - 5e-4, -5e-4, radius + 5e-4, 5e-4); });
     auto profile = Last();
-    VARIANT_BOOL done = F;
-    doc_->ClearSelection2(T);
-    profile->Select2(F, 1, &done);
-    helix->Select2(T, 4, &done);
-    ComPtr<sim::IFeature> sweep;
-    features_->InsertProtrusionSwept(F, F, 0, F, F, 0, 0, F, 0.0, 0.0, 0, 0, F, T, T, 0.0, F, sweep.put());
-    ASSERT_TRUE(sweep) << degrees;
+    ASSERT_TRUE(SweptBoss(profile.get(), helix.get(), F)) << degrees;
 
     int rising = 0;
     for (const auto& edge : Objects<sim::IEdge>([&] {
