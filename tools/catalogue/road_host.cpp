@@ -22,11 +22,14 @@ namespace catalogue {
 
 namespace {
 
-pw::HWND FlaggedWindow(const wchar_t* property, int timeoutMs) {
+// The first window of process pid that carries the property. Windows are
+// seen across every process of this user's runtime folder, so another host
+// running beside this one (a second road, a test) must not be taken for it.
+pw::HWND FlaggedWindow(const wchar_t* property, int pid, int timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   do {
     for (pw::HWND w : pw::topLevelWindows())
-      if (pw::getProperty(w, property) != 0) return w;
+      if (pw::windowProcessId(w) == pid && pw::getProperty(w, property) != 0) return w;
     pw::pumpEvents(20);
   } while (std::chrono::steady_clock::now() < deadline);
   return nullptr;
@@ -57,7 +60,7 @@ int StartHost(const CadEntry& cad, const fs::path& session, const fs::path& stat
                                pb::quoteArgument(W((session / "seed.json").string())) + L" --state " +
                                pb::quoteArgument(W(statePath.string())) + host.hostArguments;
   const int pid = pb::startProcess(command);
-  addin = pid ? FlaggedWindow(host.addinFlag, 30000) : nullptr;
+  addin = pid ? FlaggedWindow(host.addinFlag, pid, 30000) : nullptr;
   if (addin) return pid;
   std::cerr << "catalogue: " << cad.displayName << " with " << host.addin << " did not come up\n";
   if (pid) pb::killProcess(pid);
@@ -82,15 +85,22 @@ bool Signal(const HostCad& host, pw::HWND addin) {
 
 // Closes the host: the add-in unloads and the state is written. The host's
 // exit code, -1 when it had to be ended.
+// A post between processes is refused when the receiver does not take it
+// within a quarter of a second (a loaded machine); the quit is posted again
+// until the host has queued it, or the host would wait for a quit that never
+// comes.
 int QuitHost(int pid, pw::HWND hostWindow, bool hearsUnload) {
   int code = -1;
-  if (hostWindow) pw::postMessage(hostWindow, platform::cad::kHostQuitMessage);
+  bool quitQueued = hostWindow == nullptr;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!pb::waitProcess(pid, 0, &code)) {
     if (std::chrono::steady_clock::now() > deadline) {
+      std::cerr << "catalogue: the CAD program did not end within 30 s" << (quitQueued ? "" : " (the quit was never taken)")
+                << " and was ended\n";
       pb::killProcess(pid);
       break;
     }
+    if (!quitQueued) quitQueued = pw::postMessage(hostWindow, platform::cad::kHostQuitMessage);
     pw::pumpEvents(20);
   }
   if (hearsUnload) pw::pumpEvents(100);  // the unload notice, posted just before the host ended
@@ -140,7 +150,7 @@ int RunHost(const Options& o, const CadEntry& cad) {
   if (pid == 0) return 1;
   std::cout << cad.displayName << ": running with " << host.addin << " loaded" << host.runningNote(o) << "\n";
   const bool answered = Signal(host, addin);
-  run.hostWindow = FlaggedWindow(platform::cad::kHostWindowProperty, 5000);
+  run.hostWindow = FlaggedWindow(platform::cad::kHostWindowProperty, pid, 5000);
   if (host.afterSignal) host.afterSignal(o, run);
   const int hostCode = QuitHost(pid, run.hostWindow, catalogueWindow != nullptr);
   PrintDialogs(cad.displayName, session);

@@ -5,12 +5,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "tests/support/cad_road.h"
+#include "tests/support/child_process.h"
 #include "tests/support/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -81,4 +83,50 @@ TEST(CatalogueProgram, InsertsTheBoltIntoTheAssemblyAndPrintsWhatInventorHolds) 
   const json state = json::parse(road.text("state.json"));
   EXPECT_EQ(state["cad"], "inventor");
   EXPECT_EQ(state["model"]["documents"][0]["occurrences"].size(), 2u);
+}
+
+namespace {
+
+// True when a process of the road's runtime folder has a window with the
+// property `name` in the window registry.
+bool RegistryNames(const fs::path& runtime, const std::string& name) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(runtime / "windows", ec))
+    if (entry.path().extension() == ".win" &&
+        kvxtest::readTextFile(entry.path().string()).find(name) != std::string::npos)
+      return true;
+  return false;
+}
+
+}  // namespace
+
+// A second Pro/ENGINEER comes up while the catalogue's runs: its windows are
+// newer, and windows are seen across processes, yet the catalogue closes
+// only the program it started and leaves the other one running.
+TEST(CatalogueProgram, ClosesTheProgramItStartedWhenAnotherOneRunsBeside) {
+  kvxtest::CadRoad road;
+  const fs::path root = road.root().path();
+  const fs::path runtime = root / "run";
+  const std::vector<std::string> arguments{"--work",  root.string(), "--pictures", (root / "pictures").string(),
+                                           "--state", (root / "state.json").string(), "--cad", "proe", "--part",
+                                           "bolt", "--assembly", "GEARBOX", "--target", "1"};
+  const std::map<std::string, std::string> environment{
+      {"XDG_RUNTIME_DIR", runtime.string()}, {"KVX_SCRIPTED_USER", ""}, {"QT_QPA_PLATFORM", "offscreen"}};
+  kvxtest::ChildProcess catalogue(kvxtest::binPath("catalogue"), arguments,
+                                  {.environment = environment,
+                                   .outputFile = (root / "out.txt").string(),
+                                   .errorFile = (root / "err.txt").string()});
+  ASSERT_TRUE(kvxtest::waitFor([&] { return RegistryNames(runtime, "ZoDARProEFlag"); }, 30000));
+  fs::create_directories(root / "other");
+  kvxtest::ChildProcess other(kvxtest::binPath("cadhost"),
+                              {"--cad", "proe", "--addin", "proeplug", "--state", (root / "other" / "state.json").string()},
+                              {.environment = environment, .outputFile = (root / "other" / "out.txt").string()});
+  const int code = catalogue.wait(120000).value_or(-1);
+  SCOPED_TRACE(road.text("out.txt") + road.text("err.txt"));
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(road.text("err.txt").find("did not end"), std::string::npos);
+  EXPECT_FALSE(other.wait(0).has_value()) << "the other Pro/ENGINEER was closed";
+  const json state = json::parse(road.text("state.json"), nullptr, false);
+  ASSERT_TRUE(state.is_object());
+  EXPECT_EQ(state["cad"], "proe");
 }
