@@ -5,8 +5,11 @@
 // coils, the widest face, the steepest helix, the longest spline or spring.
 // Each is built in a child process of its own, so that its CPU time (user
 // and system) and its peak memory are the build's alone; the time reported
-// is that CPU time. The summary names the slowest and the largest against
-// the bounds: 60 s of CPU and 2 GiB.
+// is that CPU time. A model counts as built when its STEP file was written
+// and no feature failed (the modeller's progress reports of code 3 name
+// them). The summary names the slowest and the largest against the bounds,
+// 60 s of CPU and 2 GiB, and every model not built with its failed
+// features; any of them fails the bench.
 //   build/bin/shapeforge_bounds_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
@@ -111,14 +114,29 @@ struct Cost {
   double cpu = 0;     // seconds
   double memory = 0;  // bytes
   bool built = false;
+  std::vector<std::string> failed;  // the features the modeller reported failed
 };
 
-// Builds the model file in a child process: its CPU time, peak memory and
-// whether the STEP file was written.
+// The child's failed features, one a line in this file.
+FILE* g_failedFile = nullptr;
+
+void NoteFailedFeature(unsigned code, const char* text) {
+  if (code == 3 && g_failedFile != nullptr) {
+    std::fprintf(g_failedFile, "%s\n", text);
+    std::fflush(g_failedFile);
+  }
+}
+
+// Builds the model file in a child process: its CPU time, peak memory,
+// whether the STEP file was written and the features that failed.
 Cost BuildInChild(const fs::path& model, const fs::path& step) {
+  const fs::path failedList = fs::path(step).replace_extension(".failed");
   fs::remove(step);
+  fs::remove(failedList);
   const pid_t child = fork();
   if (child == 0) {
+    g_failedFile = std::fopen(failedList.c_str(), "w");
+    ShapeforgeProgress progress = NoteFailedFeature;
     sw::install({L"SldWorks.Application", 20, L"C:\\Program Files\\SolidWorks Corp\\SLDWORKS\\SLDWORKS.exe", 0});
     sw::start();
     void* library = pb::loadLibrary(L"shapeforge.dll");
@@ -128,7 +146,7 @@ Cost BuildInChild(const fs::path& model, const fs::path& step) {
     if (make) {
       const std::string modelPath = pb::wideToGbk(pb::fromHostPath(model.string()));
       const std::string stepPath = pb::wideToGbk(pb::fromHostPath(step.string()));
-      make(modelPath.c_str(), stepPath.c_str(), nullptr);
+      make(modelPath.c_str(), stepPath.c_str(), &progress);
     }
     std::fflush(nullptr);
     _exit(fs::exists(step) ? 0 : 1);
@@ -139,7 +157,9 @@ Cost BuildInChild(const fs::path& model, const fs::path& step) {
   if (child < 0 || wait4(child, &status, 0, &usage) != child) return cost;
   cost.cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   cost.memory = usage.ru_maxrss * 1024.0;
-  cost.built = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  std::ifstream failed(failedList);
+  for (std::string line; std::getline(failed, line);) cost.failed.push_back(line);
+  cost.built = WIFEXITED(status) && WEXITSTATUS(status) == 0 && cost.failed.empty();
   return cost;
 }
 
@@ -148,6 +168,15 @@ struct Measured {
   Cost cost;
 };
 std::vector<Measured> g_measured;
+
+// Why a model counts as not built.
+std::string NotBuilt(const Cost& cost) {
+  if (cost.failed.empty()) return "no STEP file written";
+  std::string text = std::to_string(cost.failed.size()) + " failed feature(s):";
+  for (size_t i = 0; i < cost.failed.size() && i < 10; ++i) text += " " + cost.failed[i];
+  if (cost.failed.size() > 10) text += " ...";
+  return text;
+}
 
 void BM_Worst(benchmark::State& state, const Worst& worst, const fs::path& folder) {
   const fs::path model = folder / "model.xml";
@@ -164,7 +193,7 @@ void BM_Worst(benchmark::State& state, const Worst& worst, const fs::path& folde
   state.counters["cpu_s"] = cost.cpu;
   state.counters["peak_MiB"] = cost.memory / (1024 * 1024);
   state.counters["built"] = cost.built ? 1 : 0;
-  if (!cost.built) state.SkipWithError("the model was not built");
+  if (!cost.built) state.SkipWithError(NotBuilt(cost).c_str());
   g_measured.push_back({worst.name, cost});
 }
 
@@ -190,6 +219,7 @@ int main(int argc, char** argv) {
     if (!slowest || m.cost.cpu > slowest->cost.cpu) slowest = &m;
     if (!largest || m.cost.memory > largest->cost.memory) largest = &m;
     allBuilt = allBuilt && m.cost.built;
+    if (!m.cost.built) std::printf("NOT BUILT: %s: %s\n", m.name.c_str(), NotBuilt(m.cost).c_str());
   }
   if (!slowest) return 0;
   const bool within = slowest->cost.cpu <= kCpuBound && largest->cost.memory <= kMemoryBound;
