@@ -219,7 +219,8 @@ int main(int argc, char** argv) {
     if (!slowest || m.cost.cpu > slowest->cost.cpu) slowest = &m;
     if (!largest || m.cost.memory > largest->cost.memory) largest = &m;
     allBuilt = allBuilt && m.cost.built;
-    if (!m.cost.built) std::printf("NOT BUILT: %s: %s\n", m.name.c_str(), NotBuilt(m.cost).c_str());
+    if (!m.cost.built)
+      std::printf("NOT BUILT: %s (%.1f s CPU): %s\n", m.name.c_str(), m.cost.cpu, NotBuilt(m.cost).c_str());
   }
   if (!slowest) return 0;
   const bool within = slowest->cost.cpu <= kCpuBound && largest->cost.memory <= kMemoryBound;
