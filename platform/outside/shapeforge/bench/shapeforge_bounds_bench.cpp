@@ -99,6 +99,9 @@ const Worst kWorst[] = {
     // The hub whose spaces lean into one another (30 degrees): 80 teeth.
     {"conical internal spline 80 teeth at 30 degrees", "gallery/spline_conical_internal_30.xml",
      {{"Teeth", "80"}, {"ConeDiameter", "79"}}},
+    // Below 30 degrees they lean further: 65 teeth.
+    {"conical internal spline 65 teeth at 29.9 degrees", "gallery/spline_conical_internal_30.xml",
+     {{"Teeth", "65"}, {"ConeDiameter", "64"}, {"PressureAngle", "29.9"}}},
     // Ordinary features: 100 repeats in all, each pin overlapping its
     // neighbours.
     {"circular pattern 100 pins", "gallery/circular_pattern.xml", {{"InstanceCount", "100"}}},
