@@ -659,12 +659,15 @@ std::string KVXCheckModel(const KVXXMLOperation& document) {
   if (TiXmlNode* root = document.m_parser.root(); root != nullptr && !checkNumbers(root, r)) return r.text();
 
   std::map<std::string, long long> made;
-  long long steps = 0, repeats = 0;
+  long long steps = 0, repeats = 0, features = 0;
   for (const KVXBaseData* record : document.m_records) {
     if (record == nullptr) continue;
     const long long own = recordSteps(*record, made, r);
     if (own < 0) return r.text();
     steps += own;
+    if (!isRepeat(*record) && !isSpecialStep(document, *record) && ++features > kMaxFeatures)
+      return record->m_strName + ": the model has more than " + std::to_string(kMaxFeatures) +
+             " features besides its repeats";
     // Every repeat joins its instances to the part, and each join costs the
     // kernel more the more instances the part holds already. The special
     // model builds its own repeats from its teeth.

@@ -123,6 +123,12 @@ inline constexpr double kMaxMagnitude = 1e6;
 // grows faster than their number, fastest where they overlap.
 inline constexpr int kMaxInstances = 200;
 inline constexpr int kMaxRepeats = 100;
+// The ordinary features besides repeats (the special model's steps not
+// counted): each is joined to the part on its own, and pins that all
+// overlap one another cost the kernel about the cube of their number: 50
+// took 21 s of CPU, 70 took 56 s; 50 over a pattern of 100 overlapping
+// instances 31 s.
+inline constexpr int kMaxFeatures = 50;
 // The whole build: every feature, pattern instance, copy, tooth and coil is
 // one step of CAD work; a pattern of a pattern repeats each of its instances.
 inline constexpr int kMaxBuildSteps = 500;

@@ -419,6 +419,13 @@ TEST(ModelCheck, WholeModelsThatCannotBeBuiltAreRefused) {
       extrude("Boss1", "ExtrudeBoss", "10"), circularPattern("P1", "Boss1", "20"), circularPattern("P2", "P1", "24")};
   const std::vector<std::string> smallPatternOfPattern = {
       extrude("Boss1", "ExtrudeBoss", "10"), circularPattern("P1", "Boss1", "20"), circularPattern("P2", "P1", "4")};
+  // Overlapping pins, each a feature of its own, and a pattern of the first.
+  auto pins = [](int count, const std::string& instances) {
+    std::vector<std::string> features = {extrude("Disc", "ExtrudeBoss", "10")};
+    for (int i = 1; i <= count; ++i) features.push_back(extrude("Pin" + std::to_string(i), "ExtrudeBoss", "5"));
+    features.push_back(circularPattern("Pins", "Pin1", instances));
+    return ordinaryModel(features);
+  };
   struct Case {
     const char* label;
     std::string text;
@@ -470,6 +477,14 @@ TEST(ModelCheck, WholeModelsThatCannotBeBuiltAreRefused) {
        }),
        ""},
       {"a pattern of a pattern", ordinaryModel(smallPatternOfPattern), ""},
+      {"50 features and a pattern of 100", pins(49, "100"), ""},
+      {"51 features", pins(50, "2"), "Pin50: the model has more than 50 features besides its repeats"},
+      {"492 pins in 500 steps", pins(399, "100"), "Pin50: the model has more than 50 features"},
+      {"a gear's sub-features and 50 features",
+       gearWith([](GearModel& m) {
+         for (int i = 1; i <= 50; ++i) m.features.push_back(extrude("Pin" + std::to_string(i), "ExtrudeBoss", "5"));
+       }),
+       ""},
       {"pattern of 201", ordinaryModel({extrude("Boss1", "ExtrudeBoss", "10"), circularPattern("P1", "Boss1", "201")}),
        "P1: InstanceCount 201 is not from 1 to 200"},
   };

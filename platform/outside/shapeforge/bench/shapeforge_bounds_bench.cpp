@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -69,6 +70,45 @@ std::string PatternOfPattern(std::string model) {
   return model;
 }
 
+// The pin of the circular pattern's file (one turned by `degrees` about the
+// axis, named `name`).
+std::string TurnedPin(const std::string& model, const std::string& name, double degrees) {
+  const size_t begin = model.rfind("<FeatureItem>", model.find("<Name>Pin</Name>"));
+  const size_t end = model.find("</FeatureItem>", begin) + std::strlen("</FeatureItem>");
+  std::string pin = model.substr(begin, end - begin);
+  pin.replace(pin.find("<Name>Pin</Name>"), std::strlen("<Name>Pin</Name>"), "<Name>" + name + "</Name>");
+  const double c = std::cos(degrees * M_PI / 180), s = std::sin(degrees * M_PI / 180);
+  const std::regex xy(R"(<X>([^<]*)</X>(\s*)<Y>([^<]*)</Y>)");
+  std::string turned;
+  auto at = pin.cbegin();
+  for (std::sregex_iterator m(pin.begin(), pin.end(), xy), none; m != none; ++m) {
+    const double x = std::stod((*m)[1]), y = std::stod((*m)[3]);
+    char text[128];
+    std::snprintf(text, sizeof text, "<X>%.11f</X>%s<Y>%.11f</Y>", c * x - s * y, (*m)[2].str().c_str(), s * x + c * y);
+    turned.append(at, (*m)[0].first).append(text);
+    at = (*m)[0].second;
+  }
+  return turned.append(at, pin.cend());
+}
+
+// The circular pattern's pin patterned 100 times over 50 degrees, then 48
+// more pins, each a feature of its own, half a degree apart between the
+// instances: every pin overlaps its neighbours, and the features are joined
+// one by one to a part of many overlapping pins.
+std::string PinsOverPattern(std::string model) {
+  model = std::regex_replace(model, std::regex("<Spacing>[^<]*</Spacing>"), "<Spacing>0.87266462599</Spacing>");
+  std::string pins, names;
+  for (int i = 2; i <= 49; ++i) {
+    const std::string name = "Pin" + std::to_string(i);
+    pins += TurnedPin(model, name, 0.5 * (i - 1) + 0.25);
+    names += "<FeatureName>" + name + "</FeatureName>";
+  }
+  model.insert(model.find("</FeatureList>"), pins);
+  const std::string last = "<FeatureName>Pins</FeatureName>";
+  model.insert(model.find(last) + last.size(), names);
+  return model;
+}
+
 // Module 2 unless said: the kernel's cost does not grow with the size.
 const Worst kWorst[] = {
     // 200 teeth, the face twice the tip (or ring) diameter.
@@ -108,6 +148,9 @@ const Worst kWorst[] = {
     // 25 pins and three overlapping copies of them: 100 in all.
     {"pattern of 25 pins patterned 3 times", "gallery/circular_pattern.xml", {{"InstanceCount", "25"}},
      PatternOfPattern},
+    // 50 features (the disc, the pin and 48 pins after its pattern) and 100
+    // repeats.
+    {"49 pins over a pattern of 100", "gallery/circular_pattern.xml", {{"InstanceCount", "100"}}, PinsOverPattern},
     // Springs of 200 coils, a hundred coil diameters long.
     {"compression spring 200 coils", "compression_spring.xml", {{"ActiveCoils", "200"}, {"H", "1000"}}},
     {"extension spring 200 coils", "extension_spring.xml", {{"ActiveCoils", "200"}, {"H", "1000"}}},
