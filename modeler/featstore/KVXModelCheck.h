@@ -40,8 +40,8 @@ inline constexpr int kMaxConicalTeeth = 160;
 // 14 s and 160 37 s. From 30 to below 37.5 degrees, the teeth are bounded.
 // Below 30 degrees (the hub's geometry is made from 28) they lean further:
 // at 29.9 degrees 65 teeth took 25 s, 70 took 41 s, 100 72 s, and 160 ran
-// in the kernel's intersections, where the deadline does not reach, past
-// it; below 30 degrees the teeth are bounded lower.
+// past the deadline inside the kernel's intersections, which the deadline
+// does not reach; below 30 degrees the teeth are bounded lower.
 inline constexpr double kMinLeaningHubAngle = 30.0;
 inline constexpr double kLeaningHubAngle = 37.5;
 inline constexpr int kMaxLeaningHubTeeth = 80;
