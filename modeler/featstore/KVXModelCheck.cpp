@@ -290,13 +290,18 @@ bool checkConicalSpline(const KVXConicalInvoluteSplineData& s, Refusal& r) {
     return false;
   const double major = s.m_dModule * (s.m_nTeeth + (internal ? 1.2 : 0.8));
   if (!internal) return r.inProportion(1548, s.m_dLength, major);
-  if (s.m_dPressureAngle >= kMinLeaningHubAngle && s.m_dPressureAngle < kLeaningHubAngle &&
-      s.m_nTeeth > kMaxLeaningHubTeeth)
-    return r.refuseValue(1557, s.m_nTeeth,
-                         "is more than " + std::to_string(kMaxLeaningHubTeeth) + " for a conical hub of pressure angle " +
-                             number(kMinLeaningHubAngle) + " to below " + number(kLeaningHubAngle) +
-                             " degrees (its tooth spaces lean into one another inside the bore, and their cut "
-                             "costs the CAD program more than a build may take)");
+  // Hubs whose tooth spaces lean into one another inside the bore: their
+  // cut costs more than their number.
+  const bool steep = s.m_dPressureAngle < kMinLeaningHubAngle;
+  if (s.m_dPressureAngle < kLeaningHubAngle) {
+    const int most = steep ? kMaxSteepHubTeeth : kMaxLeaningHubTeeth;
+    if (s.m_nTeeth > most)
+      return r.refuseValue(1557, s.m_nTeeth,
+                           "is more than " + std::to_string(most) + " for a conical hub of pressure angle " +
+                               (steep ? "below " + number(kMinLeaningHubAngle)
+                                      : number(kMinLeaningHubAngle) + " to below " + number(kLeaningHubAngle)) +
+                               " degrees (its tooth spaces lean into one another, and their cut takes too long)");
+  }
   // The hub's bore at the cone's start lies inside the hub.
   const double outer = major + 2 * s.m_dWallThickness;
   return r.length(1560, s.m_dWallThickness) && r.length(1577, s.m_dConeDiameter) &&
@@ -654,12 +659,15 @@ std::string KVXCheckModel(const KVXXMLOperation& document) {
   if (TiXmlNode* root = document.m_parser.root(); root != nullptr && !checkNumbers(root, r)) return r.text();
 
   std::map<std::string, long long> made;
-  long long steps = 0, repeats = 0;
+  long long steps = 0, repeats = 0, features = 0;
   for (const KVXBaseData* record : document.m_records) {
     if (record == nullptr) continue;
     const long long own = recordSteps(*record, made, r);
     if (own < 0) return r.text();
     steps += own;
+    if (!isRepeat(*record) && !isSpecialStep(document, *record) && ++features > kMaxFeatures)
+      return record->m_strName + ": the model has more than " + std::to_string(kMaxFeatures) +
+             " features besides its repeats";
     // Every repeat joins its instances to the part, and each join costs the
     // kernel more the more instances the part holds already. The special
     // model builds its own repeats from its teeth.

@@ -37,11 +37,15 @@ inline constexpr int kMaxConicalTeeth = 160;
 // one another inside its bore, and their cut grows faster than their
 // number: (module 1) 60 teeth took 18 s of CPU, 80 took 37 s and 100 took
 // 60 s on a busy machine, 160 passed the deadline; at 37.5 degrees 100 took
-// 14 s and 160 37 s. From 30 to below 37.5 degrees, the teeth are bounded;
-// below 30 nothing was measured.
+// 14 s and 160 37 s. From 30 to below 37.5 degrees, the teeth are bounded.
+// Below 30 degrees (the hub's geometry is made from 28) they lean further:
+// at 29.9 degrees 65 teeth took 25 s, 70 took 41 s, 100 72 s, and 160 ran
+// past the deadline inside the kernel's intersections, which the deadline
+// does not reach; below 30 degrees the teeth are bounded lower.
 inline constexpr double kMinLeaningHubAngle = 30.0;
 inline constexpr double kLeaningHubAngle = 37.5;
 inline constexpr int kMaxLeaningHubTeeth = 80;
+inline constexpr int kMaxSteepHubTeeth = 65;
 // The module of a toothed part (millimetres). Tooth spaces are swept in
 // millimetres; a spur gear's is exact down to module 0.05 and makes nothing
 // at 0.03. Teeth swept along curves or lofted stop sooner: the double
@@ -119,6 +123,12 @@ inline constexpr double kMaxMagnitude = 1e6;
 // grows faster than their number, fastest where they overlap.
 inline constexpr int kMaxInstances = 200;
 inline constexpr int kMaxRepeats = 100;
+// The ordinary features besides repeats (the special model's steps not
+// counted): each is joined to the part on its own, and pins that all
+// overlap one another cost the kernel about the cube of their number: 50
+// took 21 s of CPU, 70 took 56 s; 50 over a pattern of 100 overlapping
+// instances 31 s.
+inline constexpr int kMaxFeatures = 50;
 // The whole build: every feature, pattern instance, copy, tooth and coil is
 // one step of CAD work; a pattern of a pattern repeats each of its instances.
 inline constexpr int kMaxBuildSteps = 500;

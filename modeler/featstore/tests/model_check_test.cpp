@@ -249,6 +249,16 @@ TEST(ModelCheck, DesignValuesThatCannotBeBuiltAreRefusedBeforeTheBuilder) {
       {"conical hub of 100 teeth at 30 degrees", 1600,
        el(1556, "1") + el(1558, "30") + el(1557, "100") + el(1577, "99"), el(1548, "L") + el(1560, "T"),
        {param("L", 12), param("T", 5)}, "Teeth 100 is more than 80 for a conical hub of pressure angle 30 to below 37.5"},
+      // Below 30 degrees (the hub is made from 28) the spaces lean further.
+      {"conical hub of 65 teeth at 29.9 degrees", 1600,
+       el(1556, "1") + el(1558, "29.9") + el(1557, "65") + el(1577, "64"), el(1548, "L") + el(1560, "T"),
+       {param("L", 12), param("T", 5)}, ""},
+      {"conical hub of 66 teeth at 29.9 degrees", 1600,
+       el(1556, "1") + el(1558, "29.9") + el(1557, "66") + el(1577, "65"), el(1548, "L") + el(1560, "T"),
+       {param("L", 12), param("T", 5)}, "Teeth 66 is more than 65 for a conical hub of pressure angle below 30"},
+      {"conical hub of 160 teeth at 28 degrees", 1600,
+       el(1556, "1") + el(1558, "28") + el(1557, "160") + el(1577, "159"), el(1548, "L") + el(1560, "T"),
+       {param("L", 12), param("T", 5)}, "Teeth 160 is more than 65 for a conical hub of pressure angle below 30"},
       {"conical hub of 100 teeth at 37.5 degrees", 1600,
        el(1556, "1") + el(1558, "37.5") + el(1557, "100") + el(1577, "99"), el(1548, "L") + el(1560, "T"),
        {param("L", 12), param("T", 5)}, ""},
@@ -409,6 +419,13 @@ TEST(ModelCheck, WholeModelsThatCannotBeBuiltAreRefused) {
       extrude("Boss1", "ExtrudeBoss", "10"), circularPattern("P1", "Boss1", "20"), circularPattern("P2", "P1", "24")};
   const std::vector<std::string> smallPatternOfPattern = {
       extrude("Boss1", "ExtrudeBoss", "10"), circularPattern("P1", "Boss1", "20"), circularPattern("P2", "P1", "4")};
+  // Overlapping pins, each a feature of its own, and a pattern of the first.
+  auto pins = [](int count, const std::string& instances) {
+    std::vector<std::string> features = {extrude("Disc", "ExtrudeBoss", "10")};
+    for (int i = 1; i <= count; ++i) features.push_back(extrude("Pin" + std::to_string(i), "ExtrudeBoss", "5"));
+    features.push_back(circularPattern("Pins", "Pin1", instances));
+    return ordinaryModel(features);
+  };
   struct Case {
     const char* label;
     std::string text;
@@ -460,6 +477,14 @@ TEST(ModelCheck, WholeModelsThatCannotBeBuiltAreRefused) {
        }),
        ""},
       {"a pattern of a pattern", ordinaryModel(smallPatternOfPattern), ""},
+      {"50 features and a pattern of 100", pins(49, "100"), ""},
+      {"51 features", pins(50, "2"), "Pin50: the model has more than 50 features besides its repeats"},
+      {"492 pins in 500 steps", pins(399, "100"), "Pin50: the model has more than 50 features"},
+      {"a gear's sub-features and 50 features",
+       gearWith([](GearModel& m) {
+         for (int i = 1; i <= 50; ++i) m.features.push_back(extrude("Pin" + std::to_string(i), "ExtrudeBoss", "5"));
+       }),
+       ""},
       {"pattern of 201", ordinaryModel({extrude("Boss1", "ExtrudeBoss", "10"), circularPattern("P1", "Boss1", "201")}),
        "P1: InstanceCount 201 is not from 1 to 200"},
   };

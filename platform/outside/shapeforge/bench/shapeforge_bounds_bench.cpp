@@ -5,8 +5,11 @@
 // coils, the widest face, the steepest helix, the longest spline or spring.
 // Each is built in a child process of its own, so that its CPU time (user
 // and system) and its peak memory are the build's alone; the time reported
-// is that CPU time. The summary names the slowest and the largest against
-// the bounds: 60 s of CPU and 2 GiB.
+// is that CPU time. A model counts as built when its STEP file was written
+// and no feature failed (the modeller's progress reports of code 3 name
+// them). The summary names the slowest and the largest against the bounds,
+// 60 s of CPU and 2 GiB, and every model not built with its failed
+// features; any of them fails the bench.
 //   build/bin/shapeforge_bounds_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
@@ -14,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -66,6 +70,45 @@ std::string PatternOfPattern(std::string model) {
   return model;
 }
 
+// The pin of the circular pattern's file (one turned by `degrees` about the
+// axis, named `name`).
+std::string TurnedPin(const std::string& model, const std::string& name, double degrees) {
+  const size_t begin = model.rfind("<FeatureItem>", model.find("<Name>Pin</Name>"));
+  const size_t end = model.find("</FeatureItem>", begin) + std::strlen("</FeatureItem>");
+  std::string pin = model.substr(begin, end - begin);
+  pin.replace(pin.find("<Name>Pin</Name>"), std::strlen("<Name>Pin</Name>"), "<Name>" + name + "</Name>");
+  const double c = std::cos(degrees * M_PI / 180), s = std::sin(degrees * M_PI / 180);
+  const std::regex xy(R"(<X>([^<]*)</X>(\s*)<Y>([^<]*)</Y>)");
+  std::string turned;
+  auto at = pin.cbegin();
+  for (std::sregex_iterator m(pin.begin(), pin.end(), xy), none; m != none; ++m) {
+    const double x = std::stod((*m)[1]), y = std::stod((*m)[3]);
+    char text[128];
+    std::snprintf(text, sizeof text, "<X>%.11f</X>%s<Y>%.11f</Y>", c * x - s * y, (*m)[2].str().c_str(), s * x + c * y);
+    turned.append(at, (*m)[0].first).append(text);
+    at = (*m)[0].second;
+  }
+  return turned.append(at, pin.cend());
+}
+
+// The circular pattern's pin patterned 100 times over 50 degrees, then 48
+// more pins, each a feature of its own, half a degree apart between the
+// instances: every pin overlaps its neighbours, and the features are joined
+// one by one to a part of many overlapping pins.
+std::string PinsOverPattern(std::string model) {
+  model = std::regex_replace(model, std::regex("<Spacing>[^<]*</Spacing>"), "<Spacing>0.87266462599</Spacing>");
+  std::string pins, names;
+  for (int i = 2; i <= 49; ++i) {
+    const std::string name = "Pin" + std::to_string(i);
+    pins += TurnedPin(model, name, 0.5 * (i - 1) + 0.25);
+    names += "<FeatureName>" + name + "</FeatureName>";
+  }
+  model.insert(model.find("</FeatureList>"), pins);
+  const std::string last = "<FeatureName>Pins</FeatureName>";
+  model.insert(model.find(last) + last.size(), names);
+  return model;
+}
+
 // Module 2 unless said: the kernel's cost does not grow with the size.
 const Worst kWorst[] = {
     // 200 teeth, the face twice the tip (or ring) diameter.
@@ -96,12 +139,18 @@ const Worst kWorst[] = {
     // The hub whose spaces lean into one another (30 degrees): 80 teeth.
     {"conical internal spline 80 teeth at 30 degrees", "gallery/spline_conical_internal_30.xml",
      {{"Teeth", "80"}, {"ConeDiameter", "79"}}},
+    // Below 30 degrees they lean further: 65 teeth.
+    {"conical internal spline 65 teeth at 29.9 degrees", "gallery/spline_conical_internal_30.xml",
+     {{"Teeth", "65"}, {"ConeDiameter", "64"}, {"PressureAngle", "29.9"}}},
     // Ordinary features: 100 repeats in all, each pin overlapping its
     // neighbours.
     {"circular pattern 100 pins", "gallery/circular_pattern.xml", {{"InstanceCount", "100"}}},
     // 25 pins and three overlapping copies of them: 100 in all.
     {"pattern of 25 pins patterned 3 times", "gallery/circular_pattern.xml", {{"InstanceCount", "25"}},
      PatternOfPattern},
+    // 50 features (the disc, the pin and 48 pins after its pattern) and 100
+    // repeats.
+    {"49 pins over a pattern of 100", "gallery/circular_pattern.xml", {{"InstanceCount", "100"}}, PinsOverPattern},
     // Springs of 200 coils, a hundred coil diameters long.
     {"compression spring 200 coils", "compression_spring.xml", {{"ActiveCoils", "200"}, {"H", "1000"}}},
     {"extension spring 200 coils", "extension_spring.xml", {{"ActiveCoils", "200"}, {"H", "1000"}}},
@@ -111,14 +160,29 @@ struct Cost {
   double cpu = 0;     // seconds
   double memory = 0;  // bytes
   bool built = false;
+  std::vector<std::string> failed;  // the features the modeller reported failed
 };
 
-// Builds the model file in a child process: its CPU time, peak memory and
-// whether the STEP file was written.
+// The child's failed features, one a line in this file.
+FILE* g_failedFile = nullptr;
+
+void NoteFailedFeature(unsigned code, const char* text) {
+  if (code == 3 && g_failedFile != nullptr) {
+    std::fprintf(g_failedFile, "%s\n", text);
+    std::fflush(g_failedFile);
+  }
+}
+
+// Builds the model file in a child process: its CPU time, peak memory,
+// whether the STEP file was written and the features that failed.
 Cost BuildInChild(const fs::path& model, const fs::path& step) {
+  const fs::path failedList = fs::path(step).replace_extension(".failed");
   fs::remove(step);
+  fs::remove(failedList);
   const pid_t child = fork();
   if (child == 0) {
+    g_failedFile = std::fopen(failedList.c_str(), "w");
+    ShapeforgeProgress progress = NoteFailedFeature;
     sw::install({L"SldWorks.Application", 20, L"C:\\Program Files\\SolidWorks Corp\\SLDWORKS\\SLDWORKS.exe", 0});
     sw::start();
     void* library = pb::loadLibrary(L"shapeforge.dll");
@@ -128,7 +192,7 @@ Cost BuildInChild(const fs::path& model, const fs::path& step) {
     if (make) {
       const std::string modelPath = pb::wideToGbk(pb::fromHostPath(model.string()));
       const std::string stepPath = pb::wideToGbk(pb::fromHostPath(step.string()));
-      make(modelPath.c_str(), stepPath.c_str(), nullptr);
+      make(modelPath.c_str(), stepPath.c_str(), &progress);
     }
     std::fflush(nullptr);
     _exit(fs::exists(step) ? 0 : 1);
@@ -139,7 +203,9 @@ Cost BuildInChild(const fs::path& model, const fs::path& step) {
   if (child < 0 || wait4(child, &status, 0, &usage) != child) return cost;
   cost.cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   cost.memory = usage.ru_maxrss * 1024.0;
-  cost.built = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  std::ifstream failed(failedList);
+  for (std::string line; std::getline(failed, line);) cost.failed.push_back(line);
+  cost.built = WIFEXITED(status) && WEXITSTATUS(status) == 0 && cost.failed.empty();
   return cost;
 }
 
@@ -148,6 +214,15 @@ struct Measured {
   Cost cost;
 };
 std::vector<Measured> g_measured;
+
+// Why a model counts as not built.
+std::string NotBuilt(const Cost& cost) {
+  if (cost.failed.empty()) return "no STEP file written";
+  std::string text = std::to_string(cost.failed.size()) + " failed feature(s):";
+  for (size_t i = 0; i < cost.failed.size() && i < 10; ++i) text += " " + cost.failed[i];
+  if (cost.failed.size() > 10) text += " ...";
+  return text;
+}
 
 void BM_Worst(benchmark::State& state, const Worst& worst, const fs::path& folder) {
   const fs::path model = folder / "model.xml";
@@ -164,7 +239,7 @@ void BM_Worst(benchmark::State& state, const Worst& worst, const fs::path& folde
   state.counters["cpu_s"] = cost.cpu;
   state.counters["peak_MiB"] = cost.memory / (1024 * 1024);
   state.counters["built"] = cost.built ? 1 : 0;
-  if (!cost.built) state.SkipWithError("the model was not built");
+  if (!cost.built) state.SkipWithError(NotBuilt(cost).c_str());
   g_measured.push_back({worst.name, cost});
 }
 
@@ -190,6 +265,8 @@ int main(int argc, char** argv) {
     if (!slowest || m.cost.cpu > slowest->cost.cpu) slowest = &m;
     if (!largest || m.cost.memory > largest->cost.memory) largest = &m;
     allBuilt = allBuilt && m.cost.built;
+    if (!m.cost.built)
+      std::printf("NOT BUILT: %s (%.1f s CPU): %s\n", m.name.c_str(), m.cost.cpu, NotBuilt(m.cost).c_str());
   }
   if (!slowest) return 0;
   const bool within = slowest->cost.cpu <= kCpuBound && largest->cost.memory <= kMemoryBound;
