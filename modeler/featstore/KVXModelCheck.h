@@ -89,8 +89,12 @@ inline constexpr double kMinRootStrip = 0.0095;
 // Active coils of a spring.
 inline constexpr double kMaxCoils = 200.0;
 // A spring's wire (millimetres). Thin wire is swept in millimetres like a
-// tooth: compression springs are exact from 0.1 (at 0.05 their ground ends
-// are not cut). Extension springs keep 0.5: below it one form sweeps 16%
+// tooth: compression springs whose coil is ten wires are exact from 0.1 (at
+// 0.05 their ground ends are not cut). In a coil of 10 mm the ground end's
+// cut fails, reported as a failed feature, for wire 0.1 to 0.25 (form B),
+// 0.1 and 0.2 (form A), and for wire 1 from 11 mm (form A) and 17 mm, wire
+// 0.5 at 20 mm and wire 2 at 20 mm, though wire 2 at 24, 30 and 80 mm is
+// cut right: no wire to coil ratio divides them. Extension springs keep 0.5: below it one form sweeps 16%
 // too much wire (0.3 to 0.45) and the other 2% too little (0.1, 0.2).
 inline constexpr double kMinWireDiameter = 0.1;
 inline constexpr double kMinExtensionWireDiameter = 0.5;

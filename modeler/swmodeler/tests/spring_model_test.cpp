@@ -170,7 +170,8 @@ TEST_F(SpringModel, EachSpringFormIsBuiltByItsSweepAsOneSolid) {
 // A step of a special model that SolidWorks takes but makes nothing of
 // (the call answers no feature) fails its feature: the build reports it as
 // failed, as it does for an ordinary feature. A follow-on sweep of the
-// five-sweep spring counts too, though the later sweeps still run.
+// five-sweep spring counts too, though the later sweeps still run; so does
+// the end cut that SolidWorks refuses (it leaves an end standing).
 TEST_F(SpringModel, AStepThatMakesNothingFailsItsFeature) {
   const struct {
     const char* fixture;
@@ -179,6 +180,7 @@ TEST_F(SpringModel, AStepThatMakesNothingFailsItsFeature) {
     const char* failed;  // the feature reported as failed
   } cases[] = {
       {"compression_spring.xml", "FeatureManager.InsertProtrusionSwept", 1, "Sweep1"},
+      {"compression_spring.xml", "FeatureManager.FeatureCutWithStart", 1, "Cut1"},
       {"gallery/extension_spring_b.xml", "FeatureManager.InsertProtrusionSwept", 3, "Sweep1"},
       {"spur_gear_20.xml", "FeatureManager.FeatureExtrusion", 1, "Blank1"},
   };

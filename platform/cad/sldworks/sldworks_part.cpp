@@ -9,9 +9,11 @@
 #include "platform/cad/sldworks/sldworks_part.h"
 #include "platform/cad/sldworks/sldworks_operations.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <utility>
 
@@ -23,10 +25,13 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
+#include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepClass_FaceClassifier.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepTopAdaptor_FClass2d.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -448,6 +453,63 @@ bool unchanged(BRepAlgoAPI_BooleanOperation& operation, const TopoDS_Shape& shap
   return true;
 }
 
+// Whether a cut left material standing inside its tool. The kernel misses
+// where a tool's face grazes a body's face for a long way (the plane of a
+// spring's ground end along the first turn of thin wire) and leaves that
+// end uncut, or cut into pieces that stay. Each face of the result that
+// lies in a tool solid's box is sampled on a grid over its domain, and the
+// samples inside the box are classified against that solid: a face of a
+// right cut lies outside the tool or on it. A sample counts as inside when
+// it lies deeper than the kernel's approximated section edges may lie off
+// their faces (10 um). Only tool solids bounded by planes are classified
+// (an extruded cut of straight lines, as the ground ends are): the kernel's
+// classifier takes points far outside some swept tooth spaces for inside.
+bool leftInsideTool(const TopoDS_Shape& result, const TopoDS_Shape& tool) {
+  struct ToolSolid {
+    TopoDS_Shape solid;
+    Bnd_Box box;
+    std::unique_ptr<BRepClass3d_SolidClassifier> classifier;
+  };
+  std::vector<ToolSolid> solids;
+  for (const auto& s : solidsOf(tool)) {
+    bool planar = true;
+    for (TopExp_Explorer f(s, TopAbs_FACE); f.More() && planar; f.Next())
+      planar = BRepAdaptor_Surface(TopoDS::Face(f.Current())).GetType() == GeomAbs_Plane;
+    if (!planar) continue;
+    ToolSolid t{s, {}, nullptr};
+    BRepBndLib::Add(s, t.box);
+    solids.push_back(std::move(t));
+  }
+  if (solids.empty()) return false;
+  constexpr int kSamples = 6;       // per direction of a face's domain
+  constexpr double kInside = 1e-5;  // m
+  for (TopExp_Explorer f(result, TopAbs_FACE); f.More(); f.Next()) {
+    const TopoDS_Face face = TopoDS::Face(f.Current());
+    Bnd_Box faceBox;
+    BRepBndLib::Add(face, faceBox);
+    if (std::all_of(solids.begin(), solids.end(), [&](const ToolSolid& t) { return t.box.IsOut(faceBox); }))
+      continue;
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    BRepTools::UVBounds(face, u0, u1, v0, v1);
+    const BRepAdaptor_Surface surface(face);
+    BRepTopAdaptor_FClass2d domain(face, Precision::PConfusion());
+    for (int i = 0; i < kSamples; ++i) {
+      for (int j = 0; j < kSamples; ++j) {
+        const gp_Pnt2d uv(u0 + (u1 - u0) * (i + 0.5) / kSamples, v0 + (v1 - v0) * (j + 0.5) / kSamples);
+        if (domain.Perform(uv) != TopAbs_IN) continue;
+        const gp_Pnt point = surface.Value(uv.X(), uv.Y());
+        for (ToolSolid& t : solids) {
+          if (t.box.IsOut(point)) continue;
+          if (!t.classifier) t.classifier = std::make_unique<BRepClass3d_SolidClassifier>(t.solid);
+          t.classifier->Perform(point, kInside);
+          if (t.classifier->State() == TopAbs_IN) return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
 bool sharesFace(const TopoDS_Shape& a, const TopoDS_Shape& b) {
   TopTools_IndexedMapOfShape faces;
   TopExp::MapShapes(b, TopAbs_FACE, faces);
@@ -572,6 +634,8 @@ bool cutFromBodies(const FeatureResult& result, const Bodies&, const Bodies& sco
       buildBoolean(*cut, {b->shape}, tool);
     }
     if (!cut->IsDone()) return false;
+    // A cut that leaves material standing inside its tool failed.
+    if (leftInsideTool(cut->Shape(), tool)) return false;
     if (unchanged(*cut, b->shape)) {
       kept.push_back(b);  // the cut did not reach this body
       continue;

@@ -64,14 +64,16 @@ double CoilLength(double radius, double rise, double p0, double p1) {
   }
   return length;
 }
-// A compression spring of wire 1 and coil 10 (mm3) whose centre line rises
-// through the heights at the pitches given there: the wire's section along
-// the centre line, less what the flat end cuts take. At each end the wire's
-// centre starts on the cut plane and rises by the wire's radius r within
-// r / p of a turn at the end pitch p; the section below the plane shrinks
-// from half the disc to nothing meanwhile, on average (2 / 3) r^2.
-double CompressionSpring(const std::vector<double>& heights, const std::vector<double>& pitches) {
-  constexpr double r = 0.5, radius = 5;
+// A compression spring of coil 10 and wire 1, or the wire given (mm3), whose
+// centre line rises through the heights at the pitches given there: the
+// wire's section along the centre line, less what the flat end cuts take.
+// At each end the wire's centre starts on the cut plane and rises by the
+// wire's radius r within r / p of a turn at the end pitch p; the section
+// below the plane shrinks from half the disc to nothing meanwhile, on
+// average (2 / 3) r^2.
+double CompressionSpring(const std::vector<double>& heights, const std::vector<double>& pitches, double wire = 1) {
+  constexpr double radius = 5;
+  const double r = wire / 2;
   double length = 0;
   for (size_t i = 0; i + 1 < heights.size(); ++i)
     length += CoilLength(radius, heights[i + 1] - heights[i], pitches[i], pitches[i + 1]);
@@ -508,6 +510,60 @@ TEST_F(BuildBounds, TheSmallestPartsBuild) {
     EXPECT_EQ(solid.solids, 1);
     EXPECT_TRUE(solid.valid);
     if (c.volume > 0) EXPECT_NEAR(solid.volume, c.volume, c.tolerance * c.volume);
+  }
+}
+
+// Thin wire in the fixture's coil (10 mm, free length 30, 5 active turns):
+// the ground ends' cut planes graze the wire along its whole first turn.
+// Each spring is one valid solid between its ground ends at 0 and 30 mm of
+// the design's volume, or it is refused with the reason, or the build fails
+// the end cut and says so; an end cut that leaves an end standing (30 + d / 2
+// high, the volume of one end uncut) is never reported built.
+TEST_F(BuildBounds, ThinWireSpringsInTheFixturesCoilAreRightOrTheirEndCutFails) {
+  ASSERT_NE(s_make, nullptr);
+  const struct {
+    const char* name;
+    const char* fixture;  // in modeler/swmodeler/tests/data
+    double wire;
+    // The design's centre line: heights and pitches (mm).
+    std::vector<double> heights, pitches;
+  } cases[] = {
+      {"b_0_1", "compression_spring.xml", 0.1, {0, 0.1, 3.08, 26.92, 29.9, 30},
+       {0.1005, 0.1005, 4.768, 4.768, 0.1005, 0.1005}},
+      {"b_0_15", "compression_spring.xml", 0.15, {0, 0.15, 3.12, 26.88, 29.85, 30},
+       {0.15075, 0.15075, 4.752, 4.752, 0.15075, 0.15075}},
+      {"b_0_2", "compression_spring.xml", 0.2, {0, 0.2, 3.16, 26.84, 29.8, 30},
+       {0.201, 0.201, 4.736, 4.736, 0.201, 0.201}},
+      {"b_0_25", "compression_spring.xml", 0.25, {0, 0.25, 3.2, 26.8, 29.75, 30},
+       {0.25125, 0.25125, 4.72, 4.72, 0.25125, 0.25125}},
+      {"a_0_2", "gallery/compression_spring_a.xml", 0.2, {0, 0.2, 0.94, 29.06, 29.8, 30},
+       {0.203, 0.203, 5.624, 5.624, 0.203, 0.203}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    trace_.clear();
+    const std::string model = kvxtest::WithDesignValues(
+        kvxtest::readTextFile(kvxtest::sourcePath(std::string("modeler/swmodeler/tests/data/") + c.fixture)),
+        {{"WireDiameter", std::to_string(c.wire)}});
+    const bool written = Build(model, c.name);
+    if (Traced("model file refused (")) {  // the check's refusal, with its reason
+      EXPECT_FALSE(written);
+      continue;
+    }
+    if (Traced("feature Cut1 failed")) {
+      EXPECT_TRUE(Traced("feature Cut1 failed: the CAD program made no feature"));
+      continue;
+    }
+    EXPECT_FALSE(Traced("failed"));
+    ASSERT_TRUE(written);
+    kvxtest::StepSolid solid;
+    ASSERT_TRUE(kvxtest::ReadStepSolid((s_folder->path() / (std::string(c.name) + ".step")).string(), solid, "MM"));
+    EXPECT_EQ(solid.solids, 1);
+    EXPECT_TRUE(solid.valid);
+    EXPECT_NEAR(solid.box[2], 0, 1e-3);
+    EXPECT_NEAR(solid.box[5], 30, 1e-3);
+    const double volume = CompressionSpring(c.heights, c.pitches, c.wire);
+    EXPECT_NEAR(solid.volume, volume, 0.005 * volume);
   }
 }
 
