@@ -377,9 +377,9 @@ TEST_F(InventorRoad, AFileOfTheNameIsTakenOverOnlyWhenItHoldsThisPart) {
       ASSERT_EQ(InsertPartToIvt(), 0);
     };
     const fs::path named = assemblies() / "A-XYZ.ipt";
-    PlaceBefore(c, insert, [&] { std::ofstream(named) << "a part of unknown content"; });
-    std::string before, after;
-    ASSERT_TRUE(pb::readFile(Win(named), before));
+    PlaceBefore(c, named, insert, [&] { std::ofstream(named) << "a part of unknown content"; });
+    const std::string before = Snapshot(named);
+    ASSERT_FALSE(before.empty());
     insert(kHexNut, "GB6170_M8");
 
     const bool reused = c.before == InFolder::ThisPart;
@@ -388,13 +388,13 @@ TEST_F(InventorRoad, AFileOfTheNameIsTakenOverOnlyWhenItHoldsThisPart) {
     ASSERT_NE(frame, nullptr);
     ASSERT_FALSE(frame->occurrences.empty());
     EXPECT_EQ(frame->occurrences.back().document, own);
-    EXPECT_TRUE(fs::exists(assemblies() / own));
+    EXPECT_TRUE(fs::is_regular_file(assemblies() / own));
     if (reused) {
       EXPECT_FALSE(fs::exists(assemblies() / "GB6170_M8.ipt"));
     } else {
-      ASSERT_TRUE(pb::readFile(Win(named), after));
-      EXPECT_EQ(after, before);
+      EXPECT_EQ(Snapshot(named), before);
     }
+    EXPECT_TRUE(FilesOfExtension(assemblies(), ".stp").empty());
   }
 }
 
