@@ -313,6 +313,30 @@ TEST_F(InventorRoad, DownloadedStepAssemblyInsertedIsSavedPartByPartAndTheCopyRe
   EXPECT_EQ(Document(L"Frame.iam")->occurrences[0].name, L"Bearing_6205:1");
 }
 
+// An inserted assembly whose folder of parts cannot be made (a file lies at
+// its name): nothing of it is saved, neither its parts nor the assembly that
+// would point at them; the user is told, the download stays for another try
+// and the insertion answers a failure. The file in the way stays as it was.
+TEST_F(InventorRoad, InsertedAssemblyWhoseFolderOfPartsCannotBeMadeIsNotHalfSaved) {
+  inventor_->newDocument(kAssembly, L"Frame", Win(assemblies()));
+  const fs::path download = downloads() / "bearing.stp";
+  fs::copy_file(kvxtest::sourcePath("tools/catalogue/samples/GB_T_276_6205.stp"), download);
+  WriteFiles(download, L"LocalAssembly", L"", L"Bearing_6205");
+  const fs::path inTheWay = assemblies() / "Bearing_6205";
+  std::ofstream(inTheWay) << "a colleague's notes";
+  ChooseTarget(1);
+
+  EXPECT_EQ(InsertPartToIvt(), 1);
+
+  const std::wstring folder = Win(assemblies()) + L"\\";
+  EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{L"保存文件\"" + folder + L"Bearing_6205\"失败，请用户自行保存。"});
+  for (const std::wstring& saved : inventor_->savedFiles())
+    EXPECT_EQ(saved.find(L"Bearing_6205"), std::wstring::npos) << U8(saved);
+  EXPECT_FALSE(fs::exists(assemblies() / "Bearing_6205.iam"));
+  EXPECT_TRUE(fs::exists(download));
+  EXPECT_EQ(Snapshot(inTheWay), "a colleague's notes");
+}
+
 TEST_F(InventorRoad, RefusedReadOfTheAssemblysFileNameEndsTheExportWithMinusOne) {
   // Only the reads of the full file name and of the occurrences raise; one
   // that is not caught where it happens ends the export, which never lets
