@@ -1,6 +1,7 @@
 #include "cad/clientcfg/part_file_name.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -135,7 +136,7 @@ struct ThisPart {
   // download, or a file holding the key. A folder, a link (wherever it
   // leads), a FIFO or a device is never this part's file.
   bool Holds(const std::wstring& path) const {
-    if (pb::isSymbolicLink(path) || pb::isFolder(path)) return false;
+    if (!pb::isRegularFileWithin(path, UINT64_MAX)) return false;
     return pb::compareNoCase(pb::fullPath(path), pb::fullPath(download)) == 0 || FileHoldsPartKey(path, key);
   }
 };
