@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,14 +34,10 @@ void cannotBeOpened(const std::wstring& path) { acutPrintf(L"\n The file %ls can
 // Larger than the ACIS file or part list of any real part.
 constexpr uint64_t kMaxFileBytes = uint64_t(256) << 20;
 
-// Why a body read from an ACIS file is no part (empty when it may be
-// imported): its box must be finite, inside the coordinate bound and larger
-// than the modeller's resolution, and a part list's placement must keep it
-// inside the bound. The turn of the source flag, about an axis through the
-// origin, keeps every coordinate's size.
-std::wstring refusalOf(const AcDbEntity* body, const PartPlacement* placement) {
-  AcDbExtents box;
-  if (body->getGeomExtents(box) != Acad::eOk) return L"a body without extents";
+// Why a body read from an ACIS file is no part, whatever a placement (empty
+// when it may be imported): its box must be finite, inside the coordinate
+// bound and larger than the modeller's resolution.
+std::wstring refusalOf(const AcDbExtents& box) {
   const auto inside = [](const AcGePoint3d& p) {
     for (double v : {p.x, p.y, p.z})
       if (!std::isfinite(v) || std::fabs(v) > kMaxAcisCoordinate) return false;
@@ -51,15 +47,24 @@ std::wstring refusalOf(const AcDbEntity* body, const PartPlacement* placement) {
   const AcGePoint3d& hi = box.maxPoint();
   if (!inside(lo) || !inside(hi)) return L"a body with a coordinate beyond \u00b11e7";
   if (std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z}) < kMinAcisBodySize) return L"a body of no size";
-  if (placement) {
-    AcGeMatrix3d move;
-    move.setToTranslation(AcGeVector3d(placement->vector[0], placement->vector[1], placement->vector[2]));
-    for (int corner = 0; corner < 8; ++corner) {
-      AcGePoint3d p(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z);
-      if (placement->IsDoMoveFirst) p.transformBy(move).transformBy(placement->rotation);
-      else p.transformBy(placement->rotation).transformBy(move);
-      if (!inside(p)) return L"a body that the list's placement takes beyond \u00b11e7";
-    }
+  return {};
+}
+
+// Why a part list's placement refuses a body of that box (empty when it
+// keeps the box inside the bound). The turn of the source flag, about an
+// axis through the origin, keeps every coordinate's size.
+std::wstring placementRefusalOf(const AcDbExtents& box, const PartPlacement& placement) {
+  const AcGePoint3d& lo = box.minPoint();
+  const AcGePoint3d& hi = box.maxPoint();
+  AcGeMatrix3d move;
+  move.setToTranslation(AcGeVector3d(placement.vector[0], placement.vector[1], placement.vector[2]));
+  for (int corner = 0; corner < 8; ++corner) {
+    AcGePoint3d p(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z);
+    if (placement.IsDoMoveFirst) p.transformBy(move).transformBy(placement.rotation);
+    else p.transformBy(placement.rotation).transformBy(move);
+    for (double v : {p.x, p.y, p.z})
+      if (!std::isfinite(v) || std::fabs(v) > kMaxAcisCoordinate)
+        return L"a body that the list's placement takes beyond \u00b11e7";
   }
   return {};
 }
@@ -72,10 +77,12 @@ constexpr Acad::ErrorStatus kRefusedForThePlacement = Acad::eNotApplicable;
 // Reads an ACIS file into new bodies: only a regular file (no link, FIFO or
 // device) within the bound is opened, and a file that yields no body, more
 // bodies than `room` or a body that is no part (refusalOf) is refused whole,
-// like one that cannot be read. Acad::eOk with at least one body;
-// kRefusedForThePlacement when only the placement refused it.
+// like one that cannot be read; so is one whose body the placement takes
+// beyond the bound. Acad::eOk with at least one body;
+// kRefusedForThePlacement when only the placement refused it, with the boxes
+// of all its bodies in `boxes` (when given).
 Acad::ErrorStatus readBodies(const std::wstring& path, AcDbVoidPtrArray& entities, int room,
-                             const PartPlacement* placement = nullptr) {
+                             const PartPlacement* placement = nullptr, std::vector<AcDbExtents>* boxes = nullptr) {
   if (!platform::base::isRegularFileWithin(path, kMaxFileBytes)) {
     platform::base::trace(L"\nCInsertViewBlock: not a regular file within the size bound: " + path);
     return Acad::eInvalidInput;
@@ -84,6 +91,7 @@ Acad::ErrorStatus readBodies(const std::wstring& path, AcDbVoidPtrArray& entitie
   if (status != Acad::eOk) return status;
   std::wstring refusal;
   bool byPlacement = false;
+  std::vector<AcDbExtents> read;
   if (entities.isEmpty()) {
     refusal = L"it holds no body";
   } else if (entities.length() > room) {
@@ -91,35 +99,61 @@ Acad::ErrorStatus readBodies(const std::wstring& path, AcDbVoidPtrArray& entitie
               std::to_wstring(room) + L" more (" + std::to_wstring(kMaxAcisBodies) + L" in all)";
   } else {
     for (void* e : entities) {
-      const auto* body = static_cast<const AcDbEntity*>(e);
-      refusal = refusalOf(body, placement);
-      if (!refusal.empty()) {
-        byPlacement = placement && refusalOf(body, nullptr).empty();
-        refusal = L"it holds " + refusal;
-        break;
-      }
+      AcDbExtents box;
+      refusal = static_cast<const AcDbEntity*>(e)->getGeomExtents(box) == Acad::eOk ? refusalOf(box)
+                                                                                      : L"a body without extents";
+      if (!refusal.empty()) break;
+      read.push_back(box);
     }
+    // Only bodies that are parts whatever the placement are placed.
+    for (size_t i = 0; refusal.empty() && placement && i < read.size(); ++i) {
+      refusal = placementRefusalOf(read[i], *placement);
+      byPlacement = !refusal.empty();
+    }
+    if (!refusal.empty()) refusal = L"it holds " + refusal;
   }
   if (refusal.empty()) return Acad::eOk;
   platform::base::trace(L"\nCInsertViewBlock: the ACIS file " + path + L" is refused: " + refusal);
   deleteBodies(entities);
-  return byPlacement ? kRefusedForThePlacement : Acad::eInvalidInput;
+  if (!byPlacement) return Acad::eInvalidInput;
+  if (boxes) *boxes = std::move(read);
+  return kRefusedForThePlacement;
 }
 
-// The files that one part list has refused whatever an entry's placement:
-// unreadable, no regular file, no body, more bodies than the insertion has
-// room for (the room only shrinks along the list), a body no part has. A
-// later entry that names one of them again, by any name (a file is known by
-// its device and inode), is refused without reading it: a list that names
-// one large refused file many times reads it once.
-class RefusedFiles {
+// What one part list has learnt of the files it named, each known by its
+// device and inode (by any name): a file refused whatever an entry's
+// placement (unreadable, no regular file, no body, more bodies than the
+// insertion has room for, a body no part has), or one refused only for an
+// entry's placement, with the boxes of its bodies. A later entry that names
+// a refused file is refused without reading it, and one that names a file
+// refused for a placement is checked against the boxes read then: a list
+// that names one large file many times reads it once for all its refusals,
+// and once more only for an entry that places it inside the bound.
+class ListedFiles {
  public:
-  bool has(const std::wstring& path) const {
+  struct Known {
+    bool refused = false;              // whatever the placement
+    std::vector<AcDbExtents> boxes;    // of a file refused for a placement
+  };
+  const Known* find(const std::wstring& path) const {
     const auto id = idOf(path);
-    return id && files_.count(*id) != 0;
+    const auto it = id ? files_.find(*id) : files_.end();
+    return it == files_.end() ? nullptr : &it->second;
   }
-  void add(const std::wstring& path) {
-    if (const auto id = idOf(path)) files_.insert(*id);
+  void refuse(const std::wstring& path) {
+    const auto id = idOf(path);
+    if (!id) return;
+    Known& known = files_[*id];
+    boxesKept_ -= known.boxes.size();
+    known = Known{true, {}};
+  }
+  // The boxes are kept up to kBoxesKept in all (a few megabytes); a file
+  // past that is read again at its next entry.
+  void refusedForAPlacement(const std::wstring& path, std::vector<AcDbExtents> boxes) {
+    const auto id = idOf(path);
+    if (!id || files_.count(*id) != 0 || boxesKept_ + boxes.size() > kBoxesKept) return;
+    boxesKept_ += boxes.size();
+    files_[*id] = Known{false, std::move(boxes)};
   }
 
  private:
@@ -130,20 +164,42 @@ class RefusedFiles {
     if (host.empty() || ::lstat(host.c_str(), &st) != 0) return std::nullopt;
     return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   }
-  std::set<FileId> files_;
+  static constexpr size_t kBoxesKept = size_t(16) * kMaxAcisBodies;
+  std::map<FileId, Known> files_;
+  size_t boxesKept_ = 0;
 };
 
-// readBodies for an entry of a part list, which remembers the list's refused
-// files in `refused`.
+// readBodies for an entry of a part list, which remembers what it learnt of
+// the file in `files`.
 Acad::ErrorStatus readListedBodies(const PartPlacement& entry, AcDbVoidPtrArray& entities, int room,
-                                   RefusedFiles& refused) {
-  if (refused.has(entry.path)) {
-    platform::base::trace(L"\nCInsertViewBlock: the ACIS file " + entry.path +
-                          L" is refused: the part list named it before and it was refused");
-    return Acad::eInvalidInput;
+                                   ListedFiles& files) {
+  const auto refused = [&entry](const std::wstring& why) {
+    platform::base::trace(L"\nCInsertViewBlock: the ACIS file " + entry.path + L" is refused: " + why);
+  };
+  if (const ListedFiles::Known* known = files.find(entry.path)) {
+    if (known->refused) {
+      refused(L"the part list named it before and it was refused");
+      return Acad::eInvalidInput;
+    }
+    // The room only shrinks along the list.
+    if (static_cast<int>(known->boxes.size()) > room) {
+      refused(L"it holds " + std::to_wstring(known->boxes.size()) + L" bodies, and the insertion has room for " +
+              std::to_wstring(room) + L" more (" + std::to_wstring(kMaxAcisBodies) + L" in all)");
+      files.refuse(entry.path);
+      return Acad::eInvalidInput;
+    }
+    for (const AcDbExtents& box : known->boxes) {
+      if (const std::wstring why = placementRefusalOf(box, entry); !why.empty()) {
+        refused(L"it holds " + why + L" (its bodies as the part list read them before)");
+        return kRefusedForThePlacement;
+      }
+    }
+    // This placement keeps every body inside: the file is read for its bodies.
   }
-  const Acad::ErrorStatus status = readBodies(entry.path, entities, room, &entry);
-  if (status != Acad::eOk && status != kRefusedForThePlacement) refused.add(entry.path);
+  std::vector<AcDbExtents> boxes;
+  const Acad::ErrorStatus status = readBodies(entry.path, entities, room, &entry, &boxes);
+  if (status == kRefusedForThePlacement) files.refusedForAPlacement(entry.path, std::move(boxes));
+  else if (status != Acad::eOk) files.refuse(entry.path);
   return status;
 }
 
@@ -217,10 +273,10 @@ int CInsertViewBlock::InsertMultiSAT(const std::wstring& path, AcDbObjectIdArray
   std::vector<PartPlacement> placements;
   if (!readPartList(path, placements)) return 0;
   int appended = 0;
-  RefusedFiles refused;
+  ListedFiles listed;
   for (const PartPlacement& entry : placements) {
     AcDbVoidPtrArray entities;
-    if (readListedBodies(entry, entities, kMaxAcisBodies - appended, refused) != Acad::eOk) {
+    if (readListedBodies(entry, entities, kMaxAcisBodies - appended, listed) != Acad::eOk) {
       platform::base::trace(L"\nCInsertViewBlock::InsertSAT failed 1");
       cannotBeOpened(entry.path);
       continue;
@@ -329,10 +385,10 @@ int CInsertViewBlock::InsertMultiSAT3D(const std::wstring& path) {
     return 0;
   }
   int appended = 0;
-  RefusedFiles refused;
+  ListedFiles listed;
   for (const PartPlacement& entry : placements) {
     AcDbVoidPtrArray entities;
-    if (readListedBodies(entry, entities, kMaxAcisBodies - appended, refused) != Acad::eOk) {
+    if (readListedBodies(entry, entities, kMaxAcisBodies - appended, listed) != Acad::eOk) {
       platform::base::trace(L"\nCInsertViewBlock::InsertSAT failed 1");
       cannotBeOpened(entry.path);
       continue;

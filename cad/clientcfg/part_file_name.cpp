@@ -1,6 +1,7 @@
 #include "cad/clientcfg/part_file_name.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -131,25 +132,29 @@ std::optional<std::wstring> NameInSequence(const std::wstring& first, const std:
 struct ThisPart {
   std::wstring key;       // its key, "" where it was not named
   std::wstring download;  // its download, which may lie in the folder
+  // Whether what lies at the path is this part's own regular file: the
+  // download, or a file holding the key. A folder, a link (wherever it
+  // leads), a FIFO or a device is never this part's file.
   bool Holds(const std::wstring& path) const {
+    if (!pb::isRegularFileWithin(path, UINT64_MAX)) return false;
     return pb::compareNoCase(pb::fullPath(path), pb::fullPath(download)) == 0 || FileHoldsPartKey(path, key);
   }
 };
 
-// Whether the folder holds a file of the name that is not known to hold
-// this part. A folder of the name is no file: saving onto it fails, and the
-// road reports that as before.
+// Whether the folder holds anything of the name that is not this part's
+// regular file: another part's file, a file of unknown content, a folder, a
+// link (also one leading nowhere), a FIFO. Saving there would replace what
+// is not this part's, fail, or write elsewhere; the part takes the next name.
 bool TakenInFolder(const PartFolder& where, const std::wstring& name, const ThisPart& part) {
   const std::wstring base = pb::joinPath(where.folder, name);
   for (const std::wstring& extension : where.extensions) {
     if (extension.find_first_of(L"*?") == std::wstring::npos) {
       const std::wstring path = base + extension;
-      if (pb::fileExists(path) && !part.Holds(path)) return true;
+      if ((pb::pathExists(path) || pb::isSymbolicLink(path)) && !part.Holds(path)) return true;
       continue;
     }
     for (const pb::FindEntry& entry : pb::findFiles(where.folder, name + extension))
-      if (!(entry.attributes & pb::kAttrDirectory) && !part.Holds(pb::joinPath(where.folder, entry.name)))
-        return true;
+      if (!part.Holds(pb::joinPath(where.folder, entry.name))) return true;
   }
   return false;
 }

@@ -15,12 +15,14 @@
 // its own file there again. A part without a key goes on from its own name
 // with "_2", "_3", ...
 //
-// What makes a name free in a folder: no file of that name is there with
-// any of the road's extensions, or every such file holds this same catalogue
-// part; and the road's CAD session holds no other model of that name (the
-// caller's takenElsewhere). A file not known to hold this part (another
-// part's, one saved before parts carried keys, any file of the user's) is
-// never replaced: the part takes the next name of its sequence.
+// What makes a name free in a folder: nothing of that name is there with
+// any of the road's extensions, or everything there is a regular file
+// holding this same catalogue part; and the road's CAD session holds no
+// other model of that name (the caller's takenElsewhere). Whatever is not
+// known to be this part's regular file (another part's file, one saved
+// before parts carried keys, any file of the user's, a folder, a link, a
+// FIFO) is never replaced nor saved through: the part takes the next name of
+// its sequence.
 //
 // What makes a file this part's: it holds the part's key, which every road
 // writes into the part file as one more text attribute (property, attribute,

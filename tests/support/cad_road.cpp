@@ -212,16 +212,46 @@ std::vector<RoadFixture::NamingCase> RoadFixture::NamingCases() {
 std::vector<RoadFixture::SharedFolderCase> RoadFixture::SharedFolderCases() {
   return {{"another user's part", InFolder::AnotherPart},
           {"a file of unknown content", InFolder::Unknown},
-          {"this part, settings reset since", InFolder::ThisPart}};
+          {"this part, settings reset since", InFolder::ThisPart},
+          {"a folder at the name", InFolder::Folder}};
 }
 
-void RoadFixture::PlaceBefore(const SharedFolderCase& c, const Insertion& insert,
+void RoadFixture::PlaceBefore(const SharedFolderCase& c, const std::filesystem::path& named, const Insertion& insert,
                               const std::function<void()>& unknown) {
   switch (c.before) {
     case InFolder::AnotherPart: insert(kCapScrew, "GB70_M8x20"); break;
     case InFolder::Unknown: unknown(); break;
     case InFolder::ThisPart: insert(kHexNut, "GB6170_M8"); break;
+    case InFolder::Folder:
+      std::filesystem::create_directories(named);
+      std::ofstream(named / "notes.txt") << "a colleague's notes";
+      break;
   }
+}
+
+std::string RoadFixture::Snapshot(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (!fs::is_directory(fs::symlink_status(path, error))) return readTextFile(path.string());
+  std::vector<std::string> entries;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path, error))
+    entries.push_back(fs::relative(entry.path(), path).string() + "\n" +
+                      (entry.is_regular_file() ? readTextFile(entry.path().string()) : std::string("(folder)")));
+  std::sort(entries.begin(), entries.end());
+  std::string all = "(folder)\n";
+  for (const std::string& entry : entries) all += entry + "\n";
+  return all;
+}
+
+std::vector<std::string> RoadFixture::FilesOfExtension(const std::filesystem::path& folder,
+                                                       const std::string& extension) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    if (pb::compareNoCase(pb::utf8ToWide(entry.path().extension().string()), pb::utf8ToWide(extension)) == 0)
+      names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 void RoadFixture::StoreNaming(const std::wstring& userSetPath, int cadType, const NamingCase& c) {

@@ -157,19 +157,28 @@ class RoadFixture : public ::testing::Test {
   // (saved before parts carried keys, copied in), or this same part's
   // (inserted before the user's settings were reset). Another part's or an
   // unknown file stays whole, byte for byte, and the part gets a file of its
-  // own under its download's name; this part's file is used again.
-  enum class InFolder { AnotherPart, Unknown, ThisPart };
+  // own under its download's name; this part's file is used again. A folder
+  // at the name (holding a file) stays as it is, and the part is saved under
+  // its download's name too.
+  enum class InFolder { AnotherPart, Unknown, ThisPart, Folder };
   struct SharedFolderCase {
     const char* name;
     InFolder before;
   };
   static std::vector<SharedFolderCase> SharedFolderCases();
-  // Makes the folder hold what the case says: `insert`, the road's own
-  // insertion, puts kCapScrew (downloaded as "GB70_M8x20") or kHexNut
-  // (downloaded as "GB6170_M8") under the name; `unknown` writes a file of
-  // unknown content there.
+  // Makes the folder hold what the case says at `named`, the path of the
+  // part's file under the name: `insert`, the road's own insertion, puts
+  // kCapScrew (downloaded as "GB70_M8x20") or kHexNut (downloaded as
+  // "GB6170_M8") under the name; `unknown` writes a file of unknown content
+  // there; a folder holding one file is made there.
   using Insertion = std::function<void(const CataloguePart& part, const std::string& download)>;
-  static void PlaceBefore(const SharedFolderCase& c, const Insertion& insert, const std::function<void()>& unknown);
+  static void PlaceBefore(const SharedFolderCase& c, const std::filesystem::path& named, const Insertion& insert,
+                          const std::function<void()>& unknown);
+  // What lies at the path, to compare before and after: a file's bytes, a
+  // folder's entries with their bytes, "" where nothing is.
+  static std::string Snapshot(const std::filesystem::path& path);
+  // The names of the files in the folder with the extension (".stp"), sorted.
+  static std::vector<std::string> FilesOfExtension(const std::filesystem::path& folder, const std::string& extension);
   static NamingCase FixedTextNaming() { return NamingCases()[3]; }
 
   // Stores the case's naming in a user-settings file as the settings dialog

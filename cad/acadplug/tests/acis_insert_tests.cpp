@@ -464,6 +464,52 @@ TEST_F(AcisInsert, AFileRefusedOnceInAPartListIsNotReadAgain) {
   }
 }
 
+// A file that entries of a part list place beyond the bound is read once for
+// the whole list: every later entry, by any name, is checked against the
+// bodies' boxes read then. An entry whose placement keeps them inside reads
+// the file for its bodies and imports it; the entries after it find the file
+// gone, as after any import.
+TEST_F(AcisInsert, AFileRefusedForPlacementsIsReadOncePerList) {
+  const std::vector<double> unit{0, 0, 0, 1, 1, 1};
+  auto reads = [] { return acadsim::simulation().callsOf("AcDbBody::acisIn").size(); };
+  const std::string far = "<PrimaryVec><Vector><x>2e7</x></Vector></PrimaryVec>";
+  const std::string farther = "<PrimaryVec><Vector><y>-3e7</y></Vector></PrimaryVec>";
+  const std::string turnedFar =
+      "<PrimaryRotate><M00>0</M00><M01>1</M01><M10>1</M10><M11>0</M11><M22>1</M22></PrimaryRotate>"
+      "<PrimaryVec><Vector><y>1e7</y></Vector></PrimaryVec><IsDoMoveFirst>1</IsDoMoveFirst>";
+  const auto entry = [](const std::string& name, const std::string& placement) {
+    return "<Part><PrtIdCfg>" + name + "</PrtIdCfg>" + placement + "</Part>";
+  };
+  struct Case {
+    const char* name;
+    std::string entries;
+    int result;
+    size_t reads;
+    bool imported;
+  } cases[] = {
+      {"twenty entries, each far out", "", 0, 1, false},
+      {"far out, then inside, then far out again", entry("p.sat", far) + entry("p.sat", "") + entry("q.sat", far), 1,
+       2, true},
+      {"far out, then a turn and a move far out", entry("p.sat", far) + entry(".\\q.sat", turnedFar), 0, 1, false},
+  };
+  for (int i = 0; i < 20; ++i) cases[0].entries += entry(i % 2 ? "q.sat" : "p.sat", i % 3 ? far : farther);
+  for (const Case& c : cases) {
+    for (int road = 2; road < 4; ++road) {
+      SCOPED_TRACE(std::string(c.name) + ", road " + std::to_string(road));
+      acadsim::reset();
+      traces_.clear();
+      std::filesystem::remove_all(dir_.path() / "dl");
+      const std::wstring sat = writeSat(L"dl\\p.sat", {unit, {0, 0, 0, 2, 5e6, 1}});
+      std::filesystem::create_hard_link(dir_.path() / "dl" / "p.sat", dir_.path() / "dl" / "q.sat");
+      const std::wstring list = write(L"dl\\list.xml", "<L>" + c.entries + "</L>");
+      EXPECT_EQ(importOnRoad(road, sat, list), c.result);
+      EXPECT_EQ(reads(), c.reads);
+      EXPECT_EQ(exists(sat), !c.imported);
+      EXPECT_TRUE(traced("a body that the list's placement takes beyond"));
+    }
+  }
+}
+
 // Large parts, flat bodies and as many bodies as an insertion has room for
 // are imported; a part list's later entry past that room is refused while
 // the earlier ones are imported.

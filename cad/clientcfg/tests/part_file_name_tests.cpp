@@ -1,5 +1,10 @@
 // The one rule by which every road takes the name its part is saved under,
 // and what each road holds differently.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,7 +136,9 @@ TEST_F(SharedFolderTest, ANameIsFreeOnlyWhereNoFileOrThisPartsFileHoldsIt) {
       {"versions, all of this part",
        {{L"A-XYZ.prt.1", Holding(key)}, {L"A-XYZ.prt.2", Holding(key)}}, {L".prt.*"}, key, nullptr, L"A-XYZ"},
       {"a model of the name in the session", {}, {L".prt.*"}, key, L"A-XYZ", L"washer"},
-      {"a folder of the name, no file", {{L"A-XYZ.sldprt\\x", "x"}}, {L".sldprt"}, key, nullptr, L"A-XYZ"},
+      {"a folder of the name, no file", {{L"A-XYZ.sldprt\\x", Holding(key)}}, {L".sldprt"}, key, nullptr,
+       L"washer"},
+      {"a folder of a version's name", {{L"A-XYZ.prt.1\\x", Holding(key)}}, {L".prt.*"}, key, nullptr, L"washer"},
       {"no key: its own file is not known", {{L"A-XYZ.sldprt", Holding(key)}}, {L".sldprt"}, L"", nullptr,
        L"washer"},
   };
@@ -155,6 +162,36 @@ TEST_F(SharedFolderTest, ANameIsFreeOnlyWhereNoFileOrThisPartsFileHoldsIt) {
     EXPECT_EQ(choice.name, c.expected);
     EXPECT_TRUE(choice.usable);
   }
+}
+
+// Anything at the name that is not this part's regular file makes the name
+// taken: a link (to this part's own file, or leading nowhere) or a FIFO. A
+// save would go through the link or hang on the FIFO.
+TEST_F(SharedFolderTest, OnlyThisPartsRegularFileLeavesTheNameFree) {
+  CadUserSettings settings;
+  settings.PartFileName = L"A-XYZ";
+  settings.PartKey = L"0123456789abcdef0123456789abcdef";
+  settings.DownPartPath = L"C:\\dl\\washer.stp";
+  File(L"mine.sldprt", Holding(settings.PartKey));
+  const std::string folder = platform::base::toHostPath(Folder());
+  const std::string named = folder + "/A-XYZ.sldprt";
+  struct Case {
+    const char* name;
+    std::function<int()> place;
+  } cases[] = {
+      {"a link to this part's file", [&] { return ::symlink((folder + "/mine.sldprt").c_str(), named.c_str()); }},
+      {"a link leading nowhere", [&] { return ::symlink((folder + "/missing.sldprt").c_str(), named.c_str()); }},
+      {"a FIFO", [&] { return ::mkfifo(named.c_str(), 0600); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::unlink(named.c_str());
+    ASSERT_EQ(c.place(), 0);
+    EXPECT_EQ(PartFileNameOf(settings, kCadSolidWorks, {Folder(), {L".sldprt"}, {}}).name, L"washer");
+  }
+  ::unlink(named.c_str());
+  std::rename((folder + "/mine.sldprt").c_str(), named.c_str());
+  EXPECT_EQ(PartFileNameOf(settings, kCadSolidWorks, {Folder(), {L".sldprt"}, {}}).name, L"A-XYZ");
 }
 
 // The download itself, where the part is saved beside it, is this part's.

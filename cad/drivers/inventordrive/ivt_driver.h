@@ -57,8 +57,9 @@ class IvtDriver {
   int SaveAssemblyAs(std::wstring* chosenPath);
   int InsertIntoAssembly(const clientcfg::CadUserSettings& settings);
   // Saves the assembly's parts and sub-assemblies, then itself, into the
-  // folder (ending in "\"); false when a save failed. The path the assembly
-  // itself was saved under goes to savedAs.
+  // folder (ending in "\"); false when a save failed. The assembly itself is
+  // saved only once all its parts were (never pointing at parts that are not
+  // there); the path it goes to goes to savedAs.
   bool SaveInsertedAssembly(IDispatch* assembly, const std::wstring& folder, std::wstring* savedAs = nullptr);
   // Saves under the path; a failure is shown to the user and gives false.
   bool SaveDocumentAs(IDispatch* document, const std::wstring& path);

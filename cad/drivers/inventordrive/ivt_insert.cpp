@@ -172,7 +172,6 @@ int IvtDriver::InsertIntoAssembly(const clientcfg::CadUserSettings& settings) {
     return 1;
   }
   copy.path.clear();
-  if (!inPlace) pb::deleteFile(download);
   ComPtr<IDispatch> occurrenceDefinition = GetObject(occurrence.get(), dispid::kOccDefinition);
   ComPtr<IDispatch> added = occurrenceDefinition ? GetObject(occurrenceDefinition.get(), dispid::kDefDocument) : nullptr;
   ComPtr<IDispatch> document = Query(added.get(), iid::kDocument);
@@ -180,9 +179,10 @@ int IvtDriver::InsertIntoAssembly(const clientcfg::CadUserSettings& settings) {
 
   WriteBomInfo(document.get(), settings);
   std::wstring savedPath;
-  bool saved = true;
+  bool saved = true, insertedAssembly = false;
   switch (GetInt(document.get(), dispid::kDocType)) {
     case kAssemblyDocument:
+      insertedAssembly = true;
       saved = SaveInsertedAssembly(Query(document.get(), iid::kAssemblyDocument).get(), folder, &savedPath);
       break;
     case kPartDocument:
@@ -192,8 +192,10 @@ int IvtDriver::InsertIntoAssembly(const clientcfg::CadUserSettings& settings) {
     default:
       break;
   }
-  // A download of another format goes once its Inventor document is saved;
-  // while the save failed, the occurrence still uses the copy.
+  // The download goes once the part is saved, and so does a copy of another
+  // format once its Inventor document is saved; while the save failed, the
+  // occurrence still uses the copy and the download stays for another try.
+  if (saved && !inPlace) pb::deleteFile(download);
   if (saved && !savedPath.empty() && pb::compareNoCase(copyPath, savedPath) != 0) pb::deleteFile(copyPath);
 
   if (IsWindowsVersion6()) {
@@ -202,7 +204,10 @@ int IvtDriver::InsertIntoAssembly(const clientcfg::CadUserSettings& settings) {
     Call(target.get(), dispid::kAsmFinishOther);
   }
   Call(target.get(), dispid::kAsmFinishLast, {Variant(true)});
-  return 0;
+  // An inserted part that could not be saved stays open in Inventor for the
+  // user to save by hand, as before; an inserted assembly that could not be
+  // saved whole saved nothing of itself and is a failure.
+  return saved || !insertedAssembly ? 0 : 1;
 }
 
 bool IvtDriver::SaveInsertedAssembly(IDispatch* assembly, const std::wstring& folder, std::wstring* savedAs) {
@@ -214,15 +219,21 @@ bool IvtDriver::SaveInsertedAssembly(IDispatch* assembly, const std::wstring& fo
   // The assembly goes into the folder under its own file name; its parts and
   // sub-assemblies go into a folder of their own beside it, named after that
   // file, so that the parts of two assemblies never meet under like
-  // occurrence names ("outer_ring" of two bearings). A folder that cannot be
-  // made leaves the parts unsaved in Inventor, for the user to save by hand.
+  // occurrence names ("outer_ring" of two bearings). Nothing is half saved:
+  // a folder that cannot be made leaves the parts and the assembly unsaved in
+  // Inventor, and an assembly is saved only once all its parts were, never
+  // pointing at parts that are not there; the user was told and saves them by
+  // hand.
   const std::wstring path = folder + pb::fileNameOf(GetTextOrThrow(assembly, dispid::kDocFullFileName));
   const std::wstring ownFolder =
       folder + driverflow::SafeFileName(pb::fileTitleOf(path), pb::fileTitleOf(GetText(assembly, dispid::kDocDisplayName)));
   const std::wstring partsFolder = ownFolder + L"\\";
-  bool saved = pb::isFolder(ownFolder) || pb::createFolder(ownFolder);
-  if (!saved) ShowMessage(L"保存文件\"" + ownFolder + L"\"失败，请用户自行保存。");
-  ComPtr<IDispatch> definition = saved ? GetObject(assembly, dispid::kAsmDefinition) : nullptr;
+  if (!pb::isFolder(ownFolder) && !pb::createFolder(ownFolder)) {
+    ShowMessage(L"保存文件\"" + ownFolder + L"\"失败，请用户自行保存。");
+    return false;
+  }
+  bool saved = true;
+  ComPtr<IDispatch> definition = GetObject(assembly, dispid::kAsmDefinition);
   ComPtr<IDispatch> occurrences = definition ? GetObjectOrThrow(definition.get(), dispid::kDefOccurrences) : nullptr;
   for (int32_t i = GetInt(occurrences.get(), dispid::kCount); i >= 1; --i) {
     try {
@@ -249,9 +260,8 @@ bool IvtDriver::SaveInsertedAssembly(IDispatch* assembly, const std::wstring& fo
       // This occurrence is skipped; the others are still saved.
     }
   }
-  saved = SaveDocumentAs(assembly, path) && saved;
   if (savedAs) *savedAs = path;
-  return saved;
+  return saved && SaveDocumentAs(assembly, path);
 }
 
 }  // namespace inventordrive

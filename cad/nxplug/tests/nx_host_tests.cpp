@@ -40,6 +40,9 @@ constexpr const char* kBolt = "GB_T_5782_M8x40";
 
 enum class Download { Step, BadStep, Part };
 
+// A download name that fills most of what a file name may hold.
+const std::string kLongName(248, 'n');
+
 struct NxCase {
   const char* name;
   std::string download;    // file name in the download folder
@@ -58,7 +61,7 @@ struct NxCase {
   std::vector<std::string> partsFolder;  // sorted
   bool openAlone = false;  // the user chooses to open the part on its own
   std::string failCall{};  // this NX function fails at its first call
-  bool targetTaken = false;  // a folder of the download's name is in the parts folder
+  bool targetTaken = false;  // a folder of the download's name is in the parts folder (the part takes the next)
   std::string fileName = "M8x40";  // the file name the settings give (open on its own)
   std::vector<std::string> assembliesFolder{};  // sorted; not looked at when empty
 };
@@ -332,9 +335,11 @@ INSTANTIATE_TEST_SUITE_P(
         // under the settings' file name.
         NxCase{"NoPartLoadedOpensOnItsOwn", std::string(kBolt) + ".stp", Download::Step, "CustomLocal", true, false,
                {}, false, false, "", "M8x40.prt", {}, false, {"M8x40.prt"}},
-        // The download cannot be copied to the save folder: it is kept.
-        NxCase{"ACopyThatFailsKeepsTheDownload", "nut.prt", Download::Part, "CustomLocal", true, true, {}, false, true,
-               "", "", {"无法找到保存路径，请检查！"}, true, {"nut.prt"}, false, "", true},
+        // The download cannot be copied to the save folder: it is kept. (A
+        // folder at the download's long name, and the next name, with the
+        // key's digits, is longer than the file system takes.)
+        NxCase{"ACopyThatFailsKeepsTheDownload", kLongName + ".prt", Download::Part, "CustomLocal", true, true, {},
+               false, true, "", "", {"无法找到保存路径，请检查！"}, true, {kLongName + ".prt"}, false, "", true},
         // Opened on its own under the name of a loaded part: refused; the
         // download is in the save folder already.
         NxCase{"SameNameLoadedIsNotOpened", "nut.prt", Download::Part, "CustomLocal", true, true, {}, false, true, "",
@@ -394,6 +399,10 @@ class NxSession : public NxRoad {
   std::map<std::string, std::string> PartFiles() const {
     std::map<std::string, std::string> out;
     for (const auto& entry : fs::directory_iterator(parts())) {
+      if (!entry.is_regular_file()) {
+        out[entry.path().filename().string()] = "(not a file)";
+        continue;
+      }
       const json file = json::parse(kvxtest::readTextFile(entry.path().string()), nullptr, false);
       std::string id;
       if (file.is_object())
@@ -429,7 +438,8 @@ TEST_F(NxSession, DifferentPartsWithOneDownloadNameEachGetTheirOwnPartFile) {
 
 // A save folder shared with other users: a part file of the download's name
 // is taken only when it holds this same part; another user's part (both
-// downloaded as model.stp) and a part file of unknown content stay whole.
+// downloaded as model.stp), a part file of unknown content and a folder of
+// the name stay whole.
 TEST_F(NxSession, APartFileOfTheNameIsTakenOnlyWhenItHoldsThisPart) {
   const Road::CataloguePart washer = Road::kHexNut;
   const Road::NamingCase naming = Road::FixedTextNaming();
@@ -439,16 +449,15 @@ TEST_F(NxSession, APartFileOfTheNameIsTakenOnlyWhenItHoldsThisPart) {
     fs::create_directories(parts());
     // Each session writes the settings afresh: another user, or the same
     // user after a reset.
-    switch (c.before) {
-      case Road::InFolder::AnotherPart:
-        Run({{Road::kCapScrew, "model.stp"}}, true, naming.chooseNumber, naming.fileName);
-        break;
-      case Road::InFolder::Unknown:
-        WritePart(parts() / "model.prt", json::array({json::array({"PARTID", "1"})}));
-        break;
-      case Road::InFolder::ThisPart: Run({{washer, "model.stp"}}, true, naming.chooseNumber, naming.fileName); break;
-    }
-    const std::string before = kvxtest::readTextFile((parts() / "model.prt").string());
+    const fs::path named = parts() / "model.prt";
+    Road::PlaceBefore(
+        c, named,
+        [&](const Road::CataloguePart& part, const std::string&) {
+          Run({{part, "model.stp"}}, true, naming.chooseNumber, naming.fileName);
+        },
+        [&] { WritePart(named, json::array({json::array({"PARTID", "1"})})); });
+    const std::string before = Road::Snapshot(named);
+    ASSERT_FALSE(before.empty());
     const json state = Run({{washer, "model.stp"}}, true, naming.chooseNumber, naming.fileName);
     EXPECT_EQ(state["model"]["messages"], json::array());
 
@@ -457,7 +466,8 @@ TEST_F(NxSession, APartFileOfTheNameIsTakenOnlyWhenItHoldsThisPart) {
       EXPECT_EQ(files, (std::map<std::string, std::string>{{"model.prt", "100483"}}));
       continue;
     }
-    EXPECT_EQ(kvxtest::readTextFile((parts() / "model.prt").string()), before);
+    EXPECT_EQ(Road::Snapshot(named), before);
+    EXPECT_TRUE(Road::FilesOfExtension(parts(), ".stp").empty());
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(std::prev(files.end())->second, "100483");
     EXPECT_EQ(std::prev(files.end())->first.rfind("model_", 0), 0u);

@@ -633,10 +633,14 @@ TEST_F(ProeInsert, APartOpenedOnItsOwnGetsAWindowAndTheTemporaryFilesGo) {
 TEST_F(ProeInsert, OpeningReportsFailureAndKeepsTheDownloadWhenItCannotMove) {
   const std::wstring download = Download("platform/cad/proe/samples/hexnut.prt", "abc.prt");
   WriteSettings(L"LocalAssembly", L"", L"NUT", download);
-  fs::create_directories(Host("temp") / "NUT.prt");  // in the temporary copy's way
+  // A file where the temporary folder goes: the copy cannot be put there.
+  fs::remove_all(Host("temp"));
+  std::ofstream(Host("temp")) << "not a folder";
   EXPECT_EQ(1, Open());
   EXPECT_TRUE(fs::exists(Host("downloads") / "abc.prt"));
   EXPECT_EQ(0u, proesim::simulation().callCount("ProMdlLoad"));
+  fs::remove(Host("temp"));
+  fs::create_directories(Host("temp"));
 
   // A download that is gone is a failure too.
   fs::remove(Host("downloads") / "abc.prt");
@@ -802,22 +806,17 @@ TEST_F(ProeInsert, AModelFileOfTheNameIsTakenOverOnlyWhenItHoldsThisPart) {
       EXPECT_EQ(0, InsertThroughTheMessage());
     };
     const fs::path named = Host("assemblies") / "A-XYZ.prt.1";
-    switch (c.before) {
-      case Road::InFolder::AnotherPart: insert(Road::kCapScrew, "GB70_M8x20"); break;
-      case Road::InFolder::Unknown: std::ofstream(named) << "a model of unknown content"; break;
-      case Road::InFolder::ThisPart: insert(Road::kHexNut, "GB6170_M8"); break;
-    }
-    std::string before, after;
-    ASSERT_TRUE(pb::readFile(pb::fromHostPath(named.string()), before));
+    Road::PlaceBefore(c, named, insert, [&] { std::ofstream(named) << "a model of unknown content"; });
+    const std::string before = Road::Snapshot(named);
+    ASSERT_FALSE(before.empty());
     insert(Road::kHexNut, "GB6170_M8");
 
     const bool reused = c.before == Road::InFolder::ThisPart;
     const json components = ModelNamed("GEARBOX")["components"];
     ASSERT_EQ(1u, components.size());
     EXPECT_EQ(reused ? "A-XYZ" : "GB6170_M8", components[0]["model"]);
-    EXPECT_EQ(!reused, fs::exists(Host("assemblies") / "GB6170_M8.prt.1"));
-    ASSERT_TRUE(pb::readFile(pb::fromHostPath(named.string()), after));
-    if (!reused) EXPECT_EQ(after, before);
+    EXPECT_EQ(!reused, fs::is_regular_file(Host("assemblies") / "GB6170_M8.prt.1"));
+    if (!reused) EXPECT_EQ(Road::Snapshot(named), before);
     EXPECT_TRUE(ProMessages().empty());
   }
 }

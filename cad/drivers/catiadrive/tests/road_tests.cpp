@@ -362,9 +362,9 @@ TEST_F(CatiaRoad, AFileOfTheNameIsTakenOverOnlyWhenItHoldsThisPart) {
       ASSERT_EQ(InsertPartToCatia(), 0);
     };
     const fs::path named = assemblies() / "A-XYZ.CATPart";
-    PlaceBefore(c, insert, [&] { std::ofstream(named) << "a part of unknown content"; });
-    std::string before, after;
-    ASSERT_TRUE(pb::readFile(Win(named), before));
+    PlaceBefore(c, named, insert, [&] { std::ofstream(named) << "a part of unknown content"; });
+    const std::string before = Snapshot(named);
+    ASSERT_FALSE(before.empty());
     insert(kHexNut, "GB6170_M8");
 
     const bool reused = c.before == InFolder::ThisPart;
@@ -377,9 +377,9 @@ TEST_F(CatiaRoad, AFileOfTheNameIsTakenOverOnlyWhenItHoldsThisPart) {
     if (reused) {
       EXPECT_FALSE(fs::exists(assemblies() / "GB6170_M8.CATPart"));
     } else {
-      ASSERT_TRUE(pb::readFile(Win(named), after));
-      EXPECT_EQ(after, before);
+      EXPECT_EQ(Snapshot(named), before);
     }
+    EXPECT_TRUE(FilesOfExtension(assemblies(), ".stp").empty());
   }
 }
 

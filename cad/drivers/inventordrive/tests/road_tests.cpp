@@ -313,6 +313,30 @@ TEST_F(InventorRoad, DownloadedStepAssemblyInsertedIsSavedPartByPartAndTheCopyRe
   EXPECT_EQ(Document(L"Frame.iam")->occurrences[0].name, L"Bearing_6205:1");
 }
 
+// An inserted assembly whose folder of parts cannot be made (a file lies at
+// its name): nothing of it is saved, neither its parts nor the assembly that
+// would point at them; the user is told, the download stays for another try
+// and the insertion answers a failure. The file in the way stays as it was.
+TEST_F(InventorRoad, InsertedAssemblyWhoseFolderOfPartsCannotBeMadeIsNotHalfSaved) {
+  inventor_->newDocument(kAssembly, L"Frame", Win(assemblies()));
+  const fs::path download = downloads() / "bearing.stp";
+  fs::copy_file(kvxtest::sourcePath("tools/catalogue/samples/GB_T_276_6205.stp"), download);
+  WriteFiles(download, L"LocalAssembly", L"", L"Bearing_6205");
+  const fs::path inTheWay = assemblies() / "Bearing_6205";
+  std::ofstream(inTheWay) << "a colleague's notes";
+  ChooseTarget(1);
+
+  EXPECT_EQ(InsertPartToIvt(), 1);
+
+  const std::wstring folder = Win(assemblies()) + L"\\";
+  EXPECT_EQ(MessageTexts(), std::vector<std::wstring>{L"保存文件\"" + folder + L"Bearing_6205\"失败，请用户自行保存。"});
+  for (const std::wstring& saved : inventor_->savedFiles())
+    EXPECT_EQ(saved.find(L"Bearing_6205"), std::wstring::npos) << U8(saved);
+  EXPECT_FALSE(fs::exists(assemblies() / "Bearing_6205.iam"));
+  EXPECT_TRUE(fs::exists(download));
+  EXPECT_EQ(Snapshot(inTheWay), "a colleague's notes");
+}
+
 TEST_F(InventorRoad, RefusedReadOfTheAssemblysFileNameEndsTheExportWithMinusOne) {
   // Only the reads of the full file name and of the occurrences raise; one
   // that is not caught where it happens ends the export, which never lets
@@ -377,9 +401,9 @@ TEST_F(InventorRoad, AFileOfTheNameIsTakenOverOnlyWhenItHoldsThisPart) {
       ASSERT_EQ(InsertPartToIvt(), 0);
     };
     const fs::path named = assemblies() / "A-XYZ.ipt";
-    PlaceBefore(c, insert, [&] { std::ofstream(named) << "a part of unknown content"; });
-    std::string before, after;
-    ASSERT_TRUE(pb::readFile(Win(named), before));
+    PlaceBefore(c, named, insert, [&] { std::ofstream(named) << "a part of unknown content"; });
+    const std::string before = Snapshot(named);
+    ASSERT_FALSE(before.empty());
     insert(kHexNut, "GB6170_M8");
 
     const bool reused = c.before == InFolder::ThisPart;
@@ -388,13 +412,13 @@ TEST_F(InventorRoad, AFileOfTheNameIsTakenOverOnlyWhenItHoldsThisPart) {
     ASSERT_NE(frame, nullptr);
     ASSERT_FALSE(frame->occurrences.empty());
     EXPECT_EQ(frame->occurrences.back().document, own);
-    EXPECT_TRUE(fs::exists(assemblies() / own));
+    EXPECT_TRUE(fs::is_regular_file(assemblies() / own));
     if (reused) {
       EXPECT_FALSE(fs::exists(assemblies() / "GB6170_M8.ipt"));
     } else {
-      ASSERT_TRUE(pb::readFile(Win(named), after));
-      EXPECT_EQ(after, before);
+      EXPECT_EQ(Snapshot(named), before);
     }
+    EXPECT_TRUE(FilesOfExtension(assemblies(), ".stp").empty());
   }
 }
 

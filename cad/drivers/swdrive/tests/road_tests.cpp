@@ -277,14 +277,14 @@ TEST_F(SolidWorksRoad, AFileOfTheNameIsTakenOverOnlyWhenItHoldsThisPart) {
     };
     const fs::path named = assemblies() / "A-XYZ.sldprt";
     PlaceBefore(
-        c,
+        c, named,
         [&](const CataloguePart& part, const std::string& download) {
           insert(part, download,
                  std::wstring_view(part.partId) == kCapScrew.partId ? R"({"part":"bolt"})" : R"({"part":"washer"})");
         },
         [&] { ASSERT_TRUE(sim::writeDocumentFile(Win(named), sim::kDocPart, R"({"part":"unknown"})")); });
-    std::string before, after;
-    ASSERT_TRUE(pb::readFile(Win(named), before));
+    const std::string before = Snapshot(named);
+    ASSERT_FALSE(before.empty());
     insert(kHexNut, "GB6170_M8", R"({"part":"washer"})");
 
     const bool reused = c.before == InFolder::ThisPart;
@@ -293,14 +293,15 @@ TEST_F(SolidWorksRoad, AFileOfTheNameIsTakenOverOnlyWhenItHoldsThisPart) {
     ASSERT_NE(frame, nullptr);
     ASSERT_FALSE(frame->components.empty());
     EXPECT_EQ(frame->components.back().path, own);
+    std::string after;
     ASSERT_TRUE(pb::readFile(own, after));
     EXPECT_EQ(json::parse(after)["modelling"]["part"], "washer");
     if (reused) {
       EXPECT_FALSE(fs::exists(assemblies() / "GB6170_M8.sldprt"));
     } else {
-      ASSERT_TRUE(pb::readFile(Win(named), after));
-      EXPECT_EQ(after, before);
+      EXPECT_EQ(Snapshot(named), before);
     }
+    EXPECT_TRUE(FilesOfExtension(assemblies(), ".stp").empty());
   }
 }
 
@@ -356,10 +357,12 @@ TEST_F(SolidWorksRoad, FailureHintsTable) {
        },
        L"下载零件失败，请检查！", L"0364", 1},
       {"copy refused",
-       [this](const fs::path&) {
+       [this](const fs::path& download) {
          sw_->newDocument(sim::kDocAssembly, L"Frame", Win(assemblies()));
          ChooseTarget(1);
-         fs::create_directories(assemblies() / "GB70.sldprt");  // a folder in the copy's way
+         // A file where the save folder goes: the copy cannot be put there.
+         std::ofstream(root() / "not-a-folder") << "notes";
+         WriteFiles(download, L"CustomLocal", Win(root() / "not-a-folder"), L"GB70");
        },
        L"文件拷贝下载失败，请检查！", L"0363", -1},
   };
