@@ -91,35 +91,32 @@ std::wstring tempFolder() {
   return folder;
 }
 
-namespace {
-
-// Why the folder at `host` is no private folder of this user's (it is
-// opened without following a link, and the open folder itself is looked
-// at, so nothing swapped in between passes): "" when it is this user's
-// folder of mode 0700.
 std::string privateFolderRefusal(const std::string& host) {
+  const std::string folder = "the folder " + host;
   const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
     struct stat st;
     if ((error == ELOOP || error == ENOTDIR) && ::lstat(host.c_str(), &st) == 0)
-      return S_ISLNK(st.st_mode) ? "it is a link" : "it is not a folder";
-    return std::string("it cannot be opened (") + std::strerror(error) + ")";
+      return S_ISLNK(st.st_mode) ? folder + " is a symbolic link" : host + " is not a folder";
+    return folder + " cannot be made (" + std::strerror(error) + ")";
   }
   struct stat st;
   std::string why;
   if (::fstat(fd, &st) != 0) {
-    why = std::string("it cannot be looked at (") + std::strerror(errno) + ")";
+    why = folder + " cannot be looked at (" + std::strerror(errno) + ")";
   } else if (st.st_uid != ::geteuid()) {
-    why = "it belongs to user " + std::to_string(st.st_uid);
+    why = folder + " belongs to user " + std::to_string(st.st_uid) + ", not to this user";
   } else if ((st.st_mode & 07777) != 0700) {
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-    why = std::string("its mode is ") + mode + ", not 0700";
+    why = folder + " has mode " + mode + ", not 0700";
   }
   ::close(fd);
   return why;
 }
+
+namespace {
 
 // The folder in which the fallback runtime folders are made: /tmp, or the
 // test hook's folder.
@@ -153,7 +150,13 @@ std::string fallbackRuntimeFolder() {
   std::lock_guard<std::mutex> lock(fallbackMutex());
   const std::string first = fallbackBase() + "/vantor-" + std::to_string(::geteuid());
   std::string& found = fallbackFound();
-  if (!found.empty() && found.compare(0, first.size(), first) == 0 && privateFolderRefusal(found).empty())
+  // The folder found before is looked at without a descriptor (a process
+  // out of descriptors keeps its runtime folder): another user can neither
+  // take a folder of this user's nor remove it from /tmp to put a link in
+  // its place.
+  struct stat st;
+  if (!found.empty() && found.compare(0, first.size(), first) == 0 && ::lstat(found.c_str(), &st) == 0 &&
+      S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700)
     return found;
   found.clear();
   std::vector<std::string> names;
@@ -163,24 +166,23 @@ std::string fallbackRuntimeFolder() {
   // be made (a folder that another process made meanwhile is looked at as
   // it is).
   for (size_t i = 0; i < names.size(); ++i) {
-    struct stat st;
     if (::lstat(names[i].c_str(), &st) == 0 && (refusals[i] = privateFolderRefusal(names[i])).empty())
       return found = names[i];
   }
   for (size_t i = 0; i < names.size(); ++i) {
     if (::mkdir(names[i].c_str(), 0700) != 0 && errno != EEXIST) {
-      refusals[i] = std::string("it cannot be made (") + std::strerror(errno) + ")";
+      refusals[i] = "the folder " + names[i] + " cannot be made (" + std::strerror(errno) + ")";
       continue;
     }
     if ((refusals[i] = privateFolderRefusal(names[i])).empty()) {
       if (i > 0)
-        tracef("folders: the runtime folder %s is refused (%s); %s is used in its place", first.c_str(),
-               refusals[0].c_str(), names[i].c_str());
+        tracef("folders: the runtime folder is refused: %s; %s is used in its place", refusals[0].c_str(),
+               names[i].c_str());
       return found = names[i];
     }
   }
-  std::string told = "folders: no runtime folder of this user's can be had: " + first + " is refused (" +
-                     refusals[0] + "), and so are \"-2\" to \"-" + std::to_string(kFallbackRuntimeFolders) +
+  std::string told = "folders: no runtime folder of this user's can be had: " + refusals[0] +
+                     ", and so are the names \"-2\" to \"-" + std::to_string(kFallbackRuntimeFolders) +
                      "\" after it; set XDG_RUNTIME_DIR to a folder of this user's";
   tracef("%s", told.c_str());
   std::fprintf(stderr, "%s\n", told.c_str());

@@ -23,6 +23,14 @@ PLATFORMBASE_API std::wstring commonAppDataFolder();
 PLATFORMBASE_API std::wstring tempFolder();          // ends without '\'
 PLATFORMBASE_API std::string runtimeFolderHost();    // host path, created (0700) on first use
 
+// Why the folder at the host path is no private folder of this user's, in
+// words naming it ("the folder ... belongs to user 1001, not to this user",
+// "... has mode 0755, not 0700", "... is a symbolic link"); "" when it is
+// this user's folder of mode 0700. The folder is opened without following a
+// link and the open folder itself is looked at, so nothing swapped in
+// between passes.
+PLATFORMBASE_API std::string privateFolderRefusal(const std::string& host);
+
 // Test hook: overrides for this process (empty string restores the default).
 // "runtime fallback base" is the folder that stands for /tmp in the fallback
 // runtime folder's names.

@@ -354,7 +354,12 @@ class Directory {
 
 }  // namespace
 
-std::string windowsFolder() { return platform::base::runtimeFolderHost() + "/windows"; }
+std::string windowsFolder() {
+  // No runtime folder of this user's: no folder of windows either (a walk
+  // finds none, and a window is refused).
+  const std::string runtime = platform::base::runtimeFolderHost();
+  return runtime.empty() ? std::string() : runtime + "/windows";
+}
 std::string fileOf(const std::string& folder, int pid) { return folder + "/" + std::to_string(pid) + ".win"; }
 std::string socketOf(const std::string& folder, int pid) { return folder + "/" + std::to_string(pid) + ".sock"; }
 
