@@ -151,7 +151,7 @@ LockFile::LockFile(const std::string& path, bool exclusive, uint32_t waitMs, std
   for (;;) {
     if (stop.stop_requested()) {
       state_ = State::Stopped;
-      cause_ = "stopped while " + path + " was held by another process";
+      cause_ = "stopped before " + path + " was had";
       return;
     }
     struct stat st;
