@@ -2,6 +2,8 @@
 // place beside libraries that may be loaded (in this process, in other
 // processes, or reached through a link).
 #pragma once
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -45,6 +47,15 @@ PLATFORMBASE_API bool readFile(std::wstring_view path, std::string& bytes, uint6
 // taken by a new process keeps its file until that process ends.)
 PLATFORMBASE_API int removeLeftByEndedProcesses(std::wstring_view path,
                                                 const std::function<int(std::string_view rest)>& writerOf);
+
+// The one opener of a file that must be at its name itself (a lock file, a
+// registry, a copy's source): the host path is opened with `flags` (and
+// `mode` when they make it) without following a link, waiting on a FIFO or
+// becoming the terminal, close-on-exec, and the open descriptor is kept only
+// when fstat (`st`) shows a regular file. -1 otherwise, with errno: ELOOP for
+// a link, EINVAL for anything else that is no regular file (a FIFO, a
+// folder, a device, a socket), or open's own (ENOENT, EACCES...).
+PLATFORMBASE_API int openFileItself(const std::string& host, int flags, struct stat& st, mode_t mode = 0600);
 
 // True when the path itself is a symbolic link (it is not followed).
 PLATFORMBASE_API bool isSymbolicLink(std::wstring_view path);

@@ -23,6 +23,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/base/process.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
 
@@ -788,10 +789,25 @@ int removeLeftByEndedProcesses(std::wstring_view path, const std::function<int(s
   return removeLeft(
       path,
       [&](std::string_view rest) {
-        const int pid = writerOf(rest);
-        return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+        return processEnded(writerOf(rest));
       },
       "a writer");
+}
+
+int openFileItself(const std::string& host, int flags, struct stat& st, mode_t mode) {
+  const int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, mode);
+  if (fd < 0) {
+    if (errno == EISDIR || errno == ENXIO) errno = EINVAL;
+    return -1;
+  }
+  const bool looked = ::fstat(fd, &st) == 0;
+  if (!looked || !S_ISREG(st.st_mode)) {
+    const int error = looked ? EINVAL : errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
 }
 
 bool writeFileAtomically(std::wstring_view path, std::string_view bytes) {
@@ -812,10 +828,10 @@ bool writeFileAtomically(std::wstring_view path, std::string_view bytes) {
 bool replaceWithCopy(std::wstring_view from, std::wstring_view to, uint64_t maxBytes) {
   const std::string src = toHostPath(from), dst = toHostPath(to);
   if (src.empty() || dst.empty()) return false;
-  int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (in < 0) return false;
   struct stat st;
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxBytes) {
+  int in = openFileItself(src, O_RDONLY, st);
+  if (in < 0) return false;
+  if (static_cast<uint64_t>(st.st_size) > maxBytes) {
     ::close(in);
     return false;
   }

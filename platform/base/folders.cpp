@@ -1,18 +1,29 @@
 // Special folders: environment overrides, then the XDG defaults.
 #include "platform/base/folders.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/base/files.h"
+#include "platform/base/trace.h"
 
 namespace platform::base {
 namespace {
+
+// The test hook that puts the fallback runtime folders in another folder
+// than /tmp (setFolderOverride only; the environment has no say).
+constexpr const char* kFallbackBaseHook = "runtime fallback base";
+// How many names the fallback runtime folder may take.
+constexpr int kFallbackRuntimeFolders = 9;
 
 std::mutex& overrideMutex() {
   static std::mutex m;
@@ -80,11 +91,112 @@ std::wstring tempFolder() {
   return folder;
 }
 
+std::string privateFolderRefusal(const std::string& host) {
+  const std::string folder = "the folder " + host;
+  const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    struct stat st;
+    if ((error == ELOOP || error == ENOTDIR) && ::lstat(host.c_str(), &st) == 0)
+      return S_ISLNK(st.st_mode) ? folder + " is a symbolic link" : host + " is not a folder";
+    return folder + " cannot be made (" + std::strerror(error) + ")";
+  }
+  struct stat st;
+  std::string why;
+  if (::fstat(fd, &st) != 0) {
+    why = folder + " cannot be looked at (" + std::strerror(errno) + ")";
+  } else if (st.st_uid != ::geteuid()) {
+    why = folder + " belongs to user " + std::to_string(st.st_uid) + ", not to this user";
+  } else if ((st.st_mode & 07777) != 0700) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    why = folder + " has mode " + mode + ", not 0700";
+  }
+  ::close(fd);
+  return why;
+}
+
+namespace {
+
+// The folder in which the fallback runtime folders are made: /tmp, or the
+// test hook's folder.
+std::string fallbackBase() {
+  std::lock_guard<std::mutex> lock(overrideMutex());
+  auto it = overrides().find(kFallbackBaseHook);
+  return it != overrides().end() ? it->second : std::string("/tmp");
+}
+
+std::mutex& fallbackMutex() {
+  static std::mutex m;
+  return m;
+}
+
+// The fallback runtime folder last found (under fallbackMutex), so that each
+// call looks at one folder only while it stays good.
+std::string& fallbackFound() {
+  static std::string found;
+  return found;
+}
+
+// The runtime folder without XDG_RUNTIME_DIR: "/tmp/vantor-<uid>", or, when
+// that is not a private folder of this user's (another user made it first,
+// with any mode, or put a link there), the first of "/tmp/vantor-<uid>-2"
+// to "-9" that is one. Every process of the user looks for the same names
+// in the same order and takes the first one that is good, making it only
+// when none is, so all of them agree on one folder; another user cannot
+// turn a folder of this user's into one of theirs. "" (with a message on
+// stderr and in the trace saying why) when every name is taken.
+std::string fallbackRuntimeFolder() {
+  std::lock_guard<std::mutex> lock(fallbackMutex());
+  const std::string first = fallbackBase() + "/vantor-" + std::to_string(::geteuid());
+  std::string& found = fallbackFound();
+  // The folder found before is looked at without a descriptor (a process
+  // out of descriptors keeps its runtime folder): another user can neither
+  // take a folder of this user's nor remove it from /tmp to put a link in
+  // its place.
+  struct stat st;
+  if (!found.empty() && found.compare(0, first.size(), first) == 0 && ::lstat(found.c_str(), &st) == 0 &&
+      S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700)
+    return found;
+  found.clear();
+  std::vector<std::string> names;
+  for (int n = 1; n <= kFallbackRuntimeFolders; ++n) names.push_back(n == 1 ? first : first + "-" + std::to_string(n));
+  std::vector<std::string> refusals(names.size());
+  // The first good folder that is there; when none is, the first that can
+  // be made (a folder that another process made meanwhile is looked at as
+  // it is).
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (::lstat(names[i].c_str(), &st) == 0 && (refusals[i] = privateFolderRefusal(names[i])).empty())
+      return found = names[i];
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (::mkdir(names[i].c_str(), 0700) != 0 && errno != EEXIST) {
+      refusals[i] = "the folder " + names[i] + " cannot be made (" + std::strerror(errno) + ")";
+      continue;
+    }
+    if ((refusals[i] = privateFolderRefusal(names[i])).empty()) {
+      if (i > 0)
+        tracef("folders: the runtime folder is refused: %s; %s is used in its place", refusals[0].c_str(),
+               names[i].c_str());
+      return found = names[i];
+    }
+  }
+  std::string told = "folders: no runtime folder of this user's can be had: " + refusals[0] +
+                     ", and so are the names \"-2\" to \"-" + std::to_string(kFallbackRuntimeFolders) +
+                     "\" after it; set XDG_RUNTIME_DIR to a folder of this user's";
+  tracef("%s", told.c_str());
+  std::fprintf(stderr, "%s\n", told.c_str());
+  return {};
+}
+
+}  // namespace
+
 std::string runtimeFolderHost() {
   std::string host = configured("KVX_RUNTIME_DIR");
   if (host.empty()) {
     const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-    host = xdg && *xdg ? std::string(xdg) + "/vantor" : "/tmp/vantor-" + std::to_string(::getuid());
+    if (!xdg || !*xdg) return fallbackRuntimeFolder();
+    host = std::string(xdg) + "/vantor";
   }
   host = trimSlash(host);
   makeTree(host, 0700);
@@ -93,9 +205,13 @@ std::string runtimeFolderHost() {
 
 void setFolderOverride(const char* envName, const std::string& hostPath) {
   if (!envName) return;
-  std::lock_guard<std::mutex> lock(overrideMutex());
-  if (hostPath.empty()) overrides().erase(envName);
-  else overrides()[envName] = hostPath;
+  {
+    std::lock_guard<std::mutex> lock(overrideMutex());
+    if (hostPath.empty()) overrides().erase(envName);
+    else overrides()[envName] = hostPath;
+  }
+  std::lock_guard<std::mutex> lock(fallbackMutex());
+  fallbackFound().clear();
 }
 
 }  // namespace platform::base

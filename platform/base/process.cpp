@@ -305,7 +305,7 @@ bool waitProcess(int pid, uint32_t timeoutMs, int* exitCode) {
         }
       }
     }
-    if (!child && ::kill(pid, 0) != 0 && errno == ESRCH) {
+    if (!child && processEnded(pid)) {
       if (exitCode) *exitCode = 0;
       ended = true;
       break;
@@ -327,6 +327,8 @@ bool waitProcess(int pid, uint32_t timeoutMs, int* exitCode) {
   if (pidfd >= 0) ::close(pidfd);
   return ended;
 }
+
+bool processEnded(int pid) { return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 bool killProcess(int pid) {
   if (pid <= 0) return false;

@@ -31,6 +31,10 @@ PLATFORMBASE_API int startProcess(std::wstring_view commandLine, std::wstring_vi
 // (its exit code reads 0). Waiting again on an ended child repeats its code.
 PLATFORMBASE_API bool waitProcess(int pid, uint32_t timeoutMs, int* exitCode = nullptr);
 PLATFORMBASE_API bool killProcess(int pid);   // TerminateProcess; reaps the child
+// True when no process of that id runs: it ended (or never was). A process
+// of another user, which this one may not signal, runs; an id of 0 or less
+// names no process that ended.
+PLATFORMBASE_API bool processEnded(int pid);
 
 // ShellExecuteEx "open": an executable file is started with the parameters;
 // another file is handed to the desktop's opener ($KVX_OPENER or xdg-open).

@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/file_guard.h"
 #include "platform/base/files.h"
 #include "platform/base/lock.h"
 #include "platform/base/settings.h"
@@ -147,7 +148,8 @@ enum class FileState { Absent, Read, Damaged, Unreadable };
 // file. Both are traced with the reason, which `why` receives.
 FileState readDocument(const std::string& host, json& document, std::string* why = nullptr) {
   document = json::object();
-  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  struct stat st;
+  int fd = openFileItself(host, O_RDONLY, st);
   if (fd < 0 && errno == ENOENT) return FileState::Absent;
   const auto fail = [&](FileState state, const char* reason) {
     tracef("registry: %s cannot be read (%s)", host.c_str(), reason);
@@ -155,17 +157,12 @@ FileState readDocument(const std::string& host, json& document, std::string* why
     return state;
   };
   if (fd < 0 && errno == ELOOP) return fail(FileState::Damaged, "a link");
-  if (fd < 0 && errno == ENXIO) return fail(FileState::Damaged, "not a regular file");
+  if (fd < 0 && errno == EINVAL) return fail(FileState::Damaged, "not a regular file");
   if (fd < 0) return fail(FileState::Unreadable, std::strerror(errno));
-  struct stat st;
   std::string text;
   const char* damaged = nullptr;
   bool readFailed = false;
-  if (::fstat(fd, &st) != 0) {
-    readFailed = true;
-  } else if (!S_ISREG(st.st_mode)) {
-    damaged = "not a regular file";
-  } else if (st.st_size > kMaxFileBytes) {
+  if (st.st_size > kMaxFileBytes) {
     damaged = "too large";
   } else {
     text.resize(static_cast<size_t>(st.st_size));
@@ -221,28 +218,23 @@ bool keepAside(const std::string& host, const std::string& why) {
 }
 
 // Holds "<file>.lock" exclusively (shared for reading) while it lives. The
-// lock file is a regular file of its own, never reached through a link, and
-// one that is damaged is replaced (takeLockFile); a lock that is not had
-// within the bound is not had (held() is false).
-class FileLock {
+// lock file is a regular file of this user's, never reached through a link,
+// and what else is at its name is replaced (LockFile); a lock that is not
+// had within the bound is not had (held() is false).
+class RegistryLock {
  public:
-  FileLock(const std::string& host, bool exclusive) {
+  RegistryLock(const std::string& host, bool exclusive) {
     const size_t slash = host.rfind('/');
     if (slash != std::string::npos && slash > 0) createFolderTree(fromHostPath(host.substr(0, slash)));
     const std::string path = host + ".lock";
-    fd_ = takeLockFile(path, exclusive, kLockWaitMs);
-    if (fd_ < 0 && errno == EWOULDBLOCK)
+    lock_ = LockFile(path, exclusive, kLockWaitMs);
+    if (lock_.state() == LockFile::State::Busy)
       tracef("registry: lock %s is held by another process for too long", path.c_str());
   }
-  ~FileLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return lock_.held(); }
 
  private:
-  int fd_ = -1;
+  LockFile lock_;
 };
 
 // Reads the document; runs `change`, and writes the document back when it
@@ -251,7 +243,7 @@ class FileLock {
 // written.
 bool update(const std::function<bool(json&)>& change) {
   const std::string host = registry::registryFileHost();
-  FileLock lock(host, true);
+  RegistryLock lock(host, true);
   if (!lock.held()) return false;
   try {
     json document;
@@ -276,7 +268,7 @@ R query(const std::function<R(json&)>& read) {
   const std::string host = registry::registryFileHost();
   // A reader goes on without the lock: writers rename whole files into
   // place, so it sees the old or the new one.
-  FileLock lock(host, false);
+  RegistryLock lock(host, false);
   try {
     json document;
     readDocument(host, document);

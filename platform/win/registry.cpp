@@ -33,6 +33,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/base/file_guard.h"
 #include "platform/base/folders.h"
 #include "platform/win/window_internal.h"
 
@@ -76,12 +77,11 @@ std::string unescapeName(const std::string& s) {
 // The whole of a small regular file of the user; nullopt for anything else
 // (missing, a link, a FIFO or device, someone else's, too large).
 std::optional<std::string> readSmallFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
   struct stat st {};
+  int fd = platform::base::openFileItself(path, O_RDONLY, st);
+  if (fd < 0) return std::nullopt;
   std::optional<std::string> result;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
-      static_cast<uint64_t>(st.st_size) <= kMaxRegistryFile) {
+  if (st.st_uid == ::getuid() && static_cast<uint64_t>(st.st_size) <= kMaxRegistryFile) {
     std::string text(static_cast<size_t>(st.st_size) + 1, '\0');
     size_t got = 0;
     for (;;) {
@@ -354,7 +354,12 @@ class Directory {
 
 }  // namespace
 
-std::string windowsFolder() { return platform::base::runtimeFolderHost() + "/windows"; }
+std::string windowsFolder() {
+  // No runtime folder of this user's: no folder of windows either (a walk
+  // finds none, and a window is refused).
+  const std::string runtime = platform::base::runtimeFolderHost();
+  return runtime.empty() ? std::string() : runtime + "/windows";
+}
 std::string fileOf(const std::string& folder, int pid) { return folder + "/" + std::to_string(pid) + ".win"; }
 std::string socketOf(const std::string& folder, int pid) { return folder + "/" + std::to_string(pid) + ".sock"; }
 

@@ -528,7 +528,8 @@ class Server {
 int connectTo(int pid, bool nonBlocking, int* error) {
   *error = 0;
   sockaddr_un addr{};
-  if (!fillSockaddr(socketOf(windowsFolder(), pid), &addr)) return -1;
+  const std::string folder = windowsFolder();
+  if (folder.empty() || !fillSockaddr(socketOf(folder, pid), &addr)) return -1;
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (nonBlocking ? SOCK_NONBLOCK : 0), 0);
   if (fd < 0) {
     *error = errno;

@@ -2,17 +2,12 @@
 // job with local model making, the modelling package installed beside
 // swdrive and unpacked there.
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <random>
 #include <set>
-#include <thread>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unzip.h>
@@ -26,7 +21,9 @@
 #include "platform/base/file_guard.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
+#include "platform/base/lock.h"
 #include "platform/base/module.h"
+#include "platform/base/process.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
 
@@ -129,16 +126,17 @@ bool CheckPackageEntries(const std::wstring& copy, const std::wstring& package) 
   return ok;
 }
 
-// Holds the install lock of swdrive's folder for one install: an flock of a
-// lock file in this user's runtime folder named after the folder's device
-// and inode, which the kernel drops when the process ends, however it ends.
-// This user's installs into that folder take turns, so a partial copy of
-// this user's found there while it is held was left by an install that was
-// killed. Other users cannot open the file, so they cannot hold it and stall
-// the install; their installs need not take turns with this one, since each
-// install works on copies of its own, renames them in place and clears only
-// its own user's leftovers. The lock file is a regular file of this user's,
-// never reached through a link; anything else at its name is refused.
+// Holds the install lock of swdrive's folder for one install: a lock file
+// (LockFile) in this user's runtime folder named after the folder's device
+// and inode, which the kernel lets go when the process ends, however it
+// ends. This user's installs into that folder take turns, so a partial copy
+// of this user's found there while it is held was left by an install that
+// was killed. Other users cannot reach the runtime folder, so they cannot
+// hold the lock and stall the install; their installs need not take turns
+// with this one, since each install works on copies of its own, renames them
+// in place and clears only its own user's leftovers. What is at the lock's
+// name and is no lock file of this user's is refused, never followed or
+// waited on.
 class InstallLock {
  public:
   explicit InstallLock(const std::wstring& folder) {
@@ -148,36 +146,21 @@ class InstallLock {
       pb::trace(L"swdrive: no folder to install into: " + folder);
       return;
     }
-    const std::string path = pb::runtimeFolderHost() + "/swdrive-install-" + std::to_string(st.st_dev) + "-" +
-                             std::to_string(st.st_ino) + ".lock";
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
-    struct stat lock;
-    if (fd_ < 0 || ::fstat(fd_, &lock) != 0 || !S_ISREG(lock.st_mode) || lock.st_uid != ::geteuid()) {
-      pb::tracef("swdrive: install lock %s is not a file of this user's; no install is made", path.c_str());
-      release();
+    const std::string runtime = pb::runtimeFolderHost();
+    if (runtime.empty()) {
+      pb::trace(L"swdrive: no runtime folder of this user's for the install lock; no install is made");
       return;
     }
-    const uint32_t start = pb::tickCount();
-    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-      if ((errno != EWOULDBLOCK && errno != EINTR) || pb::tickCount() - start >= kInstallWaitMs) {
-        pb::trace(L"swdrive: another install holds " + folder);
-        release();
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const std::string path = runtime + "/swdrive-install-" + std::to_string(st.st_dev) + "-" +
+                             std::to_string(st.st_ino) + ".lock";
+    lock_ = pb::LockFile(path, true, kInstallWaitMs, {}, pb::NotOwnLockFile::Refuse);
+    if (lock_.state() == pb::LockFile::State::Busy) pb::trace(L"swdrive: another install holds " + folder);
+    else if (!lock_.held()) pb::tracef("swdrive: install lock: %s; no install is made", lock_.cause().c_str());
   }
-  ~InstallLock() { release(); }
-  InstallLock(const InstallLock&) = delete;
-  InstallLock& operator=(const InstallLock&) = delete;
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return lock_.held(); }
 
  private:
-  void release() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  int fd_ = -1;
+  pb::LockFile lock_;
 };
 
 // The id of the process whose staging folder has this name; 0 for a name
@@ -204,7 +187,7 @@ void ClearInterruptedInstalls(const std::wstring& own) {
     const pid_t owner = StagingOwner(entry.path().filename().string());
     struct stat st;
     if (owner <= 0 || ::lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
-        ::kill(owner, 0) == 0 || errno != ESRCH)
+        !pb::processEnded(owner))
       continue;
     std::error_code ignored;
     std::filesystem::remove_all(entry.path(), ignored);

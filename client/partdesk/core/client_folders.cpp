@@ -34,6 +34,7 @@ ClientFolders GetClientFolders() {
   f.appInfo = f.cache + L"appInfo";
   f.assigned = program + L"KVXAssign";
   f.unpack = f.cache + L"unpack";
+  f.locks = f.cache + L"locks";
   return f;
 }
 

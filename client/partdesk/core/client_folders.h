@@ -15,6 +15,11 @@ struct ClientFolders {
   // package folder's place. It lies outside the viewer folder, so no package
   // folder (a single name below the viewer folder) can be named like it.
   std::wstring unpack;
+  // cache + "locks": the package folders' lock files, one per package
+  // folder, named as it is. They lie beside what they guard, so every
+  // partdesk of the install takes turns on a package folder, whatever its
+  // runtime folder.
+  std::wstring locks;
 };
 
 // The folders derived from the program folder.

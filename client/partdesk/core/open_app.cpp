@@ -150,28 +150,23 @@ std::wstring EscapeFolderNamePart(const std::wstring& part) {
   return escaped;
 }
 
-// Polling step of a worker that waits for a package folder's lock.
-constexpr auto kFolderLockPoll = std::chrono::milliseconds(100);
-
 // Takes the package folder's lock, waiting while another worker or another
-// partdesk holds it. The lock is a file lock (platform/base/lock.h) in the
-// user's own runtime folder, so no other user can hold it, and it is let go
-// when its holder ends however it ends. Null when the worker was stopped
-// while it waited. A lock that cannot be made at all (no runtime folder) is
-// traced and the package is installed without it, as before there was one.
-std::unique_ptr<pb::NamedLock> LockPackageFolder(const std::wstring& packageFolder, std::stop_token running) {
-  const std::wstring name = L"partdesk-package " + pb::utf8ToWide(pb::toHostPath(packageFolder));
-  for (;;) {
-    auto lock = std::make_unique<pb::NamedLock>(name);
-    if (!lock->valid()) {
-      pb::tracef("partdesk: the lock of the package folder %s cannot be made", pb::wideToGbk(packageFolder).c_str());
-      return lock;
-    }
-    if (!lock->alreadyExists()) return lock;
-    lock.reset();
-    if (running.stop_requested()) return nullptr;
-    std::this_thread::sleep_for(kFolderLockPoll);
-  }
+// partdesk of the install holds it. The lock is a file lock (LockFile) in
+// the install's lock folder, beside the package and unpacking folders that
+// it guards, so partdesks with different runtime folders take turns too; it
+// is let go when its holder ends however it ends. What is at the lock's name
+// and is no lock file of this user's (another user's lock file, a link) is
+// refused, never waited on or followed: the package is not installed, and
+// the trace says why. Held, or stopped, or failed with its cause.
+pb::LockFile LockPackageFolder(const std::wstring& packageFolder, std::stop_token running) {
+  const std::wstring locks = GetClientFolders().locks;
+  pb::createFolderTree(locks);
+  const std::string path = pb::toHostPath(locks + L"\\" + pb::fileNameOf(packageFolder));
+  pb::LockFile lock(path, true, pb::LockFile::kUntilStopped, running, pb::NotOwnLockFile::Refuse);
+  if (lock.state() == pb::LockFile::State::Failed)
+    pb::tracef("partdesk: the package folder %s is not installed: %s", pb::wideToGbk(packageFolder).c_str(),
+               lock.cause().c_str());
+  return lock;
 }
 
 // What InstallPackage ended with.
@@ -180,10 +175,15 @@ enum class Install { Done, NothingToStart, PackageFileMissing };
 // Downloads and unpacks the entry's package into its package folder under
 // the folder's lock; the viewer is there when this gives Install::Done. A
 // viewer that another worker or partdesk installed while this one waited for
-// the lock is taken as it is. A failed download or unpack shows string 156.
+// the lock is taken as it is. A failed download or unpack, or a lock that
+// cannot be had, shows string 156.
 Install InstallPackage(const AppEntry& entry, const std::wstring& packageFolder, std::stop_token running) {
-  const std::unique_ptr<pb::NamedLock> folderLock = LockPackageFolder(packageFolder, running);
-  if (!folderLock || running.stop_requested()) return Install::NothingToStart;
+  const pb::LockFile folderLock = LockPackageFolder(packageFolder, running);
+  if (folderLock.state() == pb::LockFile::State::Failed) {
+    ShowClientNotice(kNoticeInfo, IDS_VIEWER_DOWNLOAD_FAILED);
+    return Install::NothingToStart;
+  }
+  if (!folderLock.held() || running.stop_requested()) return Install::NothingToStart;
   if (pb::fileExists(packageFolder + L"\\" + kViewerProgram)) return Install::Done;
   const std::string url = "http://" + pb::wideToGbk(GetServerIp()) + ":" +
                           std::to_string(TheClientConfig().port.load()) + "/downloadclientprog/" +

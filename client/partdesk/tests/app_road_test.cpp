@@ -19,6 +19,7 @@
 #include "tests/support/catalogue_service.h"
 #include "tests/support/http_server.h"
 #include "platform/base/clock.h"
+#include "platform/base/folders.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
 
@@ -606,12 +607,15 @@ TEST_F(AppRoadTest, ViewersThatWouldShareAPackageFolderNeverUnpackOverEachOther)
     const char* firstFolder;
     const char* secondFolder;
     const char* secondMark;  // the package the second viewer starts from
+    bool otherRuntimeFolder = false;  // the second partdesk has a runtime folder of its own
   };
   const Case cases[] = {
       {"same viewer, another package path", entryOf(L"A1", L"Viewer", L"1.0", L"a.zip"),
        entryOf(L"A2", L"Viewer", L"1.0", L"b.zip"), false, {{"a.zip", 1}}, "Viewer@1.0", "Viewer@1.0", "A"},
       {"same package, two partdesks", entryOf(L"A1", L"Viewer", L"1.0", L"a.zip"),
        entryOf(L"A2", L"Viewer", L"1.0", L"a.zip"), true, {{"a.zip", 1}}, "Viewer@1.0", "Viewer@1.0", "A"},
+      {"same package, two partdesks with different runtime folders", entryOf(L"A1", L"Viewer", L"1.0", L"a.zip"),
+       entryOf(L"A2", L"Viewer", L"1.0", L"a.zip"), true, {{"a.zip", 1}}, "Viewer@1.0", "Viewer@1.0", "A", true},
       {"V + 10 and V1 + 0", entryOf(L"A1", L"V", L"10", L"a.zip"), entryOf(L"A2", L"V1", L"0", L"b.zip"), false,
        {{"a.zip", 1}, {"b.zip", 1}}, "V@10", "V1@0", "B"},
   };
@@ -671,6 +675,9 @@ TEST_F(AppRoadTest, ViewersThatWouldShareAPackageFolderNeverUnpackOverEachOther)
       gate->requests.clear();
     }
     const size_t begins = window.count(WM_CLIENT_DOWNLOADBEGIN);
+    struct RuntimeFolderBack {
+      ~RuntimeFolderBack() { platform::base::setFolderOverride("KVX_RUNTIME_DIR", ""); }
+    } runtimeFolderBack;
     {
       AppTaskPool firstPool, otherPool;
       AppTaskPool& secondPool = c.twoPools ? otherPool : firstPool;
@@ -678,7 +685,14 @@ TEST_F(AppRoadTest, ViewersThatWouldShareAPackageFolderNeverUnpackOverEachOther)
       ASSERT_EQ(otherPool.StartWorkers(c.twoPools ? 1 : 0), 0);
       ASSERT_EQ(firstPool.QueueOpen(c.first), 0);
       ASSERT_TRUE(waitFor([&] { return gate->seen().count("a.zip") != 0; }));
-      // The second click while the first package is held back.
+      // The second click while the first package is held back (from a
+      // partdesk of another runtime folder: one user with and one without
+      // XDG_RUNTIME_DIR).
+      if (c.otherRuntimeFolder) {
+        fs::create_directories(dir.path() / "other-run");
+        fs::permissions(dir.path() / "other-run", fs::perms::owner_all, fs::perm_options::replace);
+        platform::base::setFolderOverride("KVX_RUNTIME_DIR", (dir.path() / "other-run").string());
+      }
       ASSERT_EQ(secondPool.QueueOpen(c.second), 0);
       ASSERT_TRUE(waitFor([&] { return window.count(WM_CLIENT_DOWNLOADBEGIN) == begins + 2; }));
       gate->openUp();

@@ -828,3 +828,61 @@ TEST_F(LocalMaking, NoOtherUserCanHoldTheInstallUp) {
   }
   EXPECT_EQ(Bytes(root() / "victim"), "victim");
 }
+
+namespace {
+
+// Without XDG_RUNTIME_DIR, another user who made the runtime folder's name
+// first (any mode, or a link to a folder of theirs) neither holds this
+// user's installs up nor sees their lock: each install takes its lock in a
+// private folder of this user's under the next name, and installs.
+TEST_F(LocalMaking, ARuntimeFolderMadeFirstByAnotherUserLeavesInstallsAlone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs another user: run as root";
+  kvxtest::TempDir base;
+  kvxtest::ScopedUnset configured("KVX_RUNTIME_DIR"), xdg("XDG_RUNTIME_DIR");
+  const std::string first = base.str() + "/vantor-" + std::to_string(::geteuid());
+  const fs::path elsewhere = base.path() / "elsewhere";
+  const auto theirs = [](const fs::path& folder, fs::perms mode) {
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    fs::permissions(folder, mode, fs::perm_options::replace);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+  } cases[] = {
+      {"another user's, mode 0777", [&] { theirs(first, fs::perms::all); }},
+      {"another user's, mode 0700", [&] { theirs(first, fs::perms::owner_all); }},
+      {"a link to another user's folder",
+       [&] {
+         theirs(elsewhere, fs::perms::all);
+         fs::create_symlink(elsewhere, first);
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : fs::directory_iterator(base.path())) fs::remove_all(entry.path());
+    c.make();
+    pb::setFolderOverride("runtime fallback base", base.str());
+    InsertFn insert = FreshDriverAndFrame(++n);
+    ASSERT_NE(insert, nullptr);
+    LocalJob(Package(), {"A"}, {{L"A", L"1"}}, L"LocalAssembly", L"");
+    ChooseTarget(1);
+    MarkRecords();
+
+    const int answer = insert();
+
+    const fs::path lockFile = InstallLockFile(own_);
+    pb::setFolderOverride("runtime fallback base", "");
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(HintCodes(), std::vector<std::wstring>{});
+    EXPECT_TRUE(fs::exists(own_ / kInstalled));
+    EXPECT_EQ(lockFile.parent_path(), fs::path(first + "-2"));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lockFile)));
+    if (fs::is_directory(fs::symlink_status(first))) EXPECT_TRUE(fs::is_empty(first));
+    if (fs::exists(elsewhere)) EXPECT_TRUE(fs::is_empty(elsewhere));
+    fs::remove(own_ / kInstalled);
+  }
+}
+
+}  // namespace
