@@ -101,8 +101,9 @@ class Refusal {
   // tooth spaces cut in millimetres: from 0.003 to 0.02 degrees the pattern
   // of the nearly straight spaces leaves a sliver on a tooth top and the
   // root rounding makes nothing; from 0.05 degrees up every space is cut
-  // and rounded. A helical gear of a hundredth of a degree is no catalogue
-  // part; its tooth is straight within 4 micrometres over 10 mm.
+  // and rounded where it also turns enough over the face (kMinHelicalTurn).
+  // A helical gear of a hundredth of a degree is no catalogue part; its
+  // tooth is straight within 4 micrometres over 10 mm.
   bool helixAngle(unsigned id, double value) {
     if (!finite(id, value)) return false;
     if (!(value >= kMinHelixAngle && value <= kMaxHelixAngle))
