@@ -101,8 +101,9 @@ class Refusal {
   // tooth spaces cut in millimetres: from 0.003 to 0.02 degrees the pattern
   // of the nearly straight spaces leaves a sliver on a tooth top and the
   // root rounding makes nothing; from 0.05 degrees up every space is cut
-  // and rounded. A helical gear of a hundredth of a degree is no catalogue
-  // part; its tooth is straight within 4 micrometres over 10 mm.
+  // and rounded where it also turns enough over the face (kMinHelicalTurn).
+  // A helical gear of a hundredth of a degree is no catalogue part; its
+  // tooth is straight within 4 micrometres over 10 mm.
   bool helixAngle(unsigned id, double value) {
     if (!finite(id, value)) return false;
     if (!(value >= kMinHelixAngle && value <= kMaxHelixAngle))
@@ -151,6 +152,13 @@ bool checkRack(const KVXGearData& g, Refusal& r) {
 std::string millimetres(double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%.4f mm", value);
+  return text;
+}
+
+// A short length to a tenth of a micrometre.
+std::string microns(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.5f mm", value);
   return text;
 }
 
@@ -214,6 +222,14 @@ bool checkGear(const KVXGearData& g, Refusal& r) {
                        "is more than " + number(kMaxHelicalFaceModules) + " modules for a helical tooth"))))
     return false;
   if (isHelicalForm(type)) {
+    // The rounded tooth space's turn over the face; the pitch radius is
+    // m z / (2 cos beta).
+    const double turn = 2 * g.m_dFaceWidth * std::sin(g.m_dHelixAngle * kDegree) / (g.m_dModule * g.m_nTeeth);
+    if (type == KVX_HELICAL_GEAR && !(turn >= kMinHelicalTurn))
+      return r.refuseValue(1559, g.m_dFaceWidth,
+                           "turns the tooth space " + number(turn) + " rad about the axis at a helix angle of " +
+                               number(g.m_dHelixAngle) + " degrees; the geometry kernel sweeps it from " +
+                               number(kMinHelicalTurn) + " rad");
     const double twistPerWidth = std::tan(g.m_dHelixAngle * kDegree) / g.m_dModule;  // modules per mm
     const double widest = kMaxHelicalTwist / (g.m_nTeeth * twistPerWidth);
     if (!(g.m_dFaceWidth <= widest))
@@ -530,98 +546,6 @@ bool checkSpecialSection(const KVXXMLOperation& document, Refusal& r) {
   return r.refuse("the Special section names no feature of the feature list");
 }
 
-// The largest root fillet that the helical gear's tooth space takes
-// (metres). Each of the space's two root corners is rounded by a ball that
-// touches the root cylinder from outside and the flank, the transverse
-// outline's flank arc (whose circle holds the tooth) swept along the helix.
-// The larger the ball the nearer the space's centre line it touches the
-// root, and the root left between the two fillets, measured square to the
-// root's helix, must keep `strip`. The flank leans with the helix, so the
-// ball meets it nearer than the transverse section shows. 0 when the
-// outline is not of that form.
-double largestRootFillet(const KVXGearData& gear, double strip) {
-  if (gear.m_arcContours.empty() || gear.m_arcContours[0].m_arcs.empty()) return 0;
-  const KVXArc& root = gear.m_arcContours[0].m_arcs[0];
-  const double rf = root.m_dRadius;
-  const double mx = (root.m_ptStart.m_x + root.m_ptEnd.m_x) / 2, my = (root.m_ptStart.m_y + root.m_ptEnd.m_y) / 2;
-  const double mid = std::hypot(mx, my);
-  const double beta = gear.m_dHelixAngle * kDegree;
-  if (!(rf > 0) || !(mid > 0) || !(beta > 0)) return 0;
-  // The helix's rise per radian: r / tan(beta) at the pitch radius.
-  const double rp = 0.001 * gear.m_dModule * gear.m_nTeeth / (2 * std::cos(beta));
-  const double rise = rp / std::tan(beta);
-  const double cx = mx / mid, cy = my / mid;  // the centre line
-  // The flanks: the other arcs that end at the root arc's ends.
-  struct Flank {
-    const KVXArc* arc;
-    double from, sweep;  // angles about its centre, from the root corner
-    double side;         // +1: counter-clockwise of the centre line
-    double corner;       // the angle of the root corner from the centre line
-  };
-  std::vector<Flank> flanks;
-  for (const KVXContour& contour : gear.m_toothContours)
-    for (const KVXArc& arc : contour.m_arcs) {
-      if (std::hypot(arc.m_ptCenter.m_x, arc.m_ptCenter.m_y) < 1e-12) continue;  // the root or the tip
-      for (const KVXPoint& end : {root.m_ptStart, root.m_ptEnd}) {
-        const bool atStart = std::hypot(arc.m_ptStart.m_x - end.m_x, arc.m_ptStart.m_y - end.m_y) < 1e-9 * rf;
-        const bool atEnd = std::hypot(arc.m_ptEnd.m_x - end.m_x, arc.m_ptEnd.m_y - end.m_y) < 1e-9 * rf;
-        if (!atStart && !atEnd) continue;
-        const KVXPoint& other = atStart ? arc.m_ptEnd : arc.m_ptStart;
-        const double ox = arc.m_ptCenter.m_x, oy = arc.m_ptCenter.m_y;
-        const double from = std::atan2(end.m_y - oy, end.m_x - ox);
-        double sweep = std::atan2(other.m_y - oy, other.m_x - ox) - from;
-        if (sweep > kPi) sweep -= 2 * kPi;
-        if (sweep < -kPi) sweep += 2 * kPi;
-        const double side = cx * end.m_y - cy * end.m_x > 0 ? 1 : -1;
-        // The space must lie outside the flank's circle.
-        if (std::hypot(cx * rf - ox, cy * rf - oy) <= arc.m_dRadius) return 0;
-        flanks.push_back({&arc, from, sweep, side, std::acos(std::clamp((end.m_x * cx + end.m_y * cy) / rf, -1.0, 1.0))});
-      }
-    }
-  if (flanks.size() != 2) return 0;
-  // The distance from a point of the transverse plane to the swept flank:
-  // the nearest of its points turned by t about the axis and risen by
-  // rise t, found on a grid and refined.
-  auto distance = [&](const Flank& f, double px, double py) {
-    const double ox = f.arc->m_ptCenter.m_x, oy = f.arc->m_ptCenter.m_y, rho = f.arc->m_dRadius;
-    auto at = [&](double u, double t) {
-      const double a = f.from + f.sweep * std::clamp(u, 0.0, 1.0);
-      const double x = ox + rho * std::cos(a), y = oy + rho * std::sin(a);
-      const double c = std::cos(t), s = std::sin(t);
-      return std::hypot(std::hypot(c * x - s * y - px, s * x + c * y - py), rise * t);
-    };
-    double best = at(0, 0), bu = 0, bt = 0;
-    for (int i = 0; i <= 30; ++i)
-      for (int j = -20; j <= 20; ++j)
-        if (const double d = at(i / 30.0, j * 0.01); d < best) best = d, bu = i / 30.0, bt = j * 0.01;
-    for (double du = 1 / 30.0, dt = 0.01; du > 1e-9; du /= 1.6, dt /= 1.6)
-      for (int i = -1; i <= 1; ++i)
-        for (int j = -1; j <= 1; ++j)
-          if (const double d = at(bu + i * du, bt + j * dt); d < best) best = d, bu = std::clamp(bu + i * du, 0.0, 1.0), bt += j * dt;
-    return best;
-  };
-  // The angle from the centre line at which the ball of radius r touches
-  // the root and the flank.
-  auto touching = [&](const Flank& f, double r) {
-    double near = 0, far = f.corner;  // from the centre line towards the corner
-    for (int i = 0; i < 40; ++i) {
-      const double a = (near + far) / 2, c = std::cos(a), s = std::sin(a) * f.side;
-      const double px = (rf + r) * (c * cx - s * cy), py = (rf + r) * (s * cx + c * cy);
-      (distance(f, px, py) > r ? near : far) = a;
-    }
-    return near;
-  };
-  const double square = std::cos(std::atan(rf / rise));  // across the root's helix
-  auto left = [&](double r) { return (touching(flanks[0], r) + touching(flanks[1], r)) * rf * square; };
-  if (!(left(0) > strip)) return 0;
-  double fits = 0, fails = rf / 2;
-  for (int i = 0; i < 40 && fails - fits > 1e-10; ++i) {
-    const double r = (fits + fails) / 2;
-    (left(r) > strip ? fits : fails) = r;
-  }
-  return fits;
-}
-
 // The helical gear's root fillet (a record among its sub-features) must fit
 // the root of its tooth space.
 bool checkRootFillet(const KVXXMLOperation& document, Refusal& r) {
@@ -633,13 +557,15 @@ bool checkRootFillet(const KVXXMLOperation& document, Refusal& r) {
         std::find(gear->m_featureNames.begin(), gear->m_featureNames.end(), fillet->m_strName) ==
             gear->m_featureNames.end())
       continue;
-    const double most = largestRootFillet(*gear, kMinRootStrip * 0.001);
-    if (most > 0 && fillet->m_dRadius > most)
-      return r.refuse(fillet->m_strName + ": Radius " + millimetres(fillet->m_dRadius * 1000) +
-                      " does not fit the root of the tooth space: the fillets of its two corners meet at " +
-                      millimetres(largestRootFillet(*gear, 0) * 1000) + ", and above " + millimetres(most * 1000) +
-                      " they leave less root between them than the " + millimetres(kMinRootStrip) +
-                      " the geometry kernel rounds");
+    const StructHelicalGearData design{gear->m_dModule,   gear->m_nTeeth,     gear->m_dPressureAngle,
+                                       gear->m_dHelixAngle, gear->m_bRightHand, gear->m_dFaceWidth,
+                                       gear->m_dBoreDiameter};
+    const double radius = fillet->m_dRadius * 1000;
+    double left = 0;
+    if (helicalRootLeft(&design, radius, &left) && left < kMinRootStrip)
+      return r.refuse(fillet->m_strName + ": Radius " + millimetres(radius) + " leaves " + microns(left) +
+                      " of root between the fillets of the tooth space's two corners; the geometry kernel "
+                      "rounds them from " + microns(kMinRootStrip));
   }
   return true;
 }

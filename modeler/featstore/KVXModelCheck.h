@@ -61,6 +61,11 @@ inline constexpr double kMinPressureAngle = 10.0;
 inline constexpr double kMaxPressureAngle = 35.0;
 inline constexpr double kMinHelixAngle = 0.05;
 inline constexpr double kMaxHelixAngle = 45.0;
+// Above that floor a helical gear's tooth space (rounded at its root) must
+// turn about the gear's axis over the face, b tan(beta) / r at the pitch
+// radius r, by at least this (radians): it failed at 0.00062 (modules 0.5
+// and 2) and below, and built from 0.0008 (docs/platform.md).
+inline constexpr double kMinHelicalTurn = 0.0008;
 // The double circular-arc tooth's dedendum: its offset and radius factors
 // (of the module) and its contact angle (degrees).
 inline constexpr double kMinDedendumFactor = 0.1;
@@ -78,14 +83,12 @@ inline constexpr double kMaxDedendumAngle = 45.0;
 // 0.0102 mm (module 2) makes no tooth space; arcs from 0.0106 mm (modules 2
 // and 8) and 0.0149 mm (module 0.5), and a fillet of 0.0117 mm, are cut.
 inline constexpr double kMinToothEdge = 0.0105;
-// The helical gear's root fillets must leave about as much of the root
-// between them, measured square to the root's helix (millimetres).
-// Measured rounded and failed radii (mm) against the bound that this strip
-// gives: module 0.5, 14 teeth, helix angle 15: 0.2320 and 0.2330 (bound
-// 0.2330); at 1 degree: 0.2281 and 0.2286 (0.2291); 40 teeth: 0.2588 and
-// 0.2591 (0.2591); module 2, 14 teeth: 0.9519 and 0.9538 (0.9521). With
-// 0.0105 mm the bound fell 0.0005 mm short of a radius that rounded.
-inline constexpr double kMinRootStrip = 0.0095;
+// The helical gear's root fillets must leave this much of the root between
+// them, measured square to the root's helix (millimetres; toothgen's
+// helicalRootLeft). Measured at modules 0.5 and 2: the rounding failed
+// with up to 0.0102 mm left and built with 0.0097 mm and more
+// (docs/platform.md has the table).
+inline constexpr double kMinRootStrip = 0.0105;
 // Active coils of a spring.
 inline constexpr double kMaxCoils = 200.0;
 // A spring's wire (millimetres). Thin wire is swept in millimetres like a

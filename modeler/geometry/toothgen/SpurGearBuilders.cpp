@@ -3,6 +3,7 @@
 // between the flank and the circle nearer the gear centre.
 #include "modeler/geometry/toothgen/SpurGearBuilders.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -79,6 +80,21 @@ std::unique_ptr<GArc> filletArc(const Fillet& f, const GPoint& start, const GPoi
 GArc ccwFlank(const SpacePoints& p) { return GArc(p.rootCcw, p.pitchCcw, p.tipCcw); }
 GArc cwFlank(const SpacePoints& p) { return GArc(p.tipCw, p.pitchCw, p.rootCw); }
 
+// The helical gear's transverse tooth space: its pitch circle of m z / cos(beta).
+SpurShape helicalShape(const StructHelicalGearData& p) {
+  const double m = p.module;
+  const double z = p.teeth;
+  const double d = m * z / std::cos(p.helixAngle * kPi / 180.0);
+  SpurShape s;
+  s.rp = d / 2.0;
+  s.ra = (d + 2.0 * m) / 2.0;
+  s.rf = (d - 2.5 * m) / 2.0;
+  s.aT = kPi / (1.3 * z * 0.5) / 2.0;
+  s.aP = kPi / z / 2.0;
+  s.aR = kPi / (3.5 * z * 0.5) / 2.0;
+  return s;
+}
+
 GPoint pathEnd(double rp, double faceWidth, bool dir) {
   return GPoint(0.0, rp, dir ? faceWidth : -faceWidth);
 }
@@ -148,16 +164,9 @@ extern "C" bool constructHelicalExterSpurGear(const StructHelicalGearData* p, bo
     return false;
   }
   const double m = p->module;
-  const double z = p->teeth;
   const double beta = p->helixAngle * kPi / 180.0;
-  const double d = m * z / std::cos(beta);
-  SpurShape s;
-  s.rp = d / 2.0;
-  s.ra = (d + 2.0 * m) / 2.0;
-  s.rf = (d - 2.5 * m) / 2.0;
-  s.aT = kPi / (1.3 * z * 0.5) / 2.0;
-  s.aP = kPi / z / 2.0;
-  s.aR = kPi / (3.5 * z * 0.5) / 2.0;
+  const SpurShape s = helicalShape(*p);
+  const double d = 2.0 * s.rp;
   const double rfil = 0.25 * m;
 
   const GCircle root = gearCircle(s.rf);
@@ -238,4 +247,64 @@ extern "C" bool constructStraightInterSpurGear(const StructSpurGearData* p, bool
   *rimCircle = rim.release();
   *tipCircle = tip.release();
   return filleted;
+}
+
+extern "C" bool helicalRootLeft(const StructHelicalGearData* p, double filletRadius, double* left) {
+  if (p == nullptr || left == nullptr || !isPositive(p->module) || p->teeth < 3 ||
+      !isAcuteDegrees(p->helixAngle) || !isNonNegative(filletRadius)) {
+    return false;
+  }
+  const SpurShape s = helicalShape(*p);
+  const double rf = s.rf;
+  const double beta = p->helixAngle * kPi / 180.0;
+  // The helix's rise per radian at the pitch radius.
+  const double rise = s.rp / std::tan(beta);
+  if (!(rf > 0.0) || !std::isfinite(rise)) return false;
+
+  // The counter-clockwise side's flank from its root corner to the tip; the
+  // outline is symmetric about the space's centre line (+Y), so the other
+  // side's fillet leaves as much root.
+  const SpacePoints pt = spacePoints(s);
+  const GArc flank = ccwFlank(pt);
+  const double ox = flank.center.x, oy = flank.center.y, rho = flank.radius;
+  // The space must lie outside the flank's circle.
+  if (!(std::hypot(ox, rf - oy) > rho)) return false;
+  const double from = std::atan2(pt.rootCcw.y - oy, pt.rootCcw.x - ox);
+  double sweep = std::atan2(pt.tipCcw.y - oy, pt.tipCcw.x - ox) - from;
+  if (sweep > kPi) sweep -= 2.0 * kPi;
+  if (sweep < -kPi) sweep += 2.0 * kPi;
+  const double corner = s.aR;  // the root corner's angle from the centre line
+
+  // The distance from a point of the transverse plane to the swept flank:
+  // the nearest of its points turned by t about the axis and risen by
+  // rise t, found on a grid and refined.
+  auto distance = [&](double px, double py) {
+    auto at = [&](double u, double t) {
+      const double a = from + sweep * std::clamp(u, 0.0, 1.0);
+      const double x = ox + rho * std::cos(a), y = oy + rho * std::sin(a);
+      const double c = std::cos(t), sn = std::sin(t);
+      return std::hypot(std::hypot(c * x - sn * y - px, sn * x + c * y - py), rise * t);
+    };
+    double best = at(0, 0), bu = 0, bt = 0;
+    for (int i = 0; i <= 30; ++i)
+      for (int j = -20; j <= 20; ++j)
+        if (const double d = at(i / 30.0, j * 0.01); d < best) best = d, bu = i / 30.0, bt = j * 0.01;
+    for (double du = 1 / 30.0, dt = 0.01; du > 1e-9; du /= 1.6, dt /= 1.6)
+      for (int i = -1; i <= 1; ++i)
+        for (int j = -1; j <= 1; ++j)
+          if (const double d = at(bu + i * du, bt + j * dt); d < best)
+            best = d, bu = std::clamp(bu + i * du, 0.0, 1.0), bt += j * dt;
+    return best;
+  };
+  // The angle from the centre line at which the ball touches the root and
+  // the flank: nearer the centre line the larger the ball.
+  double near = 0.0, far = corner;
+  for (int i = 0; i < 40; ++i) {
+    const double a = (near + far) / 2.0;
+    const double px = -(rf + filletRadius) * std::sin(a), py = (rf + filletRadius) * std::cos(a);
+    (distance(px, py) > filletRadius ? near : far) = a;
+  }
+  // Both sides' fillets, measured square to the root's helix.
+  *left = 2.0 * near * rf * std::cos(std::atan(rf / rise));
+  return true;
 }

@@ -59,6 +59,17 @@ TOOTHGEN_API bool constructHelicalExterSpurGear(const StructHelicalGearData* p, 
                                                 std::vector<GCurve*>* toothSpace, GHelix** path,
                                                 GCircle** tipCircle, GCircle** boreCircle);
 
+// The root that the helical gear's tooth space keeps between the root
+// fillets of radius `filletRadius` at its two corners, measured square to
+// the root's helix, in the unit of the module. Each corner is rounded by a
+// ball that touches the root cylinder from outside and the flank (the
+// outline's flank arc swept along the helix); the larger the ball, the
+// nearer the space's centre line it touches the root, and since the flank
+// leans with the helix the ball meets it nearer than the transverse section
+// shows. False for unusable design values (as the builder's, and a
+// negative radius) or a flank whose circle holds the space's root.
+TOOTHGEN_API bool helicalRootLeft(const StructHelicalGearData* p, double filletRadius, double* left);
+
 // Six arcs: tip arc, cw fillet, cw flank, root arc, ccw flank, ccw fillet.
 // Path as for the external gear. Circles: the ring's outer circle
 // (boreDiameter / 2) and the tip (inner) circle.

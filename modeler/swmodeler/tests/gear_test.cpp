@@ -812,17 +812,19 @@ TEST_F(GearModel, SmallHelixAnglesBuildWithEveryRootRounded) {
   // down to the check's floor. Below it (a hundredth of a degree, where the
   // simulated program's kernel once aborted the process on the rounding)
   // the check refuses the model; built all the same, every call answers and
-  // the process lives.
+  // the process lives. The lowest angles that this gear (10 wide, pitch
+  // radius 14) builds at are in the corner table below.
   {
     ModelRun below;
     below.values = {{"beta", "0.01"}};
     below.Build("helical_gear.xml");
     EXPECT_NE(KVXCheckModel(*below.document).find("HelixAngle 0.01"), std::string::npos);
   }
-  for (const char* degrees : {"0.05", "3"}) {
+  for (const char* degrees : {"0.065", "3"}) {
     ModelRun run;
     run.values = {{"beta", degrees}};
     ASSERT_TRUE(run.Build("helical_gear.xml")) << degrees << " degrees";
+    EXPECT_EQ(KVXCheckModel(*run.document), "") << degrees << " degrees";
     EXPECT_FALSE(Part::FeatureState("Round1").empty()) << degrees << " degrees";
     const TopoDS_Shape readBack = run.ReadBack();
     ASSERT_FALSE(readBack.IsNull());
@@ -896,28 +898,43 @@ TEST_F(GearModel, TheDoubleArcDedendumBuildsJustInsideItsBoundsAndIsRefusedOutsi
   }
 }
 
-TEST_F(GearModel, ARootFilletThatDoesNotFitTheToothSpaceIsRefused) {
-  // The fillets of a tooth space's two root corners touch the root nearer
-  // its centre line the larger they are; past where they meet (and short of
-  // it, where less than about 0.01 mm of root is left between them) the
-  // kernel cannot round them, and the fillet failed after the teeth were
-  // cut. The fixture's 0.5 mm fillet fits module 2 (they would meet at
-  // 0.99 mm); at module 0.5 they meet near 0.24 mm with 14 teeth and 0.27 mm
-  // with 40. Just below the bound (a helix of 1 degree, where the kernel
-  // rounds up to 0.2281 mm and the bound is 0.2291 mm) the roots are
-  // rounded; just above it the check refuses.
+TEST_F(GearModel, TheHelicalGearsCheckCornersBuildOrAreRefusedWithTheirReason) {
+  // The corners of the check's helical bounds, each built through the
+  // modeller: a corner the check allows builds with no failed feature and
+  // every root rounded; one it refuses is refused with its reason (and
+  // failed as a feature when built: measured for docs/platform.md).
+  // - The root fillets of a tooth space's two corners touch the root nearer
+  //   its centre line the larger they are, and the kernel rounds them only
+  //   while about 0.01 mm of root is left between them: at module 0.5 they
+  //   meet near 0.24 mm with 14 teeth and 0.26 mm with 40, and 0.2288 mm at
+  //   1 degree or 0.2588 mm with 40 teeth failed after the teeth were cut.
+  // - Over the face the nearly straight tooth space must turn about the axis:
+  //   at 0.05 degrees and module 0.5, face widths 1 and 2.5 failed the
+  //   rounded space, 4 built. The fixture's own 0.5 mm fillet fits module 2
+  //   only; 0.1 mm fits module 0.5 everywhere.
+  const kvxtest::DesignValues small = {{"Module", "0.5"}, {"bore", "2"}};
+  auto with = [&](kvxtest::DesignValues more) {
+    kvxtest::DesignValues values = small;
+    values.insert(values.end(), more.begin(), more.end());
+    return values;
+  };
   const struct {
     kvxtest::DesignValues values;
     const char* refusal;  // null when it builds
   } cases[] = {
-      {{{"Module", "0.5"}, {"bore", "2"}, {"beta", "1"}, {"Radius", "0.000228"}}, nullptr},
-      {{{"Module", "0.5"}, {"bore", "2"}, {"beta", "1"}, {"Radius", "0.00023"}},
-       "Round1: Radius 0.2300 mm does not fit the root of the tooth space: the fillets of its two corners meet "
-       "at 0.2358 mm, and above 0.2291 mm they leave less root between them than the 0.0095 mm the geometry "
-       "kernel rounds"},
-      {{{"Module", "0.5"}, {"bore", "2"}}, "Round1: Radius 0.5000 mm does not fit the root of the tooth space"},
-      {{{"Module", "0.5"}, {"bore", "2"}, {"z", "40"}}, "Round1: Radius 0.5000 mm does not fit"},
-      {{{"Module", "0.5"}, {"bore", "2"}, {"Radius", "0.00025"}}, "Round1: Radius 0.2500 mm does not fit"},
+      {with({{"beta", "1"}, {"Radius", "0.000228"}}), nullptr},
+      {with({{"beta", "1"}, {"Radius", "0.0002288"}}),
+       "Round1: Radius 0.2288 mm leaves 0.00989 mm of root between the fillets of the tooth space's two corners; "
+       "the geometry kernel rounds them from 0.01050 mm"},
+      {with({{"z", "40"}, {"Radius", "0.0002588"}}), "Round1: Radius 0.2588 mm leaves 0.00997 mm of root"},
+      {with({{"z", "40"}, {"Radius", "0.000259"}}), "Round1: Radius 0.2590 mm leaves 0.00967 mm of root"},
+      {with({}), "Round1: Radius 0.5000 mm leaves 0.00000 mm of root"},
+      {with({{"beta", "0.05"}, {"b", "4"}, {"Radius", "0.0001"}}), nullptr},
+      {with({{"beta", "0.05"}, {"b", "2.5"}, {"Radius", "0.0001"}}),
+       "FaceWidth 2.5 turns the tooth space 0.0006233"},
+      {with({{"beta", "0.05"}, {"b", "1"}, {"Radius", "0.0001"}}),
+       "FaceWidth 1 turns the tooth space 0.0002493"},
+      {{{"beta", "0.05"}}, "FaceWidth 10 turns the tooth space 0.0006233"},
   };
   for (const auto& c : cases) {
     std::string label;
@@ -1044,3 +1061,4 @@ TEST_F(GearModel, RackBuildsEndToEndIntoASolidOfItsDesign) {
 }
 
 }  // namespace
+

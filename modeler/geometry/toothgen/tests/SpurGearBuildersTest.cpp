@@ -223,6 +223,42 @@ TEST(HelicalGearTest, ExampleGear) {
   EXPECT_TRUE(down.path->hand);
 }
 
+TEST(HelicalGearTest, RootLeftBetweenTheFilletsShrinksToNothingWhereTheyMeet) {
+  // Module 0.5, 14 teeth, 15 degrees: without fillets the whole root arc is
+  // left (its transverse width 2 aR rf, square to the root's helix); the
+  // larger the fillets, the less, until the two meet on the centre line
+  // (near 0.24 mm here) and nothing is left.
+  StructHelicalGearData d{0.5, 14, 20, 15, true, 10, 2};
+  const double beta = 15 * kPiValue / 180, rp = 0.5 * 14 / (2 * std::cos(beta)), rf = rp - 1.25 * 0.5;
+  const double aR = kPiValue / (3.5 * 14 * 0.5) / 2, rise = rp / std::tan(beta);
+  double left = -1;
+  ASSERT_TRUE(helicalRootLeft(&d, 0, &left));
+  EXPECT_NEAR(left, 2 * aR * rf * std::cos(std::atan(rf / rise)), 1e-9);
+  double previous = left;
+  for (double radius : {0.1, 0.2, 0.23, 0.233}) {
+    ASSERT_TRUE(helicalRootLeft(&d, radius, &left)) << radius;
+    EXPECT_LT(left, previous) << radius;
+    EXPECT_GT(left, 0) << radius;
+    previous = left;
+  }
+  ASSERT_TRUE(helicalRootLeft(&d, 0.25, &left));
+  EXPECT_EQ(left, 0);
+  // A straight tooth leans nowhere: the transverse width.
+  d.helixAngle = 1e-9;
+  ASSERT_TRUE(helicalRootLeft(&d, 0, &left));
+  EXPECT_NEAR(left, 2 * aR * (0.5 * 14 / 2 - 1.25 * 0.5), 1e-9);
+
+  // Unusable values, as the builder's, and a negative radius.
+  d.helixAngle = 15;
+  EXPECT_FALSE(helicalRootLeft(&d, -0.1, &left));
+  EXPECT_FALSE(helicalRootLeft(nullptr, 0.1, &left));
+  EXPECT_FALSE(helicalRootLeft(&d, 0.1, nullptr));
+  for (double angle : {0.0, 90.0, std::nan("")}) {
+    d.helixAngle = angle;
+    EXPECT_FALSE(helicalRootLeft(&d, 0.1, &left)) << angle;
+  }
+}
+
 TEST(SpurBuildersTest, UnusableDesignValuesGiveFalseAndHandOutNothing) {
   struct Case {
     const char* what;
