@@ -5,6 +5,7 @@
 #include "platform/cad/sldworks/sldworks_addins.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <span>
@@ -365,9 +366,14 @@ std::optional<double> dimensionValue(DocumentImpl& document, const std::string& 
   return seeded[name].get<double>();
 }
 
-void setDimensionValue(DocumentImpl& document, const std::string& name, double value) {
-  if (const auto& part = document.part(); part && part->setDimension(name, value)) return;
+// Every dimension is set here. NaN and the infinities are no length or angle
+// any feature is made of: they are refused (false), before any rebuild
+// hands them to the kernel.
+bool setDimensionValue(DocumentImpl& document, const std::string& name, double value) {
+  if (!std::isfinite(value)) return false;
+  if (const auto& part = document.part(); part && part->setDimension(name, value)) return true;
   document.modelling()["dimensions"][name] = value;
+  return true;
 }
 
 }  // namespace
@@ -391,7 +397,7 @@ class DimensionImpl final : public pc::Object<NoLateBinding<IDimension>> {
       return S_OK;
     if (scope < kThisConfiguration || scope > kSpecifyConfiguration) return S_OK;
     std::lock_guard guard(sim.lock());
-    setDimensionValue(*document_, name_, value);
+    if (!setDimensionValue(*document_, name_, value)) return S_OK;
     if (result) *result = kSetValueSuccessful;
     return S_OK;
   }
@@ -641,8 +647,7 @@ bool AddinHost::setDimension(const std::wstring& title, const std::wstring& name
   std::lock_guard guard(model_.impl().lock());
   auto document = openDocument(model_, title);
   if (!document || name.empty()) return false;
-  setDimensionValue(*document, pb::wideToUtf8(name), value);
-  return true;
+  return setDimensionValue(*document, pb::wideToUtf8(name), value);
 }
 
 bool AddinHost::dimension(const std::wstring& title, const std::wstring& name, double& value) const {

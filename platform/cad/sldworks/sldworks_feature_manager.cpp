@@ -154,7 +154,8 @@ std::optional<FeatureResult> extrude(PartModel& part, const ExtrudeCall& call) {
     if (!second) return std::nullopt;
     backward = call.two.end == kEndMidPlane ? *second / 2 : *second;
   }
-  if (forward + backward <= 1e-9) return std::nullopt;
+  // A length of NaN or an infinity (a depth so given) makes no prism.
+  if (!(forward + backward > 1e-9) || !std::isfinite(forward + backward)) return std::nullopt;
   std::vector<TopoDS_Shape> prisms;
   for (const auto& region : regions) {
     TopoDS_Shape placed = region;

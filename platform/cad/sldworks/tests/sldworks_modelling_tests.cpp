@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <numbers>
 
 #include <nlohmann/json.hpp>
@@ -906,6 +907,63 @@ TEST_F(PartTest, ADrivenDimensionRemakesThePartFromItsTreeAtTheRebuild) {
   // Features have no dimensions of other names.
   EXPECT_FALSE(dimension(L"D3@Boss-Extrude1"));
   EXPECT_FALSE(dimension(L"D1@Sketch1"));
+}
+
+// A dimension set to NaN or an infinity is refused where it is set: the
+// dimension keeps its value and the part stays as built, so a rebuild has
+// nothing to make again; under a deadline already past, where any feature
+// made again on the kernel would fail, both rebuild members are done. An
+// extrusion asked for such a depth makes no feature.
+TEST_F(PartTest, ANonFiniteDimensionIsRefusedBeforeTheKernel) {
+  Sketch(L"Front Plane", [](sim::ISketchManager* s) { Rectangle(s, -0.01, -0.01, 0.01, 0.01); });
+  ASSERT_TRUE(Extrude(T, F, sim::kEndBlind, 0, 0.010, 0));
+  const double plate = Volume();
+  auto addins = doc_.as<sim::IModelDocAddins>();
+  ASSERT_TRUE(addins);
+  Text name(L"D1@Boss-Extrude1");
+  ComPtr<pc::IDispatch> found;
+  ASSERT_EQ(addins->Parameter(name.s, found.put()), pc::S_OK);
+  auto depth = found.as<sim::IDimension>();
+  ASSERT_TRUE(depth);
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  for (const double value : {std::numeric_limits<double>::quiet_NaN(), kInf, -kInf}) {
+    SCOPED_TRACE(value);
+    int32_t result = -1;
+    pc::Variant configurations;
+    EXPECT_EQ(depth->SetValue3(value, sim::kThisConfiguration, configurations, &result), pc::S_OK);
+    EXPECT_EQ(result, sim::kSetValueInvalidInput);
+    double held = 0;
+    ASSERT_EQ(depth->GetValue2(nullptr, &held), pc::S_OK);
+    EXPECT_EQ(held, 10);
+    {
+      platform::base::WorkDeadline past{std::chrono::milliseconds(0)};
+      VARIANT_BOOL rebuilt = F, done = F;
+      EXPECT_EQ(addins->EditRebuild3(&rebuilt), pc::S_OK);
+      EXPECT_TRUE(rebuilt);
+      EXPECT_EQ(doc_->EditRebuild(&done), pc::S_OK);
+      EXPECT_TRUE(done);
+    }
+    EXPECT_NEAR(Volume(), plate, 1e-12);
+    Sketch(L"Front Plane", [](sim::ISketchManager* s) { Rectangle(s, 0.02, 0.02, 0.03, 0.03); });
+    EXPECT_FALSE(Extrude(T, F, sim::kEndBlind, 0, value, 0));
+    EXPECT_FALSE(Extrude(F, F, sim::kEndBlind, sim::kEndBlind, 0.01, value));
+    EXPECT_NEAR(Volume(), plate, 1e-12);
+    // A helix of such a height or pitch, a shell of such a thickness.
+    doc_->ClearSelection2(T);
+    Sketch(L"Front Plane", [](sim::ISketchManager* s) {
+      ComPtr<pc::IDispatch> circle;
+      s->CreateCircleByRadius(0, 0, 0, 0.005, circle.put());
+    });
+    EXPECT_EQ(doc_->InsertHelix(F, F, F, F, 2, value, 0.002, 0, 0, 0), pc::E_FAIL);
+    EXPECT_EQ(doc_->InsertHelix(F, F, F, F, 2, 0.01, value, 0, 0, 0), pc::E_FAIL);
+    ASSERT_TRUE(SelectAt(L"FACE", 0, 0, 0.010));
+    int32_t before = 0, after = 0;
+    features_->GetFeatureCount(F, &before);
+    EXPECT_EQ(doc_->InsertFeatureShell(value, F), pc::S_OK);
+    features_->GetFeatureCount(F, &after);
+    EXPECT_EQ(after, before);
+    EXPECT_NEAR(Volume(), plate, 1e-12);
+  }
 }
 
 // The tooth space of a spur gear of module 0.01 mm (20 teeth), as the model
