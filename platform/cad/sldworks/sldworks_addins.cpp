@@ -453,13 +453,20 @@ HRESULT DocumentAddins::Face::Parameter(BSTR name, IDispatch** dimension) {
 
 HRESULT DocumentAddins::Face::EditRebuild3(VARIANT_BOOL* rebuilt) {
   if (!rebuilt) return E_POINTER;
-  *rebuilt = pc::VARIANT_FALSE;
   // A scripted failure is a rebuild that fails, as the program answers it.
-  if (owner_.sim().enter("ModelDoc.EditRebuild3", pb::wideToUtf8(owner_.document.title()))) return S_OK;
-  std::lock_guard guard(owner_.sim().lock());
+  const MemberCall call = loggedQuiet("ModelDoc.EditRebuild3", pb::wideToUtf8(owner_.document.title()));
   const auto& part = owner_.document.part();
-  *rebuilt = !part || part->rebuild() ? pc::VARIANT_TRUE : pc::VARIANT_FALSE;
-  return S_OK;
+  if (!part) {
+    // A document of another type has nothing to make again.
+    *rebuilt = pc::VARIANT_FALSE;
+    if (owner_.sim().enter(call.name, call.arguments)) return S_OK;
+    *rebuilt = pc::VARIANT_TRUE;
+    return S_OK;
+  }
+  return runMember(part, call, outs(rebuilt), [&](PartModel& p) -> HRESULT {
+    *rebuilt = p.rebuild() ? pc::VARIANT_TRUE : pc::VARIANT_FALSE;
+    return S_OK;
+  });
 }
 
 namespace {
