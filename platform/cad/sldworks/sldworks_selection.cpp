@@ -94,23 +94,19 @@ class SelectionManagerView : public SimObject<ISelectionMgr> {
   }
   HRESULT GetSelectedObjectType3(int32_t index, int32_t mark, int32_t* type) override {
     if (!type) return E_POINTER;
-    *type = kSelNothing;
-    auto part = part_.lock();
-    if (!part) return E_FAIL;
-    std::lock_guard guard(part->sim().lock());
-    const auto list = part->selectedWithMark(mark);
-    if (index >= 1 && static_cast<size_t>(index) <= list.size()) *type = list[static_cast<size_t>(index) - 1].type;
-    return S_OK;
+    return runMember(part_.lock(), {}, outs(type), [&](PartModel& part) -> HRESULT {
+      const auto list = part.selectedWithMark(mark);
+      if (index >= 1 && static_cast<size_t>(index) <= list.size()) *type = list[static_cast<size_t>(index) - 1].type;
+      return S_OK;
+    });
   }
   HRESULT GetSelectedObjectMark(int32_t index, int32_t* mark) override {
     if (!mark) return E_POINTER;
-    *mark = 0;
-    auto part = part_.lock();
-    if (!part) return E_FAIL;
-    std::lock_guard guard(part->sim().lock());
-    if (index >= 1 && static_cast<size_t>(index) <= part->selection.size())
-      *mark = part->selection[static_cast<size_t>(index) - 1].mark;
-    return S_OK;
+    return runMember(part_.lock(), {}, outs(mark), [&](PartModel& part) -> HRESULT {
+      if (index >= 1 && static_cast<size_t>(index) <= part.selection.size())
+        *mark = part.selection[static_cast<size_t>(index) - 1].mark;
+      return S_OK;
+    });
   }
   HRESULT SetSelectedObjectMark(int32_t index, int32_t mark, int32_t action, VARIANT_BOOL* done) override {
     const MemberCall call = loggedQuiet("SelectionMgr.SetSelectedObjectMark", std::to_string(index) + ", " +

@@ -168,25 +168,19 @@ class BodyFolderView : public SimObject<IBodyFolder> {
   explicit BodyFolderView(std::weak_ptr<PartModel> part) : part_(std::move(part)) {}
   HRESULT GetBodyCount(int32_t* count) override {
     if (!count) return E_POINTER;
-    auto part = part_.lock();
-    if (!part) return E_FAIL;
-    std::lock_guard guard(part->sim().lock());
-    *count = static_cast<int32_t>(part->bodies.size());
-    return S_OK;
+    return runMember(part_.lock(), {}, outs(count), [&](PartModel& part) -> HRESULT {
+      *count = static_cast<int32_t>(part.bodies.size());
+      return S_OK;
+    });
   }
   HRESULT GetBodies(VARIANT* bodies) override {
     if (!bodies) return E_POINTER;
-    auto part = part_.lock();
-    if (!part) return E_FAIL;
-    std::lock_guard guard(part->sim().lock());
-    std::vector<ComPtr<IDispatch>> objects;
-    for (const auto& body : part->bodies) objects.push_back(part->bodyObject(body));
-    if (objects.empty()) {
-      pc::variantClear(bodies);
+    return runMember(part_.lock(), {}, outs(bodies), [&](PartModel& part) -> HRESULT {
+      std::vector<ComPtr<IDispatch>> objects;
+      for (const auto& body : part.bodies) objects.push_back(part.bodyObject(body));
+      if (!objects.empty()) putObjects(bodies, objects);
       return S_OK;
-    }
-    putObjects(bodies, objects);
-    return S_OK;
+    });
   }
 
  private:
@@ -220,14 +214,12 @@ HRESULT FeatureView::GetSpecificFeature2(IDispatch** specific) {
 
 HRESULT FeatureView::GetNextFeature(IFeature** next) {
   if (!next) return E_POINTER;
-  *next = nullptr;
-  auto part = part_.lock();
-  if (!part) return E_FAIL;
-  std::lock_guard guard(part->sim().lock());
-  auto& list = part->features;
-  for (size_t i = 0; i + 1 < list.size(); ++i)
-    if (list[i] == data_) return handOut(part->featureObject(list[i + 1]), next);
-  return S_OK;
+  return runMember(part_.lock(), {}, outs(next), [&](PartModel& part) -> HRESULT {
+    auto& list = part.features;
+    for (size_t i = 0; i + 1 < list.size(); ++i)
+      if (list[i] == data_) return handOut(part.featureObject(list[i + 1]), next);
+    return S_OK;
+  });
 }
 
 HRESULT FeatureView::Select2(VARIANT_BOOL append, int32_t mark, VARIANT_BOOL* done) {
@@ -396,18 +388,13 @@ HRESULT BodyView::GetFeatureCount(int32_t* count) {
 
 HRESULT BodyView::GetFeatures(VARIANT* features) {
   if (!features) return E_POINTER;
-  auto p = part();
-  if (!p) return E_FAIL;
-  std::lock_guard guard(p->sim().lock());
-  std::vector<ComPtr<IDispatch>> objects;
-  for (const auto& f : body_->features)
-    if (auto data = f.lock()) objects.push_back(p->featureObject(data));
-  if (objects.empty()) {
-    pc::variantClear(features);
+  return runMember(part(), {}, outs(features), [&](PartModel& p) -> HRESULT {
+    std::vector<ComPtr<IDispatch>> objects;
+    for (const auto& f : body_->features)
+      if (auto data = f.lock()) objects.push_back(p.featureObject(data));
+    if (!objects.empty()) putObjects(features, objects);
     return S_OK;
-  }
-  putObjects(features, objects);
-  return S_OK;
+  });
 }
 
 HRESULT BodyView::GetFaceCount(int32_t* count) {
