@@ -989,7 +989,7 @@ Answer WithFlag(Call call) {
 template <class Call>
 Answer WithArray(Call call) {
   pc::Variant out = DoubleArray({1, 2, 3});
-  const pc::HRESULT hr = call(out.put());
+  const pc::HRESULT hr = call(static_cast<pc::VARIANT*>(&out));
   return {hr, out.vt == pc::VT_EMPTY};
 }
 template <class Call>
