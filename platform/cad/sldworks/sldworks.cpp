@@ -298,9 +298,10 @@ Program& program() {
 
 // ---- the model's documents ----
 
-HRESULT Model::Impl::enter(const std::string& member, const std::string& arguments) {
+HRESULT Model::Impl::enter(const std::string& member, const std::string& arguments, json* error) {
   auto result = call(member, arguments.empty() ? json::object() : json{{"text", arguments}});
   if (result) return S_OK;
+  if (error) *error = result.error;
   return result.error.is_number_integer() ? static_cast<HRESULT>(result.error.get<int64_t>()) : E_FAIL;
 }
 
@@ -481,6 +482,10 @@ bool Model::activate(const std::wstring& title) {
 
 void Model::failCall(const std::string& member, unsigned nth, platform::com::HRESULT hr) {
   impl_->Simulation::failCall(member, nth, static_cast<int64_t>(hr));
+}
+
+void Model::failKernel(const std::string& member, unsigned nth) {
+  impl_->Simulation::failCall(member, nth, Impl::kKernelFailure);
 }
 
 std::vector<DocumentInfo> Model::documents() const {

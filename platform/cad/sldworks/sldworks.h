@@ -92,6 +92,11 @@ class CADSIM_SLDWORKS_API Model {
   // The nth call (1-based; 0 every call) of that member ("ModelDoc.SaveAs",
   // "SldWorks.LoadFile", ...) fails with hr.
   void failCall(const std::string& member, unsigned nth, platform::com::HRESULT hr = platform::com::E_FAIL);
+  // The geometry kernel throws during the nth call (numbered as failCall
+  // numbers them) of a member of a part's modelling objects
+  // ("ModelDoc.EditRebuild", "Body.Select", ...): the call answers E_FAIL,
+  // as it answers any exception the kernel throws inside it.
+  void failKernel(const std::string& member, unsigned nth);
 
   // ---- inspection ----
   std::vector<DocumentInfo> documents() const;

@@ -5,6 +5,7 @@
 #include "platform/cad/sldworks/sldworks_addins.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <span>
@@ -365,9 +366,14 @@ std::optional<double> dimensionValue(DocumentImpl& document, const std::string& 
   return seeded[name].get<double>();
 }
 
-void setDimensionValue(DocumentImpl& document, const std::string& name, double value) {
-  if (const auto& part = document.part(); part && part->setDimension(name, value)) return;
+// Every dimension is set here. NaN and the infinities are no length or angle
+// any feature is made of: they are refused (false), before any rebuild
+// hands them to the kernel.
+bool setDimensionValue(DocumentImpl& document, const std::string& name, double value) {
+  if (!std::isfinite(value)) return false;
+  if (const auto& part = document.part(); part && part->setDimension(name, value)) return true;
   document.modelling()["dimensions"][name] = value;
+  return true;
 }
 
 }  // namespace
@@ -391,7 +397,7 @@ class DimensionImpl final : public pc::Object<NoLateBinding<IDimension>> {
       return S_OK;
     if (scope < kThisConfiguration || scope > kSpecifyConfiguration) return S_OK;
     std::lock_guard guard(sim.lock());
-    setDimensionValue(*document_, name_, value);
+    if (!setDimensionValue(*document_, name_, value)) return S_OK;
     if (result) *result = kSetValueSuccessful;
     return S_OK;
   }
@@ -447,13 +453,20 @@ HRESULT DocumentAddins::Face::Parameter(BSTR name, IDispatch** dimension) {
 
 HRESULT DocumentAddins::Face::EditRebuild3(VARIANT_BOOL* rebuilt) {
   if (!rebuilt) return E_POINTER;
-  *rebuilt = pc::VARIANT_FALSE;
   // A scripted failure is a rebuild that fails, as the program answers it.
-  if (owner_.sim().enter("ModelDoc.EditRebuild3", pb::wideToUtf8(owner_.document.title()))) return S_OK;
-  std::lock_guard guard(owner_.sim().lock());
+  const MemberCall call = loggedQuiet("ModelDoc.EditRebuild3", pb::wideToUtf8(owner_.document.title()));
   const auto& part = owner_.document.part();
-  *rebuilt = !part || part->rebuild() ? pc::VARIANT_TRUE : pc::VARIANT_FALSE;
-  return S_OK;
+  if (!part) {
+    // A document of another type has nothing to make again.
+    *rebuilt = pc::VARIANT_FALSE;
+    if (owner_.sim().enter(call.name, call.arguments)) return S_OK;
+    *rebuilt = pc::VARIANT_TRUE;
+    return S_OK;
+  }
+  return runMember(part, call, outs(rebuilt), [&](PartModel& p) -> HRESULT {
+    *rebuilt = p.rebuild() ? pc::VARIANT_TRUE : pc::VARIANT_FALSE;
+    return S_OK;
+  });
 }
 
 namespace {
@@ -641,8 +654,7 @@ bool AddinHost::setDimension(const std::wstring& title, const std::wstring& name
   std::lock_guard guard(model_.impl().lock());
   auto document = openDocument(model_, title);
   if (!document || name.empty()) return false;
-  setDimensionValue(*document, pb::wideToUtf8(name), value);
-  return true;
+  return setDimensionValue(*document, pb::wideToUtf8(name), value);
 }
 
 bool AddinHost::dimension(const std::wstring& title, const std::wstring& name, double& value) const {

@@ -201,7 +201,8 @@ class CADSIM_SLDWORKS_API AddinHost {
 
   // Sets a dimension of a part ("D1@Boss-Extrude1"): a feature's own is
   // made effective by the next rebuild; any other name is seeded as a named
-  // value, kept with the document's file when it is saved.
+  // value, kept with the document's file when it is saved. False when no
+  // such document is open or the value is NaN or an infinity.
   bool setDimension(const std::wstring& title, const std::wstring& name, double value);
   // The value of a document's dimension; false when there is none.
   bool dimension(const std::wstring& title, const std::wstring& name, double& value) const;

@@ -118,11 +118,9 @@ bool DocumentImpl::writeFile(const std::wstring& path) const {
 
 HRESULT DocumentImpl::SaveAs(BSTR path, int32_t version, int32_t options, int32_t* errors, int32_t* warnings,
                              VARIANT_BOOL* saved) {
-  return answerKernel([&]() -> HRESULT {
+  // A part saved under an exchange extension is written by the kernel.
+  return runMember(outs(errors, warnings, saved), [&]() -> HRESULT {
     const std::wstring target(pc::stringView(path));
-    if (errors) *errors = 0;
-    if (warnings) *warnings = 0;
-    if (saved) *saved = pc::VARIANT_FALSE;
     if (HRESULT hr = sim_->enter("ModelDoc.SaveAs", pb::wideToUtf8(title_ + L" -> " + target) + ", " +
                                                         std::to_string(version) + ", " + std::to_string(options));
         hr) {

@@ -36,32 +36,28 @@ class ExtensionView : public SimObject<IModelDocExtension> {
 
   HRESULT SelectByID2(BSTR name, BSTR type, double x, double y, double z, VARIANT_BOOL append, int32_t mark,
                       IDispatch*, int32_t option, VARIANT_BOOL* done) override {
-    return answerKernel([&]() -> HRESULT {
-      if (done) *done = pc::VARIANT_FALSE;
-      auto part = part_.lock();
-      if (!part) return E_FAIL;
-      std::lock_guard guard(part->sim().lock());
-      const std::string wanted = pb::wideToUtf8(pc::stringView(name)), kind = pb::wideToUtf8(pc::stringView(type));
-      if (part->enter("Extension.SelectByID2", "\"" + wanted + "\", " + kind + ", " + xyz(x, y, z) + ", " +
-                                                   flag(append) + ", " + std::to_string(mark) + ", " +
-                                                   std::to_string(option)))
-        return S_OK;
+    const std::string wanted = pb::wideToUtf8(pc::stringView(name)), kind = pb::wideToUtf8(pc::stringView(type));
+    const MemberCall call = loggedQuiet("Extension.SelectByID2", "\"" + wanted + "\", " + kind + ", " + xyz(x, y, z) +
+                                                                     ", " + flag(append) + ", " +
+                                                                     std::to_string(mark) + ", " +
+                                                                     std::to_string(option));
+    return runMember(part_.lock(), call, outs(done), [&](PartModel& part) -> HRESULT {
       ComPtr<IDispatch> found;
       int32_t selType = kSelNothing;
       std::string description;
       const bool byName = wanted.find_first_not_of(' ') != std::string::npos;
       if (byName) {
-        if (auto feature = part->byName(wanted)) {
-          found = part->featureObject(feature);
+        if (auto feature = part.byName(wanted)) {
+          found = part.featureObject(feature);
           selType = kind == "PLANE" ? kSelDatumPlanes : kind == "AXIS" ? kSelDatumAxes
                     : kind == "SKETCH" ? kSelSketches : kSelBodyFeatures;
           description = feature->name;
         }
       } else {
-        found = pick(*part, kind, gp_Pnt(x, y, z), selType, description);
+        found = pick(part, kind, gp_Pnt(x, y, z), selType, description);
       }
       if (!found) return S_OK;
-      const bool selected = part->select(found.get(), selType, append != 0, mark, description);
+      const bool selected = part.select(found.get(), selType, append != 0, mark, description);
       if (selected && done) *done = pc::VARIANT_TRUE;
       return S_OK;
     });
@@ -69,45 +65,38 @@ class ExtensionView : public SimObject<IModelDocExtension> {
 
   HRESULT GetLastFeatureAdded(IFeature** feature) override {
     if (!feature) return E_POINTER;
-    *feature = nullptr;
-    auto part = part_.lock();
-    if (!part) return E_FAIL;
-    std::lock_guard guard(part->sim().lock());
-    if (HRESULT hr = part->enter("Extension.GetLastFeatureAdded"); hr) return hr;
-    if (!part->lastAdded) return S_OK;
-    return handOutAs(part->featureObject(part->lastAdded), feature);
+    return runMember(part_.lock(), logged("Extension.GetLastFeatureAdded"), outs(feature),
+                     [&](PartModel& part) -> HRESULT {
+                       if (!part.lastAdded) return S_OK;
+                       return handOutAs(part.featureObject(part.lastAdded), feature);
+                     });
   }
 
   HRESULT SetUserPreferenceToggle(int32_t preference, int32_t option, VARIANT_BOOL value,
                                   VARIANT_BOOL* done) override {
-    if (done) *done = pc::VARIANT_FALSE;
-    auto part = part_.lock();
-    if (!part) return E_FAIL;
-    std::lock_guard guard(part->sim().lock());
-    if (part->enter("Extension.SetUserPreferenceToggle",
-                    std::to_string(preference) + ", " + std::to_string(option) + ", " + flag(value)))
+    const MemberCall call = loggedQuiet("Extension.SetUserPreferenceToggle",
+                                        std::to_string(preference) + ", " + std::to_string(option) + ", " + flag(value));
+    return runMember(part_.lock(), call, outs(done), [&](PartModel& part) -> HRESULT {
+      part.toggles[preference] = value != 0;
+      if (done) *done = pc::VARIANT_TRUE;
       return S_OK;
-    part->toggles[preference] = value != 0;
-    if (done) *done = pc::VARIANT_TRUE;
-    return S_OK;
+    });
   }
 
   HRESULT GetMassProperties(int32_t accuracy, int32_t* status, VARIANT* values) override {
-    return answerKernel([&]() -> HRESULT {
+    if (!values) {
       if (status) *status = 0;
-      if (!values) return E_POINTER;
-      pc::variantClear(values);
-      auto part = part_.lock();
-      if (!part) return E_FAIL;
-      std::lock_guard guard(part->sim().lock());
-      if (HRESULT hr = part->enter("Extension.GetMassProperties", std::to_string(accuracy)); hr) return hr;
-      if (part->bodies.empty()) {
+      return E_POINTER;
+    }
+    return runMember(part_.lock(), logged("Extension.GetMassProperties", std::to_string(accuracy)), outs(status, values),
+                     [&](PartModel& part) -> HRESULT {
+      if (part.bodies.empty()) {
         if (status) *status = 2;
         return S_OK;
       }
       gp_Pnt centre;
       double area = 0;
-      const double volume = part->totalVolume(&centre, &area);
+      const double volume = part.totalVolume(&centre, &area);
       putDoubles(values, {centre.X(), centre.Y(), centre.Z(), volume, area, volume * 1000.0});
       return S_OK;
     });

@@ -154,7 +154,8 @@ std::optional<FeatureResult> extrude(PartModel& part, const ExtrudeCall& call) {
     if (!second) return std::nullopt;
     backward = call.two.end == kEndMidPlane ? *second / 2 : *second;
   }
-  if (forward + backward <= 1e-9) return std::nullopt;
+  // A length of NaN or an infinity (a depth so given) makes no prism.
+  if (!(forward + backward > 1e-9) || !std::isfinite(forward + backward)) return std::nullopt;
   std::vector<TopoDS_Shape> prisms;
   for (const auto& region : regions) {
     TopoDS_Shape placed = region;
@@ -204,24 +205,21 @@ class FeatureManagerView : public SimObject<IFeatureManager> {
 
   HRESULT GetFeatureCount(VARIANT_BOOL topOnly, int32_t* count) override {
     if (!count) return E_POINTER;
-    *count = 0;
-    auto part = part_.lock();
-    if (!part) return E_FAIL;
-    std::lock_guard guard(part->sim().lock());
-    if (HRESULT hr = part->enter("FeatureManager.GetFeatureCount", flag(topOnly)); hr) return hr;
-    *count = static_cast<int32_t>(part->features.size());
-    return S_OK;
+    return runMember(part_.lock(), logged("FeatureManager.GetFeatureCount", flag(topOnly)), outs(count),
+                     [&](PartModel& part) -> HRESULT {
+                       *count = static_cast<int32_t>(part.features.size());
+                       return S_OK;
+                     });
   }
   HRESULT GetFeatures(VARIANT_BOOL topOnly, VARIANT* features) override {
     if (!features) return E_POINTER;
-    auto part = part_.lock();
-    if (!part) return E_FAIL;
-    std::lock_guard guard(part->sim().lock());
-    if (HRESULT hr = part->enter("FeatureManager.GetFeatures", flag(topOnly)); hr) return hr;
-    std::vector<ComPtr<IDispatch>> objects;
-    for (const auto& f : part->features) objects.push_back(part->featureObject(f));
-    putObjects(features, objects);
-    return S_OK;
+    return runMember(part_.lock(), logged("FeatureManager.GetFeatures", flag(topOnly)), outs(features),
+                     [&](PartModel& part) -> HRESULT {
+                       std::vector<ComPtr<IDispatch>> objects;
+                       for (const auto& f : part.features) objects.push_back(part.featureObject(f));
+                       putObjects(features, objects);
+                       return S_OK;
+                     });
   }
 
   HRESULT FeatureExtrusion(VARIANT_BOOL singleEnded, VARIANT_BOOL flip, VARIANT_BOOL reverse, int32_t end1,
@@ -337,39 +335,32 @@ class FeatureManagerView : public SimObject<IFeatureManager> {
   }
   HRESULT StartVariablePitchHelix(VARIANT_BOOL reversed, VARIANT_BOOL clockwise, int32_t definition,
                                   double startAngle, VARIANT_BOOL* done) override {
-    if (done) *done = pc::VARIANT_FALSE;
-    auto part = part_.lock();
-    if (!part) return E_FAIL;
-    std::lock_guard guard(part->sim().lock());
-    if (part->enter("FeatureManager.StartVariablePitchHelix", std::string(flag(reversed)) + ", " + flag(clockwise) +
-                                                                  ", " + std::to_string(definition) + ", " +
-                                                                  std::to_string(startAngle)))
+    const MemberCall call = loggedQuiet("FeatureManager.StartVariablePitchHelix",
+                                        std::string(flag(reversed)) + ", " + flag(clockwise) + ", " +
+                                            std::to_string(definition) + ", " + std::to_string(startAngle));
+    return runMember(part_.lock(), call, outs(done), [&](PartModel& part) -> HRESULT {
+      part.pendingHelix = PartModel::PendingHelix{reversed != 0, clockwise != 0, definition, startAngle, {}};
+      if (done) *done = pc::VARIANT_TRUE;
       return S_OK;
-    part->pendingHelix = PartModel::PendingHelix{reversed != 0, clockwise != 0, definition, startAngle, {}};
-    if (done) *done = pc::VARIANT_TRUE;
-    return S_OK;
+    });
   }
   HRESULT AddVariablePitchHelixRow(double height, double diameter, double pitch, VARIANT_BOOL* done) override {
-    if (done) *done = pc::VARIANT_FALSE;
-    auto part = part_.lock();
-    if (!part) return E_FAIL;
-    std::lock_guard guard(part->sim().lock());
-    if (part->enter("FeatureManager.AddVariablePitchHelixRow", xyz(height, diameter, pitch))) return S_OK;
-    if (!part->pendingHelix) return S_OK;
-    part->pendingHelix->rows.push_back({height, diameter, pitch});
-    if (done) *done = pc::VARIANT_TRUE;
-    return S_OK;
+    const MemberCall call = loggedQuiet("FeatureManager.AddVariablePitchHelixRow", xyz(height, diameter, pitch));
+    return runMember(part_.lock(), call, outs(done), [&](PartModel& part) -> HRESULT {
+      if (!part.pendingHelix) return S_OK;
+      part.pendingHelix->rows.push_back({height, diameter, pitch});
+      if (done) *done = pc::VARIANT_TRUE;
+      return S_OK;
+    });
   }
   HRESULT EndVariablePitchHelix(IFeature** feature) override {
-    return answerKernel([&]() -> HRESULT {
-      if (!feature) return E_POINTER;
-      *feature = nullptr;
-      auto part = part_.lock();
-      if (!part) return E_FAIL;
-      std::lock_guard guard(part->sim().lock());
-      auto pending = std::exchange(part->pendingHelix, std::nullopt);
+    if (!feature) return E_POINTER;
+    // The helix logs the call (makeHelix); with no helix started, the call
+    // is logged here.
+    return runMember(part_.lock(), {}, outs(feature), [&](PartModel& part) -> HRESULT {
+      auto pending = std::exchange(part.pendingHelix, std::nullopt);
       if (!pending) {
-        part->enter("FeatureManager.EndVariablePitchHelix");
+        part.enter("FeatureManager.EndVariablePitchHelix");
         return S_OK;
       }
       // Each pair of rows is a stretch of the helix.
@@ -383,28 +374,24 @@ class FeatureManagerView : public SimObject<IFeatureManager> {
       }
       const json arguments{{"reversed", pending->reversed}, {"clockwise", pending->clockwise},
                            {"definition", pending->definition}, {"startAngle", pending->startAngle}, {"rows", rows}};
-      auto made = makeHelix(*part, "FeatureManager.EndVariablePitchHelix", arguments, pending->reversed,
+      auto made = makeHelix(part, "FeatureManager.EndVariablePitchHelix", arguments, pending->reversed,
                             pending->clockwise, pending->startAngle, sections);
       if (!made) return S_OK;
       made->redo = [arguments, reversed = pending->reversed, clockwise = pending->clockwise,
                     startAngle = pending->startAngle, sections](PartModel& p, const FeatureData&) {
         return makeHelix(p, "FeatureManager.EndVariablePitchHelix", arguments, reversed, clockwise, startAngle, sections);
       };
-      return handOutAs(part->featureObject(made), feature);
+      return handOutAs(part.featureObject(made), feature);
     });
   }
 
  private:
   HRESULT extrusion(const char* member, const char* baseName, const char* typeName, const ExtrudeCall& call,
                     IFeature** feature) {
-    return answerKernel([&]() -> HRESULT {
-      if (!feature) return E_POINTER;
-      *feature = nullptr;
-      auto part = part_.lock();
-      if (!part) return E_FAIL;
-      std::lock_guard guard(part->sim().lock());
-      auto made = part->runFeature(member, extrudeJson(call), baseName, typeName,
-                                   [&] { return extrude(*part, call); });
+    if (!feature) return E_POINTER;
+    // The feature logs the call (runFeature).
+    return runMember(part_.lock(), {}, outs(feature), [&](PartModel& part) -> HRESULT {
+      auto made = part.runFeature(member, extrudeJson(call), baseName, typeName, [&] { return extrude(part, call); });
       if (!made) return S_OK;
       // A blind or mid-plane direction has its depth as a dimension: D1 the
       // first direction's, D2 the second's.
@@ -418,7 +405,7 @@ class FeatureManagerView : public SimObject<IFeatureManager> {
         again.two.depth = f.dimension("D2", call.two.depth * 1000) / 1000;
         return p.runFeature(member, extrudeJson(again), baseName, typeName, [&] { return extrude(p, again); });
       };
-      return handOutAs(part->featureObject(made), feature);
+      return handOutAs(part.featureObject(made), feature);
     });
   }
   // Runs an operation of its own file; the feature made keeps it to be made
@@ -434,17 +421,14 @@ class FeatureManagerView : public SimObject<IFeatureManager> {
   template <class Operation>
   HRESULT modelledWith(IFeature** feature, std::vector<std::pair<std::string, double>> dimensions,
                        Operation operation) {
-    return answerKernel([&]() -> HRESULT {
-      if (!feature) return E_POINTER;
-      *feature = nullptr;
-      auto part = part_.lock();
-      if (!part) return E_FAIL;
-      std::lock_guard guard(part->sim().lock());
-      auto made = operation(*part, nullptr);
+    if (!feature) return E_POINTER;
+    // The operation logs the call (runFeature).
+    return runMember(part_.lock(), {}, outs(feature), [&](PartModel& part) -> HRESULT {
+      auto made = operation(part, nullptr);
       if (!made) return S_OK;
       made->dimensions = std::move(dimensions);
       made->redo = [operation](PartModel& p, const FeatureData& f) { return operation(p, &f); };
-      return handOutAs(part->featureObject(made), feature);
+      return handOutAs(part.featureObject(made), feature);
     });
   }
 

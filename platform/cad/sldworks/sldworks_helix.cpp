@@ -86,7 +86,9 @@ std::vector<TopoDS_Edge> helixEdges(const gp_Circ& base, const Frame& frame, boo
 bool validSections(const std::vector<HelixSection>& sections) {
   if (sections.empty()) return false;
   for (const auto& s : sections)
-    if (!(s.z1 > s.z0) || !(s.p0 > 0) || !(s.p1 > 0)) return false;
+    if (!(s.z1 > s.z0) || !(s.p0 > 0) || !(s.p1 > 0) ||
+        !std::isfinite(s.z0 + s.z1 + s.p0 + s.p1))  // no helix of an infinite height or pitch
+      return false;
   return true;
 }
 

@@ -16,6 +16,9 @@
 //   logged member name, e.g. "FeatureManager.FeatureExtrusion",
 //   "Extension.SelectByID2") answers the same way: no feature, false. Other
 //   members answer a scripted failure with its HRESULT.
+// - An exception of the kernel inside a member (Model::failKernel scripts
+//   one) never leaves it: the member answers E_FAIL, its out values false,
+//   empty or null.
 // - Sketch coordinates are those of the sketch's plane: the plane's
 //   transform (IRefPlane::GetTransform) carries model coordinates into them.
 #pragma once

@@ -279,7 +279,10 @@ PartModel::PartModel(std::shared_ptr<Model::Impl> sim) : sim_(std::move(sim)) {
 }
 
 HRESULT PartModel::enter(const std::string& member, const std::string& arguments) {
-  return sim_->enter(member, arguments);
+  json error;
+  const HRESULT hr = sim_->enter(member, arguments, &error);
+  if (hr && error == Model::Impl::kKernelFailure) throw Standard_Failure("scripted kernel failure");
+  return hr;
 }
 
 std::string PartModel::nextName(const std::string& baseName) {
@@ -681,7 +684,7 @@ std::shared_ptr<FeatureData> PartModel::runFeature(const std::string& member, co
                                                    const std::function<std::optional<FeatureResult>()>& operation) {
   // A rebuild runs the operation again without a call to log or fail.
   const bool replay = replaying_ != nullptr;
-  if (!replay && sim_->enter(member, arguments.dump())) return nullptr;
+  if (!replay && enter(member, arguments.dump())) return nullptr;
   // Work past the caller's deadline makes no feature: the kernel's long
   // calls stop as soon as it passes, and no call starts after it.
   FeatureProgress progress;

@@ -20,7 +20,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <Standard_Failure.hxx>
@@ -43,19 +45,6 @@ namespace platform::cad::sldworks {
 // Modelling objects answer no late binding (callers go through the vtables).
 template <class... Is>
 using SimObject = NoLateBinding<platform::com::Object<Is...>>;
-
-// Runs the body of a member that asks the geometry kernel. A kernel
-// exception (a curve it cannot make, geometry it refuses) never leaves a
-// call of the program: the call answers E_FAIL instead, its out arguments
-// as far as they were set.
-template <class Work>
-HRESULT answerKernel(Work&& work) {
-  try {
-    return work();
-  } catch (const Standard_Failure&) {
-    return platform::com::E_FAIL;
-  }
-}
 
 // ---- arrays in VARIANTs ----
 void putDoubles(VARIANT* out, const std::vector<double>& values);
@@ -200,7 +189,11 @@ class PartModel : public std::enable_shared_from_this<PartModel> {
   explicit PartModel(std::shared_ptr<Model::Impl> sim);
 
   Model::Impl& sim() { return *sim_; }
-  // Logs the call; its scripted failure's HRESULT, S_OK when it goes on.
+  // Logs the call; its scripted failure's HRESULT, S_OK when it goes on. A
+  // failure scripted as the kernel's (Model::failKernel) throws the kernel's
+  // exception instead, as the kernel failing inside the member would: only
+  // runMember calls it (directly or through runFeature), and its guard
+  // answers E_FAIL.
   HRESULT enter(const std::string& member, const std::string& arguments = {});
 
   // ---- tree ----
@@ -295,5 +288,103 @@ class PartModel : public std::enable_shared_from_this<PartModel> {
   // The feature a rebuild is making again: runFeature updates it in place.
   std::shared_ptr<FeatureData> replaying_;
 };
+
+// ---- the member runner ----
+//
+// Every member of a part's objects (the document's modelling members, its
+// managers and extension, the views on its features, sketch entities,
+// bodies and topology, the curves and surfaces read off them) runs its body
+// through runMember, which does in one place what each member would do by
+// hand:
+//   - its out values cleared before the body runs (false, 0, empty, null);
+//   - the part: a view whose document is gone answers E_FAIL;
+//   - the session lock, held for the whole call;
+//   - the call logged by PartModel::enter and a scripted failure answered:
+//     with its error, or, for members the program answers so, as a call
+//     that did nothing (S_OK, the out values left false or empty);
+//   - the kernel guard: a kernel exception (a curve it cannot make,
+//     geometry it refuses) never leaves a call of the program, which
+//     answers E_FAIL instead;
+//   - on any failure the out values cleared again, an object already handed
+//     out released.
+// A member whose out pointer is required answers E_POINTER before it runs.
+
+// The call a member logs.
+struct MemberCall {
+  std::string name;       // "ModelDoc.EditRebuild"; empty: the body logs its own call (feature operations)
+  std::string arguments;  // as logged
+  bool quiet = false;     // a scripted failure answers S_OK
+};
+inline MemberCall logged(std::string name, std::string arguments = {}) {
+  return {std::move(name), std::move(arguments), false};
+}
+inline MemberCall loggedQuiet(std::string name, std::string arguments = {}) {
+  return {std::move(name), std::move(arguments), true};
+}
+
+namespace member_out {
+inline void start(VARIANT_BOOL* p) { if (p) *p = platform::com::VARIANT_FALSE; }
+inline void start(VARIANT* p) { if (p) platform::com::variantClear(p); }
+inline void start(int32_t* p) { if (p) *p = 0; }
+inline void start(double* p) { if (p) *p = 0; }
+template <class I>
+void start(I** p) {
+  if (p) *p = nullptr;
+}
+template <class T>
+void fail(T* p) {
+  start(p);
+}
+template <class I>
+void fail(I** p) {
+  if (p && *p) (*p)->Release();
+  start(p);
+}
+}  // namespace member_out
+
+// A member's out values (null pointers for the optional ones not asked).
+template <class... Ts>
+struct MemberOuts {
+  std::tuple<Ts*...> pointers;
+  void start() const {
+    std::apply([](auto*... p) { (member_out::start(p), ...); }, pointers);
+  }
+  void fail() const {
+    std::apply([](auto*... p) { (member_out::fail(p), ...); }, pointers);
+  }
+};
+template <class... Ts>
+MemberOuts<Ts...> outs(Ts*... pointers) {
+  return {std::tuple<Ts*...>(pointers...)};
+}
+
+// The guard and the out values alone: members that read only their own
+// geometry (a curve, a surface, a face's shape) and take no lock.
+template <class... Ts, class Work>
+HRESULT runMember(const MemberOuts<Ts...>& out, Work&& work) {
+  out.start();
+  HRESULT hr = platform::com::S_OK;
+  try {
+    hr = work();
+  } catch (const Standard_Failure&) {
+    hr = platform::com::E_FAIL;
+  }
+  if (platform::com::failed(hr)) out.fail();
+  return hr;
+}
+
+// A member on the part: the body gets the part, locked, after its call is
+// logged.
+template <class... Ts, class Work>
+HRESULT runMember(const std::shared_ptr<PartModel>& part, const MemberCall& call, const MemberOuts<Ts...>& out,
+                  Work&& work) {
+  return runMember(out, [&]() -> HRESULT {
+    if (!part) return platform::com::E_FAIL;
+    std::lock_guard guard(part->sim().lock());
+    if (!call.name.empty())
+      if (HRESULT hr = part->enter(call.name, call.arguments); hr) return call.quiet ? platform::com::S_OK : hr;
+    return work(*part);
+  });
+}
 
 }  // namespace platform::cad::sldworks

@@ -75,65 +75,53 @@ class SelectionManagerView : public SimObject<ISelectionMgr> {
 
   HRESULT GetSelectedObjectCount2(int32_t mark, int32_t* count) override {
     if (!count) return E_POINTER;
-    *count = 0;
-    auto part = part_.lock();
-    if (!part) return E_FAIL;
-    std::lock_guard guard(part->sim().lock());
-    if (HRESULT hr = part->enter("SelectionMgr.GetSelectedObjectCount2", std::to_string(mark)); hr) return hr;
-    *count = static_cast<int32_t>(part->selectedWithMark(mark).size());
-    return S_OK;
+    return runMember(part_.lock(), logged("SelectionMgr.GetSelectedObjectCount2", std::to_string(mark)), outs(count),
+                     [&](PartModel& part) -> HRESULT {
+                       *count = static_cast<int32_t>(part.selectedWithMark(mark).size());
+                       return S_OK;
+                     });
   }
   HRESULT GetSelectedObject6(int32_t index, int32_t mark, IDispatch** object) override {
     if (!object) return E_POINTER;
-    *object = nullptr;
-    auto part = part_.lock();
-    if (!part) return E_FAIL;
-    std::lock_guard guard(part->sim().lock());
-    if (HRESULT hr = part->enter("SelectionMgr.GetSelectedObject6", std::to_string(index) + ", " + std::to_string(mark));
-        hr)
-      return hr;
-    const auto list = part->selectedWithMark(mark);
-    if (index < 1 || static_cast<size_t>(index) > list.size()) return S_OK;
-    *object = list[static_cast<size_t>(index) - 1].object.get();
-    (*object)->AddRef();
-    return S_OK;
+    const MemberCall call = logged("SelectionMgr.GetSelectedObject6", std::to_string(index) + ", " + std::to_string(mark));
+    return runMember(part_.lock(), call, outs(object), [&](PartModel& part) -> HRESULT {
+      const auto list = part.selectedWithMark(mark);
+      if (index < 1 || static_cast<size_t>(index) > list.size()) return S_OK;
+      *object = list[static_cast<size_t>(index) - 1].object.get();
+      (*object)->AddRef();
+      return S_OK;
+    });
   }
   HRESULT GetSelectedObjectType3(int32_t index, int32_t mark, int32_t* type) override {
     if (!type) return E_POINTER;
-    *type = kSelNothing;
-    auto part = part_.lock();
-    if (!part) return E_FAIL;
-    std::lock_guard guard(part->sim().lock());
-    const auto list = part->selectedWithMark(mark);
-    if (index >= 1 && static_cast<size_t>(index) <= list.size()) *type = list[static_cast<size_t>(index) - 1].type;
-    return S_OK;
+    return runMember(part_.lock(), {}, outs(type), [&](PartModel& part) -> HRESULT {
+      const auto list = part.selectedWithMark(mark);
+      if (index >= 1 && static_cast<size_t>(index) <= list.size()) *type = list[static_cast<size_t>(index) - 1].type;
+      return S_OK;
+    });
   }
   HRESULT GetSelectedObjectMark(int32_t index, int32_t* mark) override {
     if (!mark) return E_POINTER;
-    *mark = 0;
-    auto part = part_.lock();
-    if (!part) return E_FAIL;
-    std::lock_guard guard(part->sim().lock());
-    if (index >= 1 && static_cast<size_t>(index) <= part->selection.size())
-      *mark = part->selection[static_cast<size_t>(index) - 1].mark;
-    return S_OK;
+    return runMember(part_.lock(), {}, outs(mark), [&](PartModel& part) -> HRESULT {
+      if (index >= 1 && static_cast<size_t>(index) <= part.selection.size())
+        *mark = part.selection[static_cast<size_t>(index) - 1].mark;
+      return S_OK;
+    });
   }
   HRESULT SetSelectedObjectMark(int32_t index, int32_t mark, int32_t action, VARIANT_BOOL* done) override {
-    if (done) *done = pc::VARIANT_FALSE;
-    auto part = part_.lock();
-    if (!part) return E_FAIL;
-    std::lock_guard guard(part->sim().lock());
-    if (part->enter("SelectionMgr.SetSelectedObjectMark",
-                    std::to_string(index) + ", " + std::to_string(mark) + ", " + std::to_string(action)))
+    const MemberCall call = loggedQuiet("SelectionMgr.SetSelectedObjectMark", std::to_string(index) + ", " +
+                                                                               std::to_string(mark) + ", " +
+                                                                               std::to_string(action));
+    return runMember(part_.lock(), call, outs(done), [&](PartModel& part) -> HRESULT {
+      if (index < 1 || static_cast<size_t>(index) > part.selection.size()) return S_OK;
+      int32_t& target = part.selection[static_cast<size_t>(index) - 1].mark;
+      if (action == 0) target = mark;
+      else if (action == 1) target |= mark;
+      else if (action == 2) target &= ~mark;
+      else return S_OK;
+      if (done) *done = pc::VARIANT_TRUE;
       return S_OK;
-    if (index < 1 || static_cast<size_t>(index) > part->selection.size()) return S_OK;
-    int32_t& target = part->selection[static_cast<size_t>(index) - 1].mark;
-    if (action == 0) target = mark;
-    else if (action == 1) target |= mark;
-    else if (action == 2) target &= ~mark;
-    else return S_OK;
-    if (done) *done = pc::VARIANT_TRUE;
-    return S_OK;
+    });
   }
   HRESULT CreateSelectData(ISelectData** data) override {
     if (!data) return E_POINTER;

@@ -119,21 +119,14 @@ class SketchManagerView : public SimObject<ISketchManager> {
   explicit SketchManagerView(std::weak_ptr<PartModel> part) : part_(std::move(part)) {}
 
   HRESULT SetAddToDB(VARIANT_BOOL on) override {
-    auto part = part_.lock();
-    if (!part) return E_FAIL;
-    std::lock_guard guard(part->sim().lock());
-    if (HRESULT hr = part->enter("SketchManager.AddToDB", flag(on)); hr) return hr;
-    part->sketchAddToDB = on != 0;
-    return S_OK;
+    return runMember(part_.lock(), logged("SketchManager.AddToDB", flag(on)), outs(), [&](PartModel& part) -> HRESULT {
+      part.sketchAddToDB = on != 0;
+      return S_OK;
+    });
   }
   HRESULT InsertSketch(VARIANT_BOOL rebuild) override {
-    return answerKernel([&]() -> HRESULT {
-      auto part = part_.lock();
-      if (!part) return E_FAIL;
-      std::lock_guard guard(part->sim().lock());
-      if (HRESULT hr = part->enter("SketchManager.InsertSketch", flag(rebuild)); hr) return hr;
-      return part->toggleSketch(false);
-    });
+    return runMember(part_.lock(), logged("SketchManager.InsertSketch", flag(rebuild)), outs(),
+                     [](PartModel& part) { return part.toggleSketch(false); });
   }
   HRESULT CreateLine(double x1, double y1, double z1, double x2, double y2, double z2, IDispatch** segment) override {
     return make("SketchManager.CreateLine", xyz(x1, y1, z1) + " - " + xyz(x2, y2, z2), segment,
@@ -231,28 +224,22 @@ class SketchManagerView : public SimObject<ISketchManager> {
   }
   HRESULT CreatePoint(double x, double y, double z, IDispatch** point) override {
     if (!point) return E_POINTER;
-    *point = nullptr;
-    auto part = part_.lock();
-    if (!part) return E_FAIL;
-    std::lock_guard guard(part->sim().lock());
-    if (part->enter("SketchManager.CreatePoint", xyz(x, y, z))) return S_OK;
-    if (!part->openSketch) return S_OK;
-    SketchEntity entity;
-    entity.kind = SketchEntity::Point;
-    entity.point = at(*part->openSketch, x, y, z);
-    *point = part->addEntity(entity).detach();
-    return S_OK;
+    return runMember(part_.lock(), loggedQuiet("SketchManager.CreatePoint", xyz(x, y, z)), outs(point),
+                     [&](PartModel& part) -> HRESULT {
+                       if (!part.openSketch) return S_OK;
+                       SketchEntity entity;
+                       entity.kind = SketchEntity::Point;
+                       entity.point = at(*part.openSketch, x, y, z);
+                       *point = part.addEntity(entity).detach();
+                       return S_OK;
+                     });
   }
   HRESULT SketchUseEdge(VARIANT_BOOL chain, VARIANT_BOOL* done) override {
-    return answerKernel([&]() -> HRESULT {
-      if (done) *done = pc::VARIANT_FALSE;
-      auto part = part_.lock();
-      if (!part) return E_FAIL;
-      std::lock_guard guard(part->sim().lock());
-      if (part->enter("SketchManager.SketchUseEdge", flag(chain))) return S_OK;
-      if (!part->openSketch) return S_OK;
+    return runMember(part_.lock(), loggedQuiet("SketchManager.SketchUseEdge", flag(chain)), outs(done),
+                     [&](PartModel& part) -> HRESULT {
+      if (!part.openSketch) return S_OK;
       bool any = false;
-      for (const auto& s : part->selection)
+      for (const auto& s : part.selection)
         if (auto shape = PartModel::shapeOf(s.object.get()); shape && shape->second.ShapeType() == TopAbs_EDGE) {
           SketchEntity entity;
           entity.edge = TopoDS::Edge(shape->second);
@@ -260,7 +247,7 @@ class SketchManagerView : public SimObject<ISketchManager> {
           // circle becomes that circle, or its arc between the same ends.
           if (BRepAdaptor_Curve(entity.edge).GetType() != GeomAbs_Circle)
             if (const auto circle = circleOf(entity.edge)) entity.edge = circleEdge(*circle, entity.edge);
-          part->addEntity(entity);
+          part.addEntity(entity);
           any = true;
         }
       if (any && done) *done = pc::VARIANT_TRUE;
@@ -289,23 +276,21 @@ class SketchManagerView : public SimObject<ISketchManager> {
   template <class Make>
   HRESULT make(const char* member, const std::string& text, IDispatch** segment, Make makeEdge) {
     if (!segment) return E_POINTER;
-    *segment = nullptr;
-    auto part = part_.lock();
-    if (!part) return E_FAIL;
-    std::lock_guard guard(part->sim().lock());
-    if (part->enter(member, text)) return S_OK;
-    if (!part->openSketch) return S_OK;
-    TopoDS_Edge edge;
-    try {
-      edge = makeEdge(*part->openSketch);
-    } catch (const Standard_Failure&) {
-      edge.Nullify();
-    }
-    if (edge.IsNull()) return S_OK;
-    SketchEntity entity;
-    entity.edge = edge;
-    *segment = part->addEntity(entity).detach();
-    return S_OK;
+    return runMember(part_.lock(), loggedQuiet(member, text), outs(segment), [&](PartModel& part) -> HRESULT {
+      if (!part.openSketch) return S_OK;
+      // Geometry the kernel refuses makes no segment.
+      TopoDS_Edge edge;
+      try {
+        edge = makeEdge(*part.openSketch);
+      } catch (const Standard_Failure&) {
+        edge.Nullify();
+      }
+      if (edge.IsNull()) return S_OK;
+      SketchEntity entity;
+      entity.edge = edge;
+      *segment = part.addEntity(entity).detach();
+      return S_OK;
+    });
   }
 
   std::weak_ptr<PartModel> part_;

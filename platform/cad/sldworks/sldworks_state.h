@@ -48,8 +48,12 @@ struct Model::Impl : platform::cad::Simulation {
   std::shared_ptr<ProgramPages> pages;
 
   // Records a call and answers a scripted failure, if one is due: the
-  // failure's error is the HRESULT (E_FAIL when the script gave none).
-  HRESULT enter(const std::string& member, const std::string& arguments = {});
+  // failure's error is the HRESULT (E_FAIL when the script gave none; the
+  // script's error itself in *error).
+  HRESULT enter(const std::string& member, const std::string& arguments = {}, nlohmann::json* error = nullptr);
+  // The scripted error of a failure that the kernel throws inside the call
+  // (Model::failKernel); the part's members throw it (PartModel::enter).
+  static constexpr const char* kKernelFailure = "kernel";
   std::recursive_mutex& lock() const { return mutex(); }
   void closeAll();
   // The open document with that path (ignoring case), or null.

@@ -118,18 +118,17 @@ HRESULT FeatureView::GetName(BSTR* name) {
 }
 
 HRESULT FeatureView::SetName(BSTR name) {
-  auto part = part_.lock();
-  if (!part) return E_FAIL;
-  std::lock_guard guard(part->sim().lock());
   const std::string wanted = pb::wideToUtf8(pc::stringView(name));
-  if (HRESULT hr = part->enter("Feature.SetName", data_->name + " -> " + wanted); hr) return hr;
-  if (wanted.empty()) return E_INVALIDARG;
-  auto other = part->byName(wanted);
-  if (other && other != data_) return E_INVALIDARG;
-  for (auto& body : part->bodies)
-    if (body->name == data_->name) body->name = wanted;
-  data_->name = wanted;
-  return S_OK;
+  return runMember(part_.lock(), logged("Feature.SetName", data_->name + " -> " + wanted), outs(),
+                   [&](PartModel& part) -> HRESULT {
+                     if (wanted.empty()) return E_INVALIDARG;
+                     auto other = part.byName(wanted);
+                     if (other && other != data_) return E_INVALIDARG;
+                     for (auto& body : part.bodies)
+                       if (body->name == data_->name) body->name = wanted;
+                     data_->name = wanted;
+                     return S_OK;
+                   });
 }
 
 HRESULT FeatureView::GetTypeName2(BSTR* typeName) {
@@ -169,25 +168,19 @@ class BodyFolderView : public SimObject<IBodyFolder> {
   explicit BodyFolderView(std::weak_ptr<PartModel> part) : part_(std::move(part)) {}
   HRESULT GetBodyCount(int32_t* count) override {
     if (!count) return E_POINTER;
-    auto part = part_.lock();
-    if (!part) return E_FAIL;
-    std::lock_guard guard(part->sim().lock());
-    *count = static_cast<int32_t>(part->bodies.size());
-    return S_OK;
+    return runMember(part_.lock(), {}, outs(count), [&](PartModel& part) -> HRESULT {
+      *count = static_cast<int32_t>(part.bodies.size());
+      return S_OK;
+    });
   }
   HRESULT GetBodies(VARIANT* bodies) override {
     if (!bodies) return E_POINTER;
-    auto part = part_.lock();
-    if (!part) return E_FAIL;
-    std::lock_guard guard(part->sim().lock());
-    std::vector<ComPtr<IDispatch>> objects;
-    for (const auto& body : part->bodies) objects.push_back(part->bodyObject(body));
-    if (objects.empty()) {
-      pc::variantClear(bodies);
+    return runMember(part_.lock(), {}, outs(bodies), [&](PartModel& part) -> HRESULT {
+      std::vector<ComPtr<IDispatch>> objects;
+      for (const auto& body : part.bodies) objects.push_back(part.bodyObject(body));
+      if (!objects.empty()) putObjects(bodies, objects);
       return S_OK;
-    }
-    putObjects(bodies, objects);
-    return S_OK;
+    });
   }
 
  private:
@@ -221,44 +214,36 @@ HRESULT FeatureView::GetSpecificFeature2(IDispatch** specific) {
 
 HRESULT FeatureView::GetNextFeature(IFeature** next) {
   if (!next) return E_POINTER;
-  *next = nullptr;
-  auto part = part_.lock();
-  if (!part) return E_FAIL;
-  std::lock_guard guard(part->sim().lock());
-  auto& list = part->features;
-  for (size_t i = 0; i + 1 < list.size(); ++i)
-    if (list[i] == data_) return handOut(part->featureObject(list[i + 1]), next);
-  return S_OK;
+  return runMember(part_.lock(), {}, outs(next), [&](PartModel& part) -> HRESULT {
+    auto& list = part.features;
+    for (size_t i = 0; i + 1 < list.size(); ++i)
+      if (list[i] == data_) return handOut(part.featureObject(list[i + 1]), next);
+    return S_OK;
+  });
 }
 
 HRESULT FeatureView::Select2(VARIANT_BOOL append, int32_t mark, VARIANT_BOOL* done) {
-  if (done) *done = pc::VARIANT_FALSE;
-  auto part = part_.lock();
-  if (!part) return E_FAIL;
-  std::lock_guard guard(part->sim().lock());
   const int32_t type = data_->kind == FeatureData::Plane          ? kSelDatumPlanes
                        : data_->kind == FeatureData::Axis         ? kSelDatumAxes
                        : data_->kind == FeatureData::SketchFeature ? kSelSketches
                                                                   : kSelBodyFeatures;
-  if (part->enter("Feature.Select2", data_->name + ", " + (append ? "append" : "new") + ", mark " +
-                                         std::to_string(mark)))
+  const MemberCall call = loggedQuiet(
+      "Feature.Select2", data_->name + ", " + (append ? "append" : "new") + ", mark " + std::to_string(mark));
+  return runMember(part_.lock(), call, outs(done), [&](PartModel& part) -> HRESULT {
+    if (part.select(static_cast<IFeature*>(this), type, append != 0, mark, data_->name) && done)
+      *done = pc::VARIANT_TRUE;
     return S_OK;
-  if (part->select(static_cast<IFeature*>(this), type, append != 0, mark, data_->name) && done)
-    *done = pc::VARIANT_TRUE;
-  return S_OK;
+  });
 }
 
 HRESULT FeatureView::SetMaterialPropertyValues(VARIANT values, int32_t option, VARIANT) {
-  auto part = part_.lock();
-  if (!part) return E_FAIL;
-  std::lock_guard guard(part->sim().lock());
-  if (HRESULT hr = part->enter("Feature.SetMaterialPropertyValues", data_->name + ", " + std::to_string(option));
-      hr)
-    return hr;
-  auto read = readDoubles(values);
-  if (!read) return E_INVALIDARG;
-  data_->material = *read;
-  return S_OK;
+  return runMember(part_.lock(), logged("Feature.SetMaterialPropertyValues", data_->name + ", " + std::to_string(option)),
+                   outs(), [&](PartModel&) -> HRESULT {
+                     auto read = readDoubles(values);
+                     if (!read) return E_INVALIDARG;
+                     data_->material = *read;
+                     return S_OK;
+                   });
 }
 
 HRESULT FeatureView::GetMaterialPropertyValues(int32_t, VARIANT, VARIANT* values) {
@@ -281,34 +266,30 @@ HRESULT FeatureView::IsSuppressed(VARIANT_BOOL* suppressed) {
 }
 
 HRESULT FeatureView::SetSuppressed(VARIANT_BOOL suppressed, VARIANT_BOOL* done) {
-  if (done) *done = pc::VARIANT_FALSE;
-  auto part = part_.lock();
-  if (!part) return E_FAIL;
-  std::lock_guard guard(part->sim().lock());
-  if (part->enter("Feature.SetSuppressed", data_->name + ", " + (suppressed ? "true" : "false"))) return S_OK;
-  // Only a feature without bodies of its own (sketches, reference geometry)
-  // can be suppressed here: the bodies are not rebuilt from the tree.
-  if (data_->kind == FeatureData::Solid) return S_OK;
-  data_->suppressed = suppressed != 0;
-  if (done) *done = pc::VARIANT_TRUE;
-  return S_OK;
+  const MemberCall call = loggedQuiet("Feature.SetSuppressed", data_->name + ", " + (suppressed ? "true" : "false"));
+  return runMember(part_.lock(), call, outs(done), [&](PartModel&) -> HRESULT {
+    // Only a feature without bodies of its own (sketches, reference geometry)
+    // can be suppressed here: the bodies are not rebuilt from the tree.
+    if (data_->kind == FeatureData::Solid) return S_OK;
+    data_->suppressed = suppressed != 0;
+    if (done) *done = pc::VARIANT_TRUE;
+    return S_OK;
+  });
 }
 
 // ---- sketch entities ----
 
 HRESULT SketchEntityView::Select2(VARIANT_BOOL append, int32_t mark, VARIANT_BOOL* done) {
-  if (done) *done = pc::VARIANT_FALSE;
-  auto part = part_.lock();
-  if (!part) return E_FAIL;
-  std::lock_guard guard(part->sim().lock());
   const bool point = entity_->kind == SketchEntity::Point;
-  if (part->enter("SketchEntity.Select2", std::string(point ? "point" : "segment") + ", mark " + std::to_string(mark)))
+  const MemberCall call =
+      loggedQuiet("SketchEntity.Select2", std::string(point ? "point" : "segment") + ", mark " + std::to_string(mark));
+  return runMember(part_.lock(), call, outs(done), [&](PartModel& part) -> HRESULT {
+    if (part.select(static_cast<IEntity*>(this), point ? kSelSketchPoints : kSelSketchSegments, append != 0, mark,
+                    point ? "sketch point" : "sketch segment") &&
+        done)
+      *done = pc::VARIANT_TRUE;
     return S_OK;
-  if (part->select(static_cast<IEntity*>(this), point ? kSelSketchPoints : kSelSketchSegments, append != 0, mark,
-                   point ? "sketch point" : "sketch segment") &&
-      done)
-    *done = pc::VARIANT_TRUE;
-  return S_OK;
+  });
 }
 
 HRESULT SketchEntityView::Select4(VARIANT_BOOL append, ISelectData* data, VARIANT_BOOL* done) {
@@ -319,19 +300,14 @@ HRESULT SketchEntityView::Select4(VARIANT_BOOL append, ISelectData* data, VARIAN
 
 HRESULT TopologyView::selectThis(IDispatch* self, int32_t type, VARIANT_BOOL append, int32_t mark,
                                  VARIANT_BOOL* done, const char* what) {
-  return answerKernel([&]() -> HRESULT {
-    if (done) *done = pc::VARIANT_FALSE;
-    auto p = part();
-    if (!p) return E_FAIL;
-    std::lock_guard guard(p->sim().lock());
-    if (p->enter(std::string(what) + ".Select", std::string(append ? "append" : "new") + ", mark " +
-                                                   std::to_string(mark)))
-      return S_OK;
+  const MemberCall call = loggedQuiet(std::string(what) + ".Select",
+                                     std::string(append ? "append" : "new") + ", mark " + std::to_string(mark));
+  return runMember(part(), call, outs(done), [&](PartModel& p) -> HRESULT {
     // A view of a body that a later feature replaced selects nothing.
     bool current = false;
-    for (const auto& b : p->bodies) current = current || b == body_;
+    for (const auto& b : p.bodies) current = current || b == body_;
     if (!current) return S_OK;
-    if (p->select(self, type, append != 0, mark, std::string(what) + " of " + body_->name) && done)
+    if (p.select(self, type, append != 0, mark, std::string(what) + " of " + body_->name) && done)
       *done = pc::VARIANT_TRUE;
     return S_OK;
   });
@@ -412,29 +388,24 @@ HRESULT BodyView::GetFeatureCount(int32_t* count) {
 
 HRESULT BodyView::GetFeatures(VARIANT* features) {
   if (!features) return E_POINTER;
-  auto p = part();
-  if (!p) return E_FAIL;
-  std::lock_guard guard(p->sim().lock());
-  std::vector<ComPtr<IDispatch>> objects;
-  for (const auto& f : body_->features)
-    if (auto data = f.lock()) objects.push_back(p->featureObject(data));
-  if (objects.empty()) {
-    pc::variantClear(features);
+  return runMember(part(), {}, outs(features), [&](PartModel& p) -> HRESULT {
+    std::vector<ComPtr<IDispatch>> objects;
+    for (const auto& f : body_->features)
+      if (auto data = f.lock()) objects.push_back(p.featureObject(data));
+    if (!objects.empty()) putObjects(features, objects);
     return S_OK;
-  }
-  putObjects(features, objects);
-  return S_OK;
+  });
 }
 
 HRESULT BodyView::GetFaceCount(int32_t* count) {
-  return answerKernel([&]() -> HRESULT {
+  return runMember(outs(count), [&]() -> HRESULT {
     if (!count) return E_POINTER;
     *count = body_->faces().Extent();
     return S_OK;
   });
 }
 HRESULT BodyView::GetFaces(VARIANT* faces) {
-  return answerKernel([&]() -> HRESULT { return listOf(part(), body_, body_->faces(), nullptr, makeFace, faces); });
+  return runMember(outs(faces), [&]() -> HRESULT { return listOf(part(), body_, body_->faces(), nullptr, makeFace, faces); });
 }
 // The body's edges as the program lists them: its kernel closes periodic
 // faces without seams, so a seam edge, where a face meets itself, is none.
@@ -452,27 +423,27 @@ static TopTools_ListOfShape edgesWithoutSeams(Body& body) {
 }
 
 HRESULT BodyView::GetEdgeCount(int32_t* count) {
-  return answerKernel([&]() -> HRESULT {
+  return runMember(outs(count), [&]() -> HRESULT {
     if (!count) return E_POINTER;
     *count = edgesWithoutSeams(*body_).Extent();
     return S_OK;
   });
 }
 HRESULT BodyView::GetEdges(VARIANT* edges) {
-  return answerKernel([&]() -> HRESULT {
+  return runMember(outs(edges), [&]() -> HRESULT {
     const TopTools_ListOfShape list = edgesWithoutSeams(*body_);
     return listOf(part(), body_, body_->edges, &list, makeEdge, edges);
   });
 }
 HRESULT BodyView::GetVertexCount(int32_t* count) {
-  return answerKernel([&]() -> HRESULT {
+  return runMember(outs(count), [&]() -> HRESULT {
     if (!count) return E_POINTER;
     *count = body_->vertices().Extent();
     return S_OK;
   });
 }
 HRESULT BodyView::GetVertices(VARIANT* vertices) {
-  return answerKernel([&]() -> HRESULT {
+  return runMember(outs(vertices), [&]() -> HRESULT {
     return listOf(part(), body_, body_->vertices(), nullptr, makeVertex, vertices);
   });
 }
@@ -494,19 +465,17 @@ HRESULT BodyView::GetMaterialPropertyValues(int32_t, VARIANT, VARIANT* values) {
 }
 
 HRESULT BodyView::SetMaterialPropertyValues(VARIANT values, int32_t option, VARIANT) {
-  auto p = part();
-  if (!p) return E_FAIL;
-  std::lock_guard guard(p->sim().lock());
-  if (HRESULT hr = p->enter("Body.SetMaterialPropertyValues", body_->name + ", " + std::to_string(option)); hr)
-    return hr;
-  auto read = readDoubles(values);
-  if (!read) return E_INVALIDARG;
-  body_->material = *read;
-  return S_OK;
+  return runMember(part(), logged("Body.SetMaterialPropertyValues", body_->name + ", " + std::to_string(option)),
+                   outs(), [&](PartModel&) -> HRESULT {
+                     auto read = readDoubles(values);
+                     if (!read) return E_INVALIDARG;
+                     body_->material = *read;
+                     return S_OK;
+                   });
 }
 
 HRESULT BodyView::GetVolume(double* volume) {
-  return answerKernel([&]() -> HRESULT {
+  return runMember(outs(volume), [&]() -> HRESULT {
     if (!volume) return E_POINTER;
     *volume = body_->volume();
     return S_OK;
@@ -516,7 +485,7 @@ HRESULT BodyView::GetVolume(double* volume) {
 // ---- faces ----
 
 HRESULT FaceView::GetSurface(ISurface** surface) {
-  return answerKernel([&]() -> HRESULT {
+  return runMember(outs(surface), [&]() -> HRESULT {
     if (!surface) return E_POINTER;
     *surface = nullptr;
     Handle(Geom_Surface) geometry = BRep_Tool::Surface(TopoDS::Face(shape_));
@@ -533,7 +502,7 @@ HRESULT FaceView::GetBody(IBody2** body) {
 }
 
 HRESULT FaceView::GetEdgeCount(int32_t* count) {
-  return answerKernel([&]() -> HRESULT {
+  return runMember(outs(count), [&]() -> HRESULT {
     if (!count) return E_POINTER;
     TopTools_IndexedMapOfShape edges;
     TopExp::MapShapes(shape_, TopAbs_EDGE, edges);
@@ -543,7 +512,7 @@ HRESULT FaceView::GetEdgeCount(int32_t* count) {
 }
 
 HRESULT FaceView::GetEdges(VARIANT* edges) {
-  return answerKernel([&]() -> HRESULT {
+  return runMember(outs(edges), [&]() -> HRESULT {
     TopTools_ListOfShape list;
     for (TopExp_Explorer e(shape_, TopAbs_EDGE); e.More(); e.Next())
       if (!BRep_Tool::IsClosed(TopoDS::Edge(e.Current()), TopoDS::Face(shape_))) list.Append(e.Current());
@@ -552,7 +521,7 @@ HRESULT FaceView::GetEdges(VARIANT* edges) {
 }
 
 HRESULT FaceView::GetClosestPointOn(double x, double y, double z, VARIANT* point) {
-  return answerKernel([&]() -> HRESULT {
+  return runMember(outs(point), [&]() -> HRESULT {
     if (!point) return E_POINTER;
     pc::variantClear(point);
     BRepExtrema_DistShapeShape distance(shape_, BRepBuilderAPI_MakeVertex(gp_Pnt(x, y, z)).Vertex());
@@ -563,7 +532,7 @@ HRESULT FaceView::GetClosestPointOn(double x, double y, double z, VARIANT* point
 }
 
 HRESULT FaceView::GetNormal(VARIANT* normal) {
-  return answerKernel([&]() -> HRESULT {
+  return runMember(outs(normal), [&]() -> HRESULT {
     if (!normal) return E_POINTER;
     const TopoDS_Face& face = TopoDS::Face(shape_);
     BRepAdaptor_Surface surface(face);
@@ -582,7 +551,7 @@ HRESULT FaceView::GetNormal(VARIANT* normal) {
 }
 
 HRESULT FaceView::GetArea(double* area) {
-  return answerKernel([&]() -> HRESULT {
+  return runMember(outs(area), [&]() -> HRESULT {
     if (!area) return E_POINTER;
     GProp_GProps props;
     BRepGProp::SurfaceProperties(shape_, props);
@@ -628,7 +597,7 @@ int32_t curveKind(const Handle(Geom_Curve)& curve) {
 }
 
 HRESULT EdgeView::GetCurve(ICurve** curve) {
-  return answerKernel([&]() -> HRESULT {
+  return runMember(outs(curve), [&]() -> HRESULT {
     if (!curve) return E_POINTER;
     *curve = nullptr;
     double first = 0, last = 0;
@@ -640,7 +609,7 @@ HRESULT EdgeView::GetCurve(ICurve** curve) {
 }
 
 HRESULT EdgeView::GetCurveParams2(VARIANT* params) {
-  return answerKernel([&]() -> HRESULT {
+  return runMember(outs(params), [&]() -> HRESULT {
     if (!params) return E_POINTER;
     double first = 0, last = 0;
     Handle(Geom_Curve) geometry = edgeCurve(TopoDS::Edge(shape_), first, last);
@@ -655,29 +624,21 @@ HRESULT EdgeView::GetCurveParams2(VARIANT* params) {
 }
 
 HRESULT EdgeView::GetTwoAdjacentFaces2(IFace2** first, IFace2** second) {
-  return answerKernel([&]() -> HRESULT {
-    if (!first || !second) return E_POINTER;
-    *first = *second = nullptr;
-    auto p = part();
-    if (!p) return E_FAIL;
-    std::lock_guard guard(p->sim().lock());
+  if (!first || !second) return E_POINTER;
+  return runMember(part(), {}, outs(first, second), [&](PartModel& p) -> HRESULT {
     body_->ensureAdjacency();
     if (!body_->edgeFaces.Contains(shape_)) return S_OK;
     TopTools_IndexedMapOfShape faces;
     for (const auto& f : body_->edgeFaces.FindFromKey(shape_)) faces.Add(f);
-    if (faces.Extent() >= 1) handOut(p->faceObject(body_, body_->faces().FindIndex(faces(1))), first);
-    if (faces.Extent() >= 2) handOut(p->faceObject(body_, body_->faces().FindIndex(faces(2))), second);
+    if (faces.Extent() >= 1) handOut(p.faceObject(body_, body_->faces().FindIndex(faces(1))), first);
+    if (faces.Extent() >= 2) handOut(p.faceObject(body_, body_->faces().FindIndex(faces(2))), second);
     return S_OK;
   });
 }
 
 HRESULT EdgeView::vertexAt(bool start, IVertex** vertex) {
-  return answerKernel([&]() -> HRESULT {
-    if (!vertex) return E_POINTER;
-    *vertex = nullptr;
-    auto p = part();
-    if (!p) return E_FAIL;
-    std::lock_guard guard(p->sim().lock());
+  if (!vertex) return E_POINTER;
+  return runMember(part(), {}, outs(vertex), [&](PartModel& p) -> HRESULT {
     // The vertex at the start or end of the curve's parameter range.
     TopoDS_Vertex a, b;
     TopExp::Vertices(TopoDS::Edge(shape_), a, b, true);
@@ -686,7 +647,7 @@ HRESULT EdgeView::vertexAt(bool start, IVertex** vertex) {
     if (v.IsNull()) return S_OK;
     const int index = body_->vertices().FindIndex(v);
     if (index == 0) return S_OK;
-    return handOut(p->vertexObject(body_, index), vertex);
+    return handOut(p.vertexObject(body_, index), vertex);
   });
 }
 
@@ -709,7 +670,7 @@ HRESULT EdgeView::Select4(VARIANT_BOOL append, ISelectData* data, VARIANT_BOOL* 
 // ---- vertices ----
 
 HRESULT VertexView::GetPoint(VARIANT* point) {
-  return answerKernel([&]() -> HRESULT {
+  return runMember(outs(point), [&]() -> HRESULT {
     if (!point) return E_POINTER;
     putXyz(point, BRep_Tool::Pnt(TopoDS::Vertex(shape_)).XYZ());
     return S_OK;
@@ -717,7 +678,7 @@ HRESULT VertexView::GetPoint(VARIANT* point) {
 }
 
 HRESULT VertexView::GetAdjacentFaceCount(int32_t* count) {
-  return answerKernel([&]() -> HRESULT {
+  return runMember(outs(count), [&]() -> HRESULT {
     if (!count) return E_POINTER;
     body_->ensureAdjacency();
     *count = adjacentCount(body_->vertexFaces, shape_);
@@ -726,14 +687,14 @@ HRESULT VertexView::GetAdjacentFaceCount(int32_t* count) {
 }
 
 HRESULT VertexView::GetAdjacentFaces(VARIANT* faces) {
-  return answerKernel([&]() -> HRESULT {
+  return runMember(outs(faces), [&]() -> HRESULT {
     body_->ensureAdjacency();
     return adjacentList(part(), body_, body_->faces(), body_->vertexFaces, shape_, makeFace, faces);
   });
 }
 
 HRESULT VertexView::GetEdgeCount(int32_t* count) {
-  return answerKernel([&]() -> HRESULT {
+  return runMember(outs(count), [&]() -> HRESULT {
     if (!count) return E_POINTER;
     body_->ensureAdjacency();
     *count = adjacentCount(body_->vertexEdges, shape_);
@@ -742,7 +703,7 @@ HRESULT VertexView::GetEdgeCount(int32_t* count) {
 }
 
 HRESULT VertexView::GetEdges(VARIANT* edges) {
-  return answerKernel([&]() -> HRESULT {
+  return runMember(outs(edges), [&]() -> HRESULT {
     body_->ensureAdjacency();
     return adjacentList(part(), body_, body_->edges, body_->vertexEdges, shape_, makeEdge, edges);
   });
@@ -758,7 +719,7 @@ HRESULT VertexView::Select4(VARIANT_BOOL append, ISelectData* data, VARIANT_BOOL
 // ---- curves ----
 
 HRESULT CurveView::Identity(int32_t* kind) {
-  return answerKernel([&]() -> HRESULT {
+  return runMember(outs(kind), [&]() -> HRESULT {
     if (!kind) return E_POINTER;
     *kind = curveKind(curve_);
     return S_OK;
@@ -766,7 +727,7 @@ HRESULT CurveView::Identity(int32_t* kind) {
 }
 
 HRESULT CurveView::IsBcurve(VARIANT_BOOL* bcurve) {
-  return answerKernel([&]() -> HRESULT {
+  return runMember(outs(bcurve), [&]() -> HRESULT {
     if (!bcurve) return E_POINTER;
     const int32_t kind = curveKind(curve_);
     *bcurve = kind == kCurveBSpline || kind == kCurveSpline ? pc::VARIANT_TRUE : pc::VARIANT_FALSE;
@@ -775,7 +736,7 @@ HRESULT CurveView::IsBcurve(VARIANT_BOOL* bcurve) {
 }
 
 HRESULT CurveView::GetCircleParams(VARIANT* params) {
-  return answerKernel([&]() -> HRESULT {
+  return runMember(outs(params), [&]() -> HRESULT {
     if (!params) return E_POINTER;
     pc::variantClear(params);
     auto circle = Handle(Geom_Circle)::DownCast(curve_);
@@ -788,7 +749,7 @@ HRESULT CurveView::GetCircleParams(VARIANT* params) {
 }
 
 HRESULT CurveView::GetEllipseParams(VARIANT* params) {
-  return answerKernel([&]() -> HRESULT {
+  return runMember(outs(params), [&]() -> HRESULT {
     if (!params) return E_POINTER;
     pc::variantClear(params);
     auto ellipse = Handle(Geom_Ellipse)::DownCast(curve_);
@@ -802,7 +763,7 @@ HRESULT CurveView::GetEllipseParams(VARIANT* params) {
 }
 
 HRESULT CurveView::GetLineParams(VARIANT* params) {
-  return answerKernel([&]() -> HRESULT {
+  return runMember(outs(params), [&]() -> HRESULT {
     if (!params) return E_POINTER;
     pc::variantClear(params);
     auto line = Handle(Geom_Line)::DownCast(curve_);
@@ -815,7 +776,7 @@ HRESULT CurveView::GetLineParams(VARIANT* params) {
 }
 
 HRESULT CurveView::GetBCurveParams(VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL, VARIANT* params) {
-  return answerKernel([&]() -> HRESULT {
+  return runMember(outs(params), [&]() -> HRESULT {
     if (!params) return E_POINTER;
     pc::variantClear(params);
     const int32_t kind = curveKind(curve_);
@@ -870,7 +831,7 @@ Handle(Geom_Surface) basisOf(Handle(Geom_Surface) surface) {
 }  // namespace
 
 HRESULT SurfaceView::Identity(int32_t* kind) {
-  return answerKernel([&]() -> HRESULT {
+  return runMember(outs(kind), [&]() -> HRESULT {
     if (!kind) return E_POINTER;
     Handle(Geom_Surface) s = basisOf(surface_);
     *kind = s->IsKind(STANDARD_TYPE(Geom_Plane))                ? kSurfacePlane
@@ -886,7 +847,7 @@ HRESULT SurfaceView::Identity(int32_t* kind) {
 }
 
 HRESULT SurfaceView::IsPlane(VARIANT_BOOL* plane) {
-  return answerKernel([&]() -> HRESULT {
+  return runMember(outs(plane), [&]() -> HRESULT {
     if (!plane) return E_POINTER;
     *plane = basisOf(surface_)->IsKind(STANDARD_TYPE(Geom_Plane)) ? pc::VARIANT_TRUE : pc::VARIANT_FALSE;
     return S_OK;
@@ -894,7 +855,7 @@ HRESULT SurfaceView::IsPlane(VARIANT_BOOL* plane) {
 }
 
 HRESULT SurfaceView::IsCylinder(VARIANT_BOOL* cylinder) {
-  return answerKernel([&]() -> HRESULT {
+  return runMember(outs(cylinder), [&]() -> HRESULT {
     if (!cylinder) return E_POINTER;
     *cylinder =
         basisOf(surface_)->IsKind(STANDARD_TYPE(Geom_CylindricalSurface)) ? pc::VARIANT_TRUE : pc::VARIANT_FALSE;
@@ -903,7 +864,7 @@ HRESULT SurfaceView::IsCylinder(VARIANT_BOOL* cylinder) {
 }
 
 HRESULT SurfaceView::GetParams(VARIANT* params) {
-  return answerKernel([&]() -> HRESULT {
+  return runMember(outs(params), [&]() -> HRESULT {
     if (!params) return E_POINTER;
     pc::variantClear(params);
     Handle(Geom_Surface) s = basisOf(surface_);

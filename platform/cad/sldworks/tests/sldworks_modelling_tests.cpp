@@ -5,10 +5,13 @@
 // properties, exports, scripted failures and the math utility.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <numbers>
 
 #include <nlohmann/json.hpp>
@@ -906,6 +909,345 @@ TEST_F(PartTest, ADrivenDimensionRemakesThePartFromItsTreeAtTheRebuild) {
   // Features have no dimensions of other names.
   EXPECT_FALSE(dimension(L"D3@Boss-Extrude1"));
   EXPECT_FALSE(dimension(L"D1@Sketch1"));
+}
+
+// A dimension set to NaN or an infinity is refused where it is set: the
+// dimension keeps its value and the part stays as built, so a rebuild has
+// nothing to make again; under a deadline already past, where any feature
+// made again on the kernel would fail, both rebuild members are done. An
+// extrusion asked for such a depth makes no feature.
+TEST_F(PartTest, ANonFiniteDimensionIsRefusedBeforeTheKernel) {
+  Sketch(L"Front Plane", [](sim::ISketchManager* s) { Rectangle(s, -0.01, -0.01, 0.01, 0.01); });
+  ASSERT_TRUE(Extrude(T, F, sim::kEndBlind, 0, 0.010, 0));
+  const double plate = Volume();
+  auto addins = doc_.as<sim::IModelDocAddins>();
+  ASSERT_TRUE(addins);
+  Text name(L"D1@Boss-Extrude1");
+  ComPtr<pc::IDispatch> found;
+  ASSERT_EQ(addins->Parameter(name.s, found.put()), pc::S_OK);
+  auto depth = found.as<sim::IDimension>();
+  ASSERT_TRUE(depth);
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  for (const double value : {std::numeric_limits<double>::quiet_NaN(), kInf, -kInf}) {
+    SCOPED_TRACE(value);
+    int32_t result = -1;
+    pc::Variant configurations;
+    EXPECT_EQ(depth->SetValue3(value, sim::kThisConfiguration, configurations, &result), pc::S_OK);
+    EXPECT_EQ(result, sim::kSetValueInvalidInput);
+    double held = 0;
+    ASSERT_EQ(depth->GetValue2(nullptr, &held), pc::S_OK);
+    EXPECT_EQ(held, 10);
+    {
+      platform::base::WorkDeadline past{std::chrono::milliseconds(0)};
+      VARIANT_BOOL rebuilt = F, done = F;
+      EXPECT_EQ(addins->EditRebuild3(&rebuilt), pc::S_OK);
+      EXPECT_TRUE(rebuilt);
+      EXPECT_EQ(doc_->EditRebuild(&done), pc::S_OK);
+      EXPECT_TRUE(done);
+    }
+    EXPECT_NEAR(Volume(), plate, 1e-12);
+    Sketch(L"Front Plane", [](sim::ISketchManager* s) { Rectangle(s, 0.02, 0.02, 0.03, 0.03); });
+    EXPECT_FALSE(Extrude(T, F, sim::kEndBlind, 0, value, 0));
+    EXPECT_FALSE(Extrude(F, F, sim::kEndBlind, sim::kEndBlind, 0.01, value));
+    EXPECT_NEAR(Volume(), plate, 1e-12);
+    // A helix of such a height or pitch, a shell of such a thickness.
+    doc_->ClearSelection2(T);
+    Sketch(L"Front Plane", [](sim::ISketchManager* s) {
+      ComPtr<pc::IDispatch> circle;
+      s->CreateCircleByRadius(0, 0, 0, 0.005, circle.put());
+    });
+    EXPECT_EQ(doc_->InsertHelix(F, F, F, F, 2, value, 0.002, 0, 0, 0), pc::E_FAIL);
+    EXPECT_EQ(doc_->InsertHelix(F, F, F, F, 2, 0.01, value, 0, 0, 0), pc::E_FAIL);
+    ASSERT_TRUE(SelectAt(L"FACE", 0, 0, 0.010));
+    int32_t before = 0, after = 0;
+    features_->GetFeatureCount(F, &before);
+    EXPECT_EQ(doc_->InsertFeatureShell(value, F), pc::S_OK);
+    features_->GetFeatureCount(F, &after);
+    EXPECT_EQ(after, before);
+    EXPECT_NEAR(Volume(), plate, 1e-12);
+  }
+}
+
+// How a member answered: its HRESULT, and whether its out value was left
+// false, empty or null.
+struct Answer {
+  pc::HRESULT hr;
+  bool cleared;
+};
+template <class I, class Call>
+Answer WithObject(Call call) {
+  ComPtr<I> out;
+  const pc::HRESULT hr = call(out.put());
+  return {hr, !out};
+}
+template <class Call>
+Answer WithFlag(Call call) {
+  VARIANT_BOOL out = T;
+  const pc::HRESULT hr = call(&out);
+  return {hr, out == F};
+}
+template <class Call>
+Answer WithArray(Call call) {
+  pc::Variant out = DoubleArray({1, 2, 3});
+  const pc::HRESULT hr = call(static_cast<pc::VARIANT*>(&out));
+  return {hr, out.vt == pc::VT_EMPTY};
+}
+template <class Call>
+Answer WithCount(Call call) {
+  int32_t out = -1;
+  const pc::HRESULT hr = call(&out);
+  return {hr, out == 0};
+}
+template <class Call>
+Answer Plain(Call call) {
+  return {call(), true};
+}
+
+// The kernel throws inside each member of the part's objects that logs a
+// call (a scripted failure): the exception never leaves the member, which
+// answers E_FAIL with its out value cleared, and the part goes on working.
+TEST_F(PartTest, AKernelExceptionInAnyMemberAnswersEFail) {
+  ComPtr<pc::IDispatch> line;
+  Sketch(L"Front Plane", [&](sim::ISketchManager* s) {
+    Rectangle(s, -0.01, -0.01, 0.01, 0.01);
+    s->CreateLine(-0.005, 0, 0, 0.005, 0, 0, line.put());
+  });
+  auto sketch = Last();
+  ASSERT_TRUE(Extrude(T, F, sim::kEndBlind, 0, 0.010, 0));
+  const double plate = Volume();
+  auto boss = Last();
+  auto entity = line.as<sim::IEntity>();
+  ASSERT_TRUE(entity && sketch && boss);
+  auto body = Bodies().front();
+  pc::Variant list;
+  body->GetFaces(list.put());
+  auto face = Objects<sim::IFace2>(list).front();
+  body->GetEdges(list.put());
+  auto edge = Objects<sim::IEdge>(list).front();
+  body->GetVertices(list.put());
+  auto vertex = Objects<sim::IVertex>(list).front();
+  auto part = doc_.as<sim::IPartDoc>();
+  auto addins = doc_.as<sim::IModelDocAddins>();
+  ASSERT_TRUE(face && edge && vertex && part && addins);
+  Text name(L"Boss-Extrude1"), none(L""), kind(L"FACE"), renamed(L"Renamed");
+  const pc::Variant points[3] = {DoubleArray({0, 0, 0}), DoubleArray({1, 0, 0}), DoubleArray({0, 1, 0})};
+  const pc::Variant ray = DoubleArray({0, 0, 1, 0, 0, -1}), colour = DoubleArray({1, 0, 0}), empty;
+
+  using F1 = sim::IFeature**;
+  struct Row {
+    const char* member;
+    std::function<Answer()> call;
+  };
+  const Row rows[] = {
+      {"ModelDoc.Extension",
+       [&] { return WithObject<sim::IModelDocExtension>([&](auto o) { return doc_->GetExtension(o); }); }},
+      {"ModelDoc.SketchManager",
+       [&] { return WithObject<sim::ISketchManager>([&](auto o) { return doc_->GetSketchManager(o); }); }},
+      {"ModelDoc.FeatureManager",
+       [&] { return WithObject<sim::IFeatureManager>([&](auto o) { return doc_->GetFeatureManager(o); }); }},
+      {"ModelDoc.SelectionManager",
+       [&] { return WithObject<sim::ISelectionMgr>([&](auto o) { return doc_->GetSelectionManager(o); }); }},
+      {"ModelDoc.FirstFeature", [&] { return WithObject<sim::IFeature>([&](auto o) { return doc_->FirstFeature(o); }); }},
+      {"ModelDoc.ClearSelection2", [&] { return Plain([&] { return doc_->ClearSelection2(T); }); }},
+      {"ModelDoc.ClearSelection", [&] { return Plain([&] { return doc_->ClearSelection(); }); }},
+      {"ModelDoc.AddToDB", [&] { return Plain([&] { return doc_->SetAddToDB(T); }); }},
+      {"ModelDoc.InsertSketch", [&] { return Plain([&] { return doc_->InsertSketch(T); }); }},
+      {"ModelDoc.Insert3DSketch", [&] { return Plain([&] { return doc_->Insert3DSketch(T); }); }},
+      {"ModelDoc.CreatePoint",
+       [&] { return WithObject<pc::IDispatch>([&](auto o) { return doc_->CreatePoint(0, 0, 0, o); }); }},
+      {"ModelDoc.EditRebuild", [&] { return WithFlag([&](auto o) { return doc_->EditRebuild(o); }); }},
+      {"ModelDoc.EditRebuild3", [&] { return WithFlag([&](auto o) { return addins->EditRebuild3(o); }); }},
+      {"ModelDoc.ViewZoomToFit", [&] { return Plain([&] { return doc_->ViewZoomToFit(); }); }},
+      {"ModelDoc.CreatePlaneFixed",
+       [&] {
+         return WithObject<pc::IDispatch>(
+             [&](auto o) { return doc_->CreatePlaneFixed(points[0], points[1], points[2], T, o); });
+       }},
+      {"ModelDoc.BlankSketch", [&] { return Plain([&] { return doc_->BlankSketch(); }); }},
+      {"ModelDoc.BlankRefGeom", [&] { return Plain([&] { return doc_->BlankRefGeom(); }); }},
+      {"ModelDoc.InsertAxis", [&] { return WithFlag([&](auto o) { return doc_->InsertAxis(T, o); }); }},
+      {"ModelDoc.InsertHelix",
+       [&] { return Plain([&] { return doc_->InsertHelix(F, F, F, F, 2, 0.01, 0.002, 0, 0, 0); }); }},
+      {"ModelDoc.InsertCompositeCurve", [&] { return WithFlag([&](auto o) { return doc_->InsertCompositeCurve(o); }); }},
+      {"ModelDoc.InsertFeatureShell", [&] { return Plain([&] { return doc_->InsertFeatureShell(0.001, F); }); }},
+      {"ModelDoc.SelectByRay",
+       [&] { return WithFlag([&](auto o) { return doc_->SelectByRay(ray, sim::kSelFaces, o); }); }},
+      {"PartDoc.FeatureByName",
+       [&] { return WithObject<pc::IDispatch>([&](auto o) { return part->FeatureByName(name.s, o); }); }},
+      {"PartDoc.GetBodies", [&] { return WithArray([&](auto o) { return part->GetBodies(o); }); }},
+      {"Extension.SelectByID2",
+       [&] {
+         return WithFlag([&](auto o) { return ext_->SelectByID2(none.s, kind.s, 0, 0, 0.01, F, 0, nullptr, 0, o); });
+       }},
+      {"Extension.GetLastFeatureAdded",
+       [&] { return WithObject<sim::IFeature>([&](auto o) { return ext_->GetLastFeatureAdded(o); }); }},
+      {"Extension.SetUserPreferenceToggle",
+       [&] { return WithFlag([&](auto o) { return ext_->SetUserPreferenceToggle(1, 0, T, o); }); }},
+      {"Extension.GetMassProperties",
+       [&] {
+         int32_t status = 7;
+         Answer a = WithArray([&](auto o) { return ext_->GetMassProperties(1, &status, o); });
+         a.cleared = a.cleared && status == 0;
+         return a;
+       }},
+      {"SketchManager.AddToDB", [&] { return Plain([&] { return sketch_->SetAddToDB(T); }); }},
+      {"SketchManager.InsertSketch", [&] { return Plain([&] { return sketch_->InsertSketch(T); }); }},
+      {"SketchManager.CreateLine",
+       [&] { return WithObject<pc::IDispatch>([&](auto o) { return sketch_->CreateLine(0, 0, 0, 1, 0, 0, o); }); }},
+      {"SketchManager.CreateArc",
+       [&] {
+         return WithObject<pc::IDispatch>([&](auto o) { return sketch_->CreateArc(0, 0, 0, 1, 0, 0, 0, 1, 0, 1, o); });
+       }},
+      {"SketchManager.CreateCircleByRadius",
+       [&] { return WithObject<pc::IDispatch>([&](auto o) { return sketch_->CreateCircleByRadius(0, 0, 0, 1, o); }); }},
+      {"SketchManager.CreateEllipse",
+       [&] {
+         return WithObject<pc::IDispatch>([&](auto o) { return sketch_->CreateEllipse(0, 0, 0, 2, 0, 0, 0, 1, 0, o); });
+       }},
+      {"SketchManager.CreateEllipticalArc",
+       [&] {
+         return WithObject<pc::IDispatch>([&](auto o) {
+           return sketch_->CreateEllipticalArc(0, 0, 0, 2, 0, 0, 0, 1, 0, 2, 0, 0, 0, 1, 0, 1, o);
+         });
+       }},
+      {"SketchManager.CreateSplineByParameters",
+       [&] {
+         return WithObject<pc::IDispatch>([&](auto o) { return sketch_->CreateSplineByParameters(empty, o); });
+       }},
+      {"SketchManager.CreatePoint",
+       [&] { return WithObject<pc::IDispatch>([&](auto o) { return sketch_->CreatePoint(0, 0, 0, o); }); }},
+      {"SketchManager.SketchUseEdge", [&] { return WithFlag([&](auto o) { return sketch_->SketchUseEdge(F, o); }); }},
+      {"FeatureManager.GetFeatureCount",
+       [&] { return WithCount([&](auto o) { return features_->GetFeatureCount(F, o); }); }},
+      {"FeatureManager.GetFeatures", [&] { return WithArray([&](auto o) { return features_->GetFeatures(F, o); }); }},
+      {"FeatureManager.FeatureExtrusion",
+       [&] {
+         return WithObject<sim::IFeature>([&](F1 o) {
+           return features_->FeatureExtrusion(T, F, F, 0, 0, 0.01, 0, F, F, F, F, 0, 0, F, F, F, F, T, T, T, 0, 0.0,
+                                              F, o);
+         });
+       }},
+      {"FeatureManager.FeatureCut",
+       [&] {
+         return WithObject<sim::IFeature>([&](F1 o) {
+           return features_->FeatureCut(T, F, F, 0, 0, 0.01, 0, F, F, F, F, 0, 0, F, F, F, F, F, T, T, o);
+         });
+       }},
+      {"FeatureManager.FeatureCutWithStart",
+       [&] {
+         return WithObject<sim::IFeature>([&](F1 o) {
+           return features_->FeatureCutWithStart(T, F, F, 0, 0, 0.01, 0, F, F, F, F, 0, 0, F, F, F, F, F, T, T, F, F,
+                                                 F, 0, 0.0, F, o);
+         });
+       }},
+      {"FeatureManager.FeatureRevolve",
+       [&] {
+         return WithObject<sim::IFeature>(
+             [&](F1 o) { return features_->FeatureRevolve(kPi, F, 0, 0, 0, T, T, T, o); });
+       }},
+      {"FeatureManager.FeatureRevolveCut",
+       [&] {
+         return WithObject<sim::IFeature>([&](F1 o) { return features_->FeatureRevolveCut(kPi, F, 0, 0, 0, T, T, o); });
+       }},
+      {"FeatureManager.InsertProtrusionSwept",
+       [&] {
+         return WithObject<sim::IFeature>([&](F1 o) {
+           return features_->InsertProtrusionSwept(F, F, 0, F, F, 0, 0, F, 0.0, 0.0, 0, 0, T, T, T, 0.0, F, o);
+         });
+       }},
+      {"FeatureManager.InsertCutSwept",
+       [&] {
+         return WithObject<sim::IFeature>([&](F1 o) {
+           return features_->InsertCutSwept(F, F, 0, F, F, 0, 0, F, 0.0, 0.0, 0, 0, T, T, 0.0, F, o);
+         });
+       }},
+      {"FeatureManager.InsertProtrusionBlend",
+       [&] {
+         return WithObject<sim::IFeature>([&](F1 o) {
+           return features_->InsertProtrusionBlend(F, F, F, 1.0, 0, 0, 0, 0, F, F, F, 0, 0, 0, T, T, T, o);
+         });
+       }},
+      {"FeatureManager.InsertCutBlend",
+       [&] {
+         return WithObject<sim::IFeature>(
+             [&](F1 o) { return features_->InsertCutBlend(F, F, F, 1.0, 0, 0, F, 0, 0, 0, T, T, o); });
+       }},
+      {"FeatureManager.FeatureFillet",
+       [&] {
+         return WithObject<sim::IFeature>(
+             [&](F1 o) { return features_->FeatureFillet(195, 0.001, 0, 0, empty, empty, empty, o); });
+       }},
+      {"FeatureManager.InsertFeatureChamfer",
+       [&] {
+         return WithObject<sim::IFeature>(
+             [&](F1 o) { return features_->InsertFeatureChamfer(4, 1, 0.001, 0.7, 0, 0, 0, 0, o); });
+       }},
+      {"FeatureManager.InsertWrapFeature",
+       [&] { return WithObject<sim::IFeature>([&](F1 o) { return features_->InsertWrapFeature(1, 0.001, F, o); }); }},
+      {"FeatureManager.FeatureCircularPattern",
+       [&] {
+         return WithObject<sim::IFeature>(
+             [&](F1 o) { return features_->FeatureCircularPattern(2, kPi, F, none.s, F, o); });
+       }},
+      {"FeatureManager.FeatureLinearPattern",
+       [&] {
+         return WithObject<sim::IFeature>(
+             [&](F1 o) { return features_->FeatureLinearPattern(2, 0.01, 1, 0, F, F, none.s, none.s, F, o); });
+       }},
+      {"FeatureManager.InsertMirrorFeature",
+       [&] { return WithObject<sim::IFeature>([&](F1 o) { return features_->InsertMirrorFeature(F, F, F, F, o); }); }},
+      {"FeatureManager.InsertMoveCopyBody",
+       [&] {
+         return WithObject<sim::IFeature>(
+             [&](F1 o) { return features_->InsertMoveCopyBody(1, 0, 0, 0.01, 0, 0, 0, 0, 0, 0, F, 1, o); });
+       }},
+      {"FeatureManager.InsertCombineFeature",
+       [&] {
+         return WithObject<sim::IFeature>([&](F1 o) { return features_->InsertCombineFeature(15901, nullptr, empty, o); });
+       }},
+      {"FeatureManager.StartVariablePitchHelix",
+       [&] { return WithFlag([&](auto o) { return features_->StartVariablePitchHelix(F, F, 0, 0, o); }); }},
+      {"FeatureManager.AddVariablePitchHelixRow",
+       [&] { return WithFlag([&](auto o) { return features_->AddVariablePitchHelixRow(0, 0.01, 0.002, o); }); }},
+      {"FeatureManager.EndVariablePitchHelix",
+       [&] { return WithObject<sim::IFeature>([&](F1 o) { return features_->EndVariablePitchHelix(o); }); }},
+      {"SelectionMgr.GetSelectedObjectCount2",
+       [&] { return WithCount([&](auto o) { return selection_->GetSelectedObjectCount2(-1, o); }); }},
+      {"SelectionMgr.GetSelectedObject6",
+       [&] { return WithObject<pc::IDispatch>([&](auto o) { return selection_->GetSelectedObject6(1, -1, o); }); }},
+      {"SelectionMgr.SetSelectedObjectMark",
+       [&] { return WithFlag([&](auto o) { return selection_->SetSelectedObjectMark(1, 1, 0, o); }); }},
+      {"Feature.SetName", [&] { return Plain([&] { return boss->SetName(renamed.s); }); }},
+      {"Feature.Select2", [&] { return WithFlag([&](auto o) { return boss->Select2(F, 0, o); }); }},
+      {"Feature.SetMaterialPropertyValues",
+       [&] { return Plain([&] { return boss->SetMaterialPropertyValues(colour, 0, empty); }); }},
+      {"Feature.SetSuppressed", [&] { return WithFlag([&](auto o) { return sketch->SetSuppressed(T, o); }); }},
+      {"SketchEntity.Select2", [&] { return WithFlag([&](auto o) { return entity->Select2(F, 0, o); }); }},
+      {"Body.Select", [&] { return WithFlag([&](auto o) { return body->Select2(F, 0, o); }); }},
+      {"Body.SetMaterialPropertyValues",
+       [&] { return Plain([&] { return body->SetMaterialPropertyValues(colour, 0, empty); }); }},
+      {"Face.Select", [&] { return WithFlag([&](auto o) { return face.as<sim::IEntity>()->Select2(F, 0, o); }); }},
+      {"Edge.Select", [&] { return WithFlag([&](auto o) { return edge.as<sim::IEntity>()->Select2(F, 0, o); }); }},
+      {"Vertex.Select", [&] { return WithFlag([&](auto o) { return vertex.as<sim::IEntity>()->Select2(F, 0, o); }); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.member);
+    model_->clearCalls();
+    model_->failKernel(row.member, 1);
+    const Answer answer = row.call();
+    model_->clearFailures();
+    EXPECT_EQ(answer.hr, pc::E_FAIL);
+    EXPECT_TRUE(answer.cleared);
+    // The call was logged, and failed.
+    const auto calls = model_->calls();
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
+                            [&](const std::string& c) { return c.rfind(row.member, 0) == 0; }));
+  }
+  // The part is as it was and goes on being modelled.
+  EXPECT_NEAR(Volume(), plate, 1e-12);
+  Sketch(L"Front Plane", [](sim::ISketchManager* s) { Rectangle(s, 0.02, 0.02, 0.03, 0.03); });
+  ASSERT_TRUE(Extrude(T, F, sim::kEndBlind, 0, 0.010, 0));
+  EXPECT_NEAR(Volume(), plate * 1.25, 1e-12);
 }
 
 // The tooth space of a spur gear of module 0.01 mm (20 teeth), as the model
