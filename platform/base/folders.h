@@ -7,6 +7,7 @@
 // except the application-data ones, which the system creates itself.
 #pragma once
 #include <string>
+#include <string_view>
 #include "platform/base/platformbase_export.h"
 
 namespace platform::base {
@@ -15,6 +16,16 @@ PLATFORMBASE_API std::wstring appDataFolder();
 PLATFORMBASE_API std::wstring commonAppDataFolder();
 PLATFORMBASE_API std::wstring tempFolder();          // ends without '\'
 PLATFORMBASE_API std::string runtimeFolderHost();    // host path, created (0700) on first use
+
+// The system's own folder `below` the application-data folder (Windows form,
+// "Vantor Apps\Cache"), made when missing: the application-data folder with
+// its parents as any folder, the levels below it mode 0700, since what the
+// system keeps there (plain working copies of encrypted files among it) is
+// this user's alone. When the folder itself is there already, this user's and
+// open to others (made by an earlier version), it is closed to them; a link
+// or another user's folder is left as it is. The folder's path, without a
+// trailing '\'.
+PLATFORMBASE_API std::wstring appDataSubfolder(std::wstring_view below);
 
 // Test hook: overrides for this process (empty string restores the default).
 PLATFORMBASE_API void setFolderOverride(const char* envName, const std::string& hostPath);
