@@ -185,13 +185,13 @@ TEST(XmlFile, ANodeBoundRefusesBeforeTheParserRuns) {
 
 // Memory that runs out while a file is parsed refuses the file: the process
 // goes on (it used to end in an uncaught allocation failure). The child that
-// loads it has 256 MiB of address space beyond what it holds already, and the
+// loads it has 128 MiB of address space beyond what it holds already, and the
 // file's empty elements would take gigabytes.
 TEST(XmlFile, MemoryThatRunsOutWhileParsingRefusesTheFile) {
   if (!kvxtest::kAddressLimitWorks) GTEST_SKIP() << "an address-space limit does not hold under the sanitizer";
   kvxtest::TempDir dir;
   const std::filesystem::path at = dir.path() / "job.xml";
-  std::ofstream(at, std::ios::binary) << "<r>" << repeat("<a/>", 16 << 20) << "</r>";
+  std::ofstream(at, std::ios::binary) << "<r>" << repeat("<a/>", 8 << 20) << "</r>";
   std::ifstream statm("/proc/self/statm");
   uint64_t pages = 0;
   statm >> pages;
@@ -202,7 +202,7 @@ TEST(XmlFile, MemoryThatRunsOutWhileParsingRefusesTheFile) {
         const XmlStatus status = pb::loadXmlFile(document, pb::toWide(at.string()));
         return status == XmlStatus::OutOfMemory && !document.RootElement() ? 0 : 1 + static_cast<int>(status);
       },
-      held + (uint64_t(256) << 20), 120000);
+      held + (uint64_t(128) << 20), 120000);
   ASSERT_TRUE(code.has_value()) << "still loading after 2 minutes";
   EXPECT_EQ(0, *code) << "1 + the status when it was not refused for memory; 134: aborted";
 }
