@@ -18,8 +18,9 @@
 //   - every plain copy is this user's alone: the decryption writes it 0600
 //     (cipherold), the writers of plain copies write them 0600 (SaveXmlFile,
 //     xml_text.h), and the cache folder is this user's (cad_folders.h);
-//   - a copy whose process was killed while it used it stays in the cache
-//     folder until RemoveLeftWorkingCopies, which every insertion calls first.
+//   - a copy whose process was killed while it used it (and an edited copy
+//     kept after a failed encryption) stays in the cache folder until
+//     RemoveLeftWorkingCopies, which every insertion calls first.
 //     A working copy holds the cache folder locked shared while it lives, so
 //     that the removal never takes a copy that is in use.
 #pragma once
