@@ -179,7 +179,8 @@ TEST(XmlFile, ANodeBoundRefusesBeforeTheParserRuns) {
     EXPECT_EQ(XmlStatus::Ok, pb::loadXmlFile(document, path, TIXML_ENCODING_UNKNOWN, {1024, c.nodes}));
     EXPECT_EQ(XmlStatus::TooManyNodes, pb::loadXmlFile(document, path, TIXML_ENCODING_UNKNOWN, {1024, c.nodes - 1}));
     EXPECT_EQ(nullptr, document.RootElement());
-    EXPECT_EQ(XmlStatus::Unreadable, pb::loadXmlFile(document, path, TIXML_ENCODING_UNKNOWN, {c.text.size() - 1, c.nodes}));
+    EXPECT_EQ(XmlStatus::Unreadable,
+              pb::loadXmlFile(document, path, TIXML_ENCODING_UNKNOWN, {c.text.size() - 1, c.nodes}));
   }
 }
 
