@@ -397,12 +397,14 @@ void writeEmptyElements(const std::string& host, uint64_t bytes) {
   out << piece.substr(0, left / 4 * 4) << std::string(left % 4, ' ') << "</ModelInfo>";
 }
 
+// A suite of its own: it is skipped under the sanitizer, and a skip marks
+// the whole suite.
 // A file beyond what a model holds, in bytes or in nodes, is refused before
 // the parser builds its tree: it costs neither minutes nor gigabytes, and a
 // process with 3 GiB of address space goes on (a file of empty elements just
 // under the general XML bound used to end in an uncaught allocation failure).
 // Each load runs in a child process held to that address space.
-TEST(XMLParser, ModelFilesBeyondWhatAModelHoldsAreRefusedWithoutAbort) {
+TEST(XMLParserUnderAddressLimit, ModelFilesBeyondWhatAModelHoldsAreRefusedWithoutAbort) {
   if (!kvxtest::kAddressLimitWorks) GTEST_SKIP() << "an address-space limit does not hold under the sanitizer";
   kvxtest::TempDir dir;
   struct Case {

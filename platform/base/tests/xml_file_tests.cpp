@@ -184,11 +184,13 @@ TEST(XmlFile, ANodeBoundRefusesBeforeTheParserRuns) {
   }
 }
 
+// A suite of its own: it is skipped under the sanitizer, and a skip marks
+// the whole suite.
 // Memory that runs out while a file is parsed refuses the file: the process
 // goes on (it used to end in an uncaught allocation failure). The child that
 // loads it has 128 MiB of address space beyond what it holds already, and the
 // file's empty elements would take gigabytes.
-TEST(XmlFile, MemoryThatRunsOutWhileParsingRefusesTheFile) {
+TEST(XmlFileUnderAddressLimit, MemoryThatRunsOutWhileParsingRefusesTheFile) {
   if (!kvxtest::kAddressLimitWorks) GTEST_SKIP() << "an address-space limit does not hold under the sanitizer";
   kvxtest::TempDir dir;
   const std::filesystem::path at = dir.path() / "job.xml";
