@@ -9,11 +9,10 @@ namespace clientcfg {
 
 namespace {
 
+// The folders hold the settings, the job and their plain copies: they are
+// made for this user alone (appDataSubfolder).
 bool ResolveFolder(std::wstring& path, const wchar_t* below) {
-  std::wstring base = pb::appDataFolder();
-  while (!base.empty() && base.back() == L'\\') base.pop_back();
-  path = base + L"\\" + below;
-  if (!pb::pathExists(path)) MakeDirTree(path);
+  path = pb::appDataSubfolder(below);
   return true;
 }
 

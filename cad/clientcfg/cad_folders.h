@@ -7,9 +7,10 @@
 
 namespace clientcfg {
 
-// The CAD settings folder, created with its parents when missing; always true.
+// The CAD settings folder, created with its parents when missing (for this
+// user alone: platform::base::appDataSubfolder); always true.
 CLIENTCFG_API bool GetCadClientCfgDir(std::wstring& path);
-// The CAD cache folder, created with its parents when missing; always true.
+// The CAD cache folder, created as the settings folder; always true.
 CLIENTCFG_API bool GetCacheDir(std::wstring& path);
 // Creates the folder and every missing parent, from the top down. A path
 // without any '\' is left alone; failed creations are not reported.

@@ -43,6 +43,10 @@ InsertRoadProfile InsertRoadProfileOf(int cadType) {
 }
 
 int InsertPreamble::Run(const InsertRoadProfile& profile, const InsertPreambleSteps& steps) {
+  // 0. Plain copies that a killed load or edit left behind go first, on
+  // every road, whichever file they were copies of.
+  RemoveLeftWorkingCopies();
+
   // 1. The job and the three paths.
   InsertJobPaths paths;
   const int loaded = steps.loadJob ? steps.loadJob(job_, paths)

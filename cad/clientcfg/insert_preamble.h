@@ -1,4 +1,5 @@
-// The steps every CAD-side insertion takes before it inserts anything: read
+// The steps every CAD-side insertion takes before it inserts anything: remove
+// the plain working copies that killed operations left (working_copy.h), read
 // the insert job, make sure the CAD's user settings exist, run the first-run
 // settings dialog once, and store the job's download path (and the file name
 // the user's naming mode gives the part) in the user settings. The drivers,

@@ -1,5 +1,6 @@
 #include "cad/clientcfg/working_copy.h"
 
+#include <string_view>
 #include <utility>
 
 #include "cad/clientcfg/ansi_text.h"
@@ -8,15 +9,39 @@
 #include "platform/base/file_guard.h"
 #include "platform/base/files.h"
 #include "platform/base/settings.h"
+#include "platform/base/text.h"
 #include "platform/base/trace.h"
 
 namespace pb = platform::base;
 
 namespace clientcfg {
 
+namespace {
+
+constexpr std::wstring_view kCopyMark = L"_UnEnc";
+
+// A name that MakeUnEncPath gives ("<title>_UnEnc"), or that the decryption's
+// writer ("<copy>.~<pid>-<hex>.tmp") or a plain file's writer
+// ("<copy>.partial-XXXXXX") gives its temporary file beside such a copy.
+bool IsCopyName(std::string_view name) {
+  const std::string mark = pb::wideToUtf8(kCopyMark);
+  const size_t at = name.rfind(mark);
+  if (at == std::string_view::npos || at == 0) return false;
+  const std::string_view rest = name.substr(at + mark.size());
+  const auto startsWith = [&](std::string_view head) { return rest.substr(0, head.size()) == head; };
+  return rest.empty() || (startsWith(".~") && rest.size() > 6 && rest.substr(rest.size() - 4) == ".tmp") ||
+         (startsWith(".partial-") && rest.size() == 15);
+}
+
+}  // namespace
+
 WorkingCopy::WorkingCopy(std::wstring encryptedPath) : encryptedPath_(std::move(encryptedPath)) {
   MakeUnEncPath(copyPath_, encryptedPath_);
   ansiValid_ = AnsiPathOf(copyPath_, ansiPath_);
+  // The removal of left copies holds the folder only for the few moments it
+  // takes, so the lock is had at once. Without it (a cache folder that is
+  // missing or a link, which PlaceIsSound refuses) nothing is held.
+  inUse_ = std::make_unique<pb::FolderLock>(pb::folderOf(copyPath_), false, 2000);
 }
 
 WorkingCopy::~WorkingCopy() {
@@ -92,6 +117,16 @@ bool CreateEncryptedFile(const std::wstring& encryptedPath, const PlainFileOpera
   if (!copy.ansiPath() || !copy.PlaceIsSound()) return false;
   if (!write(copy.ansiPath())) return false;
   return copy.Encrypt() == 0;
+}
+
+int RemoveLeftWorkingCopies() {
+  std::wstring cache;
+  GetCacheDir(cache);
+  // Nothing is done through a link that another user planted (PlaceIsSound).
+  if (!pb::linkOnTheWay(cache).empty()) return 0;
+  const pb::FolderLock all(cache, true, 0);
+  if (!all.held()) return 0;
+  return pb::removeOwnFiles(cache, IsCopyName, "an operation on an encrypted file");
 }
 
 }  // namespace clientcfg

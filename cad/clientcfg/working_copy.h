@@ -14,11 +14,21 @@
 //   - the decryption writes into a file without a name until it is done (see
 //     cipherold's ReplacingWriter), so a process killed meanwhile leaves no
 //     plain text, and what older or interrupted writers left beside the copy
-//     is removed once their process has ended.
+//     is removed once their process has ended;
+//   - every plain copy is this user's alone: the decryption writes it 0600
+//     (cipherold), the writers of plain copies write them 0600 (SaveXmlFile,
+//     xml_text.h), and the cache folder is this user's (cad_folders.h);
+//   - a copy whose process was killed while it used it (and an edited copy
+//     kept after a failed encryption) stays in the cache folder until
+//     RemoveLeftWorkingCopies, which every insertion calls first.
+//     A working copy holds the cache folder locked shared while it lives, so
+//     that the removal never takes a copy that is in use.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include "cad/clientcfg/clientcfg_export.h"
+#include "platform/base/file_guard.h"
 
 namespace clientcfg {
 
@@ -58,7 +68,15 @@ class CLIENTCFG_API WorkingCopy {
   bool ansiValid_ = false;
   bool keep_ = false;
   bool refused_ = false;  // the place was refused: nothing is touched there
+  std::unique_ptr<platform::base::FolderLock> inUse_;  // the cache folder, held shared
 };
+
+// Removes the plain working copies that operations killed meanwhile left in
+// the cache folder ("<name>_UnEnc", and their writers' temporary files): this
+// user's regular files of those names, when no working copy of this user is
+// alive in any process (the cache folder is locked exclusively, without
+// waiting; when it is held nothing is removed). The number removed.
+CLIENTCFG_API int RemoveLeftWorkingCopies();
 
 using PlainFileOperation = std::function<bool(const char* plainPath)>;
 

@@ -70,7 +70,7 @@ bool SaveXmlFile(const TiXmlDocument& document, const char* ansiPath) {
   if (!ansiPath || !*ansiPath) return false;
   TiXmlPrinter printer;
   document.Accept(&printer);
-  return pb::writeFileAtomically(pb::gbkToWide(ansiPath), printer.Str());
+  return pb::writePrivateFileAtomically(pb::gbkToWide(ansiPath), printer.Str());
 }
 
 bool AnsiFileExists(const char* ansiPath) {

@@ -35,7 +35,9 @@ CLIENTCFG_API TiXmlElement* FirstElementNamed(TiXmlNode* parent, const char* nam
 CLIENTCFG_API bool LoadXmlFile(TiXmlDocument& document, const char* ansiPath);
 CLIENTCFG_API bool LoadXmlFile(TiXmlDocument& document, const std::wstring& path);
 // Saves the document at a narrow path, through a temporary file beside it
-// that replaces the file only when it was written in full.
+// that replaces the file only when it was written in full. What is saved here
+// is the plain working copy of an encrypted file (working_copy.h): the file is
+// this user's alone (0600).
 CLIENTCFG_API bool SaveXmlFile(const TiXmlDocument& document, const char* ansiPath);
 // Whether a file (not a folder) exists at a narrow path.
 CLIENTCFG_API bool AnsiFileExists(const char* ansiPath);

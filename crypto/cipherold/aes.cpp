@@ -63,7 +63,8 @@ bool runFile(const char* source, const char* destination, const char* password, 
   if (!in) return false;
   const int64_t size = cipherold::sizeOf(in.get());
   if (size < 0) return false;
-  cipherold::ReplacingWriter out(destination);
+  cipherold::ReplacingWriter out(destination, encrypt ? cipherold::ReplacingWriter::Contents::Any
+                                                     : cipherold::ReplacingWriter::Contents::PlainText);
   if (!out.open()) return false;
   AES aes;
   keyFromPassword(password, aes);

@@ -150,7 +150,8 @@ bool runFile(const char* source, const char* destination, const char* keyText, u
   }
   const int64_t size = cipherold::sizeOf(in.get());
   if (size < 0) return false;
-  cipherold::ReplacingWriter out(destination);
+  cipherold::ReplacingWriter out(destination, decrypt ? cipherold::ReplacingWriter::Contents::PlainText
+                                                     : cipherold::ReplacingWriter::Contents::Any);
   if (!out.open()) return false;
   unsigned char key[8];
   keyFromText(keyText, key);

@@ -35,8 +35,8 @@ bool readExactly(FILE* file, void* buffer, size_t bytes) {
   return bytes == 0 || std::fread(buffer, 1, bytes, file) == bytes;
 }
 
-ReplacingWriter::ReplacingWriter(const char* ansiDestination)
-    : m_destination(pb::gbkToWide(ansiDestination)) {}
+ReplacingWriter::ReplacingWriter(const char* ansiDestination, Contents contents)
+    : m_destination(pb::gbkToWide(ansiDestination)), m_mode(contents == Contents::PlainText ? 0600 : 0666) {}
 
 ReplacingWriter::~ReplacingWriter() { discard(); }
 
@@ -78,8 +78,8 @@ int writerOfTemporary(std::string_view rest) {
 // The bytes go to a file without a name in the destination's folder
 // (O_TMPFILE), which a killed process leaves nowhere; it gets a name only
 // when it is complete, at commit. On a file system without such files, the
-// temporary file is named at once, made new ("x": never an existing file,
-// never through a link planted at its name). Either way, what writers killed
+// temporary file is named at once, made new (never an existing file, never
+// through a link planted at its name). Either way, what writers killed
 // before their commit left beside the destination goes first, once their
 // process has ended: it may be plain text.
 bool ReplacingWriter::open() {
@@ -88,7 +88,7 @@ bool ReplacingWriter::open() {
   const std::string host = pb::toHostPath(m_destination);
   const size_t slash = host.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string(".") : host.substr(0, slash == 0 ? 1 : slash);
-  const int fd = host.empty() ? -1 : ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  const int fd = host.empty() ? -1 : ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, m_mode);
   if (fd >= 0) {
     m_file = ::fdopen(fd, "wb");
     if (m_file) return true;
@@ -96,8 +96,15 @@ bool ReplacingWriter::open() {
   }
   for (int attempt = 0; attempt < 8 && !m_file; ++attempt) {
     m_temporary = newTemporaryName(m_destination);
-    m_file = pb::openFile(m_temporary, "wbx");
-    if (!m_file && errno != EEXIST) break;
+    const std::string named = pb::toHostPath(m_temporary);
+    const int made =
+        named.empty() ? -1 : ::open(named.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, m_mode);
+    if (made < 0 && errno != EEXIST) break;
+    if (made >= 0 && !(m_file = ::fdopen(made, "wb"))) {
+      ::close(made);
+      pb::deleteFile(m_temporary);
+      break;
+    }
   }
   if (!m_file) m_temporary.clear();
   return m_file != nullptr;

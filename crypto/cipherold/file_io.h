@@ -27,10 +27,13 @@ bool readExactly(FILE* file, void* buffer, size_t bytes);
 // operation never leaves a half-written file, and a source that is also the
 // destination is read whole before it is replaced. A writer destroyed
 // without commit() removes its temporary file; open() removes those of
-// writers whose process has ended.
+// writers whose process has ended. The output of a decryption is plain text:
+// its file is made for this user alone (0600) from its first byte; any
+// other file gets the usual mode (0666 less the umask).
 class ReplacingWriter {
  public:
-  explicit ReplacingWriter(const char* ansiDestination);
+  enum class Contents { Any, PlainText };
+  explicit ReplacingWriter(const char* ansiDestination, Contents contents = Contents::Any);
   ~ReplacingWriter();
   ReplacingWriter(const ReplacingWriter&) = delete;
   ReplacingWriter& operator=(const ReplacingWriter&) = delete;
@@ -50,6 +53,7 @@ class ReplacingWriter {
   std::wstring m_destination;
   std::wstring m_temporary;
   FILE* m_file = nullptr;
+  unsigned m_mode;  // of the new file, before the umask
   bool m_ok = true;
 };
 

@@ -216,7 +216,7 @@ int MyAES::decFileA(const char* source, const char* destination, const char* pas
   const long long size = cipherold::sizeOf(in.get());
   if (size < 0) return -1;
   if (size < 25 || std::fseek(in.get(), 25, SEEK_SET) != 0) return 7;
-  cipherold::ReplacingWriter out(destination);
+  cipherold::ReplacingWriter out(destination, cipherold::ReplacingWriter::Contents::PlainText);
   if (!out.open()) return -1;
   makeKeyText(password);
   const int result = decryptBody(in.get(), size - 25, out.file());

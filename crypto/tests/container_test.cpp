@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "crypto/cipherold/aes.h"
+#include "crypto/cipherold/des.h"
 #include "crypto/cipherold/exports.h"
 #include "crypto/cipherold/md5.h"
 #include "crypto/cipherold/myaes.h"
@@ -304,6 +305,44 @@ TEST_F(Container, ADecryptionKilledHalfWayLeavesNoPlainText) {
   EXPECT_TRUE(readHostFile(host("job_UnEnc")) == plain);
   EXPECT_FALSE(fs::exists(host(left)));
   for (const std::string& name : kept) EXPECT_TRUE(fs::exists(host(name))) << name;
+}
+
+// The plain text that a decryption writes is this user's alone (0600) from
+// its first byte, under any umask and over a destination of any mode; what an
+// encryption writes keeps the usual mode (0666 less the umask).
+TEST_F(Container, DecryptedFilesAreThisUsersAlone) {
+  const mode_t umask = ::umask(022);
+  writeHostFile(host("plain.bin"), randomBytes(1000, 9));
+  struct Case {
+    const char* what;
+    std::function<bool()> encrypt, decrypt;
+  } cases[] = {
+      {"MyAES", [&] { return aes.encFileA(win("plain.bin").c_str(), win("box").c_str(), kPassword) == 0; },
+       [&] { return aes.decFileA(win("box").c_str(), win("back").c_str(), kPassword) == 0; }},
+      {"exported encFile/decFile", [] { return encFile(L"T:\\plain.bin", L"T:\\box") == 0; },
+       [] { return decFile(L"T:\\box", L"T:\\back") == 0; }},
+      {"aes_ file functions", [] { return aes_encode_file("T:\\plain.bin", "T:\\box", "password"); },
+       [] { return aes_decode_file("T:\\box", "T:\\back", "password"); }},
+      {"des_ file functions", [] { return des_encode_file("T:\\plain.bin", "T:\\box", "keytext1", 0); },
+       [] { return des_decode_file("T:\\box", "T:\\back", "keytext1", 0); }},
+  };
+  const auto modeOf = [&](const char* name) {
+    struct stat st {};
+    return ::stat(host(name).c_str(), &st) == 0 ? st.st_mode & 07777 : 07777u;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeHostFile(host("back"), Bytes{'o', 'l', 'd'});
+    ::chmod(host("back").c_str(), 0644);
+    ASSERT_TRUE(c.encrypt());
+    EXPECT_EQ(modeOf("box"), 0644u);
+    ASSERT_TRUE(c.decrypt());
+    EXPECT_TRUE(readHostFile(host("back")) == readHostFile(host("plain.bin")));
+    EXPECT_EQ(modeOf("back"), 0600u);
+    fs::remove(host("box"));
+    fs::remove(host("back"));
+  }
+  ::umask(umask);
 }
 
 TEST_F(Container, WideFormsAndChinesePaths) {

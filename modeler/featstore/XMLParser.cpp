@@ -69,9 +69,11 @@ bool XMLParser::open(const char* path) {
   // no rows and columns (tab size 0), which saves it a tenth of its time.
   m_pDoc->SetTabSize(0);
   // Automatic detection: a file declared "gb2312" is read in the legacy
-  // encoding, which keeps its GBK bytes as they are.
-  const bool ok = platform::base::loadXmlFile(*m_pDoc, platform::base::toWide(path),
-                                              TIXML_ENCODING_UNKNOWN) == platform::base::XmlStatus::Ok;
+  // encoding, which keeps its GBK bytes as they are. A file beyond what a
+  // model holds is refused before it is parsed.
+  const platform::base::XmlFileBounds bounds{kMaxModelFileBytes, kMaxModelNodes};
+  const bool ok = platform::base::loadXmlFile(*m_pDoc, platform::base::toWide(path), TIXML_ENCODING_UNKNOWN,
+                                              bounds) == platform::base::XmlStatus::Ok;
   if (!ok) m_pDoc->Clear();
   m_pRoot = m_pDoc->RootElement();
   return ok;

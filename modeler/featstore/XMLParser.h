@@ -8,6 +8,7 @@
 // cannot be read, which keeps its previous value. Writers append a new element
 // under the parent and return false only for a null parent.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,14 @@ class FEATSTORE_API XMLParser {
  public:
   // Texts read into caller buffers hold at most 259 characters.
   static constexpr int kTextBufferSize = 260;
+  // The largest model file that open() reads, and the most nodes (elements,
+  // attributes, comments) it may hold. Model files are kilobytes (the largest
+  // in the tree, 25 KB, has 433 elements; the benchmark's model of 2000
+  // features, 7.4 MB, has 141,232); the parser's tree takes a few hundred
+  // bytes a node, so a file of empty elements up to the general XML bound
+  // would take gigabytes.
+  static constexpr uint64_t kMaxModelFileBytes = uint64_t(16) << 20;
+  static constexpr uint64_t kMaxModelNodes = 1000000;
 
   std::vector<KVXParamValue> m_paramValues;  // the loaded file's parameters
   char m_szFormat[10];                       // printf format of doubles

@@ -2,13 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "modeler/modelpanel/GetXmlFileDlg.h"
 #include "modeler/modelpanel/resource.h"
+#include "platform/base/file_guard.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
@@ -91,19 +92,28 @@ std::wstring DimensionMapPathOf(const std::wstring& partPath) {
 }
 
 bool ReadDimensionMapFile(const std::wstring& mapPath, DimensionTable& table) {
-  std::ifstream in(pb::toHostPath(mapPath), std::ios::binary);
-  if (!in) return false;
+  // Read whole through the bounded reader: a FIFO, a device or a file larger
+  // than any map is refused at once, never waited on or read to its end.
+  std::string bytes;
+  if (!pb::readFile(mapPath, bytes, kMaxDimensionMapBytes)) return false;
   // Lines without their line ends, as a text-mode read gives them; a line
   // past the end reads as empty.
-  auto next = [&in]() {
-    std::string line;
-    if (!std::getline(in, line)) return std::string();
+  size_t at = 0;
+  auto getLine = [&](std::string& line) {
+    if (at >= bytes.size()) return false;
+    const size_t end = std::min(bytes.find('\n', at), bytes.size());
+    line.assign(bytes, at, end - at);
+    at = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+  };
+  auto next = [&]() {
+    std::string line;
+    getLine(line);
     return line;
   };
   std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  while (getLine(line)) {
     if (line != ";") continue;
     const std::string parameter = next();
     const std::string dimension = next();

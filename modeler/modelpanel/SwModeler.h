@@ -4,6 +4,7 @@
 // by name (build-and-compare, batch build, toolbar state), and the sink of
 // the application's events.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -44,8 +45,12 @@ std::wstring VolumeMessage(double sourceVolume, double builtVolume);
 // ".SLDPRT" (any case, at the end only) replaced by ".txt"; empty when the
 // path has no such extension.
 std::wstring DimensionMapPathOf(const std::wstring& partPath);
+// The largest dimension map that is read: a map names each parameter of a
+// part and the dimension it drives, a few dozen bytes a parameter.
+inline constexpr uint64_t kMaxDimensionMapBytes = uint64_t(1) << 20;
 // Reads a dimension map file into the table (later entries for a parameter
-// replace earlier ones); false when the file cannot be opened.
+// replace earlier ones); false when the file cannot be read: also when it is
+// no regular file (a FIFO, a device) or larger than kMaxDimensionMapBytes.
 bool ReadDimensionMapFile(const std::wstring& mapPath, DimensionTable& table);
 // The leading decimal number of a revision text ("18.1.0" gives 18).
 long MajorRevisionOf(const std::string& revision);

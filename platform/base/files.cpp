@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -21,9 +23,11 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/base/process.h"
+#include "platform/base/clock.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
 
@@ -744,21 +748,16 @@ constexpr std::string_view kPartialMark = ".partial-";
 
 namespace {
 
-// Removes this user's regular files (never a link or a folder) beside `path`
-// whose names are the file's name and a rest that `left` takes for a
-// leftover; each removal traced with `by`. The number removed.
-int removeLeft(std::wstring_view path, const std::function<bool(std::string_view rest)>& left, const char* by) {
-  const std::string host = toHostPath(path);
-  const size_t slash = host.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string(".") : host.substr(0, slash == 0 ? 1 : slash);
-  const std::string name = host.substr(slash == std::string::npos ? 0 : slash + 1);
-  DIR* dir = host.empty() ? nullptr : ::opendir(folder.c_str());
+// Removes this user's regular files (never a link or a folder) in the host
+// folder whose names `chosen` takes; each removal traced with `by`. The
+// number removed.
+int removeOwnFilesIn(const std::string& folder, const std::function<bool(std::string_view name)>& chosen,
+                     const char* by) {
+  DIR* dir = folder.empty() ? nullptr : ::opendir(folder.c_str());
   if (!dir) return 0;
   int removed = 0;
   while (struct dirent* e = ::readdir(dir)) {
-    const std::string_view entry(e->d_name);
-    if (entry.size() <= name.size() || entry.compare(0, name.size(), name) != 0 || !left(entry.substr(name.size())))
-      continue;
+    if (!chosen(e->d_name)) continue;
     struct stat st;
     if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
         st.st_uid != ::geteuid())
@@ -772,7 +771,29 @@ int removeLeft(std::wstring_view path, const std::function<bool(std::string_view
   return removed;
 }
 
+// The same for the files beside `path` whose names are the file's name and
+// a rest that `left` takes for a leftover.
+int removeLeft(std::wstring_view path, const std::function<bool(std::string_view rest)>& left, const char* by) {
+  const std::string host = toHostPath(path);
+  if (host.empty()) return 0;
+  const size_t slash = host.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : host.substr(0, slash == 0 ? 1 : slash);
+  const std::string name = host.substr(slash == std::string::npos ? 0 : slash + 1);
+  return removeOwnFilesIn(
+      folder,
+      [&](std::string_view entry) {
+        return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
+               left(entry.substr(name.size()));
+      },
+      by);
+}
+
 }  // namespace
+
+int removeOwnFiles(std::wstring_view folder, const std::function<bool(std::string_view name)>& chosen,
+                   const char* by) {
+  return removeOwnFilesIn(toHostPath(folder), chosen, by);
+}
 
 int removeLeftPartials(std::wstring_view path) {
   return removeLeft(
@@ -810,19 +831,33 @@ int openFileItself(const std::string& host, int flags, struct stat& st, mode_t m
   return fd;
 }
 
-bool writeFileAtomically(std::wstring_view path, std::string_view bytes) {
+namespace {
+
+// The temporary file is made 0600 (mkostemp) and given its mode when it is
+// complete: `mode`, or when that is negative the target's or the usual one.
+bool writeAtomically(std::wstring_view path, std::string_view bytes, int wanted) {
   std::string host = toHostPath(path);
   if (host.empty()) return false;
   std::string temp = host + std::string(kPartialMark) + "XXXXXX";
   int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
-  mode_t mode = ::stat(host.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~processUmask());
+  mode_t mode = wanted >= 0                          ? static_cast<mode_t>(wanted)
+                : ::stat(host.c_str(), &st) == 0 ? (st.st_mode & 07777)
+                                                 : (0666 & ~processUmask());
   bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok && ::rename(temp.c_str(), host.c_str()) == 0) return true;
   ::unlink(temp.c_str());
   return false;
+}
+
+}  // namespace
+
+bool writeFileAtomically(std::wstring_view path, std::string_view bytes) { return writeAtomically(path, bytes, -1); }
+
+bool writePrivateFileAtomically(std::wstring_view path, std::string_view bytes) {
+  return writeAtomically(path, bytes, 0600);
 }
 
 bool replaceWithCopy(std::wstring_view from, std::wstring_view to, uint64_t maxBytes) {
@@ -865,6 +900,26 @@ bool replaceWithCopy(std::wstring_view from, std::wstring_view to, uint64_t maxB
   if (ok && ::rename(temp.c_str(), dst.c_str()) == 0) return true;
   ::unlink(temp.c_str());
   return false;
+}
+
+FolderLock::FolderLock(std::wstring_view folder, bool exclusive, uint32_t waitMs) {
+  const std::string host = toHostPath(folder);
+  const int fd = host.empty() ? -1 : ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  const uint32_t start = tickCount();
+  for (;;) {
+    if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) {
+      fd_ = fd;
+      return;
+    }
+    if ((errno != EWOULDBLOCK && errno != EINTR) || tickCount() - start >= waitMs) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ::close(fd);
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 FILE* openRegularFile(std::wstring_view path) {

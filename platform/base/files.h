@@ -107,6 +107,10 @@ PLATFORMBASE_API bool readFile(std::wstring_view path, std::string& bytes);
 // renames it over the target, so an interrupted write never leaves a half
 // file (replaceWithCopy names its copy the same way).
 PLATFORMBASE_API bool writeFileAtomically(std::wstring_view path, std::string_view bytes);
+// The same for contents that are this user's alone (the plain text of an
+// encrypted file): the file is 0600 from its first byte, whatever mode the
+// file it replaces had.
+PLATFORMBASE_API bool writePrivateFileAtomically(std::wstring_view path, std::string_view bytes);
 // Removes what such writes of `path` left beside it when their process was
 // killed before the rename: this user's regular files named "<name>.partial-"
 // and six letters or digits. Only for a caller that knows that no writer of

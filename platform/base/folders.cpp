@@ -203,6 +203,39 @@ std::string runtimeFolderHost() {
   return host;
 }
 
+std::wstring appDataSubfolder(std::wstring_view below) {
+  std::wstring base = appDataFolder();
+  while (!base.empty() && base.back() == L'\\') base.pop_back();
+  std::wstring folder = base + L'\\';
+  for (const wchar_t c : below) {
+    if (c == L'\\' || c == L'/') {
+      if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+    } else {
+      folder += c;
+    }
+  }
+  while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+  const std::string baseHost = toHostPath(base), host = toHostPath(folder);
+  if (baseHost.empty() || host.size() <= baseHost.size()) return folder;
+  if (!isFolder(folder)) {
+    createFolderTree(base);
+    for (size_t i = baseHost.size() + 1; i <= host.size(); ++i) {
+      if (i == host.size() || host[i] == '/') ::mkdir(host.substr(0, i).c_str(), 0700);
+    }
+  }
+  // Opened without following a link, so that only the folder itself changes.
+  const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) {
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0) {
+      if (::fchmod(fd, st.st_mode & 07700) == 0)
+        tracef("folders: %s was open to other users; it is closed to them now", host.c_str());
+    }
+    ::close(fd);
+  }
+  return folder;
+}
+
 void setFolderOverride(const char* envName, const std::string& hostPath) {
   if (!envName) return;
   {

@@ -14,6 +14,7 @@
 // user; "" when none can be had (told on stderr and in the trace).
 #pragma once
 #include <string>
+#include <string_view>
 #include "platform/base/platformbase_export.h"
 
 namespace platform::base {
@@ -30,6 +31,15 @@ PLATFORMBASE_API std::string runtimeFolderHost();    // host path, created (0700
 // link and the open folder itself is looked at, so nothing swapped in
 // between passes.
 PLATFORMBASE_API std::string privateFolderRefusal(const std::string& host);
+// The system's own folder `below` the application-data folder (Windows form,
+// "Vantor Apps\Cache"), made when missing: the application-data folder with
+// its parents as any folder, the levels below it mode 0700, since what the
+// system keeps there (plain working copies of encrypted files among it) is
+// this user's alone. When the folder itself is there already, this user's and
+// open to others (made by an earlier version), it is closed to them; a link
+// or another user's folder is left as it is. The folder's path, without a
+// trailing '\'.
+PLATFORMBASE_API std::wstring appDataSubfolder(std::wstring_view below);
 
 // Test hook: overrides for this process (empty string restores the default).
 // "runtime fallback base" is the folder that stands for /tmp in the fallback

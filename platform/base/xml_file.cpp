@@ -1,6 +1,7 @@
 #include "platform/base/xml_file.h"
 
 #include <cctype>
+#include <new>
 
 #include "platform/base/file_guard.h"
 #include "platform/base/files.h"
@@ -34,6 +35,8 @@ const char* xmlStatusText(XmlStatus status) {
     case XmlStatus::TooDeep: return "elements nested too deep";
     case XmlStatus::TooManyAttributes: return "too many attributes on one element";
     case XmlStatus::NotParsed: return "not well-formed XML";
+    case XmlStatus::TooManyNodes: return "too many elements and attributes";
+    case XmlStatus::OutOfMemory: return "too large for the memory left";
   }
   return "";
 }
@@ -43,17 +46,22 @@ const char* xmlStatusText(XmlStatus status) {
 // CDATA section to "]]>", an end tag closes one level (never below the top),
 // a start tag (a name start after '<') runs to its '>' with quoted values
 // skipped, each '=' outside quotes being one attribute, and any other node
-// ("<!", "<?", '<' and anything else) runs to the next '>'.
-XmlStatus checkXmlLimits(std::string_view text) {
+// ("<!", "<?", '<' and anything else) runs to the next '>'. Every start tag,
+// attribute, comment, CDATA section and other node counts as one node (the
+// texts between tags are at most one more a tag).
+XmlStatus checkXmlLimits(std::string_view text, uint64_t maxNodes) {
   const size_t nul = text.find('\0');
   if (nul != std::string_view::npos) text = text.substr(0, nul);
   int depth = 0;
+  uint64_t nodes = 0;
   size_t i = 0;
   const size_t n = text.size();
   while (i < n) {
     const size_t open = text.find('<', i);
     if (open == std::string_view::npos) break;
     i = open + 1;
+    const bool endTag = i < n && text[i] == '/';
+    if (!endTag && ++nodes > maxNodes) return XmlStatus::TooManyNodes;
     // Comments and CDATA are looked for only after "<!": most tags are
     // elements, and comparing each of them with both openers would cost the
     // scan as much again.
@@ -62,7 +70,7 @@ XmlStatus checkXmlLimits(std::string_view text) {
       i = skipPast(text, open + 4, "-->");
     } else if (bang && startsAt(text, open, "<![CDATA[")) {
       i = skipPast(text, open + 9, "]]>");
-    } else if (i < n && text[i] == '/') {
+    } else if (endTag) {
       if (depth > 0) --depth;
       i = skipPast(text, i, ">");
     } else if (i >= n || !startsName(static_cast<unsigned char>(text[i]))) {
@@ -78,7 +86,10 @@ XmlStatus checkXmlLimits(std::string_view text) {
           last = c;
           continue;
         }
-        if (c == '=' && ++attributes > kXmlMaxAttributes) return XmlStatus::TooManyAttributes;
+        if (c == '=') {
+          if (++attributes > kXmlMaxAttributes) return XmlStatus::TooManyAttributes;
+          if (++nodes > maxNodes) return XmlStatus::TooManyNodes;
+        }
         last = c;
         ++i;
       }
@@ -112,13 +123,22 @@ void normalizeLineEnds(std::string& text) {
 
 // Parses text, which the loader owns: it is normalised where it lies, so a
 // large file is not copied again before parsing.
-XmlStatus parseOwned(TiXmlDocument& document, std::string& text, TiXmlEncoding encoding) {
+// Memory that runs out in the parser ends the parse as a refusal. The parser
+// links a node into the tree only once its content is parsed, so what it had
+// built of the node being parsed is not freed with the document.
+XmlStatus parseOwned(TiXmlDocument& document, std::string& text, TiXmlEncoding encoding, uint64_t maxNodes) {
   document.Clear();
   document.ClearError();
   normalizeLineEnds(text);
-  const XmlStatus limits = checkXmlLimits(text);
+  const XmlStatus limits = checkXmlLimits(text, maxNodes);
   if (limits != XmlStatus::Ok) return limits;
-  document.Parse(text.c_str(), nullptr, encoding);
+  try {
+    document.Parse(text.c_str(), nullptr, encoding);
+  } catch (const std::bad_alloc&) {
+    document.Clear();
+    document.ClearError();
+    return XmlStatus::OutOfMemory;
+  }
   if (document.Error()) {
     document.Clear();
     return XmlStatus::NotParsed;
@@ -127,27 +147,37 @@ XmlStatus parseOwned(TiXmlDocument& document, std::string& text, TiXmlEncoding e
 }
 
 bool refused(XmlStatus status) {
-  return status == XmlStatus::TooDeep || status == XmlStatus::TooManyAttributes;
+  return status == XmlStatus::TooDeep || status == XmlStatus::TooManyAttributes ||
+         status == XmlStatus::TooManyNodes || status == XmlStatus::OutOfMemory;
 }
 
 }  // namespace
 
 XmlStatus parseXml(TiXmlDocument& document, std::string_view text, TiXmlEncoding encoding) {
   // The parser needs a text that ends in a NUL byte: a copy of its own.
-  std::string owned(text.substr(0, text.find('\0')));
-  const XmlStatus status = parseOwned(document, owned, encoding);
+  XmlStatus status = XmlStatus::OutOfMemory;
+  try {
+    std::string owned(text.substr(0, text.find('\0')));
+    status = parseOwned(document, owned, encoding, UINT64_MAX);
+  } catch (const std::bad_alloc&) {
+    document.Clear();
+    document.ClearError();
+  }
   if (refused(status)) tracef("XML text refused (%s)", xmlStatusText(status));
   return status;
 }
 
-XmlStatus loadXmlFile(TiXmlDocument& document, const std::wstring& path, TiXmlEncoding encoding) {
+XmlStatus loadXmlFile(TiXmlDocument& document, const std::wstring& path, TiXmlEncoding encoding,
+                      const XmlFileBounds& bounds) {
   std::string bytes;
-  if (path.empty() || !readFile(path, bytes, kXmlMaxFileBytes)) {
+  if (path.empty() || !readFile(path, bytes, bounds.maxFileBytes)) {
     document.Clear();
     document.ClearError();
     return XmlStatus::Unreadable;
   }
-  const XmlStatus status = parseOwned(document, bytes, encoding);
+  const XmlStatus status = parseOwned(document, bytes, encoding, bounds.maxNodes);
+  // The text goes before the trace, which has to allocate when memory ran out.
+  std::string().swap(bytes);
   if (refused(status))
     trace(L"XML file refused (" + toWide(xmlStatusText(status)) + L"): " + path);
   return status;

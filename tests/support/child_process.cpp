@@ -4,10 +4,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -79,6 +81,37 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
 ChildProcess::~ChildProcess() {
   kill();
   if (out_ >= 0) ::close(out_);
+}
+
+std::optional<int> runForked(const std::function<int()>& body, uint64_t addressBytes, int timeoutMs) {
+  const pid_t child = ::fork();
+  if (child < 0) return std::nullopt;
+  if (child == 0) {
+    if (addressBytes > 0) {
+      const struct rlimit limit = {addressBytes, addressBytes};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(125);
+    }
+    // An exception must not climb into the test framework's copy in this
+    // child: uncaught, as in a program, it ends the child with an abort.
+    int code = 0;
+    try {
+      code = body();
+    } catch (...) {
+      std::abort();
+    }
+    ::_exit(code);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    int status = 0;
+    if (::waitpid(child, &status, WNOHANG) == child) return exitCodeOf(status);
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 std::optional<int> ChildProcess::wait(int timeoutMs, const std::function<void()>& idle) {

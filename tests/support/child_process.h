@@ -5,6 +5,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -56,6 +57,29 @@ class ChildProcess {
   std::string buffer_;
   std::optional<int> status_;
 };
+
+// Whether an address-space limit (RLIMIT_AS) can hold a child of this
+// program: not under AddressSanitizer, whose shadow memory alone is larger.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressLimitWorks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressLimitWorks = false;
+#else
+inline constexpr bool kAddressLimitWorks = true;
+#endif
+#else
+inline constexpr bool kAddressLimitWorks = true;
+#endif
+
+// Runs `body` in a forked copy of this process whose address space is limited
+// to `addressBytes` (0: no limit), and waits up to timeoutMs for it: the value
+// `body` returned as its exit code, 128 + the signal that ended it (134 for
+// an abort, also for an exception that leaves `body`), or nullopt when it
+// still ran (it is killed then). For a test of
+// what a call does when memory runs out; call it while this process runs no
+// other thread that the body needs.
+std::optional<int> runForked(const std::function<int()>& body, uint64_t addressBytes, int timeoutMs);
 
 // Runs a shell command line to its end; its standard output, and its exit
 // status in `status`.

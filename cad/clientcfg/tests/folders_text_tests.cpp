@@ -1,7 +1,10 @@
 // Folders, working-copy names, CAD types, text conversions, the XML helpers
 // and the working-copy operations.
+#include <sys/stat.h>
+
 #include <clocale>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,6 +14,7 @@
 #include "cad/clientcfg/ansi_text.h"
 #include "cad/clientcfg/cad_folders.h"
 #include "cad/clientcfg/cad_type.h"
+#include "cad/clientcfg/user_settings.h"
 #include "cad/clientcfg/working_copy.h"
 #include "cad/clientcfg/xml_text.h"
 #include "clientcfg_test_util.h"
@@ -36,6 +40,62 @@ TEST_F(FoldersTest, SettingsAndCacheFoldersAreMadeWithTheirParents) {
   EXPECT_TRUE(GetCacheDir(cache));
   EXPECT_EQ(Root() + L"\\Vantor Apps\\Cache", cache);
   EXPECT_TRUE(pb::isFolder(cache));
+}
+
+mode_t ModeOf(const std::wstring& path) {
+  struct stat st {};
+  return ::lstat(pb::toHostPath(path).c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
+}
+
+// The settings and cache folders hold the settings, the job and their plain
+// copies: every level that the system makes is this user's alone (0700), and
+// one that an earlier version made open to others is closed to them.
+TEST_F(FoldersTest, TheSystemsFoldersAreThisUsersAlone) {
+  const mode_t umask = ::umask(022);
+  std::wstring cfg, cache;
+  GetCadClientCfgDir(cfg);
+  GetCacheDir(cache);
+  EXPECT_EQ(0700u, ModeOf(Root() + L"\\Vantor Apps"));
+  EXPECT_EQ(0700u, ModeOf(cfg));
+  EXPECT_EQ(0700u, ModeOf(cache));
+  ASSERT_EQ(0, ::chmod(pb::toHostPath(cache).c_str(), 0755));
+  ASSERT_EQ(0, ::chmod(pb::toHostPath(cfg).c_str(), 0777));
+  GetCacheDir(cache);
+  GetCadClientCfgDir(cfg);
+  EXPECT_EQ(0700u, ModeOf(cfg));
+  EXPECT_EQ(0700u, ModeOf(cache));
+  ::umask(umask);
+}
+
+// Every plain working copy is this user's alone (0600) while it lies in the
+// cache folder, whichever operation made it: a decryption, a change written
+// over it, or a new file's writer (which deletes what lies there first).
+TEST_F(FoldersTest, EveryPlainCopyIsThisUsersAlone) {
+  const mode_t umask = ::umask(022);
+  const std::wstring file = CfgDir() + L"\\CatiaUserSet.xml";
+  struct Case {
+    const char* what;
+    std::function<bool(const PlainFileOperation&)> run;
+    std::function<bool(const char*)> before;  // what the operation does to the copy first
+  } cases[] = {
+      {"a new file", [&](const PlainFileOperation& op) { return CreateEncryptedFile(file, op); },
+       [](const char* plain) { return WriteDefaultUserSet(plain, kCadCATIA); }},
+      {"a read", [&](const PlainFileOperation& op) { return ReadEncryptedFile(file, op); },
+       [](const char*) { return true; }},
+      {"a change", [&](const PlainFileOperation& op) { return ChangeEncryptedFile(file, op); },
+       [](const char* plain) { return ClearFirstRunFlag(plain, "CATIAIsFirst"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mode_t mode = 0;
+    EXPECT_TRUE(c.run([&](const char* plain) {
+      const bool done = c.before(plain);
+      mode = ModeOf(pb::gbkToWide(plain));
+      return done;
+    }));
+    EXPECT_EQ(0600u, mode);
+  }
+  ::umask(umask);
 }
 
 TEST_F(FoldersTest, TrailingBackslashesOfTheApplicationDataFolderAreDropped) {

@@ -2,6 +2,7 @@
 // settings (new, first run due, done, undecryptable), the first-run dialog
 // once, and the download path; encrypted files as the components find them.
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -215,6 +216,46 @@ TEST_F(InsertPreambleTest, EachRoadOnNewDueDoneAndUnreadableSettingsAndOnAMissin
       }
       EXPECT_EQ(0, CopiesInCache());
     }
+  }
+}
+
+// The plain copies that a killed load or edit left in the cache folder, and
+// what their killed writers left beside them, go when the next insertion
+// starts, on every road and whichever file they were copies of. Nothing else
+// there goes: other names, a folder or a link at a copy's name (and what it
+// points to). While a working copy is alive (in any process: the lock is
+// another descriptor's, as another process's would be) nothing goes.
+TEST_F(InsertPreambleTest, CopiesThatKilledOperationsLeftGoWhenTheNextInsertionStarts) {
+  namespace fs = std::filesystem;
+  const fs::path elsewhere = temp_.path() / "elsewhere.xml";
+  std::ofstream(elsewhere) << "another part's file";
+  const std::string left[] = {"IstCADInfo_UnEnc", "SwUserSet_UnEnc", "CatiaCustomBom_UnEnc",
+                              "IstCADInfo_UnEnc.~12345-0123456789abcdef.tmp", "UGUserSet_UnEnc.partial-a1B2c3"};
+  const std::string kept[] = {"notes.txt", "_UnEnc", "IstCADInfo_UnEnc.bak", "IstCADInfo_UnEncrypted",
+                              "IstCADInfo_UnEnc.partial-1", "IstCADInfo_UnEnc.~12345-0123456789abcdef"};
+  for (const int cadType : {kCadSolidWorks, kCadInventor, kCadCATIA, kCadAutoCAD, kCadProE, kCadUG, kCadCAXA}) {
+    SCOPED_TRACE(cadType);
+    fs::remove_all(temp_.path() / "appdata");
+    WriteJob();
+    const fs::path cache = pb::toHostPath(CacheDir());
+    for (const std::string& name : left) std::ofstream(cache / name) << "<CADInfo>plain</CADInfo>";
+    for (const std::string& name : kept) std::ofstream(cache / name) << "kept";
+    fs::create_directory(cache / "Folder_UnEnc");
+    std::ofstream(cache / "Folder_UnEnc" / "inside.txt") << "kept";
+    fs::create_symlink(elsewhere, cache / "Link_UnEnc");
+    {
+      WorkingCopy live(CfgDir() + L"\\SwUserSet.xml");
+      EXPECT_EQ(0, RemoveLeftWorkingCopies());
+      for (const std::string& name : left) EXPECT_TRUE(fs::exists(cache / name)) << name;
+    }
+
+    InsertPreamble preamble;
+    EXPECT_EQ(0, preamble.Run(InsertRoadProfileOf(cadType)));
+    for (const std::string& name : left) EXPECT_FALSE(fs::exists(cache / name)) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(cache / name)) << name;
+    EXPECT_TRUE(fs::exists(cache / "Folder_UnEnc" / "inside.txt"));
+    EXPECT_TRUE(fs::is_symlink(cache / "Link_UnEnc"));
+    EXPECT_TRUE(fs::exists(elsewhere));
   }
 }
 

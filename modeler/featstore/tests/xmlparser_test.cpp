@@ -2,12 +2,15 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "modeler/featstore/KVXResource.h"
+#include "tests/support/child_process.h"
 #include "tests/support/testsupport.h"
 #include "modeler/featstore/tests/featstore_test_util.h"
 #include "platform/base/text.h"
+#include "platform/base/xml_file.h"
 
 using namespace featstore_test;
 
@@ -380,6 +383,52 @@ TEST(XMLParser, OpenFailuresLeaveAnEmptyDocument) {
   EXPECT_FALSE(p.open(windowsPath(dir, "broken.xml").c_str()));
   EXPECT_EQ(p.root(), nullptr);
   EXPECT_EQ(p.location("A"), nullptr);
+}
+
+// A model file of `bytes` bytes of empty elements, the content that costs the
+// parser most: a node every four bytes, a few hundred bytes of tree each.
+void writeEmptyElements(const std::string& host, uint64_t bytes) {
+  std::ofstream out(host, std::ios::binary);
+  out << "<ModelInfo>";
+  uint64_t left = bytes - std::strlen("<ModelInfo></ModelInfo>");
+  std::string piece;
+  for (int i = 0; i < (1 << 18); ++i) piece += "<a/>";
+  for (; left >= piece.size(); left -= piece.size()) out << piece;
+  out << piece.substr(0, left / 4 * 4) << std::string(left % 4, ' ') << "</ModelInfo>";
+}
+
+// A suite of its own: it is skipped under the sanitizer, and a skip marks
+// the whole suite.
+// A file beyond what a model holds, in bytes or in nodes, is refused before
+// the parser builds its tree: it costs neither minutes nor gigabytes, and a
+// process with 3 GiB of address space goes on (a file of empty elements just
+// under the general XML bound used to end in an uncaught allocation failure).
+// Each load runs in a child process held to that address space.
+TEST(XMLParserUnderAddressLimit, ModelFilesBeyondWhatAModelHoldsAreRefusedWithoutAbort) {
+  if (!kvxtest::kAddressLimitWorks) GTEST_SKIP() << "an address-space limit does not hold under the sanitizer";
+  kvxtest::TempDir dir;
+  struct Case {
+    const char* what;
+    uint64_t bytes;
+  } cases[] = {
+      {"64 MiB of empty elements", uint64_t(64) << 20},
+      {"empty elements just under the general XML bound", platform::base::kXmlMaxFileBytes - 1},
+      {"empty elements just under the model file bound", XMLParser::kMaxModelFileBytes - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeEmptyElements(dir.str() + "/huge.xml", c.bytes);
+    const std::string path = windowsPath(dir, "huge.xml");
+    const std::optional<int> code = kvxtest::runForked(
+        [&] {
+          XMLParser p;
+          return p.open(path.c_str()) ? 1 : p.root() != nullptr ? 2 : 0;
+        },
+        uint64_t(3) << 30, 300000);
+    ASSERT_TRUE(code.has_value()) << "still loading after 5 minutes";
+    EXPECT_EQ(0, *code) << "0: refused, 1: loaded, 2: refused with a tree, 134: aborted";
+    std::remove((dir.str() + "/huge.xml").c_str());
+  }
 }
 
 TEST(XMLParser, CopiesShareTheDocumentUntilTheLastGoes) {

@@ -9,6 +9,7 @@
 #include "modeler/modelpanel/SwModeler.h"
 #include "platform/base/files.h"
 #include "platform/base/text.h"
+#include "tests/support/hostile_files.h"
 #include "tests/support/testsupport.h"
 
 using namespace modelpanel;
@@ -81,4 +82,30 @@ TEST(Rules, DimensionMapEntriesFollowTheirSemicolonLine) {
   EXPECT_EQ(table["Width"].dimension, "D2@Sketch1");
   EXPECT_EQ(table[""].dimension, "");
   EXPECT_FALSE(ReadDimensionMapFile(pb::fromHostPath(dir.str() + "/missing.txt"), table));
+}
+
+// The map is read whole through the bounded reader: a FIFO without a writer,
+// a link to /dev/zero, a folder or a sparse file far beyond any map is refused
+// at once, and the table keeps what it held.
+TEST(Rules, DimensionMapThatIsNoRegularFileWithinTheBoundIsRefusedAtOnce) {
+  kvxtest::TempDir dir;
+  const std::filesystem::path at = dir.path() / "Spring.txt";
+  for (const kvxtest::HostileFile& hostile : kvxtest::hostileFiles(uint64_t(2) << 30)) {
+    SCOPED_TRACE(hostile.what);
+    hostile.plant(at);
+    DimensionTable table{{"Length", {"D1@Sketch1", 0.0}}};
+    bool read = true;
+    EXPECT_TRUE(kvxtest::returnsAtOnce(at, [&] { read = ReadDimensionMapFile(pb::fromHostPath(at.string()), table); }));
+    EXPECT_FALSE(read);
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table["Length"].dimension, "D1@Sketch1");
+    std::filesystem::remove_all(at);
+  }
+  // A map of the bound's size is still read.
+  std::string map = ";\nLength\nD1@Sketch1\n";
+  map.resize(kMaxDimensionMapBytes, '#');
+  std::ofstream(at, std::ios::binary) << map;
+  DimensionTable table;
+  EXPECT_TRUE(ReadDimensionMapFile(pb::fromHostPath(at.string()), table));
+  EXPECT_EQ(table["Length"].dimension, "D1@Sketch1");
 }

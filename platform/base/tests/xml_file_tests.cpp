@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
+#include "tests/support/child_process.h"
 #include "tests/support/hostile_files.h"
 #include "tests/support/testsupport.h"
 
@@ -148,6 +152,62 @@ TEST(XmlFile, OnlyRegularFilesWithinTheBoundAreLoaded) {
     EXPECT_EQ(nullptr, document.RootElement());
     std::filesystem::remove_all(at);
   }
+}
+
+// A loader may bound the nodes of a file too: the scan refuses a file over
+// the bound before the parser runs, counting start tags, attributes, comments
+// and other nodes but no end tags.
+TEST(XmlFile, ANodeBoundRefusesBeforeTheParserRuns) {
+  kvxtest::TempDir dir;
+  const std::filesystem::path at = dir.path() / "model.xml";
+  const std::wstring path = pb::toWide(at.string());
+  struct Case {
+    const char* what;
+    std::string text;
+    uint64_t nodes;  // the bound that still loads it
+  } cases[] = {
+      {"elements", "<r>" + repeat("<a></a>", 9) + "</r>", 10},
+      {"empty elements and attributes", "<r x='1'>" + repeat("<a b='2' c='3'/>", 3) + "</r>", 11},
+      {"comments and declarations", "<?xml version='1.0'?><!--c--><r><!--d--></r>", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(at, std::ios::binary | std::ios::trunc) << c.text;
+    TiXmlDocument document;
+    EXPECT_EQ(XmlStatus::Ok, pb::checkXmlLimits(c.text, c.nodes));
+    EXPECT_EQ(XmlStatus::TooManyNodes, pb::checkXmlLimits(c.text, c.nodes - 1));
+    EXPECT_EQ(XmlStatus::Ok, pb::loadXmlFile(document, path, TIXML_ENCODING_UNKNOWN, {1024, c.nodes}));
+    EXPECT_EQ(XmlStatus::TooManyNodes, pb::loadXmlFile(document, path, TIXML_ENCODING_UNKNOWN, {1024, c.nodes - 1}));
+    EXPECT_EQ(nullptr, document.RootElement());
+    EXPECT_EQ(XmlStatus::Unreadable,
+              pb::loadXmlFile(document, path, TIXML_ENCODING_UNKNOWN, {c.text.size() - 1, c.nodes}));
+  }
+}
+
+// A suite of its own: it is skipped under the sanitizer, and a skip marks
+// the whole suite.
+// Memory that runs out while a file is parsed refuses the file: the process
+// goes on (it used to end in an uncaught allocation failure). The child that
+// loads it has 128 MiB of address space beyond what it holds already, and the
+// file's empty elements would take gigabytes.
+TEST(XmlFileUnderAddressLimit, MemoryThatRunsOutWhileParsingRefusesTheFile) {
+  if (!kvxtest::kAddressLimitWorks) GTEST_SKIP() << "an address-space limit does not hold under the sanitizer";
+  kvxtest::TempDir dir;
+  const std::filesystem::path at = dir.path() / "job.xml";
+  std::ofstream(at, std::ios::binary) << "<r>" << repeat("<a/>", 8 << 20) << "</r>";
+  std::ifstream statm("/proc/self/statm");
+  uint64_t pages = 0;
+  statm >> pages;
+  const uint64_t held = pages * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+  const std::optional<int> code = kvxtest::runForked(
+      [&] {
+        TiXmlDocument document;
+        const XmlStatus status = pb::loadXmlFile(document, pb::toWide(at.string()));
+        return status == XmlStatus::OutOfMemory && !document.RootElement() ? 0 : 1 + static_cast<int>(status);
+      },
+      held + (uint64_t(128) << 20), 120000);
+  ASSERT_TRUE(code.has_value()) << "still loading after 2 minutes";
+  EXPECT_EQ(0, *code) << "1 + the status when it was not refused for memory; 134: aborted";
 }
 
 }  // namespace
