@@ -63,11 +63,18 @@ std::optional<TopoDS_Shape> selectedFace(PartModel& part, int32_t mark);
 // or without a deadline, the call runs to its end.
 Message_ProgressRange kernelProgress();
 // Runs a boolean of the kernel (a cut, a fuse) of the tool with the shapes,
-// under kernelProgress. Pairs of faces are sorted out by their oriented
-// bounding boxes: the twisted tooth spaces of a helical pattern overlap the
-// part's and each other's axis-aligned boxes, and the kernel would try to
-// intersect every such pair. The result is the same; a helical gear's
-// pattern of 80 spaces costs less CPU time.
+// under kernelProgress. Where the tool's solids' axis-aligned boxes overlap
+// one another (their volumes, summed, exceed the box of them all), pairs of
+// faces are also sorted out by their oriented boxes: the twisted tooth
+// spaces of a helical or bevel pattern overlap the part's and each other's
+// axis-aligned boxes, and the kernel would try to intersect every such pair.
+// Elsewhere the oriented boxes cost and save nothing, and are left out; the
+// result is the same either way. Measured (CPU of the pattern's cut, on and
+// off): helical gears of 20, 30 and 40 teeth twisting 20 modules (boxes
+// 8 to 11 times their box) 13-19 s against 18-27 s; straight spaces (200
+// spur, internal or spline teeth, boxes 0.03) 5-9 s either way; a spring's
+// end cut (0.33) and a 20-tooth spur gear (0.26) spent 10% and 8% of their
+// build's instructions on the oriented boxes.
 void buildBoolean(BRepAlgoAPI_BooleanOperation& boolean, const std::vector<TopoDS_Shape>& shapes,
                   const TopoDS_Shape& tool);
 

@@ -668,6 +668,30 @@ Message_ProgressRange kernelProgress() {
   return t_progress != nullptr ? t_progress->Start() : Message_ProgressRange();
 }
 
+namespace {
+
+// Whether the tool's solids' axis-aligned boxes overlap one another: their
+// volumes, summed, exceed the volume of the box of them all.
+bool solidBoxesOverlap(const TopoDS_Shape& tool) {
+  const auto volume = [](const Bnd_Box& box) {
+    if (box.IsVoid()) return 0.0;
+    double x0, y0, z0, x1, y1, z1;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    return (x1 - x0) * (y1 - y0) * (z1 - z0);
+  };
+  Bnd_Box all;
+  double summed = 0;
+  for (TopExp_Explorer e(tool, TopAbs_SOLID); e.More(); e.Next()) {
+    Bnd_Box one;
+    BRepBndLib::Add(e.Current(), one);
+    summed += volume(one);
+    all.Add(one);
+  }
+  return summed > volume(all);
+}
+
+}  // namespace
+
 void buildBoolean(BRepAlgoAPI_BooleanOperation& boolean, const std::vector<TopoDS_Shape>& shapes,
                   const TopoDS_Shape& tool) {
   TopTools_ListOfShape arguments, tools;
@@ -675,7 +699,9 @@ void buildBoolean(BRepAlgoAPI_BooleanOperation& boolean, const std::vector<TopoD
   tools.Append(tool);
   boolean.SetArguments(arguments);
   boolean.SetTools(tools);
-  boolean.SetUseOBB(true);
+  // Oriented boxes where the tool's solids' axis-aligned boxes overlap one
+  // another (see the declaration for what was measured).
+  boolean.SetUseOBB(solidBoxesOverlap(tool));
   boolean.Build(kernelProgress());
 }
 
