@@ -2,6 +2,7 @@
 #include "modeler/swmodeler/KVXSWGearFeature.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "modeler/swmodeler/KVXSWRecordBodies.h"
 #include "modeler/swmodeler/KVXSWSelection.h"
@@ -82,6 +83,34 @@ std::vector<KVXContour> StraightToothSections(const KVXBevelGearData& gear) {
   }
   sections[1] = shrunk;
   return sections;
+}
+
+// The volume of the part's solid bodies (m3); negative when it cannot be
+// measured.
+double PartVolume() {
+  ComPtr<sw::IModelDoc2> document = CurrentModelDoc();
+  if (!document) return -1;
+  ComPtr<sw::IModelDocExtension> extension;
+  document->GetExtension(extension.put());
+  if (!extension) return -1;
+  int32_t status = -1;
+  platform::com::Variant values;
+  extension->GetMassProperties(0, &status, values.put());
+  if (status != 0 || VariantDoubleCount(values) < 4) return -1;
+  double v[4] = {};
+  VariantToDoubles(v, 4, values);
+  return v[3];
+}
+
+// Whether the pattern of `teeth` spaces took teeth times one space out of the
+// blank. On gears built right the pattern misses by at most 0.002 of a space
+// (12 to 24 and 12 to 6 teeth, module 2); where the kernel's pattern leaves
+// spaces uncut (80 to 80 teeth at a third of the cone distance) it missed
+// 0.29 of a space at module 1 and 19 at module 2. 0.05 of a space, and the
+// measuring's own share of the blank's volume, lies between.
+bool EverySpaceCut(double blank, double space, int teeth, double patterned) {
+  if (!(blank > 0 && space > 0 && patterned >= 0)) return false;
+  return std::abs(patterned - (blank - teeth * space)) <= 0.05 * space + 1e-6 * blank;
 }
 
 }  // namespace
@@ -212,6 +241,8 @@ int KVXSWBevelGearFeature::DoSpecialModel(KVXBaseData* subRecord) {
     case KVX_REVOLVE_BOSS:
     case KVX_LOFT_CUT: {
       m_eModelerResult = KVX_MODELER_BUILDING;
+      const bool spaceCut = subRecord->GetDataType() == KVX_LOFT_CUT;
+      const double before = spaceCut ? PartVolume() : 0;
       const KVXSWStepOutcome step =
           subRecord->GetDataType() == KVX_REVOLVE_BOSS
               ? KVXSWConicalSteps::Revolve(*subRecord, GetFeatureManager(), m_bevelGearData.m_blankContours,
@@ -223,6 +254,10 @@ int KVXSWBevelGearFeature::DoSpecialModel(KVXBaseData* subRecord) {
                                         m_bevelGearData.m_traceContours, true);
       if (!step.called) return step.code;
       m_eModelerResult = step.created ? KVX_MODELER_DONE : KVX_MODELER_NO_FEATURE;
+      if (spaceCut && step.created) {
+        m_dBlankVolume = before;
+        m_dSpaceVolume = before - PartVolume();
+      }
       return 1;
     }
     case KVX_CIRCULAR_PATTERN: {
@@ -231,7 +266,11 @@ int KVXSWBevelGearFeature::DoSpecialModel(KVXBaseData* subRecord) {
                                                                m_bevelGearData.m_nTeeth, axis.m_vecAxisDir,
                                                                axis.m_ptAxis);
       if (!step.called) return step.code;
-      return step.created ? 1 : 0;
+      if (!step.created) return 0;
+      // A pattern that took less (or more) than every space is a wrong part.
+      if (!EverySpaceCut(m_dBlankVolume, m_dSpaceVolume, m_bevelGearData.m_nTeeth, PartVolume()))
+        m_eModelerResult = KVX_MODELER_WRONG_SHAPE;
+      return 1;
     }
     case KVX_REVOLVE_CUT:
     case KVX_LOFT_BOSS:
