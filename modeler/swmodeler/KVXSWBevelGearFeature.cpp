@@ -65,6 +65,18 @@ KVXPoint Towards(const KVXPoint& apex, const KVXPoint& point, double factor) {
 // shrunk towards the apex to half the small end's size instead: past the
 // small end, so the cut is the same wherever the blank is, but ending short
 // of the apex.
+//
+// The outline itself lies in the plane that touches the blank's back cone
+// along the large end's generatrix; the blank's back face lies wholly on the
+// apex side of it. Cut with its end face touching that cone, the first
+// space came out 0.33% larger than each patterned one (80 to 80 teeth at a
+// third of the cone distance, modules 1 and 2), and at module 0.5 (75 and 80
+// to 80 teeth) the cut failed. The same cone is therefore lofted from 5%
+// past the large end: nothing of the blank lies there, the first space then
+// equals every patterned one, and at module 2 the pattern of 80 to 80 cuts
+// every space (1.01 did not, 1.02 and 1.05 did).
+constexpr double kLargeEndReach = 1.05;
+
 std::vector<KVXContour> StraightToothSections(const KVXBevelGearData& gear) {
   std::vector<KVXContour> sections = gear.m_toothContours;
   if (sections.size() != 2 || IsPoint(sections[0]) || !IsPoint(sections[1])) return sections;
@@ -72,16 +84,19 @@ std::vector<KVXContour> StraightToothSections(const KVXBevelGearData& gear) {
   const double smallEnd = (cone - gear.m_dFaceWidth) / cone;
   if (!(smallEnd > 0 && smallEnd < 1)) return sections;
   const KVXPoint apex = sections[1].m_lines[0].m_ptStart;
-  KVXContour shrunk = sections[0];
-  for (KVXArc& arc : shrunk.m_arcs) {
-    for (KVXPoint* p : {&arc.m_ptStart, &arc.m_ptEnd, &arc.m_ptCenter}) *p = Towards(apex, *p, smallEnd / 2);
-    arc.m_dRadius *= smallEnd / 2;
-  }
-  for (KVXLine& line : shrunk.m_lines) {
-    line.m_ptStart = Towards(apex, line.m_ptStart, smallEnd / 2);
-    line.m_ptEnd = Towards(apex, line.m_ptEnd, smallEnd / 2);
-  }
-  sections[1] = shrunk;
+  const auto scaled = [&apex](KVXContour contour, double factor) {
+    for (KVXArc& arc : contour.m_arcs) {
+      for (KVXPoint* p : {&arc.m_ptStart, &arc.m_ptEnd, &arc.m_ptCenter}) *p = Towards(apex, *p, factor);
+      arc.m_dRadius *= factor;
+    }
+    for (KVXLine& line : contour.m_lines) {
+      line.m_ptStart = Towards(apex, line.m_ptStart, factor);
+      line.m_ptEnd = Towards(apex, line.m_ptEnd, factor);
+    }
+    return contour;
+  };
+  sections[1] = scaled(sections[0], smallEnd / 2);
+  sections[0] = scaled(sections[0], kLargeEndReach);
   return sections;
 }
 
@@ -103,11 +118,12 @@ double PartVolume() {
 }
 
 // Whether the pattern of `teeth` spaces took teeth times one space out of the
-// blank. On gears built right the pattern misses by at most 0.002 of a space
-// (12 to 24 and 12 to 6 teeth, module 2); where the kernel's pattern leaves
-// spaces uncut (80 to 80 teeth at a third of the cone distance) it missed
-// 0.29 of a space at module 1 and 19 at module 2. 0.05 of a space, and the
-// measuring's own share of the blank's volume, lies between.
+// blank. On gears built right the pattern misses by less than 1e-4 of a
+// space (12 to 24 and 12 to 6 teeth, 80 to 80 at module 2; 0.002 when the
+// first space was cut with its end face on the back cone); where the
+// kernel's pattern leaves spaces uncut (80 to 80 teeth at a third of the
+// cone distance, modules 0.5 to 1) it missed 19 or 21 spaces. 0.05 of a
+// space, and the measuring's own share of the blank's volume, lies between.
 bool EverySpaceCut(double blank, double space, int teeth, double patterned) {
   if (!(blank > 0 && space > 0 && patterned >= 0)) return false;
   return std::abs(patterned - (blank - teeth * space)) <= 0.05 * space + 1e-6 * blank;
