@@ -118,16 +118,16 @@ double PartVolume() {
 }
 
 // Whether the pattern of `teeth` spaces took teeth times one space out of the
-// blank. Where the kernel's pattern leaves spaces uncut (80 to 80 teeth at a
-// third of the cone distance, modules 0.5 to 1) it misses whole spaces: 19
-// or 21. On gears built right it misses less than 1e-4 of a space (straight,
-// 12 to 24 and 12 to 6 teeth, 80 to 80 at module 2), and 0.06 (helical, 80
-// to 80 at module 2: each patterned space 0.08% smaller than the first).
-// Half a space, and the measuring's own share of the blank's volume, lies
-// between.
+// blank. Where the kernel's pattern leaves spaces uncut it mostly misses
+// whole spaces (at a third of the cone distance: 14 of 60 to 60 teeth, 17 of
+// 70 to 80, 19 of 80 to 40 or 80, modules 0.5 to 1), once 0.23 of one (80 to
+// 60, module 1). On gears built right it misses less than 1e-4 of a space
+// (straight, 12 to 80 teeth), and 0.06 (helical, 80 to 80 at module 2: each
+// patterned space 0.08% smaller than the first). 0.15 of a space, and the
+// measuring's own share of the blank's volume, lies between.
 bool EverySpaceCut(double blank, double space, int teeth, double patterned) {
   if (!(blank > 0 && space > 0 && patterned >= 0)) return false;
-  return std::abs(patterned - (blank - teeth * space)) <= 0.5 * space + 1e-6 * blank;
+  return std::abs(patterned - (blank - teeth * space)) <= 0.15 * space + 1e-6 * blank;
 }
 
 }  // namespace

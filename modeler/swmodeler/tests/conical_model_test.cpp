@@ -228,15 +228,16 @@ TEST_F(ConicalModel, StraightBevelGearsCutEverySpaceUpToTheirWidestFace) {
   // being the same at every depth).
   // 80 to 80 teeth at a third of the cone distance: the kernel's pattern
   // left 19 spaces uncut at modules 0.5 to 1 (and at module 2 while the
-  // first space was cut with its end face on the blank's back cone), and the
-  // part was reported built. A gear is built with every space cut, or its
+  // first space was cut with its end face on the blank's back cone), 0.23 of
+  // one at 80 to 60, and the part was reported built. A gear is built with every space cut, or its
   // pattern is reported failed; never a wrong part reported built.
   const struct {
     int teeth, mating;
     double face, module;
     bool mayFail;
   } cases[] = {{12, 24, 8.9, 2, false},  {12, 6, 3, 2, false},     {12, 6, 4.4, 2, false},
-               {80, 80, 37.7, 2, false}, {80, 80, 18.85, 1, true}, {80, 80, 9, 0.5, true}};
+               {80, 80, 37.7, 2, false}, {80, 80, 18.85, 1, true}, {80, 80, 9, 0.5, true},
+               {80, 60, 16.66, 1, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.teeth << " to " << c.mating << ", face " << c.face << ", module "
                                       << c.module);
