@@ -19,7 +19,8 @@ class KVXBaseFeatureManager;
 enum KVXModelerResult : int {
   KVX_MODELER_DONE = 0,      // at construction, and when the CAD returned the feature
   KVX_MODELER_BUILDING = 1,  // while building
-  KVX_MODELER_NO_FEATURE = 2 // the CAD returned no feature
+  KVX_MODELER_NO_FEATURE = 2, // the CAD returned no feature
+  KVX_MODELER_WRONG_SHAPE = 3  // the CAD returned a feature, measured not to be what it should make
 };
 
 class FEATBUILD_API KVXBaseFeature {

@@ -11,8 +11,9 @@ namespace {
 
 // Why a feature that ran and answered `result` has failed; empty when it has
 // not. A feature that builds itself ends at done when the CAD program
-// returned its feature, at no feature when it returned none, and still at
-// building when it stopped on the way; one that never sets its state counts
+// returned its feature, at no feature when it returned none, at wrong shape
+// when the feature it returned was measured not to make what it should, and
+// still at building when it stopped on the way; one that never sets its state counts
 // as done. A step of a special model reports through the special model's
 // state, which a step may leave at building when its feature came back (so
 // a step answering 0 there made nothing); a step the special model does not
@@ -22,6 +23,8 @@ std::string FailureOf(const KVXBaseFeature& feature, const KVXBaseSpecialFeature
   const KVXModelerResult own = feature.GetModelerResult();
   const KVXModelerResult step = special != nullptr ? special->GetModelerResult() : KVX_MODELER_DONE;
   if (own == KVX_MODELER_NO_FEATURE || step == KVX_MODELER_NO_FEATURE) return "the CAD program made no feature";
+  if (own == KVX_MODELER_WRONG_SHAPE || step == KVX_MODELER_WRONG_SHAPE)
+    return "the CAD program's feature did not make the shape it should (measured)";
   if (own == KVX_MODELER_BUILDING || (result == 0 && step == KVX_MODELER_BUILDING))
     return "it stopped before its feature was made";
   return {};

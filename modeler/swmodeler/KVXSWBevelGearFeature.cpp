@@ -2,6 +2,7 @@
 #include "modeler/swmodeler/KVXSWGearFeature.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "modeler/swmodeler/KVXSWRecordBodies.h"
 #include "modeler/swmodeler/KVXSWSelection.h"
@@ -64,6 +65,18 @@ KVXPoint Towards(const KVXPoint& apex, const KVXPoint& point, double factor) {
 // shrunk towards the apex to half the small end's size instead: past the
 // small end, so the cut is the same wherever the blank is, but ending short
 // of the apex.
+//
+// The outline itself lies in the plane that touches the blank's back cone
+// along the large end's generatrix; the blank's back face lies wholly on the
+// apex side of it. Cut with its end face touching that cone, the first
+// space came out 0.33% larger than each patterned one (80 to 80 teeth at a
+// third of the cone distance, modules 1 and 2), and at module 0.5 (75 and 80
+// to 80 teeth) the cut failed. The same cone is therefore lofted from 5%
+// past the large end: nothing of the blank lies there, the first space then
+// equals every patterned one, and at module 2 the pattern of 80 to 80 cuts
+// every space (1.01 did not, 1.02 and 1.05 did).
+constexpr double kLargeEndReach = 1.05;
+
 std::vector<KVXContour> StraightToothSections(const KVXBevelGearData& gear) {
   std::vector<KVXContour> sections = gear.m_toothContours;
   if (sections.size() != 2 || IsPoint(sections[0]) || !IsPoint(sections[1])) return sections;
@@ -71,17 +84,50 @@ std::vector<KVXContour> StraightToothSections(const KVXBevelGearData& gear) {
   const double smallEnd = (cone - gear.m_dFaceWidth) / cone;
   if (!(smallEnd > 0 && smallEnd < 1)) return sections;
   const KVXPoint apex = sections[1].m_lines[0].m_ptStart;
-  KVXContour shrunk = sections[0];
-  for (KVXArc& arc : shrunk.m_arcs) {
-    for (KVXPoint* p : {&arc.m_ptStart, &arc.m_ptEnd, &arc.m_ptCenter}) *p = Towards(apex, *p, smallEnd / 2);
-    arc.m_dRadius *= smallEnd / 2;
-  }
-  for (KVXLine& line : shrunk.m_lines) {
-    line.m_ptStart = Towards(apex, line.m_ptStart, smallEnd / 2);
-    line.m_ptEnd = Towards(apex, line.m_ptEnd, smallEnd / 2);
-  }
-  sections[1] = shrunk;
+  const auto scaled = [&apex](KVXContour contour, double factor) {
+    for (KVXArc& arc : contour.m_arcs) {
+      for (KVXPoint* p : {&arc.m_ptStart, &arc.m_ptEnd, &arc.m_ptCenter}) *p = Towards(apex, *p, factor);
+      arc.m_dRadius *= factor;
+    }
+    for (KVXLine& line : contour.m_lines) {
+      line.m_ptStart = Towards(apex, line.m_ptStart, factor);
+      line.m_ptEnd = Towards(apex, line.m_ptEnd, factor);
+    }
+    return contour;
+  };
+  sections[1] = scaled(sections[0], smallEnd / 2);
+  sections[0] = scaled(sections[0], kLargeEndReach);
   return sections;
+}
+
+// The volume of the part's solid bodies (m3); negative when it cannot be
+// measured.
+double PartVolume() {
+  ComPtr<sw::IModelDoc2> document = CurrentModelDoc();
+  if (!document) return -1;
+  ComPtr<sw::IModelDocExtension> extension;
+  document->GetExtension(extension.put());
+  if (!extension) return -1;
+  int32_t status = -1;
+  platform::com::Variant values;
+  extension->GetMassProperties(0, &status, values.put());
+  if (status != 0 || VariantDoubleCount(values) < 4) return -1;
+  double v[4] = {};
+  VariantToDoubles(v, 4, values);
+  return v[3];
+}
+
+// Whether the pattern of `teeth` spaces took teeth times one space out of the
+// blank. Where the kernel's pattern leaves spaces uncut it mostly misses
+// whole spaces (at a third of the cone distance: 14 of 60 to 60 teeth, 17 of
+// 70 to 80, 19 of 80 to 40 or 80, modules 0.5 to 1), once 0.23 of one (80 to
+// 60, module 1). On gears built right it misses less than 1e-4 of a space
+// (straight, 12 to 80 teeth), and 0.06 (helical, 80 to 80 at module 2: each
+// patterned space 0.08% smaller than the first). 0.15 of a space, and the
+// measuring's own share of the blank's volume, lies between.
+bool EverySpaceCut(double blank, double space, int teeth, double patterned) {
+  if (!(blank > 0 && space > 0 && patterned >= 0)) return false;
+  return std::abs(patterned - (blank - teeth * space)) <= 0.15 * space + 1e-6 * blank;
 }
 
 }  // namespace
@@ -212,6 +258,8 @@ int KVXSWBevelGearFeature::DoSpecialModel(KVXBaseData* subRecord) {
     case KVX_REVOLVE_BOSS:
     case KVX_LOFT_CUT: {
       m_eModelerResult = KVX_MODELER_BUILDING;
+      const bool spaceCut = subRecord->GetDataType() == KVX_LOFT_CUT;
+      const double before = spaceCut ? PartVolume() : 0;
       const KVXSWStepOutcome step =
           subRecord->GetDataType() == KVX_REVOLVE_BOSS
               ? KVXSWConicalSteps::Revolve(*subRecord, GetFeatureManager(), m_bevelGearData.m_blankContours,
@@ -223,6 +271,10 @@ int KVXSWBevelGearFeature::DoSpecialModel(KVXBaseData* subRecord) {
                                         m_bevelGearData.m_traceContours, true);
       if (!step.called) return step.code;
       m_eModelerResult = step.created ? KVX_MODELER_DONE : KVX_MODELER_NO_FEATURE;
+      if (spaceCut && step.created) {
+        m_dBlankVolume = before;
+        m_dSpaceVolume = before - PartVolume();
+      }
       return 1;
     }
     case KVX_CIRCULAR_PATTERN: {
@@ -231,7 +283,11 @@ int KVXSWBevelGearFeature::DoSpecialModel(KVXBaseData* subRecord) {
                                                                m_bevelGearData.m_nTeeth, axis.m_vecAxisDir,
                                                                axis.m_ptAxis);
       if (!step.called) return step.code;
-      return step.created ? 1 : 0;
+      if (!step.created) return 0;
+      // A pattern that took less (or more) than every space is a wrong part.
+      if (!EverySpaceCut(m_dBlankVolume, m_dSpaceVolume, m_bevelGearData.m_nTeeth, PartVolume()))
+        m_eModelerResult = KVX_MODELER_WRONG_SHAPE;
+      return 1;
     }
     case KVX_REVOLVE_CUT:
     case KVX_LOFT_BOSS:

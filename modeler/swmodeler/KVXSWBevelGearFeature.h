@@ -64,6 +64,14 @@ class KVXSWBevelGearFeature : public KVXBaseBevelGearFeature {
   // type: 4 the blank revolved from the first contour list; 9 the tooth
   // space lofted (cut) through the third list, guided by the second; 12
   // the tooth pattern; 5 and 8 build nothing (1); any other type 0.
+  // The pattern is measured: it must take teeth times what the first tooth
+  // space took out of the blank, else it fails as a wrong shape.
   int DoSpecialModel(KVXBaseData* subRecord) override;
   int Translate() override;
+
+ private:
+  // The part's volume before and after the first tooth-space cut (m3); 0
+  // until measured.
+  double m_dBlankVolume = 0;
+  double m_dSpaceVolume = 0;
 };

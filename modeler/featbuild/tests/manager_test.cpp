@@ -121,6 +121,8 @@ TEST_F(ManagerTest, RunsFeaturesInOrderHandsEveryNonZeroResultOnAndReportsEachFa
       {"Other", 7, false, std::nullopt, true, nullptr},
       {"NoFeature", 1, false, KVX_MODELER_NO_FEATURE, true, "the CAD program made no feature"},
       {"NoFeatureZero", 0, false, KVX_MODELER_NO_FEATURE, false, "the CAD program made no feature"},
+      {"WrongShape", 1, false, KVX_MODELER_WRONG_SHAPE, true,
+       "the CAD program's feature did not make the shape it should (measured)"},
       {"Stopped", 0, false, KVX_MODELER_BUILDING, false, "it stopped before its feature was made"},
       {"StepsIgnored", 1, false, KVX_MODELER_BUILDING, true, "it stopped before its feature was made"},
   };

@@ -127,8 +127,10 @@ class ConicalModel : public Part {
 
   // Builds the records with the special record; the progress codes and the
   // feature calls are checked, the part is written to STEP and read back.
+  // With `failed`, the features reported failed are put there instead of
+  // failing the progress check.
   Solid Build(std::vector<std::unique_ptr<KVXBaseData>>& records, KVXBaseData& special,
-              const std::vector<std::string>& creationCalls) {
+              const std::vector<std::string>& creationCalls, std::vector<std::string>* failed = nullptr) {
     ConicalModeler modeler;
     static KVXProgressCallback callback = &OnProgress;
     modeler.SetCallBack(&callback);
@@ -149,7 +151,13 @@ class ConicalModel : public Part {
       expected.emplace_back(2, r->m_strName);
       expected.emplace_back(4, r->m_strName);
     }
-    EXPECT_EQ(g_progress, expected);
+    std::vector<std::pair<unsigned, std::string>> progress;
+    for (const auto& p : g_progress)
+      if (failed != nullptr && p.first == KVX_PROGRESS_FEATURE_FAILED)
+        failed->push_back(p.second);
+      else
+        progress.push_back(p);
+    EXPECT_EQ(progress, expected);
 
     std::vector<std::string> made;
     for (const std::string& call : CallsSince(before))
@@ -218,17 +226,26 @@ TEST_F(ConicalModel, StraightBevelGearsCutEverySpaceUpToTheirWidestFace) {
   // end, every size scaled towards the apex, R (1 - k^3) / 3 of its area for
   // k = (R - b) / R at the small end (within 20%, the space's width not
   // being the same at every depth).
+  // 80 to 80 teeth at a third of the cone distance: the kernel's pattern
+  // left 19 spaces uncut at modules 0.5 to 1 (and at module 2 while the
+  // first space was cut with its end face on the blank's back cone), 0.23 of
+  // one at 80 to 60, and the part was reported built. A gear is built with every space cut, or its
+  // pattern is reported failed; never a wrong part reported built.
   const struct {
     int teeth, mating;
-    double face;
-  } cases[] = {{12, 24, 8.9}, {12, 6, 3}, {12, 6, 4.4}};
+    double face, module;
+    bool mayFail;
+  } cases[] = {{12, 24, 8.9, 2, false},  {12, 6, 3, 2, false},     {12, 6, 4.4, 2, false},
+               {80, 80, 37.7, 2, false}, {80, 80, 18.85, 1, true}, {80, 80, 9, 0.5, true},
+               {80, 60, 16.66, 1, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.teeth << " to " << c.mating << ", face " << c.face);
+    SCOPED_TRACE(::testing::Message() << c.teeth << " to " << c.mating << ", face " << c.face << ", module "
+                                      << c.module);
     g_progress.clear();
     g_volumes.clear();
     KVXBevelGearData gear = BevelGear(KVX_STRAIGHT_BEVEL_GEAR, c.teeth, 4);
     gear.m_nMatingTeeth = c.mating;
-    gear.m_dModule = 2;
+    gear.m_dModule = c.module;
     gear.m_dFaceWidth = c.face;
     gear.m_blankContours.clear();
     gear.m_toothContours.clear();
@@ -237,16 +254,20 @@ TEST_F(ConicalModel, StraightBevelGearsCutEverySpaceUpToTheirWidestFace) {
     records.push_back(Sub<KVXRevolveData>("Blank1", KVX_REVOLVE_BOSS));
     records.push_back(Sub<KVXLoftData>("ToothLoft1", KVX_LOFT_CUT));
     records.push_back(Pattern("Pattern1", "ToothLoft1"));
+    std::vector<std::string> failed;
     const Solid solid = Build(records, gear,
                               {"FeatureManager.FeatureRevolve", "FeatureManager.InsertCutBlend",
-                               "FeatureManager.FeatureCircularPattern"});
+                               "FeatureManager.FeatureCircularPattern"},
+                              &failed);
     ASSERT_EQ(g_volumes.size(), 3u);
-    const double m = 0.002;
+    const double m = c.module * 0.001;
     const double delta = kPi / 2 - std::atan(static_cast<double>(c.mating) / c.teeth);
     const double cone = m * c.teeth / 2 / std::sin(delta), k = (cone - c.face * 0.001) / cone;
     const double expected = 2.25 * m * kPi * m / 2 * cone * (1 - k * k * k) / 3;
     const double space = g_volumes[0] - g_volumes[1];
     EXPECT_NEAR(space, expected, 0.2 * expected);
+    if (c.mayFail && failed == std::vector<std::string>{"Pattern1"}) continue;
+    EXPECT_TRUE(failed.empty());
     EXPECT_NEAR(g_volumes[2], g_volumes[0] - c.teeth * space, 1e-3 * space * c.teeth);
     ASSERT_TRUE(solid.written);
     EXPECT_EQ(solid.solids, 1);
