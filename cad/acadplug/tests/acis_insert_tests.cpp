@@ -37,6 +37,16 @@ class AcisInsert : public AcadTest {
     table->close();
     return any;
   }
+  // A fresh simulation and download folder holding "p.sat" with `boxes`,
+  // and "q.sat" as a second name of the same file (a hard link). p.sat's path.
+  std::wstring freshLinkedSat(const std::vector<std::vector<double>>& boxes) {
+    acadsim::reset();
+    traces_.clear();
+    std::filesystem::remove_all(dir_.path() / "dl");
+    const std::wstring sat = writeSat(L"dl\\p.sat", boxes);
+    std::filesystem::create_hard_link(dir_.path() / "dl" / "p.sat", dir_.path() / "dl" / "q.sat");
+    return sat;
+  }
   // The four roads of an ACIS import on one file: a ".sat" file alone in 2D
   // and 3D, and named by a part list beside it in 2D and 3D. The result.
   int importOnRoad(int road, const std::wstring& sat, const std::wstring& list) {
@@ -433,11 +443,7 @@ TEST_F(AcisInsert, AFileRefusedOnceInAPartListIsNotReadAgain) {
   for (const Case& c : cases) {
     for (int road = 2; road < 4; ++road) {
       SCOPED_TRACE(std::string(c.what) + ", road " + std::to_string(road));
-      acadsim::reset();
-      traces_.clear();
-      std::filesystem::remove_all(dir_.path() / "dl");
-      const std::wstring sat = writeSat(L"dl\\p.sat", c.boxes);
-      std::filesystem::create_hard_link(dir_.path() / "dl" / "p.sat", dir_.path() / "dl" / "q.sat");
+      const std::wstring sat = freshLinkedSat(c.boxes);
       writeSat(L"dl\\good.sat", {unit});
       std::string entries;
       for (int i = 0; i < 40; ++i) entries += std::string("<Part><PrtIdCfg>") + names[i % 3] + "</PrtIdCfg></Part>";
@@ -496,11 +502,7 @@ TEST_F(AcisInsert, AFileRefusedForPlacementsIsReadOncePerList) {
   for (const Case& c : cases) {
     for (int road = 2; road < 4; ++road) {
       SCOPED_TRACE(std::string(c.name) + ", road " + std::to_string(road));
-      acadsim::reset();
-      traces_.clear();
-      std::filesystem::remove_all(dir_.path() / "dl");
-      const std::wstring sat = writeSat(L"dl\\p.sat", {unit, {0, 0, 0, 2, 5e6, 1}});
-      std::filesystem::create_hard_link(dir_.path() / "dl" / "p.sat", dir_.path() / "dl" / "q.sat");
+      const std::wstring sat = freshLinkedSat({unit, {0, 0, 0, 2, 5e6, 1}});
       const std::wstring list = write(L"dl\\list.xml", "<L>" + c.entries + "</L>");
       EXPECT_EQ(importOnRoad(road, sat, list), c.result);
       EXPECT_EQ(reads(), c.reads);
