@@ -28,7 +28,7 @@
 #include <memory>
 #include <string>
 #include "cad/clientcfg/clientcfg_export.h"
-#include "platform/base/file_guard.h"
+#include "platform/base/lock.h"
 
 namespace clientcfg {
 

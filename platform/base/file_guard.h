@@ -63,22 +63,6 @@ PLATFORMBASE_API int openFileItself(const std::string& host, int flags, struct s
 PLATFORMBASE_API int removeOwnFiles(std::wstring_view folder,
                                     const std::function<bool(std::string_view name)>& chosen, const char* by);
 
-// An flock on a folder itself (opened without following a link, so nothing
-// is made in it), shared or exclusive, for work on what the folder holds: the
-// kernel drops it when its process ends, however it ends. Waits up to
-// `waitMs` of platform time for another holder (0: one try).
-class PLATFORMBASE_API FolderLock {
- public:
-  FolderLock(std::wstring_view folder, bool exclusive, uint32_t waitMs);
-  ~FolderLock();
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-  bool held() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
-
 // True when the path itself is a symbolic link (it is not followed).
 PLATFORMBASE_API bool isSymbolicLink(std::wstring_view path);
 

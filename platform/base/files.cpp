@@ -5,7 +5,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -13,7 +12,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -23,11 +21,9 @@
 #include <mutex>
 #include <new>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "platform/base/process.h"
-#include "platform/base/clock.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
 
@@ -900,26 +896,6 @@ bool replaceWithCopy(std::wstring_view from, std::wstring_view to, uint64_t maxB
   if (ok && ::rename(temp.c_str(), dst.c_str()) == 0) return true;
   ::unlink(temp.c_str());
   return false;
-}
-
-FolderLock::FolderLock(std::wstring_view folder, bool exclusive, uint32_t waitMs) {
-  const std::string host = toHostPath(folder);
-  const int fd = host.empty() ? -1 : ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return;
-  const uint32_t start = tickCount();
-  for (;;) {
-    if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) {
-      fd_ = fd;
-      return;
-    }
-    if ((errno != EWOULDBLOCK && errno != EINTR) || tickCount() - start >= waitMs) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  ::close(fd);
-}
-
-FolderLock::~FolderLock() {
-  if (fd_ >= 0) ::close(fd_);
 }
 
 FILE* openRegularFile(std::wstring_view path) {

@@ -91,29 +91,46 @@ std::wstring tempFolder() {
   return folder;
 }
 
-std::string privateFolderRefusal(const std::string& host) {
+namespace {
+
+// Why the folder looked at as `st` is no private folder of this user's; ""
+// when it is. Only the permission bits count: a sticky or set-group bit
+// opens nothing to others.
+std::string refusalOf(const std::string& host, const struct stat& st) {
   const std::string folder = "the folder " + host;
+  if (S_ISLNK(st.st_mode)) return folder + " is a symbolic link";
+  if (!S_ISDIR(st.st_mode)) return host + " is not a folder";
+  if (st.st_uid != ::geteuid()) return folder + " belongs to user " + std::to_string(st.st_uid) + ", not to this user";
+  if ((st.st_mode & 0777) != 0700) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return folder + " has mode " + mode + ", not 0700";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string privateFolderRefusal(const std::string& host) {
   const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
     struct stat st;
-    if ((error == ELOOP || error == ENOTDIR) && ::lstat(host.c_str(), &st) == 0)
-      return S_ISLNK(st.st_mode) ? folder + " is a symbolic link" : host + " is not a folder";
-    return folder + " cannot be made (" + std::strerror(error) + ")";
+    if ((error == ELOOP || error == ENOTDIR) && ::lstat(host.c_str(), &st) == 0) return refusalOf(host, st);
+    return "the folder " + host + " cannot be made (" + std::strerror(error) + ")";
   }
   struct stat st;
-  std::string why;
-  if (::fstat(fd, &st) != 0) {
-    why = folder + " cannot be looked at (" + std::strerror(errno) + ")";
-  } else if (st.st_uid != ::geteuid()) {
-    why = folder + " belongs to user " + std::to_string(st.st_uid) + ", not to this user";
-  } else if ((st.st_mode & 07777) != 0700) {
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-    why = folder + " has mode " + mode + ", not 0700";
-  }
+  const std::string why = ::fstat(fd, &st) != 0
+                              ? "the folder " + host + " cannot be looked at (" + std::strerror(errno) + ")"
+                              : refusalOf(host, st);
   ::close(fd);
   return why;
+}
+
+std::string privateFolderRefusalByName(const std::string& host) {
+  struct stat st;
+  if (::lstat(host.c_str(), &st) != 0) return "the folder " + host + " cannot be made (" + std::strerror(errno) + ")";
+  return refusalOf(host, st);
 }
 
 namespace {
@@ -154,10 +171,9 @@ std::string fallbackRuntimeFolder() {
   // out of descriptors keeps its runtime folder): another user can neither
   // take a folder of this user's nor remove it from /tmp to put a link in
   // its place.
-  struct stat st;
-  if (!found.empty() && found.compare(0, first.size(), first) == 0 && ::lstat(found.c_str(), &st) == 0 &&
-      S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700)
+  if (!found.empty() && found.compare(0, first.size(), first) == 0 && privateFolderRefusalByName(found).empty())
     return found;
+  struct stat st;
   found.clear();
   std::vector<std::string> names;
   for (int n = 1; n <= kFallbackRuntimeFolders; ++n) names.push_back(n == 1 ? first : first + "-" + std::to_string(n));

@@ -31,6 +31,9 @@ PLATFORMBASE_API std::string runtimeFolderHost();    // host path, created (0700
 // link and the open folder itself is looked at, so nothing swapped in
 // between passes.
 PLATFORMBASE_API std::string privateFolderRefusal(const std::string& host);
+// The same, looked at by its name (lstat) without opening it: for a process
+// that may be out of descriptors, or a folder checked before.
+PLATFORMBASE_API std::string privateFolderRefusalByName(const std::string& host);
 // The system's own folder `below` the application-data folder (Windows form,
 // "Vantor Apps\Cache"), made when missing: the application-data folder with
 // its parents as any folder, the levels below it mode 0700, since what the

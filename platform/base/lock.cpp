@@ -22,6 +22,7 @@
 
 #include "platform/base/clock.h"
 #include "platform/base/file_guard.h"
+#include "platform/base/files.h"
 #include "platform/base/folders.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
@@ -233,6 +234,26 @@ void LockFile::release() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (state_ == State::Held) state_ = State::Failed;
+}
+
+FolderLock::FolderLock(std::wstring_view folder, bool exclusive, uint32_t waitMs) {
+  const std::string host = toHostPath(folder);
+  const int fd = host.empty() ? -1 : ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  const uint32_t start = tickCount();
+  for (;;) {
+    if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) {
+      fd_ = fd;
+      return;
+    }
+    if ((errno != EWOULDBLOCK && errno != EINTR) || tickCount() - start >= waitMs) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ::close(fd);
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 NamedLock::NamedLock(std::wstring_view name) {

@@ -72,6 +72,22 @@ class PLATFORMBASE_API LockFile {
   std::string cause_;
 };
 
+// An flock on a folder itself (opened without following a link, so nothing
+// is made in it), shared or exclusive, for work on what the folder holds: the
+// kernel drops it when its process ends, however it ends. Waits up to
+// `waitMs` of platform time for another holder (0: one try).
+class PLATFORMBASE_API FolderLock {
+ public:
+  FolderLock(std::wstring_view folder, bool exclusive, uint32_t waitMs);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
 // Where a damaged file at the host path `host` is kept aside: "<host>.damaged-"
 // and the local time (YYYYMMDD-HHMMSS), with "-<n>" for the n-th try when the
 // earlier names are taken.

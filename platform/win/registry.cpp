@@ -368,21 +368,6 @@ std::string errnoName(int error) {
   return "errno " + std::to_string(error);
 }
 
-std::string checkPrivateFolder(const std::string& folder) {
-  struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0) return "the folder " + folder + " cannot be made (" + errnoName(errno) + ")";
-  if (S_ISLNK(st.st_mode)) return "the folder " + folder + " is a symbolic link";
-  if (!S_ISDIR(st.st_mode)) return folder + " is not a folder";
-  if (st.st_uid != ::getuid())
-    return "the folder " + folder + " belongs to user " + std::to_string(st.st_uid) + ", not to this user";
-  if ((st.st_mode & 0777) != 0700) {
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-    return "the folder " + folder + " has mode " + mode + ", not 0700";
-  }
-  return {};
-}
-
 std::string writeOwnFile(const std::string& folder, const std::vector<WindowEntry>& windows) {
   std::ostringstream out;
   out << "vantor-windows 1\n";

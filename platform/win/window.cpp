@@ -17,6 +17,7 @@
 #include <mutex>
 #include <random>
 
+#include "platform/base/folders.h"
 #include "platform/base/text.h"
 #include "platform/base/trace.h"
 #include "platform/win/gui_thread.h"
@@ -149,9 +150,9 @@ class Registry {
     if (folder_.empty()) return "not registered";
     // Only once the runtime folder is back: it is not made again from here.
     const std::string runtime = folder_.substr(0, folder_.rfind('/'));
-    if (std::string why = checkPrivateFolder(runtime); !why.empty()) return why;
+    if (std::string why = platform::base::privateFolderRefusalByName(runtime); !why.empty()) return why;
     ::mkdir(folder_.c_str(), 0700);
-    if (std::string why = checkPrivateFolder(folder_); !why.empty()) return why;
+    if (std::string why = platform::base::privateFolderRefusalByName(folder_); !why.empty()) return why;
     if (std::string why = rebindServer(folder_); !why.empty()) return why;
     return publish();
   }
@@ -239,10 +240,10 @@ class Registry {
     ensureGuiThread();
     const std::string folder = windowsFolder();
     const std::string runtime = folder.substr(0, folder.rfind('/'));
-    std::string why = checkPrivateFolder(runtime);
+    std::string why = platform::base::privateFolderRefusalByName(runtime);
     if (why.empty()) {
       ::mkdir(folder.c_str(), 0700);
-      why = checkPrivateFolder(folder);
+      why = platform::base::privateFolderRefusalByName(folder);
     }
     if (why.empty()) why = startServer(folder);
     if (!why.empty()) return "the runtime folder is refused: " + why;

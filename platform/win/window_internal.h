@@ -72,10 +72,6 @@ std::string windowsFolder();
 std::string fileOf(const std::string& folder, int pid);
 std::string socketOf(const std::string& folder, int pid);
 
-// Empty when the folder is usable for this user's windows: a real folder (not
-// a link) owned by the user with no access for others; else why not.
-std::string checkPrivateFolder(const std::string& folder);
-
 // The name of an errno value ("ENOENT"), for the reasons above. Unlike
 // strerror it looks up no translation, which reads the environment: the
 // server thread gives these reasons while other threads of the process may
