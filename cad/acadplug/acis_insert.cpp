@@ -34,15 +34,24 @@ void cannotBeOpened(const std::wstring& path) { acutPrintf(L"\n The file %ls can
 // Larger than the ACIS file or part list of any real part.
 constexpr uint64_t kMaxFileBytes = uint64_t(256) << 20;
 
+// Whether every coordinate of the point is finite and inside the bound.
+bool inside(const AcGePoint3d& p) {
+  for (double v : {p.x, p.y, p.z})
+    if (!std::isfinite(v) || std::fabs(v) > kMaxAcisCoordinate) return false;
+  return true;
+}
+
+// The refusal of a file of `bodies` bodies where the insertion has room for
+// `room` more.
+std::wstring tooManyBodies(int bodies, int room) {
+  return L"it holds " + std::to_wstring(bodies) + L" bodies, and the insertion has room for " +
+         std::to_wstring(room) + L" more (" + std::to_wstring(kMaxAcisBodies) + L" in all)";
+}
+
 // Why a body read from an ACIS file is no part, whatever a placement (empty
 // when it may be imported): its box must be finite, inside the coordinate
 // bound and larger than the modeller's resolution.
 std::wstring refusalOf(const AcDbExtents& box) {
-  const auto inside = [](const AcGePoint3d& p) {
-    for (double v : {p.x, p.y, p.z})
-      if (!std::isfinite(v) || std::fabs(v) > kMaxAcisCoordinate) return false;
-    return true;
-  };
   const AcGePoint3d& lo = box.minPoint();
   const AcGePoint3d& hi = box.maxPoint();
   if (!inside(lo) || !inside(hi)) return L"a body with a coordinate beyond \u00b11e7";
@@ -62,9 +71,7 @@ std::wstring placementRefusalOf(const AcDbExtents& box, const PartPlacement& pla
     AcGePoint3d p(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z);
     if (placement.IsDoMoveFirst) p.transformBy(move).transformBy(placement.rotation);
     else p.transformBy(placement.rotation).transformBy(move);
-    for (double v : {p.x, p.y, p.z})
-      if (!std::isfinite(v) || std::fabs(v) > kMaxAcisCoordinate)
-        return L"a body that the list's placement takes beyond \u00b11e7";
+    if (!inside(p)) return L"a body that the list's placement takes beyond \u00b11e7";
   }
   return {};
 }
@@ -95,8 +102,7 @@ Acad::ErrorStatus readBodies(const std::wstring& path, AcDbVoidPtrArray& entitie
   if (entities.isEmpty()) {
     refusal = L"it holds no body";
   } else if (entities.length() > room) {
-    refusal = L"it holds " + std::to_wstring(entities.length()) + L" bodies, and the insertion has room for " +
-              std::to_wstring(room) + L" more (" + std::to_wstring(kMaxAcisBodies) + L" in all)";
+    refusal = tooManyBodies(entities.length(), room);
   } else {
     for (void* e : entities) {
       AcDbExtents box;
@@ -183,8 +189,7 @@ Acad::ErrorStatus readListedBodies(const PartPlacement& entry, AcDbVoidPtrArray&
     }
     // The room only shrinks along the list.
     if (static_cast<int>(known->boxes.size()) > room) {
-      refused(L"it holds " + std::to_wstring(known->boxes.size()) + L" bodies, and the insertion has room for " +
-              std::to_wstring(room) + L" more (" + std::to_wstring(kMaxAcisBodies) + L" in all)");
+      refused(tooManyBodies(static_cast<int>(known->boxes.size()), room));
       files.refuse(entry.path);
       return Acad::eInvalidInput;
     }
